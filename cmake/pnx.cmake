@@ -1,0 +1,33 @@
+# One helper per target kind keeps every dependency edge visible.
+
+function(pnx_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+endfunction()
+
+# pnx_add_test(tst_Name [SOURCES a.cpp ...] DEPENDS libs LABELS unit|db|gui|server)
+# The source defaults to tst_Name.cpp in the current folder.
+function(pnx_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    set(ARG_SOURCES ${name}.cpp)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} pnx_testsupport Qt6::Test)
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${ARG_LABELS}"
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=ja_JP.UTF-8;LC_ALL=C.UTF-8;TZ=Asia/Tokyo;XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/xdg-runtime;PNX_PROGRAM_DIR=${PNX_PROGRAM_DIR};PNX_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
+endfunction()

@@ -1,0 +1,46 @@
+#include "core/MsgBox.h"
+
+#include "core/Log.h"
+#include "core/RunContext.h"
+#include "platform/run/MessagePresenter.h"
+
+int PNX_MsgKind(int style) {
+  switch (style) {
+    case 16: return 1;
+    case 48: return 2;
+    case 32: return 3;
+    case 64: return 4;
+    default: return 9;
+  }
+}
+
+QString PNX_MsgPrefix(int style) {
+  switch (PNX_MsgKind(style)) {
+    case 1: return QStringLiteral("エラー：");
+    case 2: return QStringLiteral("警告：");
+    case 3: return QStringLiteral("問合せ：");
+    case 4: return QStringLiteral("情報：");
+    default: return QStringLiteral("その他：");
+  }
+}
+
+int PNX_MsgBox(RunContext& ctx, const QString& text, int style, const QString& title, bool noLog) {
+  const int answer = ctx.presenter.show(text, style, title);
+  if (!noLog && PNX_MsgKind(style) <= ctx.ini.logLevel)
+    PNX_WriteLog(ctx, PNX_MsgPrefix(style) + text, style == 16);
+  return answer;
+}
+
+QString PNX_UnexpectedText(const QString& procedure, const QString& error, bool shortForm) {
+  QString text = QStringLiteral("予期しないエラーが発生しました。(%1)").arg(procedure);
+  if (!shortForm) text += QStringLiteral("\r\nエラー=") + error;
+  return text;
+}
+
+void PNX_UnexpectedError(RunContext& ctx, const QString& procedure, const QString& error, bool shortForm) {
+  PNX_MsgBox(ctx, PNX_UnexpectedText(procedure, error, shortForm), 16, QStringLiteral("エラー"));
+}
+
+void PNX_UnexpectedError(RunContext& ctx, const QString& procedure, const std::exception& e, bool shortForm) {
+  PNX_UnexpectedError(ctx, procedure, QString::fromUtf8(e.what()), shortForm);
+}

@@ -1,0 +1,23 @@
+#include "core/RunContext.h"
+
+#include <QDir>
+
+RunContext::RunContext(const QString& dir, MessagePresenter& p, RunControl& r, Clock& c, DialogRunner& d)
+    : programDir(QDir::cleanPath(dir)), presenter(p), run(r), clock(c), dialogs(d) {
+  QString base = programDir;
+  if (base.endsWith(u'/') && base.size() > 1) base.chop(1);
+  logFolder = (base == QLatin1String("/") ? QString() : base) + QStringLiteral("/log/");
+  iniFilePath = programDir + QStringLiteral("/PNX_Setting.ini");
+  ini.database.file = defaultDatabaseFile();
+}
+
+RunContext::~RunContext() = default;
+
+Db& RunContext::db() {
+  if (!connection || !connection->isOpen()) throw DbError(QStringLiteral("データベースに接続されていません。"));
+  return *connection;
+}
+
+QString RunContext::defaultDatabaseFile() const {
+  return QDir(programDir).filePath(QStringLiteral("PNX_MORVA.fdb"));
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "platform/db/Db.h"
+
+class MessagePresenter;
+class RunControl;
+class Clock;
+class DialogRunner;
+
+// Values read from PNX_Setting.ini once at start.
+struct IniValues {
+  QString serverName;     // [Server] ServerName
+  QString dataBaseName;   // [Server] DataBaseName
+  QString userId;         // [Server] UserID, deciphered
+  QString passWord;       // [Server] PassWord, deciphered
+  double logLevel = 4;    // [Error] LogLevel
+  int reportESRow = 0;    // [REPORT_ES] ROW
+  QString reportESTax;    // [REPORT_ES] TAX
+  DbConfig database;      // [Database] Host, File, User, Password
+};
+
+// Who is logged in, and the department and staff member selected last.
+struct LoginState {
+  QString userId;
+  QString tnName;
+  int tnno = 0;
+  int bmno = 0;
+  int bsno = 0;
+  int accountMonth = 0;
+  bool admin = false;
+  int searchTnno = 0;
+  int searchBmno = 0;
+};
+
+// The settings dictionary: M_SERVER rows keyed "SECTION^KEY_VAL", compared without case.
+class ServerSettings {
+ public:
+  QString value(const QString& key) const { return m_values.value(key.toUpper()); }
+  void set(const QString& key, const QString& value) { m_values.insert(key.toUpper(), value); }
+  bool contains(const QString& key) const { return m_values.contains(key.toUpper()); }
+  void clear() { m_values.clear(); }
+
+ private:
+  QHash<QString, QString> m_values;
+};
+
+// The 32 colours of the grids, calendars, charts and the day view, as red + 256 green +
+// 65536 blue.
+struct ColorTable {
+  std::array<int, 32> values{};
+};
+
+// Run-wide state: one object, built afresh by each test.
+class RunContext {
+ public:
+  RunContext(const QString& programDir, MessagePresenter& presenter, RunControl& run, Clock& clock,
+             DialogRunner& dialogs);
+  ~RunContext();
+
+  QString programDir;   // the folder of the executable
+  QString logFolder;    // programDir + "/log/"
+  QString iniFilePath;  // programDir + "/PNX_Setting.ini"
+  IniValues ini;
+  ServerSettings serverData;
+  int referMode = 0;
+  LoginState login;
+  ColorTable colors;
+  std::unique_ptr<Db> connection;
+
+  MessagePresenter& presenter;
+  RunControl& run;
+  Clock& clock;
+  DialogRunner& dialogs;
+
+  // The open connection; throws DbError when there is none.
+  Db& db();
+  // The database file the program uses unless the settings file names another.
+  QString defaultDatabaseFile() const;
+};

@@ -1,0 +1,29 @@
+#include "db/DatabaseSetup.h"
+
+#include "db/Schema.h"
+#include "platform/db/Db.h"
+#include "platform/db/FirebirdAdmin.h"
+
+namespace DatabaseSetup {
+
+void initDatabase(const DbConfig& config, const DefaultRows::FirstAdmin& admin) {
+  FirebirdAdmin::createDatabase(config);
+  Db db(config);
+  db.open();
+  Schema::create(db);
+  DefaultRows::insert(db, admin);
+}
+
+int upgradeDatabase(const DbConfig& config) {
+  Db db(config);
+  db.open();
+  const int v = Schema::version(db);
+  if (v == 0) throw DbError(QStringLiteral("%1 is not a database of this program").arg(config.file));
+  if (v > Schema::kVersion)
+    throw DbError(QStringLiteral("the database has schema version %1, newer than this program's %2")
+                      .arg(v)
+                      .arg(Schema::kVersion));
+  return Schema::upgrade(db);
+}
+
+}  // namespace DatabaseSetup

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include "platform/db/DbConfig.h"
+#include "platform/db/DbError.h"
+
+class Transaction;
+
+// One connection to the database. Every value goes in as a bound parameter ("?" in the SQL);
+// errors are thrown as DbError with Firebird's message.
+class Db {
+ public:
+  explicit Db(DbConfig config);
+  ~Db();
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+
+  void open();
+  void close();
+  bool isOpen() const;
+  const DbConfig& config() const { return m_config; }
+
+  // Runs one statement; the result is read forward with next() and value("COL").
+  QSqlQuery exec(const QString& sql, const QVariantList& params = {});
+  // Runs a write and returns the number of rows it touched.
+  int execute(const QString& sql, const QVariantList& params = {});
+  // The first column of the first row, or an invalid QVariant when there is no row.
+  QVariant scalar(const QString& sql, const QVariantList& params = {});
+  bool exists(const QString& sql, const QVariantList& params = {});
+
+  bool inTransaction() const { return m_inTransaction; }
+  QSqlDatabase& handle() { return m_db; }
+
+ private:
+  friend class Transaction;
+  void begin();
+  void commit();
+  void rollback();
+
+  DbConfig m_config;
+  QString m_name;
+  QSqlDatabase m_db;
+  bool m_inTransaction = false;
+};
+
+// A transaction that rolls back unless committed. Statements must be prepared after the
+// guard is made (the driver refuses a statement prepared before the transaction began).
+class Transaction {
+ public:
+  explicit Transaction(Db& db);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit();
+  void rollback();
+
+ private:
+  Db& m_db;
+  bool m_open = true;
+};
+
+// Null for an empty text, else the text: empty optional values are written as Null.
+QVariant nullIfEmpty(const QString& text);
+// Null for a number below 1 (no customer, no deal, ...).
+QVariant nullIfBelowOne(int number);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/db/DbConfig.h"
+
+// Operations the SQL driver cannot do, through Firebird's own client interface.
+// Each throws DbError with Firebird's message on failure.
+namespace FirebirdAdmin {
+
+// Makes a new, empty database (UTF8, page size 16384).
+void createDatabase(const DbConfig& config);
+
+// A consistent backup (gbak format) taken while others may be working.
+void backup(const DbConfig& config, const QString& backupFile);
+
+// Restores a backup into a new database file, which must not exist yet.
+void restore(const DbConfig& config, const QString& backupFile, const QString& newDatabaseFile);
+
+}  // namespace FirebirdAdmin

@@ -1,0 +1,55 @@
+#include "platform/run/Automation.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+bool Automation::enabled() {
+  return qEnvironmentVariableIsSet("PNX_AUTOMATE");
+}
+
+void Automation::startFromEnvironment() {
+  if (!enabled()) return;
+  const QStringList steps = qEnvironmentVariable("PNX_AUTOMATE").split(u';', Qt::SkipEmptyParts);
+  auto* a = new Automation(steps);
+  a->setParent(qApp);
+  QTimer::singleShot(200, a, [a] { a->runNext(); });
+}
+
+Automation::Automation(const QStringList& steps) : m_steps(steps) {}
+
+static QWidget* findVisible(const QString& name) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    if (top->objectName() == name) return top;
+    if (auto* w = top->findChild<QWidget*>(name); w && w->isVisible()) return w;
+  }
+  return nullptr;
+}
+
+void Automation::runNext() {
+  if (m_steps.isEmpty()) return;
+  const QString step = m_steps.takeFirst().trimmed();
+  const QString verb = step.section(u':', 0, 0);
+  const QString arg = step.section(u':', 1);
+  int delay = 100;
+  if (verb == QLatin1String("wait")) {
+    delay = arg.toInt();
+  } else if (verb == QLatin1String("click")) {
+    if (auto* b = qobject_cast<QAbstractButton*>(findVisible(arg))) {
+      b->click();
+    } else {
+      std::fprintf(stderr, "PNX-AUTOMATE: no button %s\n", qPrintable(arg));
+    }
+  } else if (verb == QLatin1String("type")) {
+    if (auto* e = qobject_cast<QLineEdit*>(findVisible(arg.section(u'=', 0, 0)))) {
+      e->setText(arg.section(u'=', 1));
+    } else {
+      std::fprintf(stderr, "PNX-AUTOMATE: no text box %s\n", qPrintable(arg));
+    }
+  }
+  QTimer::singleShot(delay, this, [this] { runNext(); });
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+// Drives the real program from an automated test: the environment variable PNX_AUTOMATE
+// holds steps separated by ";" ("click:<objectName>", "type:<objectName>=<text>",
+// "wait:<ms>"), run one after another once the event loop is running.
+class Automation : public QObject {
+  Q_OBJECT
+ public:
+  static bool enabled();
+  static void startFromEnvironment();
+
+ private:
+  explicit Automation(const QStringList& steps);
+  void runNext();
+  QStringList m_steps;
+};

@@ -1,0 +1,184 @@
+// pnxadmin: makes a new database, upgrades an older one in place, and enciphers values for
+// the settings file.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+#include "core/RunContext.h"
+#include "core/Settings.h"
+#include "db/DatabaseSetup.h"
+#include "platform/db/FirebirdEnv.h"
+#include "platform/ini/Cipher.h"
+#include "platform/run/Clock.h"
+#include "platform/run/DialogRunner.h"
+#include "platform/run/MessagePresenter.h"
+#include "platform/run/RunControl.h"
+
+namespace {
+
+QTextStream& out() {
+  static QTextStream s(stdout);
+  return s;
+}
+QTextStream& err() {
+  static QTextStream s(stderr);
+  return s;
+}
+
+// Messages of the shared routines (a malformed settings line, ...) go to standard error.
+class ConsolePresenter : public MessagePresenter {
+ public:
+  int show(const QString& text, int style, const QString& title) override {
+    err() << title << ": " << QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")) << Qt::endl;
+    return defaultAnswer(style);
+  }
+};
+
+class ConsoleRunControl : public RunControl {
+ public:
+  void endAbruptly(int status) override { std::_Exit(status); }
+  void quit(int) override {}
+};
+
+void usage() {
+  err() << "usage:\n"
+           "  pnxadmin init-db [--dir FOLDER] [--user USERID] [--password PASSWORD] [--name NAME]\n"
+           "  pnxadmin upgrade-db [--dir FOLDER]\n"
+           "  pnxadmin encrypt [--dir FOLDER] [VALUE]\n"
+           "FOLDER is the program folder (default: the folder of pnxadmin). Without --user or\n"
+           "--password, init-db asks for them. encrypt reads VALUE from standard input when it is\n"
+           "not given; the pass phrase comes from PNX_INI_PASSPHRASE or FOLDER/PNX_Setting.key.\n";
+}
+
+QString prompt(const QString& question, bool hidden) {
+  err() << question << Qt::flush;
+  termios old{};
+  const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
+  if (hidden && tty) {
+    termios quiet = old;
+    quiet.c_lflag &= ~ECHO;
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  QTextStream in(stdin);
+  const QString line = in.readLine();
+  if (hidden && tty) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    err() << Qt::endl;
+  }
+  return line;
+}
+
+bool validId(const QString& id) {
+  if (id.trimmed().isEmpty() || id.size() > 8) return false;
+  for (QChar c : id)
+    if (c.unicode() < 0x21 || c.unicode() > 0x7e) return false;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+    usage();
+    return args.isEmpty() ? 2 : 0;
+  }
+  const QString command = args.takeFirst();
+  QString dir = QCoreApplication::applicationDirPath();
+  QString user, password, name;
+  QStringList rest;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString a = args[i];
+    auto next = [&]() -> QString {
+      if (i + 1 >= args.size()) {
+        err() << "pnxadmin: " << a << " needs a value" << Qt::endl;
+        std::exit(2);
+      }
+      return args[++i];
+    };
+    if (a == QLatin1String("--dir")) dir = next();
+    else if (a == QLatin1String("--user")) user = next();
+    else if (a == QLatin1String("--password")) password = next();
+    else if (a == QLatin1String("--name")) name = next();
+    else rest << a;
+  }
+  dir = QDir(dir).absolutePath();
+
+  ConsolePresenter presenter;
+  ConsoleRunControl run;
+  SystemClock clock;
+  QtDialogRunner dialogs;
+  RunContext ctx(dir, presenter, run, clock, dialogs);
+  ctx.ini.logLevel = 0;  // nothing of pnxadmin goes to the program's log
+
+  if (command == QLatin1String("encrypt")) {
+    const QString phrase = Cipher::passPhrase(dir);
+    if (phrase.isEmpty()) {
+      err() << "pnxadmin: no pass phrase: set PNX_INI_PASSPHRASE or write one line to "
+            << QDir(dir).filePath(QStringLiteral("PNX_Setting.key")) << Qt::endl;
+      return 1;
+    }
+    const QString value = rest.isEmpty() ? prompt(QStringLiteral("value: "), true) : rest.first();
+    out() << Cipher::encrypt(value, phrase) << Qt::endl;
+    return 0;
+  }
+
+  mdlCommon_GetIniData(ctx);
+  const DbConfig& cfg = ctx.ini.database;
+  if (cfg.embedded()) {
+    const QString problem = prepareFirebirdEnvironment(dir, cfg.file);
+    if (!problem.isEmpty()) {
+      err() << "pnxadmin: " << problem << Qt::endl;
+      return 1;
+    }
+  }
+  try {
+    if (command == QLatin1String("init-db")) {
+      if (cfg.embedded() && QFileInfo::exists(cfg.file)) {
+        err() << "pnxadmin: " << cfg.file << " already exists; nothing was changed" << Qt::endl;
+        return 1;
+      }
+      DefaultRows::FirstAdmin admin;
+      admin.userId = user.isEmpty() ? prompt(QStringLiteral("first administrator's user ID (up to 8 characters): "), false)
+                                    : user;
+      if (!validId(admin.userId)) {
+        err() << "pnxadmin: a user ID is 1 to 8 half-width characters without blanks" << Qt::endl;
+        return 2;
+      }
+      if (password.isEmpty()) {
+        password = prompt(QStringLiteral("password (up to 8 characters): "), true);
+        if (prompt(QStringLiteral("password again: "), true) != password) {
+          err() << "pnxadmin: the two passwords differ" << Qt::endl;
+          return 2;
+        }
+      }
+      if (password.size() > 8) {
+        err() << "pnxadmin: a password has at most 8 characters" << Qt::endl;
+        return 2;
+      }
+      admin.password = password;
+      if (!name.isEmpty()) admin.name = name;
+      DatabaseSetup::initDatabase(cfg, admin);
+      out() << "created " << cfg.connectName() << " with administrator " << admin.userId.toUpper() << Qt::endl;
+      return 0;
+    }
+    if (command == QLatin1String("upgrade-db")) {
+      const int steps = DatabaseSetup::upgradeDatabase(cfg);
+      if (steps == 0)
+        out() << cfg.connectName() << " is already current; nothing was changed" << Qt::endl;
+      else
+        out() << "upgraded " << cfg.connectName() << " in " << steps << " step(s)" << Qt::endl;
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    err() << "pnxadmin: " << QString::fromUtf8(e.what()) << Qt::endl;
+    return 1;
+  }
+  usage();
+  return 2;
+}

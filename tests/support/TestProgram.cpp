@@ -1,0 +1,105 @@
+#include "TestProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "db/DatabaseSetup.h"
+#include "platform/db/FirebirdEnv.h"
+
+namespace {
+
+// One Firebird configuration and lock folder for the whole test program: the client library
+// reads them once per process.
+QTemporaryDir& processFolder() {
+  static QTemporaryDir dir;
+  static bool prepared = false;
+  if (!prepared) {
+    prepared = true;
+    const QString problem = prepareFirebirdEnvironment(dir.path(), dir.filePath(QStringLiteral("template.fdb")));
+    if (!problem.isEmpty()) qFatal("cannot prepare Firebird: %s", qPrintable(problem));
+  }
+  return dir;
+}
+
+QString templateDatabase() {
+  static QString file;
+  if (file.isEmpty()) {
+    file = processFolder().filePath(QStringLiteral("template.fdb"));
+    DbConfig cfg;
+    cfg.file = file;
+    DefaultRows::FirstAdmin admin;
+    admin.userId = QString::fromLatin1(TestProgram::kAdminId);
+    admin.password = QString::fromLatin1(TestProgram::kAdminPassword);
+    try {
+      DatabaseSetup::initDatabase(cfg, admin);
+    } catch (const std::exception& e) {
+      qFatal("cannot make the template database: %s", e.what());
+    }
+  }
+  return file;
+}
+
+}  // namespace
+
+TestProgram::TestProgram(bool withDatabase) {
+  processFolder();
+  if (withDatabase) QFile::copy(templateDatabase(), databaseFile());
+  ctx = std::make_unique<RunContext>(m_dir.path(), presenter, run, clock, dialogs);
+}
+
+TestProgram::~TestProgram() {
+  ctx.reset();
+}
+
+QString TestProgram::todaysLog() const {
+  return QDir(dir()).filePath(QStringLiteral("log/") + clock.current.toString(QStringLiteral("yyyyMMdd")) +
+                              QStringLiteral(".log"));
+}
+
+QStringList TestProgram::logLines() const {
+  QFile f(todaysLog());
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+Db& TestProgram::connect() {
+  ctx->connection = std::make_unique<Db>(ctx->ini.database);
+  ctx->connection->open();
+  return *ctx->connection;
+}
+
+std::unique_ptr<Db> TestProgram::otherConnection() const {
+  auto db = std::make_unique<Db>(ctx->ini.database);
+  db->open();
+  return db;
+}
+
+void TestProgram::loginAs(int tnno) {
+  Db& db = ctx->db();
+  QSqlQuery q = db.exec(QStringLiteral("SELECT TN.USERID, TN.TNNAME, TN.BMNO, TN.ADMIN_FLG, BM.BSNO, BS.ACCOUNTMONTH "
+                                       "FROM M_TN TN LEFT JOIN M_BM BM ON BM.BMNO = TN.BMNO "
+                                       "LEFT JOIN M_BS BS ON BS.BSNO = BM.BSNO WHERE TN.TNNO=?"),
+                        {tnno});
+  if (!q.next()) qFatal("no staff member %d", tnno);
+  LoginState& l = ctx->login;
+  l.userId = q.value(0).toString();
+  l.tnName = q.value(1).toString();
+  l.tnno = tnno;
+  l.bmno = q.value(2).toInt();
+  l.admin = q.value(3).toInt() == 1;
+  l.bsno = q.value(4).toInt();
+  l.accountMonth = q.value(5).toInt();
+  l.searchTnno = tnno;
+  l.searchBmno = l.bmno;
+}
+
+QString testOutputPath(const QString& name) {
+  QString base = qEnvironmentVariable("PNX_TEST_OUTPUT");
+  if (base.isEmpty()) base = QDir::temp().filePath(QStringLiteral("pnx-test-output"));
+  QDir().mkpath(base);
+  return QDir(base).filePath(name);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "TestSeams.h"
+#include "core/RunContext.h"
+
+// A program folder of its own for one test: a fresh embedded database copied from a
+// template that init-db built once for the test program, scripted seams and a run context.
+class TestProgram {
+ public:
+  // With `withDatabase` false the folder has no database file.
+  explicit TestProgram(bool withDatabase = true);
+  ~TestProgram();
+
+  QString dir() const { return m_dir.path(); }
+  QString path(const QString& name) const { return m_dir.filePath(name); }
+  QString databaseFile() const { return path(QStringLiteral("PNX_MORVA.fdb")); }
+  QString todaysLog() const;
+  QStringList logLines() const;
+
+  // Opens ctx.connection on the folder's database.
+  Db& connect();
+  // A second, independent connection to the same database (another user).
+  std::unique_ptr<Db> otherConnection() const;
+  // Logs in the user of that staff number: fills the login state as a good login does.
+  void loginAs(int tnno);
+
+  RecordingRunControl run;
+  ScriptedPresenter presenter{&run};
+  FixedClock clock;
+  ScriptedDialogRunner dialogs;
+  std::unique_ptr<RunContext> ctx;
+
+  // The user ID and password of the administrator of the template database.
+  static constexpr const char* kAdminId = "ADMIN";
+  static constexpr const char* kAdminPassword = "pass";
+
+ private:
+  QTemporaryDir m_dir;
+};
+
+// Where a test leaves pictures and files for a person to look at.
+QString testOutputPath(const QString& name);

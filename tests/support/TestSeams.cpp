@@ -1,0 +1,46 @@
+#include "TestSeams.h"
+
+#include <QDialog>
+#include <QTest>
+
+ScriptedPresenter& ScriptedPresenter::expect(const QString& textPart, int answer) {
+  m_expected.append({textPart, answer});
+  return *this;
+}
+
+int ScriptedPresenter::show(const QString& text, int style, const QString& title) {
+  shown.append({text, style, title});
+  const int def = defaultAnswer(style);
+  if (m_run && m_run->endedAbruptly) return def;
+  if (!m_expected.isEmpty() && text.contains(m_expected.first().part)) {
+    const int answer = m_expected.takeFirst().answer;
+    return answer == 0 ? def : answer;
+  }
+  if (m_allowAny) return def;
+  const QString what = QStringLiteral("unexpected message [%1 %2] %3").arg(style).arg(title, text);
+  unexpected.append(what);
+  QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+  return def;
+}
+
+int ScriptedDialogRunner::exec(QDialog& dialog) {
+  dialogsShown.append(dialog.objectName());
+  if (m_dialogs.isEmpty()) {
+    QTest::qFail(qPrintable(QStringLiteral("unexpected dialog %1").arg(dialog.objectName())), __FILE__, __LINE__);
+    return QDialog::Rejected;
+  }
+  Handler h = m_dialogs.takeFirst();
+  dialog.setResult(QDialog::Rejected);
+  dialog.show();
+  h(dialog);
+  if (dialog.isVisible()) dialog.hide();
+  return dialog.result();
+}
+
+QColor ScriptedDialogRunner::color(QWidget*, const QColor&) {
+  return m_colors.isEmpty() ? QColor() : m_colors.takeFirst();
+}
+
+QString ScriptedDialogRunner::nextFile() {
+  return m_files.isEmpty() ? QString() : m_files.takeFirst();
+}

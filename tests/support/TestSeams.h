@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "platform/run/Clock.h"
+#include "platform/run/DialogRunner.h"
+#include "platform/run/MessagePresenter.h"
+#include "platform/run/RunControl.h"
+
+// Records how the run ended instead of ending the test program.
+class RecordingRunControl : public RunControl {
+ public:
+  void endAbruptly(int status) override {
+    endedAbruptly = true;
+    endStatus = status;
+  }
+  void quit(int status) override {
+    quitCalled = true;
+    endStatus = status;
+  }
+  bool ended() const { return endedAbruptly || quitCalled; }
+  bool endedAbruptly = false;
+  bool quitCalled = false;
+  int endStatus = -1;
+};
+
+// Answers each message from a script of expectations; a message nobody expected fails the
+// running test at once. After the run has ended, further messages are only recorded.
+class ScriptedPresenter : public MessagePresenter {
+ public:
+  struct Shown {
+    QString text;
+    int style;
+    QString title;
+  };
+  explicit ScriptedPresenter(const RecordingRunControl* run = nullptr) : m_run(run) {}
+
+  // The next message must contain `textPart`; it is answered with `answer`
+  // (0: the style's default button).
+  ScriptedPresenter& expect(const QString& textPart, int answer = 0);
+  // Any further message is answered with its default button without failing.
+  void allowAny(bool allow = true) { m_allowAny = allow; }
+
+  int show(const QString& text, int style, const QString& title) override;
+
+  QList<Shown> shown;
+  QStringList unexpected;
+  int pending() const { return m_expected.size(); }
+
+ private:
+  struct Expectation {
+    QString part;
+    int answer;
+  };
+  QList<Expectation> m_expected;
+  const RecordingRunControl* m_run;
+  bool m_allowAny = false;
+};
+
+class FixedClock : public Clock {
+ public:
+  explicit FixedClock(QDateTime now = QDateTime(QDate(2026, 12, 14), QTime(10, 0))) : current(now) {}
+  QDateTime now() const override { return current; }
+  QDateTime current;
+};
+
+// Runs modal dialogs through scripted handlers: each exec() takes the next handler, which
+// works the dialog (fills boxes, clicks buttons) and returns; exec() then gives back the
+// dialog's result. File and colour dialogs answer from their own queues.
+class ScriptedDialogRunner : public DialogRunner {
+ public:
+  using Handler = std::function<void(QDialog&)>;
+  void expectDialog(Handler h) { m_dialogs.append(std::move(h)); }
+  void answerFile(const QString& path) { m_files.append(path); }
+  void answerColor(const QColor& c) { m_colors.append(c); }
+
+  int exec(QDialog& dialog) override;
+  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return nextFile(); }
+  QString saveFileName(QWidget*, const QString&, const QString& proposed, const QString&) override {
+    lastProposed = proposed;
+    return nextFile();
+  }
+  QString existingDirectory(QWidget*, const QString&, const QString&) override { return nextFile(); }
+  QColor color(QWidget*, const QColor&) override;
+
+  QStringList dialogsShown;  // objectName of each dialog run
+  QString lastProposed;
+  int pending() const { return m_dialogs.size() + m_files.size() + m_colors.size(); }
+
+ private:
+  QString nextFile();
+  QList<Handler> m_dialogs;
+  QStringList m_files;
+  QList<QColor> m_colors;
+};

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what pnx needs on Debian 12, builds it, makes the embedded database in the program
+# folder when there is none (asking for the first administrator) and starts the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $(cat tools/packages.txt) >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+[ -f build/bin/PNX_MORVA.fdb ] || build/bin/pnxadmin init-db
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x800x24" build/bin/pnx
+fi
+exec build/bin/pnx
