@@ -96,6 +96,20 @@ void createDatabase(const DbConfig& config) {
   });
 }
 
+void dropDatabase(const DbConfig& config) {
+  guarded([&](ThrowStatusWrapper& status) {
+    IMaster* master = fb_get_master_interface();
+    IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&status, isc_dpb_user_name, config.user.toUtf8().constData());
+    dpb->insertString(&status, isc_dpb_password, config.password.toUtf8().constData());
+    const QByteArray name = config.connectName().toUtf8();
+    IAttachment* att = master->getDispatcher()->attachDatabase(
+        &status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    dpb->dispose();
+    att->dropDatabase(&status);
+  });
+}
+
 void backup(const DbConfig& config, const QString& backupFile) {
   guarded([&](ThrowStatusWrapper& status) {
     runService(status, config, [&](IXpbBuilder* spb) {

@@ -11,6 +11,9 @@ namespace FirebirdAdmin {
 // Makes a new, empty database (UTF8, page size 16384).
 void createDatabase(const DbConfig& config);
 
+// Removes a database for good (the caller must be its only user).
+void dropDatabase(const DbConfig& config);
+
 // A consistent backup (gbak format) taken while others may be working.
 void backup(const DbConfig& config, const QString& backupFile);
 

@@ -7,12 +7,14 @@
 class tst_Schema : public QObject {
   Q_OBJECT
  private slots:
+  void newDatabaseHoldsTheDefaultRows_data() { TestProgram::addModeRows(); }
   void newDatabaseHoldsTheDefaultRows();
   void upgradeOfCurrentDatabaseChangesNothing();
 };
 
 void tst_Schema::newDatabaseHoldsTheDefaultRows() {
-  TestProgram p;
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
   Db& db = p.connect();
   QCOMPARE(Schema::version(db), Schema::kVersion);
   QVERIFY(Schema::looksLikeOurs(db));

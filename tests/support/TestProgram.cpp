@@ -6,7 +6,9 @@
 #include <QTest>
 
 #include "db/DatabaseSetup.h"
+#include "platform/db/FirebirdAdmin.h"
 #include "platform/db/FirebirdEnv.h"
+#include <QFileInfo>
 
 namespace {
 
@@ -43,14 +45,51 @@ QString templateDatabase() {
 
 }  // namespace
 
-TestProgram::TestProgram(bool withDatabase) {
+TestProgram::TestProgram(bool withDatabase, Mode mode) : m_mode(mode) {
   processFolder();
-  if (withDatabase) QFile::copy(templateDatabase(), databaseFile());
   ctx = std::make_unique<RunContext>(m_dir.path(), presenter, run, clock, dialogs);
+  if (mode == Mode::Embedded) {
+    if (withDatabase) QFile::copy(templateDatabase(), databaseFile());
+    return;
+  }
+  if (!serverAvailable()) qFatal("no Firebird server is configured (PNX_TEST_SERVER)");
+  QString folder = qEnvironmentVariable("PNX_TEST_SERVER_DIR");
+  if (folder.isEmpty()) folder = QStringLiteral("/var/tmp/pnx-server-tests");
+  DbConfig& cfg = ctx->ini.database;
+  cfg.host = qEnvironmentVariable("PNX_TEST_SERVER");
+  cfg.file = QDir(folder).filePath(QFileInfo(m_dir.path()).fileName() + QStringLiteral(".fdb"));
+  if (withDatabase) {
+    DefaultRows::FirstAdmin admin;
+    admin.userId = QString::fromLatin1(kAdminId);
+    admin.password = QString::fromLatin1(kAdminPassword);
+    try {
+      DatabaseSetup::initDatabase(cfg, admin);
+    } catch (const std::exception& e) {
+      qFatal("cannot make a database on the server: %s", e.what());
+    }
+  }
 }
 
 TestProgram::~TestProgram() {
+  if (ctx && ctx->connection) ctx->connection->close();
+  if (m_mode == Mode::Server && ctx) {
+    try {
+      FirebirdAdmin::dropDatabase(ctx->ini.database);
+    } catch (const std::exception&) {
+      // Still in use or never made: the folder is the server's scratch space.
+    }
+  }
   ctx.reset();
+}
+
+bool TestProgram::serverAvailable() {
+  return !qEnvironmentVariable("PNX_TEST_SERVER").isEmpty();
+}
+
+void TestProgram::addModeRows() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::newRow("embedded") << Mode::Embedded;
+  if (serverAvailable()) QTest::newRow("server") << Mode::Server;
 }
 
 QString TestProgram::todaysLog() const {

@@ -11,8 +11,16 @@
 // template that init-db built once for the test program, scripted seams and a run context.
 class TestProgram {
  public:
-  // With `withDatabase` false the folder has no database file.
-  explicit TestProgram(bool withDatabase = true);
+  enum class Mode { Embedded, Server };
+  // With `withDatabase` false the folder has no database file. In server mode the database
+  // is made on the Firebird server that PNX_TEST_SERVER names (and dropped at the end);
+  // the settings of ctx->ini.database point there.
+  explicit TestProgram(bool withDatabase = true, Mode mode = Mode::Embedded);
+  // Whether a Firebird server is configured for the tests (PNX_TEST_SERVER).
+  static bool serverAvailable();
+  // For data-driven tests: adds the rows "embedded" and, when a server is available,
+  // "server", with a column "mode" (TestProgram::Mode).
+  static void addModeRows();
   ~TestProgram();
 
   QString dir() const { return m_dir.path(); }
@@ -40,7 +48,10 @@ class TestProgram {
 
  private:
   QTemporaryDir m_dir;
+  Mode m_mode;
 };
+
+Q_DECLARE_METATYPE(TestProgram::Mode)
 
 // Where a test leaves pictures and files for a person to look at.
 QString testOutputPath(const QString& name);
