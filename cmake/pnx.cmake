@@ -10,6 +10,11 @@ endfunction()
 
 # pnx_add_test(tst_Name [SOURCES a.cpp ...] DEPENDS libs LABELS unit|db|gui|server)
 # The source defaults to tst_Name.cpp in the current folder.
+# Qt wants its runtime folder private to the user.
+set(PNX_XDG_RUNTIME ${PROJECT_BINARY_DIR}/xdg-runtime)
+file(MAKE_DIRECTORY ${PNX_XDG_RUNTIME})
+file(CHMOD ${PNX_XDG_RUNTIME} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 function(pnx_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -29,5 +34,5 @@ function(pnx_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABELS}"
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=ja_JP.UTF-8;LC_ALL=C.UTF-8;TZ=Asia/Tokyo;XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/xdg-runtime;PNX_PROGRAM_DIR=${PNX_PROGRAM_DIR};PNX_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=ja_JP.UTF-8;LC_ALL=C.UTF-8;TZ=Asia/Tokyo;XDG_RUNTIME_DIR=${PNX_XDG_RUNTIME};PNX_PROGRAM_DIR=${PNX_PROGRAM_DIR};PNX_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
 endfunction()

@@ -90,8 +90,9 @@ bool PNX_DelFile(RunContext& ctx, const QString& path) {
     PNX_UnexpectedError(ctx, QStringLiteral("PNX_DelFile"), QStringLiteral("ファイルが見つかりません。"));
     return false;
   }
-  // A read-only file is not forced away: the user or another program holds it.
-  if (!fi.isWritable() || !QFileInfo(fi.absolutePath()).isWritable() || !QFile::remove(path)) {
+  // A read-only file is not forced away, whoever runs the program: the user or another
+  // program holds it.
+  if (!(fi.permissions() & QFileDevice::WriteOwner) || !QFile::remove(path)) {
     PNX_MsgBox(ctx, QStringLiteral("他のプログラムが使用中か,\r\n権限が無いためファイルを削除できません。"), 48,
                QStringLiteral("警告"));
     return false;

@@ -44,6 +44,12 @@ void Automation::runNext() {
     } else {
       std::fprintf(stderr, "PNX-AUTOMATE: no button %s\n", qPrintable(arg));
     }
+  } else if (verb == QLatin1String("close")) {
+    if (QWidget* w = findVisible(arg)) {
+      w->close();
+    } else {
+      std::fprintf(stderr, "PNX-AUTOMATE: no window %s\n", qPrintable(arg));
+    }
   } else if (verb == QLatin1String("type")) {
     if (auto* e = qobject_cast<QLineEdit*>(findVisible(arg.section(u'=', 0, 0)))) {
       e->setText(arg.section(u'=', 1));

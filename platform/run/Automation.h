@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // Drives the real program from an automated test: the environment variable PNX_AUTOMATE
-// holds steps separated by ";" ("click:<objectName>", "type:<objectName>=<text>",
+// holds steps separated by ";" ("click:<objectName>", "close:<objectName>", "type:<objectName>=<text>",
 // "wait:<ms>"), run one after another once the event loop is running.
 class Automation : public QObject {
   Q_OBJECT

@@ -1,0 +1,194 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "TestProgram.h"
+
+// Runs the real program from a test program folder of its own, driven through PNX_AUTOMATE:
+// messages are printed as "PNX-MSG|style|title|text" and answered with the default button.
+class tst_Startup : public QObject {
+  Q_OBJECT
+ private slots:
+  void startShowsLoginAndEndsCleanly();
+  void closeBoxEndsAfterTheDialogLine();
+  void missingDatabaseEndsInTheConnection();
+  void missingDatabaseWithLogLevelZero();
+  void notADatabase();
+  void missingLogSettingEndsInTheCleanup();
+  void secondStartIsRefused();
+  void logFolderThatCannotBeMade();
+
+ private:
+  struct Result {
+    int exitCode = -1;
+    QStringList messages;
+    QStringList log;
+  };
+  static void install(TestProgram& p, const QByteArray& ini = "[Error]\nLogLevel=4\n");
+  static QProcess* start(TestProgram& p, const QString& steps);
+  static Result finish(TestProgram& p, QProcess* proc);
+  static QStringList untimed(const QStringList& lines);
+};
+
+void tst_Startup::install(TestProgram& p, const QByteArray& ini) {
+  const QString bin = QDir(qEnvironmentVariable("PNX_PROGRAM_DIR")).filePath(QStringLiteral("pnx"));
+  QVERIFY2(QFile::copy(bin, p.path(QStringLiteral("pnx"))), qPrintable(bin));
+  QFile f(p.ctx->iniFilePath);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(ini);
+}
+
+QProcess* tst_Startup::start(TestProgram& p, const QString& steps) {
+  auto* proc = new QProcess;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("PNX_AUTOMATE"), steps);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  proc->setProcessEnvironment(env);
+  proc->setWorkingDirectory(p.dir());
+  proc->start(p.path(QStringLiteral("pnx")), {});
+  return proc;
+}
+
+tst_Startup::Result tst_Startup::finish(TestProgram& p, QProcess* proc) {
+  Result r;
+  if (!proc->waitForFinished(60000)) {
+    proc->kill();
+    proc->waitForFinished();
+  }
+  r.exitCode = proc->exitStatus() == QProcess::NormalExit ? proc->exitCode() : -1;
+  for (const QString& line : QString::fromUtf8(proc->readAllStandardOutput()).split(u'\n'))
+    if (line.startsWith(QLatin1String("PNX-MSG|"))) r.messages << line.mid(8);
+  r.log = p.logLines();
+  delete proc;
+  return r;
+}
+
+QStringList tst_Startup::untimed(const QStringList& lines) {
+  QStringList out;
+  for (const QString& l : lines) {
+    if (l.size() > 9 && l[2] == u':' && l[5] == u':' && l[8] == u' ')
+      out << l.mid(9);
+    else
+      out << l;
+  }
+  return out;
+}
+
+void tst_Startup::startShowsLoginAndEndsCleanly() {
+  TestProgram p;
+  install(p);
+  const Result r = finish(p, start(p, QStringLiteral("click:cmdCancel")));
+  QCOMPARE(r.exitCode, 0);
+  QVERIFY2(r.messages.isEmpty(), qPrintable(r.messages.join(u'\n')));
+  QCOMPARE(untimed(r.log), (QStringList{"システム起動しました。", "ログイン画面 LOAD", "システム終了しました。",
+                                        "ログイン画面 UNLOAD"}));
+  // The line starts with the time as HH:MM:SS.
+  QVERIFY(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d システム起動しました。$").match(r.log.value(0)).hasMatch());
+}
+
+void tst_Startup::closeBoxEndsAfterTheDialogLine() {
+  TestProgram p;
+  install(p);
+  const Result r = finish(p, start(p, QStringLiteral("close:frmLogin")));
+  QCOMPARE(r.exitCode, 0);
+  QCOMPARE(untimed(r.log), (QStringList{"システム起動しました。", "ログイン画面 LOAD", "ログイン画面 UNLOAD",
+                                        "システム終了しました。"}));
+}
+
+void tst_Startup::missingDatabaseEndsInTheConnection() {
+  TestProgram p(false);
+  install(p);
+  const Result r = finish(p, start(p, QString()));
+  QCOMPARE(r.exitCode, 1);
+  QCOMPARE(r.messages.size(), 1);
+  QVERIFY(r.messages[0].startsWith("16|エラー|予期しないエラーが発生しました。(PNX_SQLServercConnect)\\nエラー="));
+  const QStringList log = untimed(r.log);  // the message's second line is a line of its own
+  QCOMPARE(log.size(), 3);
+  QCOMPARE(log[0], QStringLiteral("システム起動しました。"));
+  QCOMPARE(log[1], QStringLiteral("エラー：予期しないエラーが発生しました。(PNX_SQLServercConnect)"));
+  QVERIFY(log[2].startsWith("エラー="));
+  QVERIFY(!log.contains("システム終了しました。"));
+}
+
+void tst_Startup::missingDatabaseWithLogLevelZero() {
+  TestProgram p(false);
+  install(p, "[Error]\nLogLevel=0\n");
+  const Result r = finish(p, start(p, QString()));
+  QCOMPARE(r.exitCode, 1);
+  QCOMPARE(r.messages.size(), 2);
+  QVERIFY(r.messages[0].startsWith("16|エラー|予期しないエラーが発生しました。(PNX_SQLServercConnect)"));
+  QCOMPARE(r.messages[1], QStringLiteral("20|エラー|データベースの接続に失敗しました。"));
+  QCOMPARE(untimed(r.log), (QStringList{"システム起動しました。", "システム終了しました。"}));
+}
+
+void tst_Startup::notADatabase() {
+  TestProgram p(false);
+  install(p);
+  QFile junk(p.databaseFile());
+  QVERIFY(junk.open(QIODevice::WriteOnly));
+  junk.write(QByteArray(20000, 'x'));
+  junk.close();
+  const QByteArray before = QByteArray(20000, 'x');
+  const Result r = finish(p, start(p, QString()));
+  QCOMPARE(r.exitCode, 1);
+  QCOMPARE(r.messages.size(), 1);
+  QVERIFY2(r.messages[0].contains("(PNX_SQLServercConnect)\\nエラー=") && r.messages[0].contains("database"),
+           qPrintable(r.messages[0]));
+  QFile again(p.databaseFile());
+  QVERIFY(again.open(QIODevice::ReadOnly));
+  QCOMPARE(again.readAll(), before);  // nothing written into the file
+}
+
+void tst_Startup::missingLogSettingEndsInTheCleanup() {
+  TestProgram p;
+  {
+    Db& db = p.connect();
+    db.execute("DELETE FROM M_SERVER WHERE SECTION='OPTION' AND KEY_VAL='LOG'");
+    db.close();
+  }
+  install(p);
+  const Result r = finish(p, start(p, QString()));
+  QCOMPARE(r.exitCode, 1);
+  QCOMPARE(r.messages.size(), 1);
+  QVERIFY(r.messages[0].startsWith("16|エラー|予期しないエラーが発生しました。(PNX_SysLogDelete)"));
+  QVERIFY(!untimed(r.log).contains("ログイン画面 LOAD"));
+}
+
+void tst_Startup::secondStartIsRefused() {
+  TestProgram p;
+  install(p);
+  QProcess* first = start(p, QStringLiteral("wait:200000"));
+  QTRY_VERIFY_WITH_TIMEOUT(untimed(p.logLines()).contains("ログイン画面 LOAD"), 30000);
+  const QStringList logBefore = p.logLines();
+  QProcess* second = start(p, QString());
+  QVERIFY(second->waitForFinished(30000));
+  QCOMPARE(second->exitCode(), 1);
+  const QString out = QString::fromUtf8(second->readAllStandardOutput());
+  QVERIFY2(out.contains("PNX-MSG|16|エラー|既に起動されています。"), qPrintable(out));
+  delete second;
+  QCOMPARE(p.logLines(), logBefore);
+  QCOMPARE(first->state(), QProcess::Running);
+  first->kill();
+  first->waitForFinished();
+  delete first;
+}
+
+void tst_Startup::logFolderThatCannotBeMade() {
+  TestProgram p;
+  install(p);
+  QFile blocker(p.path(QStringLiteral("log")));  // a file where the log folder should be
+  QVERIFY(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  // The warning names the folder; the log cleanup then cannot run and ends the start-up.
+  const Result r = finish(p, start(p, QStringLiteral("click:cmdCancel")));
+  QCOMPARE(r.exitCode, 1);
+  QCOMPARE(r.messages.size(), 2);
+  QVERIFY2(r.messages[0].startsWith("48|警告|ログフォルダ " + p.dir() + "/log/ に書き込めません。"),
+           qPrintable(r.messages[0]));
+  QVERIFY(r.messages[1].startsWith("16|エラー|予期しないエラーが発生しました。(PNX_SysLogDelete)"));
+}
+
+QTEST_MAIN(tst_Startup)
+#include "tst_Startup.moc"
