@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QString>
 #include <array>
@@ -52,7 +53,20 @@ class ServerSettings {
 // The 32 colours of the grids, calendars, charts and the day view, as red + 256 green +
 // 65536 blue.
 struct ColorTable {
+  // The items in table order; an item's key in M_OPTION is "COLOR^" and its name.
+  enum Item {
+    GRID01, GRID02, LOCK, LVNEW, LVHL, LVHLDATE, LVNORMAL, LVNOVISIT, LVLOCAL, LVPLAN, LVCANCEL,
+    LINEGRAPHBACK, LINEGRAPH01, LINEGRAPH02, LINEGRAPH03, LINEGRAPH04, CIRGRAPHBACK,
+    CIRCLEGRAPH01, CIRCLEGRAPH02, CIRCLEGRAPH03, CIRCLEGRAPH04, CIRCLEGRAPH05, CIRCLEGRAPH06,
+    CIRCLEGRAPH07, CIRCLEGRAPH08, CIRCLEGRAPH09, CIRCLEGRAPH10,
+    DRMOVE, DROUT, DRIN, DRPLAN, DRHOLIDAY, kItemCount
+  };
   std::array<int, 32> values{};
+  int value(Item item) const { return values[item]; }
+  QColor color(Item item) const {
+    const int v = values[item];
+    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+  }
 };
 
 // Run-wide state: one object, built afresh by each test.

@@ -1,0 +1,117 @@
+#include "platform/text/Cp932.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace Cp932 {
+
+namespace {
+
+// Qt writes a character that CP932 cannot hold as FC FC, which is no character of the
+// code page, so each non-ASCII character is encoded on its own and that pair replaced.
+// Characters that other systems' input methods type where Windows types the CP932 one
+// (the JIS forms of the wave dash, minus, double bar, dash and the currency signs).
+char32_t foldToCp932(char32_t c) {
+  switch (c) {
+    case 0x301C: return 0xFF5E;  // 〜 -> ～
+    case 0x2212: return 0xFF0D;  // − -> －
+    case 0x2016: return 0x2225;  // ‖ -> ∥
+    case 0x2014: return 0x2015;  // — -> ―
+    case 0x00A2: return 0xFFE0;  // ¢
+    case 0x00A3: return 0xFFE1;  // £
+    case 0x00AC: return 0xFFE2;  // ¬
+    default: return c;
+  }
+}
+
+bool encodeChar(QStringEncoder& encoder, char32_t c, QByteArray& out) {
+  c = foldToCp932(c);
+  const QString one = QString::fromUcs4(&c, 1);
+  const QByteArray bytes = encoder.encode(one);
+  if (encoder.hasError() || bytes.isEmpty() || bytes == QByteArrayLiteral("\xFC\xFC")) {
+    encoder.resetState();
+    out.append(kSubstitute);
+    return false;
+  }
+  out.append(bytes);
+  return true;
+}
+
+template <typename F>
+void forEachCodePoint(const QString& text, F f) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar ch = text.at(i);
+    if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+      f(QChar::surrogateToUcs4(ch, text.at(i + 1)), i, 2);
+      ++i;
+    } else {
+      f(char32_t(ch.unicode()), i, 1);
+    }
+  }
+}
+
+}  // namespace
+
+int byteWidth(const QString& text) {
+  int width = 0;
+  forEachCodePoint(text, [&](char32_t c, qsizetype, int) { width += charWidth(c); });
+  return width;
+}
+
+QString leftBytes(const QString& text, int maxBytes) {
+  int width = 0;
+  qsizetype end = 0;
+  for (qsizetype i = 0; i < text.size();) {
+    const QChar ch = text.at(i);
+    const bool pair = ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    const char32_t c = pair ? QChar::surrogateToUcs4(ch, text.at(i + 1)) : ch.unicode();
+    const int w = charWidth(c);
+    if (width + w > maxBytes) break;
+    width += w;
+    i += pair ? 2 : 1;
+    end = i;
+  }
+  return text.left(end);
+}
+
+QStringList cutBytes(const QString& text, int width) {
+  QStringList pieces;
+  QString rest = text;
+  while (!rest.isEmpty()) {
+    QString piece = leftBytes(rest, width);
+    if (piece.isEmpty()) piece = rest.left(rest.at(0).isHighSurrogate() && rest.size() > 1 ? 2 : 1);
+    pieces.append(piece);
+    rest = rest.mid(piece.size());
+  }
+  return pieces;
+}
+
+QByteArray encode(const QString& text) {
+  QByteArray out;
+  out.reserve(text.size() * 2);
+  QStringEncoder encoder("CP932");
+  forEachCodePoint(text, [&](char32_t c, qsizetype, int) {
+    if (c < 0x80)
+      out.append(char(c));
+    else
+      encodeChar(encoder, c, out);
+  });
+  return out;
+}
+
+bool canEncode(const QString& text) {
+  QStringEncoder encoder("CP932");
+  QByteArray scratch;
+  bool ok = true;
+  forEachCodePoint(text, [&](char32_t c, qsizetype, int) {
+    if (c >= 0x80 && !encodeChar(encoder, c, scratch)) ok = false;
+  });
+  return ok;
+}
+
+QString decode(const QByteArray& bytes) {
+  QStringDecoder decoder("CP932");
+  return decoder.decode(bytes);
+}
+
+}  // namespace Cp932
