@@ -252,10 +252,13 @@ const char* const kTables[] = {
   STR_VAL VARCHAR(255),
   NOTES VARCHAR(255),
   CONSTRAINT PK_M_OPTION PRIMARY KEY (TNNO, KEY_VAL)))",
+    // The key refuses a second holder of the same record or whole-screen lock, so two users
+    // taking a lock at the same moment end with one holder.
     R"(CREATE TABLE T_HAITA (
   EXTNNO INTEGER NOT NULL,
   WRTNNO INTEGER NOT NULL,
-  DISPNO INTEGER NOT NULL))",
+  DISPNO INTEGER NOT NULL,
+  CONSTRAINT PK_T_HAITA PRIMARY KEY (DISPNO, WRTNNO)))",
 };
 
 const char* const kIndexes[] = {
@@ -285,7 +288,6 @@ const char* const kIndexes[] = {
     "CREATE INDEX IX_T_TNDVNM_DSPSEQ ON T_TNDVNM (TNNO, DSPSEQ)",
     "CREATE INDEX IX_T_AZC_SC_DSPSEQ ON T_AZC_SC (TNNO, DSPSEQ)",
     "CREATE INDEX IX_T_HAITA_EXTNNO ON T_HAITA (EXTNNO)",
-    "CREATE INDEX IX_T_HAITA_LOCK ON T_HAITA (DISPNO, WRTNNO)",
 };
 
 const QLatin1String kCommentTag("PNX schema version ");

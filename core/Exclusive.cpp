@@ -1,0 +1,210 @@
+#include "core/Exclusive.h"
+
+#include <QSqlQuery>
+#include <optional>
+
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "platform/db/Db.h"
+#include "platform/run/MessagePresenter.h"
+
+namespace {
+
+const int kQuestion = MsgStyle::YesNo + MsgStyle::Question + MsgStyle::DefaultButton2;  // 292
+
+// A writer that met a concurrent change of the same rows tries again on a fresh snapshot.
+constexpr int kConflictRetries = 5;
+
+QString holderWarning(const QString& userId) {
+  return QStringLiteral("ログインユーザ【") + userId + QStringLiteral("】は他画面を排他しています。");
+}
+
+bool askForce(RunContext& ctx, const QString& userId) {
+  PNX_MsgBox(ctx, holderWarning(userId), MsgStyle::Warning, QStringLiteral("警告"));
+  return PNX_MsgBox(ctx, QStringLiteral("強制的に排他解除しますか？"), kQuestion, QStringLiteral("質問")) ==
+         MsgAnswer::Yes;
+}
+
+QString userIdOf(Db& db, int tnno) {
+  return db.scalar(QStringLiteral("SELECT USERID FROM M_TN WHERE TNNO=?"), {tnno}).toString();
+}
+
+// Runs one delete in a transaction of its own; a concurrent change of the same rows (another
+// user forcing them free) is retried, since the rows to delete are then gone or still there.
+int deleteLocks(Db& db, const QString& sql, const QVariantList& params) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      Transaction t(db);
+      const int n = db.execute(sql, params);
+      t.commit();
+      return n;
+    } catch (const DbError& e) {
+      if (!e.isLockConflict() || attempt >= kConflictRetries) throw;
+    }
+  }
+}
+
+struct Attempt {
+  enum Kind { Taken, Blocked, Retry } kind = Retry;
+  int holder = 0;
+};
+
+// One try at taking the lock in one transaction: first removes the locks of the holders the
+// user chose to force free, then inserts. The key (DISPNO, WRTNNO) refuses the
+// insert while someone else holds the same lock, however close together two takers come.
+Attempt tryTake(Db& db, int me, int wrtnno, int dispno, const QList<int>& forced) {
+  Attempt result;
+  std::optional<int> blocker;
+  try {
+    Transaction t(db);
+    for (int holder : forced) db.execute(QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=?"), {holder});
+    if (wrtnno < 0) {
+      // A whole-screen lock is also blocked by another holder's record lock of the screen.
+      QSqlQuery q = db.exec(QStringLiteral("SELECT FIRST 1 EXTNNO FROM T_HAITA WHERE DISPNO=? AND EXTNNO<>? "
+                                           "ORDER BY EXTNNO"),
+                            {dispno, me});
+      if (q.next()) blocker = q.value(0).toInt();
+    }
+    if (!blocker) {
+      db.execute(QStringLiteral("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO) VALUES(?,?,?)"), {me, wrtnno, dispno});
+      t.commit();
+      result.kind = Attempt::Taken;
+      return result;
+    }
+  } catch (const DbError& e) {
+    if (!e.isKeyViolation() && !e.isLockConflict()) throw;
+  }
+  if (!blocker) {
+    // Read the holder that refused us outside the failed transaction, so that a lock
+    // committed after it began is seen.
+    QSqlQuery q = wrtnno < 0
+                      ? db.exec(QStringLiteral("SELECT FIRST 1 EXTNNO FROM T_HAITA WHERE DISPNO=? ORDER BY EXTNNO"),
+                                {dispno})
+                      : db.exec(QStringLiteral("SELECT FIRST 1 EXTNNO FROM T_HAITA WHERE DISPNO=? AND WRTNNO=?"),
+                                {dispno, wrtnno});
+    if (q.next()) blocker = q.value(0).toInt();
+  }
+  if (!blocker) return result;  // released meanwhile: try again
+  result.kind = Attempt::Blocked;
+  result.holder = *blocker;
+  return result;
+}
+
+}  // namespace
+
+bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno) {
+  try {
+    Db& db = ctx.db();
+    const int me = ctx.login.tnno;
+
+    // Leftovers of the user's own: a run that ended abruptly, or the same user elsewhere.
+    if (db.exists(QStringLiteral("SELECT 1 FROM T_HAITA WHERE EXTNNO=?"), {me})) {
+      if (!askForce(ctx, ctx.login.userId)) return false;
+      deleteLocks(db, QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=?"), {me});
+    }
+
+    QList<int> forced;
+    int quietRetries = 0;
+    for (;;) {
+      const Attempt a = tryTake(db, me, wrtnno, dispno, forced);
+      if (a.kind == Attempt::Taken) return true;
+      if (a.kind == Attempt::Retry) {
+        if (++quietRetries > kConflictRetries * 4)
+          throw DbError(QStringLiteral("T_HAITA: the lock kept changing hands while it was being taken"));
+        continue;
+      }
+      // A record lock cannot be forced, unless it is the user's own from another computer.
+      if (wrtnno >= 0 && a.holder != me) {
+        PNX_MsgBox(ctx, QStringLiteral("他のユーザが当画面を編集中です。"), MsgStyle::Warning, QStringLiteral("警告"));
+        return false;
+      }
+      const QString holderId = a.holder == me ? ctx.login.userId : userIdOf(db, a.holder);
+      if (!askForce(ctx, holderId)) return false;
+      forced.append(a.holder);
+    }
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(ctx, QStringLiteral("PNX_Exclusive"), e);
+    return false;
+  }
+}
+
+void PNX_ExclusiveCancel(RunContext& ctx, int dispno) {
+  try {
+    deleteLocks(ctx.db(), QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=? AND DISPNO=?"), {ctx.login.tnno, dispno});
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(ctx, QStringLiteral("PNX_ExclusiveCancel"), e);
+  }
+}
+
+bool PNX_ExclusiveCheck(RunContext& ctx, int dispno, QString& userId) {
+  try {
+    QSqlQuery q = ctx.db().exec(QStringLiteral("SELECT TN.USERID, EX.USERID FROM T_HAITA HAITA "
+                                               "LEFT JOIN M_TN TN ON TN.TNNO = HAITA.WRTNNO "
+                                               "LEFT JOIN M_TN EX ON EX.TNNO = HAITA.EXTNNO "
+                                               "WHERE HAITA.DISPNO=? ORDER BY HAITA.EXTNNO, HAITA.WRTNNO"),
+                                {dispno});
+    if (!q.next()) return false;
+    userId = q.value(0).isNull() ? q.value(1).toString() : q.value(0).toString();
+    return true;
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(ctx, QStringLiteral("PNX_ExclusiveCheck"), e);
+    return false;
+  }
+}
+
+QString PNX_ExclusiveScreenName(int dispno) {
+  switch (dispno) {
+    case DispNo::Month: return QStringLiteral("月報");
+    case DispNo::Week: return QStringLiteral("週報");
+    case DispNo::Customer: return QStringLiteral("顧客一覧");
+    case DispNo::Deal: return QStringLiteral("案件一覧");
+    case DispNo::Day: return QStringLiteral("日報");
+    case DispNo::Staff: return QStringLiteral("担当者一覧");
+    case DispNo::Holiday: return QStringLiteral("休日一覧");
+    case DispNo::CustomerContact: return QStringLiteral("顧客担当者一覧");
+    case DispNo::Purpose: return QStringLiteral("分類一覧");
+    case DispNo::Department: return QStringLiteral("部門一覧");
+    case DispNo::SalesPlan: return QStringLiteral("営業計画");
+    case DispNo::Progress: return QStringLiteral("進捗");
+    case DispNo::Statistics: return QStringLiteral("統計");
+    case DispNo::History: return QStringLiteral("営業日報履歴");
+    case DispNo::ManageMenu: return QStringLiteral("管理メニュー");
+    default: return {};
+  }
+}
+
+ExclusiveLock::ExclusiveLock(RunContext& ctx, int wrtnno, int dispno)
+    : m_ctx(ctx), m_dispno(dispno), m_taken(PNX_Exclusive(ctx, wrtnno, dispno)) {}
+
+ExclusiveLock::~ExclusiveLock() {
+  release();
+}
+
+void ExclusiveLock::release() {
+  if (!m_taken) return;
+  m_taken = false;
+  PNX_ExclusiveCancel(m_ctx, m_dispno);
+}
+
+QList<LockRow> PNX_ReadLocks(Db& db) {
+  QSqlQuery q = db.exec(QStringLiteral("SELECT HT.EXTNNO, TN1.TNNAME EXNAME, HT.WRTNNO, TN2.TNNAME WRNAME, HT.DISPNO "
+                                       "FROM (T_HAITA AS HT LEFT JOIN M_TN AS TN1 ON HT.EXTNNO = TN1.TNNO) "
+                                       "LEFT JOIN M_TN AS TN2 ON HT.WRTNNO = TN2.TNNO "
+                                       "ORDER BY HT.EXTNNO, HT.DISPNO, HT.WRTNNO"));
+  QList<LockRow> rows;
+  while (q.next()) {
+    LockRow r;
+    r.extnno = q.value(0).toInt();
+    r.exName = q.value(1).toString();
+    r.wrtnno = q.value(2).toInt();
+    r.wrName = q.value(3).toString();
+    r.dispno = q.value(4).toInt();
+    rows.append(r);
+  }
+  return rows;
+}
+
+int PNX_DeleteLock(Db& db, int extnno, int wrtnno, int dispno) {
+  return deleteLocks(db, QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=? AND WRTNNO=? AND DISPNO=?"),
+                     {extnno, wrtnno, dispno});
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class Db;
+class RunContext;
+
+// Edit locks: rows of T_HAITA naming the holder (EXTNNO), the staff member whose data is
+// edited (WRTNNO: a staff number, 0 for none, -1 for the whole screen) and the screen (DISPNO).
+//
+// A screen takes its lock right before a write and releases it right after, also on the
+// failure path:
+//
+//   if (!PNX_Exclusive(ctx, ctx.login.tnno, DispNo::ScheduleEntry)) return false;  // refused
+//   const bool ok = saveTheEntry(...);
+//   PNX_ExclusiveCancel(ctx, DispNo::ScheduleEntry);
+//
+// or, with the guard below, `ExclusiveLock lock(ctx, 0, DispNo::Customer); if (!lock) return;`.
+// Call both outside a transaction of your own: each runs its own.
+
+// The screen numbers that locks and the output check use.
+namespace DispNo {
+constexpr int None = 0;  // the analysis list's output check: no lock uses it
+constexpr int Month = 1;
+constexpr int Week = 2;
+constexpr int Customer = 3;
+constexpr int Deal = 4;
+constexpr int Day = 5;
+constexpr int Staff = 21;
+constexpr int Holiday = 22;
+constexpr int CustomerContact = 23;
+constexpr int Purpose = 24;
+constexpr int Department = 25;
+constexpr int Office = 26;
+constexpr int Category = 27;
+constexpr int SalesPlan = 31;
+constexpr int Progress = 32;
+constexpr int Statistics = 33;
+constexpr int History = 101;
+constexpr int ScheduleEntry = 102;
+constexpr int ManageMenu = 200;
+}  // namespace DispNo
+
+// WRTNNO of a lock on a whole screen: any lock of that screen blocks it, and it may be forced.
+constexpr int kWholeScreen = -1;
+
+// Takes the lock (WRTNNO, DISPNO) for the login user. The user's own leftover locks are
+// removed first, after a warning and a question. Another holder of a record lock refuses it
+// ("他のユーザが当画面を編集中です。"); a whole-screen lock held by another may be forced free
+// after a question, which removes every lock of that holder. The database's key refuses a
+// second holder, so two users taking it at the same moment end with one holder. Returns true
+// when the lock is held; false when it was refused or declined (the message is already shown).
+bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno);
+
+// Releases the login user's locks of the screen.
+void PNX_ExclusiveCancel(RunContext& ctx, int dispno);
+
+// Whether any lock of the screen exists (the caller's own included). `userId` becomes the user
+// ID of the first lock's locked staff member, or of its holder when it names none.
+bool PNX_ExclusiveCheck(RunContext& ctx, int dispno, QString& userId);
+
+// The name the lock list shows for a screen number; empty for a number without one.
+QString PNX_ExclusiveScreenName(int dispno);
+
+// Holds a lock for the lifetime of the object; releases it when it goes out of scope.
+class ExclusiveLock {
+ public:
+  ExclusiveLock(RunContext& ctx, int wrtnno, int dispno);
+  ~ExclusiveLock();
+  ExclusiveLock(const ExclusiveLock&) = delete;
+  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+  bool taken() const { return m_taken; }
+  explicit operator bool() const { return m_taken; }
+  void release();
+
+ private:
+  RunContext& m_ctx;
+  int m_dispno;
+  bool m_taken;
+};
+
+// One row of the lock list.
+struct LockRow {
+  int extnno = 0;
+  QString exName;  // the holder's name; empty when the staff member is unknown
+  int wrtnno = 0;
+  QString wrName;  // empty for 0 and -1
+  int dispno = 0;
+};
+
+// Every lock, ordered by holder and screen. Throws DbError.
+QList<LockRow> PNX_ReadLocks(Db& db);
+// Deletes one lock row; returns the number of rows removed. Throws DbError.
+int PNX_DeleteLock(Db& db, int extnno, int wrtnno, int dispno);

@@ -1,0 +1,362 @@
+#include <QMutex>
+#include <QSqlQuery>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <barrier>
+#include <memory>
+
+#include "TestProgram.h"
+#include "core/Exclusive.h"
+#include "platform/run/MessagePresenter.h"
+
+namespace {
+
+// Staff members of the tests: 1 is the template's administrator ADMIN (user A).
+void addStaff(Db& db) {
+  const struct {
+    int tnno;
+    const char* name;
+    const char* id;
+  } staff[] = {{2, "佐藤", "SATO"}, {3, "鈴木", "SUZUKI"}, {4, "高橋", "TAKAHASI"}};
+  for (const auto& s : staff)
+    db.execute("INSERT INTO M_TN(TNNO,TNNAME,BMNO,USERID,ADMIN_FLG,DEL_FLG) VALUES(?,?,1,?,0,0)",
+               {s.tnno, QString::fromUtf8(s.name), QString::fromLatin1(s.id)});
+}
+
+void fillLogin(RunContext& ctx, int tnno) {
+  QSqlQuery q = ctx.db().exec("SELECT USERID, TNNAME, BMNO, ADMIN_FLG FROM M_TN WHERE TNNO=?", {tnno});
+  QVERIFY(q.next());
+  ctx.login.tnno = tnno;
+  ctx.login.userId = q.value(0).toString();
+  ctx.login.tnName = q.value(1).toString();
+  ctx.login.bmno = q.value(2).toInt();
+  ctx.login.admin = q.value(3).toInt() == 1;
+}
+
+// Another user of the same database: own seams, own run context, own connection.
+struct OtherUser {
+  RecordingRunControl run;
+  ScriptedPresenter presenter{&run};
+  FixedClock clock;
+  ScriptedDialogRunner dialogs;
+  RunContext ctx;
+  OtherUser(const TestProgram& p, int tnno) : ctx(p.dir(), presenter, run, clock, dialogs) {
+    ctx.ini.database = p.ctx->ini.database;
+    ctx.connection = p.otherConnection();
+    fillLogin(ctx, tnno);
+  }
+};
+
+int userNo(const QString& s) {
+  if (s == "A") return 1;
+  if (s == "B") return 2;
+  return s.toInt();
+}
+
+// "A,-1,200": holder, locked staff member, screen.
+QStringList lockRows(Db& db) {
+  QStringList out;
+  QSqlQuery q = db.exec("SELECT EXTNNO, WRTNNO, DISPNO FROM T_HAITA ORDER BY EXTNNO, DISPNO, WRTNNO");
+  const QHash<int, QString> names{{1, "A"}, {2, "B"}};
+  while (q.next()) {
+    const int ext = q.value(0).toInt(), wrt = q.value(1).toInt();
+    out << QString("%1,%2,%3")
+               .arg(names.value(ext, QString::number(ext)), names.value(wrt, QString::number(wrt)))
+               .arg(q.value(2).toInt());
+  }
+  return out;
+}
+
+void insertRows(Db& db, const QStringList& rows) {
+  for (const QString& r : rows) {
+    const QStringList f = r.split(',');
+    db.execute("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO) VALUES(?,?,?)", {userNo(f[0]), userNo(f[1]), f[2].toInt()});
+  }
+}
+
+void addModeColumn() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+}
+
+QList<QPair<QByteArray, TestProgram::Mode>> modes() {
+  QList<QPair<QByteArray, TestProgram::Mode>> m{{"embedded", TestProgram::Mode::Embedded}};
+  if (TestProgram::serverAvailable()) m.append({"server", TestProgram::Mode::Server});
+  return m;
+}
+
+}  // namespace
+
+class tst_Exclusive : public QObject {
+  Q_OBJECT
+ private slots:
+  void takeLock_data();
+  void takeLock();
+  void twoUsersOnScheduleEditor_data() { TestProgram::addModeRows(); }
+  void twoUsersOnScheduleEditor();
+  void simultaneousTakersEndWithOneHolder_data();
+  void simultaneousTakersEndWithOneHolder();
+  void databaseRefusesSecondHolder();
+  void checkAndCancel();
+  void guardReleasesItsLock();
+  void lockListRows();
+};
+
+// User B's locks are in the table (left there through B's own connection); user A (ADMIN,
+// staff 1) takes a lock and answers the messages as scripted.
+void tst_Exclusive::takeLock_data() {
+  addModeColumn();
+  QTest::addColumn<QStringList>("held");
+  QTest::addColumn<QString>("wrtnno");
+  QTest::addColumn<int>("dispno");
+  QTest::addColumn<QStringList>("script");  // "text|answer", 0 = the default button
+  QTest::addColumn<bool>("taken");
+  QTest::addColumn<QStringList>("after");
+
+  const QString ownWarning = "ログインユーザ【ADMIN】は他画面を排他しています。|0";
+  const QString otherWarning = "ログインユーザ【SATO】は他画面を排他しています。|0";
+  const QString forceNo = "強制的に排他解除しますか？|0";  // Enter: No is the default
+  const QString forceYes = "強制的に排他解除しますか？|6";
+  const QString editing = "他のユーザが当画面を編集中です。|0";
+
+  for (const auto& [name, mode] : modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    *row("own stale lock, No takes nothing")
+        << mode << QStringList{"A,A,102"} << "A" << 102 << QStringList{ownWarning, forceNo} << false
+        << QStringList{"A,A,102"};
+    *row("own stale lock, Yes removes it") << mode << QStringList{"A,0,3"} << "A" << 102
+                                           << QStringList{ownWarning, forceYes} << true << QStringList{"A,A,102"};
+    *row("record lock held by another") << mode << QStringList{"B,0,3"} << "0" << 3 << QStringList{editing} << false
+                                        << QStringList{"B,0,3"};
+    *row("record lock of another staff member") << mode << QStringList{"B,B,31"} << "A" << 31 << QStringList{}
+                                                << true << QStringList{"A,A,31", "B,B,31"};
+    *row("two users on screen 102") << mode << QStringList{"B,B,102"} << "A" << 102 << QStringList{} << true
+                                    << QStringList{"A,A,102", "B,B,102"};
+    *row("management menu forced") << mode << QStringList{"B,-1,200", "B,B,102"} << "-1" << 200
+                                   << QStringList{otherWarning, forceYes} << true << QStringList{"A,-1,200"};
+    *row("management menu declined") << mode << QStringList{"B,-1,200", "B,B,102"} << "-1" << 200
+                                     << QStringList{otherWarning, forceNo} << false
+                                     << QStringList{"B,B,102", "B,-1,200"};
+    *row("whole screen meets a record lock") << mode << QStringList{"B,0,4"} << "-1" << 4
+                                             << QStringList{otherWarning, forceYes} << true
+                                             << QStringList{"A,-1,4"};
+    *row("own lock and another's whole screen")
+        << mode << QStringList{"A,A,102", "B,-1,200"} << "-1" << 200
+        << QStringList{ownWarning, forceYes, otherWarning, forceYes} << true << QStringList{"A,-1,200"};
+  }
+}
+
+void tst_Exclusive::takeLock() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QStringList, held);
+  QFETCH(QString, wrtnno);
+  QFETCH(int, dispno);
+  QFETCH(QStringList, script);
+  QFETCH(bool, taken);
+  QFETCH(QStringList, after);
+
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addStaff(db);
+  p.loginAs(1);
+  OtherUser b(p, 2);
+  insertRows(*b.ctx.connection, held);
+
+  for (const QString& s : script) p.presenter.expect(s.section('|', 0, 0), s.section('|', 1).toInt());
+  QCOMPARE(PNX_Exclusive(*p.ctx, userNo(wrtnno), dispno), taken);
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(p.presenter.unexpected.isEmpty());
+  for (const auto& m : p.presenter.shown)
+    QCOMPARE(m.style, m.text.contains("？") ? 292 : 48);
+
+  QStringList expected = after;
+  std::sort(expected.begin(), expected.end());
+  QStringList actual = lockRows(*b.ctx.connection);  // what the other user sees
+  std::sort(actual.begin(), actual.end());
+  QCOMPARE(actual, expected);
+  QVERIFY(b.presenter.shown.isEmpty());
+}
+
+void tst_Exclusive::twoUsersOnScheduleEditor() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  addStaff(p.connect());
+  p.loginAs(1);
+  OtherUser b(p, 2);
+
+  QVERIFY(PNX_Exclusive(*p.ctx, 1, DispNo::ScheduleEntry));
+  QVERIFY(PNX_Exclusive(b.ctx, 2, DispNo::ScheduleEntry));
+  QVERIFY(p.presenter.shown.isEmpty());
+  QVERIFY(b.presenter.shown.isEmpty());
+  QCOMPARE(lockRows(p.ctx->db()), (QStringList{"A,A,102", "B,B,102"}));
+
+  PNX_ExclusiveCancel(*p.ctx, DispNo::ScheduleEntry);
+  QCOMPARE(lockRows(b.ctx.db()), QStringList{"B,B,102"});
+  PNX_ExclusiveCancel(b.ctx, DispNo::ScheduleEntry);
+  QVERIFY(lockRows(p.ctx->db()).isEmpty());
+}
+
+void tst_Exclusive::simultaneousTakersEndWithOneHolder_data() {
+  addModeColumn();
+  QTest::addColumn<int>("wrtnno");
+  QTest::addColumn<int>("dispno");
+  for (const auto& [name, mode] : modes()) {
+    QTest::newRow((name + ": record lock").constData()) << mode << 0 << DispNo::Customer;
+    QTest::newRow((name + ": whole screen").constData()) << mode << kWholeScreen << DispNo::ManageMenu;
+  }
+}
+
+// Four users, each on a thread and a connection of their own, take the same lock at the same
+// moment, many times over: every round ends with exactly one holder and one success.
+void tst_Exclusive::simultaneousTakersEndWithOneHolder() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(int, wrtnno);
+  QFETCH(int, dispno);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addStaff(db);
+
+  constexpr int kUsers = 4;
+  constexpr int kRounds = 15;
+  std::barrier sync(kUsers + 1);
+  std::atomic<int> winners{0};
+  std::atomic<int> failures{0};
+  QStringList errors;
+  QMutex errorsLock;
+
+  QList<QThread*> threads;
+  for (int user = 1; user <= kUsers; ++user) {
+    threads << QThread::create([&, user] {
+      RecordingRunControl run;
+      ScriptedPresenter presenter(&run);
+      presenter.allowAny();  // losers see the refusal and decline the force question
+      FixedClock clock;
+      ScriptedDialogRunner dialogs;
+      RunContext ctx(p.dir(), presenter, run, clock, dialogs);
+      ctx.ini.database = p.ctx->ini.database;
+      ctx.ini.logLevel = 0;
+      ctx.connection = std::make_unique<Db>(ctx.ini.database);
+      ctx.connection->open();
+      ctx.login.tnno = user;
+      ctx.login.userId = QString("USER%1").arg(user);
+      for (int round = 0; round < kRounds; ++round) {
+        sync.arrive_and_wait();  // start together
+        if (PNX_Exclusive(ctx, wrtnno, dispno)) ++winners;
+        sync.arrive_and_wait();  // done
+        sync.arrive_and_wait();  // the table is cleared
+      }
+      for (const auto& m : presenter.shown)
+        if (m.style == 16) {
+          ++failures;
+          QMutexLocker l(&errorsLock);
+          errors << m.text;
+        }
+      ctx.connection->close();
+    });
+    threads.last()->start();
+  }
+  int badRounds = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    sync.arrive_and_wait();
+    sync.arrive_and_wait();
+    const int rows = db.scalar("SELECT COUNT(*) FROM T_HAITA").toInt();
+    if (rows != 1 || winners != 1) {
+      ++badRounds;
+      qWarning("round %d: %d rows, %d winners", round, rows, winners.load());
+    }
+    winners = 0;
+    db.execute("DELETE FROM T_HAITA");
+    sync.arrive_and_wait();
+  }
+  for (QThread* t : threads) {
+    t->wait();
+    delete t;
+  }
+  QVERIFY2(failures == 0, qPrintable(errors.join('\n')));
+  QCOMPARE(badRounds, 0);
+}
+
+// The key itself refuses a second holder, whatever path a row comes in by.
+void tst_Exclusive::databaseRefusesSecondHolder() {
+  TestProgram p;
+  Db& db = p.connect();
+  auto other = p.otherConnection();
+  db.execute("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO) VALUES(1,-1,200)");
+  try {
+    other->execute("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO) VALUES(2,-1,200)");
+    QFAIL("a second holder of the management menu's lock was accepted");
+  } catch (const DbError& e) {
+    QVERIFY2(e.isKeyViolation(), qPrintable(e.message()));
+  }
+}
+
+void tst_Exclusive::checkAndCancel() {
+  TestProgram p;
+  addStaff(p.connect());
+  p.loginAs(1);
+  QString userId = "unchanged";
+  QVERIFY(!PNX_ExclusiveCheck(*p.ctx, DispNo::Customer, userId));
+  QCOMPARE(userId, QString("unchanged"));
+
+  // Only the caller's own lock: still a lock of the screen.
+  QVERIFY(PNX_Exclusive(*p.ctx, 0, DispNo::Customer));
+  QVERIFY(PNX_ExclusiveCheck(*p.ctx, DispNo::Customer, userId));
+  QCOMPARE(userId, QString("ADMIN"));  // no staff member locked: the holder
+
+  insertRows(p.ctx->db(), {"3,B,31"});
+  QVERIFY(PNX_ExclusiveCheck(*p.ctx, DispNo::SalesPlan, userId));
+  QCOMPARE(userId, QString("SATO"));  // the locked staff member, not the holder
+
+  // Cancel removes only the login user's locks of that screen.
+  insertRows(p.ctx->db(), {"A,A,102"});  // a stale second row of the same user
+  PNX_ExclusiveCancel(*p.ctx, DispNo::Customer);
+  QCOMPARE(lockRows(p.ctx->db()), (QStringList{"A,A,102", "3,B,31"}));
+  QVERIFY(p.presenter.shown.isEmpty());
+}
+
+void tst_Exclusive::guardReleasesItsLock() {
+  TestProgram p;
+  p.connect();
+  p.loginAs(1);
+  {
+    ExclusiveLock lock(*p.ctx, 0, DispNo::Deal);
+    QVERIFY(lock);
+    QCOMPARE(lockRows(p.ctx->db()), QStringList{"A,0,4"});
+  }
+  QVERIFY(lockRows(p.ctx->db()).isEmpty());
+
+  // A refused guard releases nothing of the holder's.
+  addStaff(p.ctx->db());
+  insertRows(p.ctx->db(), {"B,0,4"});
+  p.presenter.expect("他のユーザが当画面を編集中です。");
+  {
+    ExclusiveLock lock(*p.ctx, 0, DispNo::Deal);
+    QVERIFY(!lock.taken());
+  }
+  QCOMPARE(lockRows(p.ctx->db()), QStringList{"B,0,4"});
+}
+
+void tst_Exclusive::lockListRows() {
+  TestProgram p;
+  Db& db = p.connect();
+  addStaff(db);
+  insertRows(db, {"B,-1,200", "A,A,102", "B,0,3", "A,B,31"});
+  const QList<LockRow> rows = PNX_ReadLocks(db);
+  QCOMPARE(rows.size(), 4);
+  QCOMPARE(rows[0].extnno, 1);
+  QCOMPARE(rows[0].dispno, 31);
+  QCOMPARE(rows[0].wrName, QString("佐藤"));
+  QCOMPARE(rows[2].dispno, 3);
+  QCOMPARE(rows[2].exName, QString("佐藤"));
+  QVERIFY(rows[2].wrName.isEmpty());
+  QCOMPARE(rows[3].wrtnno, -1);
+  QCOMPARE(PNX_ExclusiveScreenName(200), QString("管理メニュー"));
+  QVERIFY(PNX_ExclusiveScreenName(102).isEmpty());
+
+  QCOMPARE(PNX_DeleteLock(db, 2, -1, 200), 1);
+  QCOMPARE(PNX_DeleteLock(db, 2, -1, 200), 0);
+  QCOMPARE(lockRows(db), (QStringList{"A,B,31", "A,A,102", "B,0,3"}));
+}
+
+QTEST_MAIN(tst_Exclusive)
+#include "tst_Exclusive.moc"
