@@ -1,0 +1,108 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestProgram.h"
+#include "platform/db/Db.h"
+
+// pnxadmin run as a user would, on a program folder of its own.
+class tst_Pnxadmin : public QObject {
+  Q_OBJECT
+ private slots:
+  void initDbMakesADatabaseTheProgramStartsOn();
+  void initDbAsksForTheAdministrator();
+  void initDbRefusesAnExistingDatabase();
+  void upgradeOfACurrentDatabaseChangesNothing();
+  void encryptNeedsAPassPhrase();
+
+ private:
+  static QString bin(const char* name) {
+    return QDir(qEnvironmentVariable("PNX_PROGRAM_DIR")).filePath(QLatin1String(name));
+  }
+  static int run(const QString& program, const QStringList& args, QString* out = nullptr, const QByteArray& input = {},
+                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+};
+
+int tst_Pnxadmin::run(const QString& program, const QStringList& args, QString* out, const QByteArray& input,
+                      const QProcessEnvironment& env) {
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  if (!input.isEmpty()) p.write(input);
+  p.closeWriteChannel();
+  if (!p.waitForFinished(60000)) return -1;
+  if (out) *out = QString::fromUtf8(p.readAll());
+  return p.exitCode();
+}
+
+void tst_Pnxadmin::initDbMakesADatabaseTheProgramStartsOn() {
+  TestProgram p(false);
+  QString out;
+  QCOMPARE(run(bin("pnxadmin"), {"init-db", "--dir", p.dir(), "--user", "boss", "--password", "Secret1"}, &out), 0);
+  QVERIFY2(out.contains("administrator BOSS"), qPrintable(out));
+  QVERIFY(QFile::exists(p.databaseFile()));
+  {
+    Db& db = p.connect();
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM M_TN WHERE USERID='BOSS' AND ADMIN_FLG=1").toInt(), 1);
+    QVERIFY(!db.scalar("SELECT PASSWD FROM M_TN WHERE USERID='BOSS'").toString().contains("Secret1"));
+    db.close();
+  }
+  QVERIFY(QFile::copy(bin("pnx"), p.path("pnx")));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PNX_AUTOMATE", "click:cmdCancel");
+  QCOMPARE(run(p.path("pnx"), {}, &out, {}, env), 0);
+  QVERIFY(p.logLines().join(u'\n').contains("ログイン画面 LOAD"));
+}
+
+void tst_Pnxadmin::initDbAsksForTheAdministrator() {
+  TestProgram p(false);
+  QString out;
+  QCOMPARE(run(bin("pnxadmin"), {"init-db", "--dir", p.dir()}, &out, "chief\npw\npw\n"), 0);
+  Db& db = p.connect();
+  QCOMPARE(db.scalar("SELECT COUNT(*) FROM M_TN WHERE USERID='CHIEF'").toInt(), 1);
+}
+
+void tst_Pnxadmin::initDbRefusesAnExistingDatabase() {
+  TestProgram p;
+  const QByteArray before = [&] {
+    QFile f(p.databaseFile());
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  QString out;
+  QCOMPARE(run(bin("pnxadmin"), {"init-db", "--dir", p.dir(), "--user", "x", "--password", "y"}, &out), 1);
+  QVERIFY2(out.contains("already exists"), qPrintable(out));
+  QFile f(p.databaseFile());
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(f.readAll(), before);
+}
+
+void tst_Pnxadmin::upgradeOfACurrentDatabaseChangesNothing() {
+  TestProgram p;
+  QString out;
+  QCOMPARE(run(bin("pnxadmin"), {"upgrade-db", "--dir", p.dir()}, &out), 0);
+  QVERIFY2(out.contains("already current; nothing was changed"), qPrintable(out));
+  QTemporaryDir empty;
+  QCOMPARE(run(bin("pnxadmin"), {"upgrade-db", "--dir", empty.path()}, &out), 1);
+}
+
+void tst_Pnxadmin::encryptNeedsAPassPhrase() {
+  TestProgram p(false);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("PNX_INI_PASSPHRASE");
+  QString out;
+  QCOMPARE(run(bin("pnxadmin"), {"encrypt", "--dir", p.dir(), "value"}, &out, {}, env), 1);
+  QVERIFY(out.contains("no pass phrase"));
+  QFile key(p.path("PNX_Setting.key"));
+  QVERIFY(key.open(QIODevice::WriteOnly));
+  key.write("ABC_DEFGH\n");
+  key.close();
+  QCOMPARE(run(bin("pnxadmin"), {"encrypt", "--dir", p.dir(), "value"}, &out, {}, env), 0);
+  QVERIFY(out.trimmed().startsWith("pnx1:"));
+}
+
+QTEST_MAIN(tst_Pnxadmin)
+#include "tst_Pnxadmin.moc"
