@@ -1,0 +1,168 @@
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include "core/DateInput.h"
+
+class tst_DateInput : public QObject {
+  Q_OBJECT
+ private slots:
+  void ymdToDate_data();
+  void ymdToDate();
+  void ymToYmd_data();
+  void ymToYmd();
+  void hmToTime_data();
+  void hmToTime();
+  void timeToHm_data();
+  void timeToHm();
+  void numInput_data();
+  void numInput();
+  void numInputFilterDropsRefusedKeys();
+  void selectAllOnFocus();
+};
+
+void tst_DateInput::ymdToDate_data() {
+  QTest::addColumn<QString>("in");
+  QTest::addColumn<QString>("out");
+  QTest::newRow("leap day") << "20240229" << "2024/02/29";
+  QTest::newRow("no leap day") << "20230229" << "";
+  QTest::newRow("seven characters") << "2024021" << "";
+  QTest::newRow("empty") << "" << "";
+  QTest::newRow("not digits") << "2024/2/1" << "";
+  QTest::newRow("month 13") << "20241301" << "";
+}
+
+void tst_DateInput::ymdToDate() {
+  QFETCH(QString, in);
+  QFETCH(QString, out);
+  QCOMPARE(PNX_YMDStringToDateString(in), out);
+}
+
+void tst_DateInput::ymToYmd_data() {
+  QTest::addColumn<QString>("in");
+  QTest::addColumn<bool>("ymOnly");
+  QTest::addColumn<QString>("out");
+  QTest::newRow("month 13") << "202413" << false << "";
+  QTest::newRow("April") << "202404" << false << "2024/04/01";
+  QTest::newRow("April, month only") << "202404" << true << "2024/04";
+  QTest::newRow("five characters") << "20244" << false << "";
+  QTest::newRow("month 0") << "202400" << true << "";
+}
+
+void tst_DateInput::ymToYmd() {
+  QFETCH(QString, in);
+  QFETCH(bool, ymOnly);
+  QFETCH(QString, out);
+  QCOMPARE(PNX_YMStringToYMDString(in, ymOnly), out);
+}
+
+void tst_DateInput::hmToTime_data() {
+  QTest::addColumn<QString>("in");
+  QTest::addColumn<QString>("out");
+  QTest::newRow("0905") << "0905" << "09:05";
+  QTest::newRow("2359") << "2359" << "23:59";
+  QTest::newRow("2400") << "2400" << "";
+  QTest::newRow("0960") << "0960" << "";
+  QTest::newRow("930") << "930" << "";
+  QTest::newRow("blanks") << "    " << "";
+}
+
+void tst_DateInput::hmToTime() {
+  QFETCH(QString, in);
+  QFETCH(QString, out);
+  QCOMPARE(PNX_HMStringToTimeString(in), out);
+}
+
+void tst_DateInput::timeToHm_data() {
+  QTest::addColumn<QString>("in");
+  QTest::addColumn<bool>("round10");
+  QTest::addColumn<QString>("out");
+  QTest::newRow("9:37 rounded") << "9:37" << true << "0930";
+  QTest::newRow("14:05 rounded") << "14:05" << true << "1400";
+  QTest::newRow("9:5 rounded") << "9:5" << true << "0900";
+  QTest::newRow("12:59 rounded") << "12:59" << true << "1250";
+  QTest::newRow("9:5") << "9:5" << false << "0905";
+  QTest::newRow("with seconds") << "12:34:56" << false << "123456";
+  QTest::newRow("00:00 rounded") << "00:00" << true << "0000";
+  QTest::newRow("23:59 rounded") << "23:59" << true << "2350";
+  QTest::newRow("25:00") << "25:00" << false << "";
+  QTest::newRow("25:00 rounded") << "25:00" << true << "";
+  QTest::newRow("9:60") << "9:60" << true << "";
+  QTest::newRow("empty mask") << "  :  " << true << "";
+  QTest::newRow("digits only") << "0930" << false << "";
+  QTest::newRow("word") << "abc" << true << "";
+}
+
+void tst_DateInput::timeToHm() {
+  QFETCH(QString, in);
+  QFETCH(bool, round10);
+  QFETCH(QString, out);
+  QCOMPARE(PNX_TimeStringToHMString(in, round10), out);
+}
+
+void tst_DateInput::numInput_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("accepted");
+  QTest::newRow("second point") << int('.') << "12.5" << false;
+  QTest::newRow("first point") << int('.') << "" << true;
+  QTest::newRow("minus") << int('-') << "" << false;
+  QTest::newRow("comma") << int(',') << "12" << false;
+  QTest::newRow("backspace") << 8 << "12.5" << true;
+  QTest::newRow("digit 0") << int('0') << "12.5" << true;
+  QTest::newRow("digit 9") << int('9') << "" << true;
+  QTest::newRow("space") << 32 << "" << false;
+  QTest::newRow("slash") << int('/') << "" << false;
+  QTest::newRow("colon") << int(':') << "" << false;
+  QTest::newRow("letter") << int('a') << "" << false;
+  QTest::newRow("tilde") << 126 << "" << false;
+  QTest::newRow("delete") << 127 << "" << true;
+  QTest::newRow("double-byte") << 0x3042 << "" << false;
+  QTest::newRow("negative code") << -32000 << "" << false;
+  QTest::newRow("control") << 3 << "" << true;
+}
+
+void tst_DateInput::numInput() {
+  QFETCH(int, key);
+  QFETCH(QString, text);
+  QFETCH(bool, accepted);
+  QCOMPARE(PNX_IsNumInput(key, text), accepted);
+}
+
+void tst_DateInput::numInputFilterDropsRefusedKeys() {
+  QLineEdit txtKAKE;
+  PNX_InstallNumInputFilter(&txtKAKE);
+  txtKAKE.show();
+  QTest::keyClicks(&txtKAKE, "1a2.-5.,3");
+  QCOMPARE(txtKAKE.text(), QString("12.53"));
+  QTest::keyClick(&txtKAKE, Qt::Key_Backspace);
+  QCOMPARE(txtKAKE.text(), QString("12.5"));
+  QTest::keyClick(&txtKAKE, Qt::Key_Left);  // keys without text pass
+  QTest::keyClicks(&txtKAKE, "7");
+  QCOMPARE(txtKAKE.text(), QString("12.75"));
+  QInputMethodEvent ime;
+  ime.setCommitString(QString::fromUtf8("\xEF\xBC\x91"));  // full-width 1 from an input method
+  QApplication::sendEvent(&txtKAKE, &ime);
+  QCOMPARE(txtKAKE.text(), QString("12.75"));
+}
+
+void tst_DateInput::selectAllOnFocus() {
+  QWidget w;
+  auto* other = new QLineEdit(&w);
+  auto* txt = new QLineEdit("山田商事", &w);
+  txt->move(0, 40);
+  PNX_InstallSelectAllOnFocus(txt);
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  other->setFocus();
+  txt->setCursorPosition(0);
+  txt->setFocus();
+  QTRY_COMPARE(txt->selectedText(), QString("山田商事"));
+  other->setText("abc");
+  PNX_TextSelectAll(other);
+  QCOMPARE(other->selectedText(), QString("abc"));
+}
+
+QTEST_MAIN(tst_DateInput)
+#include "tst_DateInput.moc"
