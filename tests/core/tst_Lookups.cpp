@@ -17,6 +17,8 @@ class tst_Lookups : public QObject {
   void kakudoChangeCheck();
   void nextDrseqOfADay();
   void scheduleCustomerName();
+  void sameOnEmbeddedAndServer_data() { TestProgram::addModeRows(); }
+  void sameOnEmbeddedAndServer();
 };
 
 namespace {
@@ -159,6 +161,20 @@ void tst_Lookups::scheduleCustomerName() {
   name = "前の値";
   QVERIFY(PNX_GetScheduleCSName(*p.ctx, 1, "20261214", 2, name));
   QCOMPARE(name, QString("前の値"));
+}
+
+void tst_Lookups::sameOnEmbeddedAndServer() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addPurpose(db, 1, 100, "O'Neil's 訪問");
+  addEntry(db, 1, "20261214", 2);
+  QCOMPARE(PNX_GetSTATUS(*p.ctx, 1, 100, 3), 102);
+  QCOMPARE(PNX_GetKBN(*p.ctx, 2), QString("2^1"));
+  QCOMPARE(PNX_GetDB_Tanto(*p.ctx, "USERID", 1).toString(), QString("ADMIN"));
+  int seq = -1;
+  QVERIFY(PNX_GetScheduleSEQMaxNo(*p.ctx, 1, "20261214", seq));
+  QCOMPARE(seq, 3);
 }
 
 QTEST_MAIN(tst_Lookups)
