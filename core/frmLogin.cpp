@@ -1,6 +1,8 @@
 #include "core/frmLogin.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,10 +12,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/Colors.h"
 #include "core/Connection.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "core/Selection.h"
+#include "core/frmMain.h"
 #include "platform/ini/PasswordHash.h"
 #include "platform/run/RunControl.h"
 
@@ -172,6 +177,19 @@ bool frmLogin::frmLogin_InputCheck() {
 
 void frmLogin::cmdOK_Click() {
   if (!frmLogin_InputCheck()) return;
+  try {
+    PNX_LoadColors(m_ctx);
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmLogin_cmdOK_Click"), e);
+    return;
+  }
+  PNX_WriteLog(m_ctx, QStringLiteral("ログイン USERID=") + m_ctx.login.userId);
+  // The file dialogs of the program start in the user's documents folder.
+  const QString documents = PNX_GetSpecialFolder(21);
+  if (!documents.isEmpty()) QDir::setCurrent(documents);
+  RunContext& ctx = m_ctx;
+  closeByProgram();
+  PNX_OpenMainFrame(ctx);
   emit loggedIn();
 }
 
@@ -198,4 +216,43 @@ void frmLogin::closeEvent(QCloseEvent* event) {
     m_ctx.run.quit(0);
   }
   event->accept();
+}
+
+frmLogin* PNX_ShowLogin(RunContext& ctx) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* open = qobject_cast<frmLogin*>(w);
+    if (open && open->isVisible()) return open;
+  }
+  auto* login = new frmLogin(ctx);
+  login->show();
+  return login;
+}
+
+void PNX_LoginUserData(RunContext& ctx, int tnno) {
+  try {
+    QSqlQuery q = ctx.db().exec(QStringLiteral("SELECT TN.USERID, TN.TNNAME, TN.TNNO, TN.BMNO, TN.ADMIN_FLG, "
+                                               "BM.BSNO, BS.ACCOUNTMONTH FROM M_TN TN "
+                                               "LEFT JOIN M_BM BM ON BM.BMNO = TN.BMNO "
+                                               "LEFT JOIN M_BS BS ON BM.BSNO = BS.BSNO WHERE TN.TNNO=?"),
+                                {tnno});
+    if (!q.next()) throw std::runtime_error("担当者が見つかりません。");
+    // A staff member without a department, or a department without an office, has no value
+    // to take: the same failure as a missing staff member.
+    for (int i = 0; i < 7; ++i)
+      if (i != 1 && q.value(i).isNull()) throw std::runtime_error("担当者の部門または事業所が見つかりません。");
+    LoginState& login = ctx.login;
+    QString userId = q.value(0).toString();
+    while (userId.endsWith(u' ')) userId.chop(1);
+    QString name = q.value(1).toString();
+    while (name.endsWith(u' ')) name.chop(1);
+    login.userId = userId;
+    login.tnName = name;
+    login.tnno = q.value(2).toInt();
+    login.bmno = q.value(3).toInt();
+    login.admin = q.value(4).toInt() == 1;
+    login.bsno = q.value(5).toInt();
+    login.accountMonth = q.value(6).toInt();
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(ctx, QStringLiteral("PNX_LoginUserData"), e, true);
+  }
 }

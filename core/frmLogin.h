@@ -7,7 +7,8 @@ class QLineEdit;
 class QPushButton;
 class RunContext;
 
-// The login dialog: asks for a user ID and password. Closing it by the user ends the run.
+// The login dialog: asks for a user ID and password. A good login loads the user's colours and
+// opens the main frame; closing the dialog by the user ends the run.
 class frmLogin : public QDialog {
   Q_OBJECT
  public:
@@ -16,11 +17,14 @@ class frmLogin : public QDialog {
 
   // Checks the typed user ID and password against the staff table and fills the login state.
   bool frmLogin_InputCheck();
+  // OK: the check, the colours, the log line, the documents folder as the working folder,
+  // then the dialog closes and the main frame opens.
+  void cmdOK_Click();
   // Closes the dialog as the program does after a good login: the connection stays open.
   void closeByProgram();
 
  signals:
-  // A user has logged in; whoever started the dialog opens the main frame.
+  // A user has logged in; the main frame is open.
   void loggedIn();
 
  protected:
@@ -29,7 +33,6 @@ class frmLogin : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void cmdOK_Click();
   void cmdCancel_Click();
 
   RunContext& m_ctx;
@@ -43,3 +46,11 @@ class frmLogin : public QDialog {
   QPushButton* cmdOK;
   QPushButton* cmdCancel;
 };
+
+// Shows the login dialog: the one already open, or a fresh one with empty boxes.
+frmLogin* PNX_ShowLogin(RunContext& ctx);
+
+// Reloads the login state's user fields (not the remembered selection) for a staff number,
+// after the user saved his own staff, department or office record. Deleted flags are not
+// looked at; a missing staff member, department or office is an unexpected error.
+void PNX_LoginUserData(RunContext& ctx, int tnno);

@@ -1,0 +1,8 @@
+#include "core/FormRegistry.h"
+
+// The forms of core that the menus open by name. One line per form; add yours here.
+void PNX_RegisterCoreForms() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// What a grid cell holds and how it shows it. The value is what the program reads and writes;
+// the text is what the user sees.
+enum class CellType {
+  Text,      // value: the text
+  Number,    // value: a double (empty when unset); text: formatted with decimals and separators
+  Date,      // value: digits "yyyyMMdd" (or "yyyyMM" for a month format); text: formatted
+  CheckBox,  // value: 0 or 1; text: "0" or "1"
+  Combo,     // value: the position of the text in the list (-1 when typed or empty); text: the entry
+  Button,    // value: 0; text: the caption
+};
+
+QString cellTypeName(CellType type);
+CellType cellTypeFromName(const QString& name, bool* ok = nullptr);
+
+struct CellFormat {
+  CellType type = CellType::Text;
+  int maxLength = 0;  // text: most characters accepted while editing; 0 for no limit
+  // number
+  int decimals = 0;
+  double minimum = -99999999999999.0;
+  double maximum = 99999999999999.0;
+  bool separator = false;  // thousands separators in the shown text
+  // date: the shown form; a format without "dd" holds a month
+  QString dateFormat = QStringLiteral("yyyy/MM/dd");
+  // combo
+  QStringList items;
+  bool editable = false;  // the user may type a text that is not in the list
+  int maxDrop = 0;        // entries shown when dropped down; 0 for the default
+  // button and check box
+  QString caption;
+
+  bool operator==(const CellFormat&) const = default;
+
+  // The shown text of a stored value.
+  QString display(const QVariant& value) const;
+  // The stored value for a text typed or written by the program; an invalid QVariant when the
+  // text means "empty" (or, for a number or a date, when it cannot be read).
+  QVariant parse(const QString& text) const;
+  // The value without formatting, as the list output writes it.
+  QString plain(const QVariant& value) const;
+  bool isMonth() const { return !dateFormat.contains(QLatin1String("d")); }
+};

@@ -1,0 +1,189 @@
+#include "platform/grid/SpreadDelegate.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleValidator>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/grid/SpreadModel.h"
+
+namespace {
+
+const CellFormat& formatOf(const QModelIndex& index) {
+  static const CellFormat none;
+  auto* m = qobject_cast<const SpreadModel*>(index.model());
+  return m ? m->format(index.column() + 1, index.row() + 1) : none;
+}
+
+bool acceptsClick(const QModelIndex& index) {
+  auto* m = qobject_cast<const SpreadModel*>(index.model());
+  return m && m->isEditable() && !m->isLocked(index.column() + 1, index.row() + 1);
+}
+
+QDate dateOf(const CellFormat& f, const QVariant& value) {
+  const QString d = value.toString();
+  return f.isMonth() ? QDate::fromString(d.left(6) + QLatin1String("01"), QStringLiteral("yyyyMMdd"))
+                     : QDate::fromString(d, QStringLiteral("yyyyMMdd"));
+}
+
+}  // namespace
+
+SpreadDelegate::SpreadDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+void SpreadDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyledItemDelegate::paint(painter, option, index);
+  const auto type = CellType(index.data(SpreadModel::CellTypeRole).toInt());
+  if (type != CellType::CheckBox && type != CellType::Button) return;
+  QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+  if (type == CellType::CheckBox) {
+    QStyleOptionButton box;
+    box.state = QStyle::State_Enabled;
+    box.state |= index.data(SpreadModel::ValueRole).toInt() == 1 ? QStyle::State_On : QStyle::State_Off;
+    const QSize sz(style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, option.widget),
+                   style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, option.widget));
+    box.rect = QStyle::alignedRect(option.direction, Qt::AlignCenter, sz, option.rect);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, option.widget);
+  } else {
+    QStyleOptionButton button;
+    button.state = QStyle::State_Enabled | QStyle::State_Raised;
+    button.rect = option.rect.adjusted(1, 1, -1, -1);
+    button.text = index.data(SpreadModel::CaptionRole).toString();
+    button.fontMetrics = option.fontMetrics;
+    style->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
+  }
+}
+
+QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+  const CellFormat& f = formatOf(index);
+  switch (f.type) {
+    case CellType::Number: {
+      auto* e = new QLineEdit(parent);
+      auto* v = new QDoubleValidator(f.minimum, f.maximum, f.decimals, e);
+      v->setNotation(QDoubleValidator::StandardNotation);
+      v->setLocale(QLocale::c());
+      e->setValidator(v);
+      e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      e->setFrame(false);
+      return e;
+    }
+    case CellType::Date: {
+      auto* e = new QDateEdit(parent);
+      e->setDisplayFormat(f.dateFormat);
+      e->setCalendarPopup(!f.isMonth());
+      e->setFrame(false);
+      return e;
+    }
+    case CellType::Combo: {
+      auto* e = new QComboBox(parent);
+      e->addItems(f.items);
+      e->setEditable(f.editable);
+      e->setMaxVisibleItems(f.maxDrop > 0 ? f.maxDrop : 15);
+      return e;
+    }
+    case CellType::Text: {
+      auto* e = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
+      if (e && f.maxLength > 0) e->setMaxLength(f.maxLength);
+      return e;
+    }
+    case CellType::CheckBox:
+    case CellType::Button:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+void SpreadDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  const CellFormat& f = formatOf(index);
+  const QVariant value = index.data(SpreadModel::ValueRole);
+  switch (f.type) {
+    case CellType::Number:
+      static_cast<QLineEdit*>(editor)->setText(f.plain(value));
+      return;
+    case CellType::Date: {
+      QDate d = dateOf(f, value);
+      static_cast<QDateEdit*>(editor)->setDate(d.isValid() ? d : QDate::currentDate());
+      return;
+    }
+    case CellType::Combo: {
+      auto* c = static_cast<QComboBox*>(editor);
+      const int i = c->findText(value.toString());
+      if (i >= 0)
+        c->setCurrentIndex(i);
+      else if (c->isEditable())
+        c->setEditText(value.toString());
+      else
+        c->setCurrentIndex(-1);
+      return;
+    }
+    case CellType::Text:
+      static_cast<QLineEdit*>(editor)->setText(value.toString());
+      return;
+    case CellType::CheckBox:
+    case CellType::Button:
+      return;
+  }
+}
+
+void SpreadDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+  const CellFormat& f = formatOf(index);
+  switch (f.type) {
+    case CellType::Number: {
+      auto* e = static_cast<QLineEdit*>(editor);
+      const QString t = e->text().trimmed();
+      if (t.isEmpty()) {
+        model->setData(index, QVariant(), Qt::EditRole);
+        return;
+      }
+      QString copy = t;
+      int pos = 0;
+      // A number out of range or half typed keeps the cell's old value.
+      if (e->validator() && e->validator()->validate(copy, pos) != QValidator::Acceptable) return;
+      model->setData(index, f.parse(t), Qt::EditRole);
+      return;
+    }
+    case CellType::Date: {
+      const QDate d = static_cast<QDateEdit*>(editor)->date();
+      model->setData(index, d.toString(f.isMonth() ? QStringLiteral("yyyyMM") : QStringLiteral("yyyyMMdd")),
+                     Qt::EditRole);
+      return;
+    }
+    case CellType::Combo:
+      model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+      return;
+    case CellType::Text:
+      model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+      return;
+    case CellType::CheckBox:
+    case CellType::Button:
+      return;
+  }
+}
+
+bool SpreadDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) {
+  const auto type = CellType(index.data(SpreadModel::CellTypeRole).toInt());
+  if (type != CellType::CheckBox && type != CellType::Button)
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+  bool hit = false;
+  if (event->type() == QEvent::MouseButtonRelease) {
+    auto* me = static_cast<QMouseEvent*>(event);
+    hit = me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint());
+  } else if (event->type() == QEvent::KeyPress) {
+    auto* ke = static_cast<QKeyEvent*>(event);
+    hit = ke->key() == Qt::Key_Space || ke->key() == Qt::Key_Select;
+  }
+  if (!hit || !acceptsClick(index)) return false;
+  if (type == CellType::CheckBox) {
+    const int next = index.data(SpreadModel::ValueRole).toInt() == 1 ? 0 : 1;
+    if (!model->setData(index, next, Qt::EditRole)) return false;
+    emit buttonClicked(index, next);
+  } else {
+    emit buttonClicked(index, 0);
+  }
+  return true;
+}

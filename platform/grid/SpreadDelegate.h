@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Draws and edits a grid cell by its cell type: check boxes and buttons are drawn in the
+// cell and answer a click; numbers, dates and combo entries get an editor of their kind.
+class SpreadDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  explicit SpreadDelegate(QObject* parent = nullptr);
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+ signals:
+  // A check box was ticked or cleared (value 1 or 0), or a button pressed (value 0).
+  void buttonClicked(const QModelIndex& index, int value);
+};

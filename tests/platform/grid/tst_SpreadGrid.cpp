@@ -1,0 +1,520 @@
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "TestProgram.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/grid/SpreadModel.h"
+
+Q_DECLARE_METATYPE(CellFormat)
+
+// The spreadsheet grid as the screens drive it: 1-based cells, cell types, locks, colours,
+// rows moving, the fill with the redraw off, and the events with their cell addresses.
+class tst_SpreadGrid : public QObject {
+  Q_OBJECT
+ private slots:
+  void cellTypesStoreValuesAndShowTexts_data();
+  void cellTypesStoreValuesAndShowTexts();
+  void addressesOutsideTheGridAreHarmless();
+  void locksByCellColumnAndBlock();
+  void backColoursFollowTheirOrder();
+  void insertAndDeleteMoveRowsWithTheirCells();
+  void hiddenColumnsAndWidths();
+  void fillWithRedrawOffPublishesOnce();
+  void largeListStaysAModel();
+  void doubleAndRightClickGiveOneBasedCells();
+  void editingRaisesEditModeAndChange();
+  void lockedCellsCannotBeEdited();
+  void checkBoxClickTogglesAndReports();
+  void comboCellKeepsTheChosenEntry();
+  void activeCellAndLeaveCell();
+  void toolTipsComeFromTheScreen();
+  void headerRowsWithSpansAndRowHeaders();
+
+ private:
+  static void showGrid(SpreadGrid& g) {
+    g.resize(640, 320);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+  }
+  static QPoint cellCenter(SpreadGrid& g, int col, int row) {
+    return g.visualRect(g.spreadModel()->index(row - 1, col - 1)).center();
+  }
+};
+
+void tst_SpreadGrid::cellTypesStoreValuesAndShowTexts_data() {
+  QTest::addColumn<CellFormat>("format");
+  QTest::addColumn<QString>("written");
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<QString>("plain");
+  CellFormat number;
+  number.type = CellType::Number;
+  number.separator = true;
+  CellFormat cost = number;
+  cost.decimals = 2;
+  CellFormat rate;
+  rate.type = CellType::Number;
+  rate.decimals = 1;
+  CellFormat date;
+  date.type = CellType::Date;
+  CellFormat month;
+  month.type = CellType::Date;
+  month.dateFormat = QStringLiteral("yyyy/MM");
+  CellFormat check;
+  check.type = CellType::CheckBox;
+  CellFormat combo;
+  combo.type = CellType::Combo;
+  combo.items = {QStringLiteral("-"), QStringLiteral("G"), QStringLiteral("A")};
+  QTest::newRow("text") << CellFormat{} << QStringLiteral("顧客 'A' ^B") << QStringLiteral("顧客 'A' ^B")
+                        << QStringLiteral("顧客 'A' ^B");
+  QTest::newRow("amount with separators") << number << QStringLiteral("1234567") << QStringLiteral("1,234,567")
+                                          << QStringLiteral("1234567");
+  QTest::newRow("typed separators read back") << number << QStringLiteral("-12,345") << QStringLiteral("-12,345")
+                                              << QStringLiteral("-12345");
+  QTest::newRow("two decimals") << cost << QStringLiteral("1500.5") << QStringLiteral("1,500.50")
+                                << QStringLiteral("1500.5");
+  QTest::newRow("rate") << rate << QStringLiteral("33.333") << QStringLiteral("33.3") << QStringLiteral("33.333");
+  QTest::newRow("not a number is empty") << number << QStringLiteral("abc") << QString() << QString();
+  QTest::newRow("date from digits") << date << QStringLiteral("20261214") << QStringLiteral("2026/12/14")
+                                    << QStringLiteral("20261214");
+  QTest::newRow("date from its text") << date << QStringLiteral("2026/02/03") << QStringLiteral("2026/02/03")
+                                      << QStringLiteral("20260203");
+  QTest::newRow("impossible date is empty") << date << QStringLiteral("20260230") << QString() << QString();
+  QTest::newRow("month") << month << QStringLiteral("202612") << QStringLiteral("2026/12") << QStringLiteral("202612");
+  QTest::newRow("check on") << check << QStringLiteral("1") << QStringLiteral("1") << QStringLiteral("1");
+  QTest::newRow("check off") << check << QString() << QStringLiteral("0") << QStringLiteral("0");
+  QTest::newRow("combo entry") << combo << QStringLiteral("G") << QStringLiteral("G") << QStringLiteral("G");
+}
+
+void tst_SpreadGrid::cellTypesStoreValuesAndShowTexts() {
+  QFETCH(CellFormat, format);
+  QFETCH(QString, written);
+  QFETCH(QString, shown);
+  QFETCH(QString, plain);
+  SpreadGrid g;
+  g.setMaxCols(2);
+  g.setMaxRows(2);
+  g.setCellType(2, -1, format);
+  g.setText(2, 2, written);
+  QCOMPARE(g.text(2, 2), shown);
+  QCOMPARE(g.plainText(2, 2), plain);
+  // The same cell type reaches rows added later.
+  g.setMaxRows(3);
+  QCOMPARE(g.cellType(2, 3), format.type);
+  QCOMPARE(g.cellType(1, 3), CellType::Text);
+}
+
+void tst_SpreadGrid::addressesOutsideTheGridAreHarmless() {
+  SpreadGrid g;
+  g.setMaxCols(3);
+  g.setMaxRows(2);
+  g.setText(4, 1, QStringLiteral("x"));
+  g.setText(1, 3, QStringLiteral("x"));
+  g.setBackColor(9, 9, Qt::red);
+  g.setLocked(0, 5, true);
+  QCOMPARE(g.text(4, 1), QString());
+  QCOMPARE(g.text(1, 3), QString());
+  QVERIFY(!g.value(-3, 1).isValid());
+  // Row 0 is the column header, column 0 the row header.
+  g.setText(2, 0, QStringLiteral("顧客名"));
+  QCOMPARE(g.text(2, 0), QStringLiteral("顧客名"));
+  QCOMPARE(g.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("顧客名"));
+  g.setText(0, 2, QStringLiteral("4/7"));
+  QCOMPARE(g.text(0, 2), QStringLiteral("4/7"));
+  QCOMPARE(g.text(0, 1), QStringLiteral("1"));
+  // A combo value is the position in the list; a number value a number.
+  g.setComboList(3, -1, {QStringLiteral("指定なし"), QStringLiteral("山田")});
+  g.setValue(3, 1, 1);
+  QCOMPARE(g.text(3, 1), QStringLiteral("山田"));
+  QCOMPARE(g.value(3, 1).toInt(), 1);
+  QCOMPARE(g.value(3, 2).toInt(), -1);
+}
+
+void tst_SpreadGrid::locksByCellColumnAndBlock() {
+  SpreadGrid g;
+  GridLayout l;
+  l.columns.resize(4);
+  l.columns[0].locked = true;
+  l.rowCount = 3;
+  g.applyLayout(l);
+  QVERIFY(g.isLocked(1, 2));
+  QVERIFY(!g.isLocked(2, 2));
+  // A block: columns 2-3 of rows 2-3.
+  g.setLocked(2, 2, 3, 3, true);
+  QVERIFY(g.isLocked(3, 3) && g.isLocked(2, 2) && !g.isLocked(2, 1) && !g.isLocked(4, 2));
+  // Unlock everything, then lock one column on every row: rows added later follow.
+  g.setLocked(-1, -1, -1, -1, false);
+  QVERIFY(!g.isLocked(1, 1) && !g.isLocked(3, 3));
+  g.setLocked(3, -1, true);
+  g.setMaxRows(5);
+  QVERIFY(g.isLocked(3, 5));
+  QVERIFY(!(g.model()->flags(g.model()->index(4, 2)) & Qt::ItemIsEditable));
+  QVERIFY(g.model()->flags(g.model()->index(4, 1)) & Qt::ItemIsEditable);
+  // A whole row of one cell type locked, as the comment lines of an estimate.
+  g.setLocked(-1, 2, true);
+  QVERIFY(g.isLocked(1, 2) && g.isLocked(4, 2) && !g.isLocked(4, 1));
+  g.setEditable(false);
+  QVERIFY(!(g.model()->flags(g.model()->index(0, 1)) & Qt::ItemIsEditable));
+}
+
+void tst_SpreadGrid::backColoursFollowTheirOrder() {
+  SpreadGrid g;
+  g.setMaxCols(3);
+  g.setMaxRows(4);
+  const QColor odd(255, 255, 255), even(234, 243, 255), lock(240, 240, 240), own(255, 0, 0), row(0, 255, 0);
+  g.setOddEvenRowColors(odd, Qt::black, even, Qt::black);
+  g.setLockBackColor(lock);
+  g.setLocked(3, -1, true);
+  QCOMPARE(g.backColor(1, 1), odd);
+  QCOMPARE(g.backColor(1, 2), even);
+  QCOMPARE(g.backColor(1, 3), odd);
+  QCOMPARE(g.backColor(3, 2), lock);
+  QCOMPARE(g.foreColor(2, 2), QColor(Qt::black));
+  // A cell's own colour beats the lock colour and the row colours; a row colour beats both.
+  g.setBackColor(3, 1, own);
+  g.setBackColor(-1, 4, row);
+  QCOMPARE(g.backColor(3, 1), own);
+  QCOMPARE(g.backColor(1, 4), row);
+  QCOMPARE(g.backColor(3, 4), row);
+  QCOMPARE(g.model()->data(g.model()->index(0, 2), Qt::BackgroundRole).value<QColor>(), own);
+  g.setBackColor(3, 1, QColor());
+  QCOMPARE(g.backColor(3, 1), lock);
+  // New colour-table colours reach every row at once.
+  g.setOddEvenRowColors(Qt::yellow, Qt::black, Qt::cyan, Qt::black);
+  QCOMPARE(g.backColor(2, 3), QColor(Qt::yellow));
+  QCOMPARE(g.backColor(2, 2), QColor(Qt::cyan));
+}
+
+void tst_SpreadGrid::insertAndDeleteMoveRowsWithTheirCells() {
+  SpreadGrid g;
+  g.setMaxCols(2);
+  g.setMaxRows(3);
+  for (int r = 1; r <= 3; ++r) g.setText(1, r, QString::number(r));
+  g.setBackColor(2, 3, Qt::red);
+  g.setLocked(2, 3, true);
+  g.insertRows(2, 2);
+  QCOMPARE(g.maxRows(), 5);
+  QCOMPARE(g.text(1, 1), QStringLiteral("1"));
+  QCOMPARE(g.text(1, 2), QString());
+  QCOMPARE(g.text(1, 4), QStringLiteral("2"));
+  QCOMPARE(g.text(1, 5), QStringLiteral("3"));
+  QCOMPARE(g.backColor(2, 5), QColor(Qt::red));
+  QVERIFY(g.isLocked(2, 5));
+  g.deleteRows(1, 3);
+  QCOMPARE(g.maxRows(), 2);
+  QCOMPARE(g.text(1, 1), QStringLiteral("2"));
+  QCOMPARE(g.text(1, 2), QStringLiteral("3"));
+  QVERIFY(g.isLocked(2, 2));
+  g.deleteRows(2, 10);
+  QCOMPARE(g.maxRows(), 1);
+  QCOMPARE(g.model()->rowCount(), 1);
+}
+
+void tst_SpreadGrid::hiddenColumnsAndWidths() {
+  SpreadGrid g;
+  g.setMaxCols(3);
+  g.setColWidth(2, 20);
+  g.setColHidden(3, true);
+  QVERIFY(g.isColumnHidden(2));
+  QCOMPARE(g.colWidth(2), 20.0);
+  QVERIFY(g.columnWidth(1) > g.fontMetrics().horizontalAdvance(QStringLiteral("ああああああああああ")) - 1);
+  g.setColWidthTwips(1, 1500);
+  QCOMPARE(g.columnWidth(0), qRound(1500 * g.logicalDpiX() / 1440.0));
+  g.setColHidden(3, false);
+  QVERIFY(!g.isColumnHidden(2));
+  g.setMaxRows(3);
+  g.setRowHeightPoints(-1, 15);
+  QCOMPARE(g.rowHeight(2), qRound(15 * g.logicalDpiY() / 72.0));
+  g.setRowHeightPoints(2, 30);
+  QCOMPARE(g.rowHeight(1), qRound(30 * g.logicalDpiY() / 72.0));
+  QCOMPARE(g.rowHeight(0), qRound(15 * g.logicalDpiY() / 72.0));
+}
+
+void tst_SpreadGrid::fillWithRedrawOffPublishesOnce() {
+  SpreadGrid g;
+  g.setMaxCols(2);
+  g.setMaxRows(5);
+  showGrid(g);
+  g.setActiveCell(2, 4);
+  QSignalSpy resets(g.model(), &QAbstractItemModel::modelReset);
+  QSignalSpy inserts(g.model(), &QAbstractItemModel::rowsInserted);
+  QSignalSpy leaves(&g, &SpreadGrid::leaveCell);
+  g.setRedraw(false);
+  g.setMaxRows(0);
+  for (int i = 1; i <= 200; ++i) {
+    const int r = g.addRow();
+    g.setText(1, r, QString::number(i));
+  }
+  // The view still sees the old grid; the grid itself already the new rows.
+  QCOMPARE(g.model()->rowCount(), 5);
+  QCOMPARE(g.maxRows(), 200);
+  QCOMPARE(g.text(1, 200), QStringLiteral("200"));
+  QCOMPARE(g.activeRow(), 4);
+  g.setRedraw(true);
+  QCOMPARE(resets.count(), 1);
+  QCOMPARE(inserts.count(), 0);
+  QCOMPARE(g.model()->rowCount(), 200);
+  QCOMPARE(g.activeRow(), 4);
+  QCOMPARE(g.activeCol(), 2);
+  QCOMPARE(leaves.count(), 0);
+  // A fill that only rewrites texts keeps the rows as they are.
+  g.setRedraw(false);
+  g.setText(2, 7, QStringLiteral("x"));
+  g.setRedraw(true);
+  QCOMPARE(resets.count(), 1);
+  QCOMPARE(g.text(2, 7), QStringLiteral("x"));
+}
+
+void tst_SpreadGrid::largeListStaysAModel() {
+  // The activity history may list 100,000 rows: they go through the model in one pass.
+  SpreadGrid g;
+  g.setMaxCols(4);
+  showGrid(g);
+  QElapsedTimer t;
+  t.start();
+  g.setRedraw(false);
+  for (int i = 1; i <= 100000; ++i) {
+    const int r = g.addRow();
+    g.setText(1, r, QStringLiteral("【山田】2026/12/14"));
+    g.setText(4, r, QStringLiteral("備考 %1").arg(i));
+    g.setBackColor(-1, r, (i / 3) % 2 ? Qt::white : Qt::cyan);
+  }
+  g.setRedraw(true);
+  QCOMPARE(g.model()->rowCount(), 100000);
+  g.showRow(99990);
+  QCOMPARE(g.text(4, 100000), QStringLiteral("備考 100000"));
+  QVERIFY(!g.grab().isNull());
+  qInfo() << "100,000 rows filled and shown in" << t.elapsed() << "ms";
+}
+
+void tst_SpreadGrid::doubleAndRightClickGiveOneBasedCells() {
+  SpreadGrid g;
+  g.setMaxCols(3);
+  g.setMaxRows(4);
+  g.setEditable(false);
+  showGrid(g);
+  QSignalSpy dbl(&g, &SpreadGrid::dblClick);
+  QSignalSpy right(&g, &SpreadGrid::rightClick);
+  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cellCenter(g, 2, 3));
+  QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, cellCenter(g, 2, 3));
+  QCOMPARE(dbl.count(), 1);
+  QCOMPARE(dbl.at(0).at(0).toInt(), 2);
+  QCOMPARE(dbl.at(0).at(1).toInt(), 3);
+  // The header row is row 0.
+  const QPoint header(g.horizontalHeader()->sectionViewportPosition(2) + 5, 5);
+  QTest::mouseClick(g.horizontalHeader()->viewport(), Qt::LeftButton, {}, header);
+  QTest::mouseDClick(g.horizontalHeader()->viewport(), Qt::LeftButton, {}, header);
+  QCOMPARE(dbl.count(), 2);
+  QCOMPARE(dbl.at(1).at(0).toInt(), 3);
+  QCOMPARE(dbl.at(1).at(1).toInt(), 0);
+  // The right button tells the cell and moves nothing: the screen decides.
+  g.setActiveCell(1, 1);
+  QTest::mouseClick(g.viewport(), Qt::RightButton, {}, cellCenter(g, 3, 4));
+  QCOMPARE(right.count(), 1);
+  QCOMPARE(right.at(0).at(0).toInt(), 3);
+  QCOMPARE(right.at(0).at(1).toInt(), 4);
+  QCOMPARE(g.activeRow(), 1);
+  QTest::mouseClick(g.viewport(), Qt::RightButton, {}, QPoint(630, 300));
+  QCOMPARE(right.count(), 2);
+  QCOMPARE(right.at(1).at(0).toInt(), -1);
+  QCOMPARE(right.at(1).at(1).toInt(), -1);
+}
+
+void tst_SpreadGrid::editingRaisesEditModeAndChange() {
+  SpreadGrid g;
+  g.setMaxCols(3);
+  g.setMaxRows(3);
+  CellFormat number;
+  number.type = CellType::Number;
+  number.maximum = 999;
+  g.setCellType(2, -1, number);
+  showGrid(g);
+  QSignalSpy mode(&g, &SpreadGrid::editModeChanged);
+  QSignalSpy changed(&g, &SpreadGrid::cellChanged);
+  g.setActiveCell(2, 2);
+  g.setFocus();
+  QTest::keyClick(g.viewport(), Qt::Key_F2);
+  QCOMPARE(mode.count(), 1);
+  QCOMPARE(mode.at(0).at(2).toBool(), true);
+  auto* editor = g.viewport()->findChild<QLineEdit*>();
+  QVERIFY(editor);
+  editor->setText(QStringLiteral("120"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The item view commits an editor on Return from the event loop.
+  QTRY_COMPARE(g.value(2, 2).toDouble(), 120.0);
+  QCOMPARE(changed.count(), 1);
+  QCOMPARE(changed.at(0).at(0).toInt(), 2);
+  QCOMPARE(changed.at(0).at(1).toInt(), 2);
+  QCOMPARE(mode.count(), 2);
+  QCOMPARE(mode.at(1).at(2).toBool(), false);
+  QCOMPARE(mode.at(1).at(3).toBool(), true);
+  // Out of range keeps the old value; leaving without a change says so.
+  QTest::keyClick(g.viewport(), Qt::Key_F2);
+  editor = g.viewport()->findChild<QLineEdit*>();
+  QVERIFY(editor);
+  editor->setText(QStringLiteral("5000"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The item view commits an editor on Return from the event loop.
+  QTRY_COMPARE(g.value(2, 2).toDouble(), 120.0);
+  QCOMPARE(changed.count(), 1);
+  QCOMPARE(mode.last().at(3).toBool(), false);
+  // Programmatic writes are no user changes.
+  g.setText(2, 3, QStringLiteral("7"));
+  QCOMPARE(changed.count(), 1);
+}
+
+void tst_SpreadGrid::lockedCellsCannotBeEdited() {
+  SpreadGrid g;
+  g.setMaxCols(2);
+  g.setMaxRows(2);
+  g.setLocked(1, -1, true);
+  g.setText(1, 1, QStringLiteral("固定"));
+  showGrid(g);
+  QSignalSpy mode(&g, &SpreadGrid::editModeChanged);
+  g.setActiveCell(1, 1);
+  QTest::keyClick(g.viewport(), Qt::Key_F2);
+  QCOMPARE(mode.count(), 0);
+  QVERIFY(!g.model()->setData(g.model()->index(0, 0), QStringLiteral("x"), Qt::EditRole));
+  QCOMPARE(g.text(1, 1), QStringLiteral("固定"));
+}
+
+void tst_SpreadGrid::checkBoxClickTogglesAndReports() {
+  SpreadGrid g;
+  g.setMaxCols(2);
+  g.setMaxRows(3);
+  CellFormat check;
+  check.type = CellType::CheckBox;
+  g.setCellType(1, -1, check);
+  g.setLocked(1, 3, true);
+  showGrid(g);
+  QSignalSpy clicked(&g, &SpreadGrid::buttonClicked);
+  QSignalSpy changed(&g, &SpreadGrid::cellChanged);
+  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cellCenter(g, 1, 2));
+  QCOMPARE(g.value(1, 2).toInt(), 1);
+  QCOMPARE(g.text(1, 2), QStringLiteral("1"));
+  QCOMPARE(clicked.count(), 1);
+  QCOMPARE(clicked.at(0).at(0).toInt(), 1);
+  QCOMPARE(clicked.at(0).at(1).toInt(), 2);
+  QCOMPARE(clicked.at(0).at(2).toInt(), 1);
+  QCOMPARE(changed.count(), 1);
+  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cellCenter(g, 1, 2));
+  QCOMPARE(g.value(1, 2).toInt(), 0);
+  // A locked check box does not move.
+  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cellCenter(g, 1, 3));
+  QCOMPARE(g.value(1, 3).toInt(), 0);
+  QCOMPARE(clicked.count(), 2);
+}
+
+void tst_SpreadGrid::comboCellKeepsTheChosenEntry() {
+  SpreadGrid g;
+  g.setMaxCols(2);
+  g.setMaxRows(2);
+  g.setComboList(2, -1, {QStringLiteral("-"), QStringLiteral("G"), QStringLiteral("A"), QStringLiteral("NG")});
+  g.setValue(2, 1, 2);
+  showGrid(g);
+  QSignalSpy changed(&g, &SpreadGrid::cellChanged);
+  g.setActiveCell(2, 1);
+  QTest::keyClick(g.viewport(), Qt::Key_F2);
+  auto* combo = g.viewport()->findChild<QComboBox*>();
+  QVERIFY(combo);
+  QCOMPARE(combo->currentText(), QStringLiteral("A"));
+  QCOMPARE(combo->count(), 4);
+  combo->setCurrentIndex(3);
+  QTest::keyClick(combo, Qt::Key_Return);
+  QTRY_COMPARE(g.text(2, 1), QStringLiteral("NG"));
+  QCOMPARE(g.value(2, 1).toInt(), 3);
+  QCOMPARE(changed.count(), 1);
+}
+
+void tst_SpreadGrid::activeCellAndLeaveCell() {
+  SpreadGrid g;
+  g.setMaxCols(3);
+  g.setMaxRows(3);
+  showGrid(g);
+  QSignalSpy leave(&g, &SpreadGrid::leaveCell);
+  g.setActiveCell(2, 3);
+  QCOMPARE(g.activeRow(), 3);
+  QCOMPARE(g.activeCol(), 2);
+  g.setActiveCell(1, 1);
+  QVERIFY(leave.count() >= 2);
+  QCOMPARE(leave.last(), (QList<QVariant>{2, 3, 1, 1}));
+  // A cell outside the grid is not made active.
+  g.setActiveCell(9, 9);
+  QCOMPARE(g.activeRow(), 1);
+  int col = 0, row = 0;
+  g.cellAt(cellCenter(g, 3, 2), &col, &row);
+  QCOMPARE(col, 3);
+  QCOMPARE(row, 2);
+}
+
+void tst_SpreadGrid::toolTipsComeFromTheScreen() {
+  SpreadGrid g;
+  g.setMaxCols(3);
+  g.setMaxRows(2);
+  g.setText(1, 1, QStringLiteral("長い顧客名"));
+  g.setToolTipProvider([](int col, int row) {
+    return row >= 1 && col == 2 ? QStringLiteral("売上実績の今期累計です。") : QString();
+  });
+  QCOMPARE(g.model()->data(g.model()->index(0, 1), Qt::ToolTipRole).toString(), QStringLiteral("売上実績の今期累計です。"));
+  QVERIFY(!g.model()->data(g.model()->index(0, 2), Qt::ToolTipRole).isValid());
+  g.setCellTextToolTips();
+  QCOMPARE(g.model()->data(g.model()->index(0, 0), Qt::ToolTipRole).toString(), QStringLiteral("長い顧客名"));
+}
+
+void tst_SpreadGrid::headerRowsWithSpansAndRowHeaders() {
+  // The progress grid: two header rows with group titles and a row-header column of dates;
+  // alternate row colours and locked cells as the list screens set them.
+  SpreadGrid g;
+  g.setMaxCols(6);
+  g.setHeaderRows(2);
+  g.setRowHeaderVisible(true);
+  g.setColWidth(0, 8);
+  g.setHeaderText(1, 1, QStringLiteral("売上（千円）"));
+  g.addHeaderSpan(1, 1, 3, 1);
+  g.setHeaderText(4, 1, QStringLiteral("粗利（千円）"));
+  g.addHeaderSpan(4, 1, 3, 1);
+  const QStringList titles = {QStringLiteral("実績"), QStringLiteral("累計"), QStringLiteral("確定"),
+                              QStringLiteral("実績"), QStringLiteral("累計"), QStringLiteral("確定")};
+  for (int c = 1; c <= 6; ++c) g.setText(c, 0, titles.at(c - 1));
+  g.setHeaderText(0, 2, QStringLiteral("日付"));
+  g.setMaxRows(5);
+  CellFormat number;
+  number.type = CellType::Number;
+  number.separator = true;
+  g.setCellType(1, -1, 6, -1, number);
+  g.setAlignment(1, -1, Qt::AlignRight);
+  g.setAlignment(2, -1, Qt::AlignRight);
+  const QStringList days = {QStringLiteral("12/1"), QStringLiteral("12/4"), QStringLiteral("12/11"),
+                            QStringLiteral("12/18"), QStringLiteral("12/25")};
+  for (int r = 1; r <= 5; ++r) {
+    g.setText(0, r, days.at(r - 1));
+    g.setValue(1, r, 1200.0 * r);
+    g.setValue(2, r, 1200.0 * r * (r + 1) / 2);
+  }
+  g.setOddEvenRowColors(QColor(255, 255, 255), Qt::black, QColor(234, 243, 255), Qt::black);
+  g.setLockBackColor(QColor(240, 240, 240));
+  g.setLocked(2, -1, 3, -1, true);
+  g.setLocked(5, -1, 6, -1, true);
+  QCOMPARE(g.headerText(2, 1), QString());
+  QVERIFY(g.spreadModel()->headerSpanAt(3, 1));
+  QCOMPARE(g.text(0, 3), QStringLiteral("12/11"));
+  QCOMPARE(g.text(2, 3), QStringLiteral("7,200"));
+  showGrid(g);
+  QVERIFY(g.horizontalHeader()->height() >= 2 * g.fontMetrics().height());
+  const QImage shot = g.grab().toImage();
+  QVERIFY(shot.save(testOutputPath(QStringLiteral("SpreadGrid_headers.png"))));
+  // Row 2 is even, its locked cells carry the lock colour.
+  const QRect even = g.visualRect(g.spreadModel()->index(1, 0));
+  const QPoint inGrid = g.viewport()->mapTo(&g, even.topLeft() + QPoint(3, 3));
+  QCOMPARE(shot.pixelColor(inGrid * shot.devicePixelRatio()), QColor(234, 243, 255));
+  const QRect locked = g.visualRect(g.spreadModel()->index(1, 2));
+  const QPoint inLocked = g.viewport()->mapTo(&g, locked.topLeft() + QPoint(3, 3));
+  QCOMPARE(shot.pixelColor(inLocked * shot.devicePixelRatio()), QColor(240, 240, 240));
+}
+
+QTEST_MAIN(tst_SpreadGrid)
+#include "tst_SpreadGrid.moc"
