@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+#include "platform/report/ReportRenderer.h"
+#include "platform/xl/Workbook.h"
+
+class DialogRunner;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class ReportPageView;
+
+// The report preview window: one page at a time, paging, zoom, print, and saving the filled
+// book as .xlsx or PDF. File and print dialogs go through the dialog runner.
+//
+// Controls by objectName: cmdFirst, cmdPrev, cmdNext, cmdLast, lblPage, cmbZoom, cmdPrint,
+// cmdSaveXlsx, cmdSavePdf, cmdClose, and the page itself, pageView.
+class ReportPreview : public QDialog {
+  Q_OBJECT
+ public:
+  ReportPreview(const XlWorkbook& book, DialogRunner& dialogs, QWidget* parent = nullptr);
+  ~ReportPreview() override;
+
+  // The file name the save dialogs propose, without extension, in `folder`.
+  void setSaveName(const QString& name, const QString& folder);
+  // 1-based; kept within the pages.
+  void setPage(int page);
+  int page() const { return m_page + 1; }
+  int pageCount() const { return m_renderer.pageCount(); }
+  // Zoom entries: 0 whole page, 1 page width, 2.. fixed percentages (50, 75, 100, 150, 200).
+  void setZoomIndex(int index);
+
+  // Called with a message text when a file cannot be written or printed.
+  std::function<void(const QString&)> onWarning;
+
+  const ReportRenderer& renderer() const { return m_renderer; }
+
+  // The actions behind the buttons; true when a file was written or pages printed.
+  bool saveXlsx();
+  bool savePdf();
+  bool printPages();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void updatePage();
+  void applyZoom();
+  QString proposed(const QString& extension) const;
+  void warn(const QString& text);
+
+  const XlWorkbook& m_book;
+  DialogRunner& m_dialogs;
+  ReportRenderer m_renderer;
+  int m_page = 0;
+  QString m_saveName;
+  QString m_folder;
+
+  QPushButton* cmdFirst;
+  QPushButton* cmdPrev;
+  QPushButton* cmdNext;
+  QPushButton* cmdLast;
+  QLabel* lblPage;
+  QComboBox* cmbZoom;
+  QPushButton* cmdPrint;
+  QPushButton* cmdSaveXlsx;
+  QPushButton* cmdSavePdf;
+  QPushButton* cmdClose;
+  QScrollArea* m_scroll;
+  ReportPageView* m_view;
+};

@@ -1,0 +1,229 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestProgram.h"
+#include "platform/report/ReportBook.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportRenderer.h"
+#include "platform/xl/Xlsx.h"
+
+// The renderer and the preview window: the sample template filled over three pages, shown,
+// printed, and written as PDF and .xlsx.
+class tst_ReportPreview : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void threePagesAreLaidOutAsTheTemplateSays();
+  void previewShowsPagesAndZooms();
+  void pdfShowsThePages();
+  void savesAsXlsxAndPdfThroughTheDialogs();
+  void printsThroughThePrintDialog();
+  void emptyBookHasNoPages();
+  void pagingOfAPlainSheet_data();
+  void pagingOfAPlainSheet();
+
+ private:
+  QTemporaryDir m_dir;
+  ReportBook m_book;
+  ScriptedDialogRunner m_dialogs;
+};
+
+// Fills 50 lines over three pages of 20, the way a list print does.
+static void fillSample(ReportBook& b) {
+  b.open(qEnvironmentVariable("PNX_PROGRAM_DIR") + QStringLiteral("/xlt/ReportSample.xlsx"));
+  b.beginSheet(QStringLiteral("ReportSample"));
+  b.setSheetName(QStringLiteral("営業活動一覧"));
+  b.setValue(b.cell(QStringLiteral("**hiduke")), QStringLiteral("2026年12月14日（月）"));
+  const QStringList names = {QStringLiteral("山田 太郎"), QStringLiteral("佐藤 花子"), QStringLiteral("鈴木 一郎"),
+                             QStringLiteral("高橋 美咲"), QStringLiteral("田中 健")};
+  const QStringList works = {QStringLiteral("株式会社ミナト商事 定例訪問"), QStringLiteral("見積書の説明と価格交渉"),
+                             QStringLiteral("社内会議（営業戦略の見直し、来期予算）"), QStringLiteral("新規顧客への製品デモ"),
+                             QStringLiteral("納品立会い")};
+  int n = 0, page = 0;
+  for (int i = 0; i < 50; ++i) {
+    if (i % 20 == 0) {
+      b.startPage();
+      n = 0;
+      ++page;
+      b.setValue(b.cell(QStringLiteral("**BUMON")), QStringLiteral("部門名：第一営業部"));
+      b.setValue(b.cell(QStringLiteral("**page")), QStringLiteral("%1 / 3 頁").arg(page));
+    }
+    b.rowCopy(4, 4 + n);
+    b.setValue(b.cell(QStringLiteral("**Biko"), {}, n), QString());  // the copy brings line 0's note
+    b.setValue(b.cell(QStringLiteral("**No"), {}, n), i + 1);
+    b.setValue(b.cell(QStringLiteral("**Name"), {}, n), names[i % 5]);
+    b.setValue(b.cell(QStringLiteral("**Busho"), {}, n), i % 2 ? QStringLiteral("第一営業部") : QStringLiteral("第二営業部"));
+    b.setValue(b.cell(QStringLiteral("**Naiyou"), {}, n), works[i % 5]);
+    b.setValue(b.cell(QStringLiteral("**Jikan"), {}, n), 30 + 15 * (i % 7));
+    if (i % 3 == 0) b.setValue(b.cell(QStringLiteral("**Biko"), {}, n), QStringLiteral("予定"));
+    ++n;
+    if (n == 20) {
+      b.setLine(b.pos(0, n + 3, 5, n + 3), ReportSide::Bottom, ReportRule::Thin);
+      b.nextPage();
+    }
+  }
+  b.setLine(b.pos(0, n + 3, 5, n + 3), ReportSide::Bottom, ReportRule::Thin);
+  b.setAlign(b.cell(QStringLiteral("**Biko"), {}, 0), ReportAlign::Center);
+  b.endSheet();
+}
+
+void tst_ReportPreview::initTestCase() { fillSample(m_book); }
+
+void tst_ReportPreview::threePagesAreLaidOutAsTheTemplateSays() {
+  const XlWorkbook& book = m_book.book();
+  ReportRenderer r(book);
+  QCOMPARE(r.pageCount(), 3);
+  for (int p = 0; p < 3; ++p) {
+    QCOMPARE(r.page(p).area, (XlRange{25 * p, 0, 25 * p + 24, 5}));
+    QVERIFY(r.page(p).scale <= 1.0);
+    QCOMPARE(r.paperSize(p).toSize(), QSize(595, 842));
+  }
+}
+
+void tst_ReportPreview::previewShowsPagesAndZooms() {
+  ReportPreview w(m_book.book(), m_dialogs);
+  w.setWindowTitle(QStringLiteral("見本帳票プレビュー"));
+  w.resize(850, 650);
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QCOMPARE(w.pageCount(), 3);
+  auto* label = w.findChild<QLabel*>(QStringLiteral("lblPage"));
+  QCOMPARE(label->text(), QStringLiteral("1 / 3 ページ"));
+  QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("cmdPrev"))->isEnabled());
+  w.grab().save(testOutputPath(QStringLiteral("ReportPreview.png")));
+  QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("cmdNext")), Qt::LeftButton);
+  QCOMPARE(w.page(), 2);
+  QCOMPARE(label->text(), QStringLiteral("2 / 3 ページ"));
+  w.findChild<QComboBox*>(QStringLiteral("cmbZoom"))->setCurrentIndex(4);  // 100%
+  QVERIFY(w.findChild<QWidget*>(QStringLiteral("pageView"))->width() > 595);
+  w.grab().save(testOutputPath(QStringLiteral("ReportPreview_page2_100.png")));
+  QTest::keyClick(&w, Qt::Key_PageDown);
+  QCOMPARE(w.page(), 3);
+  QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("cmdNext"))->isEnabled());
+  w.setPage(9);
+  QCOMPARE(w.page(), 3);
+}
+
+void tst_ReportPreview::pdfShowsThePages() {
+  ReportRenderer r(m_book.book());
+  const QString pdf = testOutputPath(QStringLiteral("ReportSample.pdf"));
+  QVERIFY(r.writePdf(pdf));
+  QFile f(pdf);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const QByteArray data = f.readAll();
+  QVERIFY(data.startsWith("%PDF"));
+  QCOMPARE(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page "), 3);
+  // For a person to look at: the pages as pictures (poppler's pdftoppm, when installed).
+  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+  if (pdftoppm.isEmpty()) return;
+  const QString prefix = testOutputPath(QStringLiteral("ReportSample_pdf"));
+  QCOMPARE(QProcess::execute(pdftoppm, {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"), pdf, prefix}), 0);
+  for (int p = 1; p <= 3; ++p) QVERIFY(QFileInfo::exists(prefix + QStringLiteral("-%1.png").arg(p)));
+}
+
+void tst_ReportPreview::savesAsXlsxAndPdfThroughTheDialogs() {
+  ReportPreview w(m_book.book(), m_dialogs);
+  w.setSaveName(QStringLiteral("20261214_見本"), m_dir.path());
+  const QString xlsx = m_dir.filePath(QStringLiteral("chosen"));  // the extension is added
+  m_dialogs.answerFile(xlsx);
+  QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("cmdSaveXlsx")), Qt::LeftButton);
+  QCOMPARE(m_dialogs.lastProposed, m_dir.filePath(QStringLiteral("20261214_見本.xlsx")));
+  QString diff;
+  QVERIFY2(m_book.book().sameContent(readXlsx(xlsx + QStringLiteral(".xlsx")), &diff), qPrintable(diff));
+  writeXlsx(m_book.book(), testOutputPath(QStringLiteral("ReportSample.xlsx")));
+
+  m_dialogs.answerFile(m_dir.filePath(QStringLiteral("chosen.pdf")));
+  QVERIFY(w.savePdf());
+  QCOMPARE(m_dialogs.lastProposed, m_dir.filePath(QStringLiteral("20261214_見本.pdf")));
+  QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("chosen.pdf"))).size() > 1000);
+
+  // Cancelled: nothing written, no message.
+  m_dialogs.answerFile(QString());
+  QVERIFY(!w.saveXlsx());
+  // A folder that does not exist: a warning, no failure of the program.
+  QString warned;
+  w.onWarning = [&](const QString& t) { warned = t; };
+  m_dialogs.answerFile(m_dir.filePath(QStringLiteral("no/such/folder/x.xlsx")));
+  QVERIFY(!w.saveXlsx());
+  QVERIFY(warned.contains(QStringLiteral("保存できませんでした")));
+  QCOMPARE(m_dialogs.pending(), 0);
+}
+
+void tst_ReportPreview::printsThroughThePrintDialog() {
+  ReportPreview w(m_book.book(), m_dialogs);
+  const QString out = m_dir.filePath(QStringLiteral("printed.pdf"));
+  m_dialogs.expectDialog([&](QDialog& d) {
+    auto* pd = qobject_cast<QPrintDialog*>(&d);
+    QVERIFY(pd);
+    // Accepting applies the dialog's own choices to the printer; the test's come after.
+    d.accept();
+    pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+    pd->printer()->setOutputFileName(out);
+    pd->printer()->setPrintRange(QPrinter::PageRange);
+    pd->printer()->setFromTo(2, 3);
+  });
+  QVERIFY(w.printPages());
+  QFile f(out);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const QByteArray data = f.readAll();
+  QCOMPARE(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page "), 2);
+}
+
+void tst_ReportPreview::emptyBookHasNoPages() {
+  XlWorkbook empty;
+  ReportPreview w(empty, m_dialogs);
+  QCOMPARE(w.pageCount(), 0);
+  QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblPage"))->text(), QStringLiteral("ページがありません"));
+  QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("cmdPrint"))->isEnabled());
+  w.grab().save(testOutputPath(QStringLiteral("ReportPreview_empty.png")));
+  QVERIFY(ReportRenderer(empty).writePdf(m_dir.filePath(QStringLiteral("empty.pdf"))));
+}
+
+void tst_ReportPreview::pagingOfAPlainSheet_data() {
+  QTest::addColumn<QList<int>>("breaks");
+  QTest::addColumn<bool>("fit");
+  QTest::addColumn<int>("columns");
+  QTest::addColumn<int>("pages");
+  // 100 rows of 20 points; A4 portrait with margins of 0.75 inch leaves 734 points: 36 rows.
+  QTest::newRow("rows cut to the paper") << QList<int>{} << false << 5 << 3;
+  QTest::newRow("manual breaks too") << QList<int>{10} << false << 5 << 4;
+  QTest::newRow("wide sheet: down, then across") << QList<int>{} << false << 12 << 6;
+  QTest::newRow("fit to one page") << QList<int>{} << true << 12 << 1;
+  QTest::newRow("fit with breaks") << QList<int>{50} << true << 12 << 2;
+}
+
+void tst_ReportPreview::pagingOfAPlainSheet() {
+  QFETCH(QList<int>, breaks);
+  QFETCH(bool, fit);
+  QFETCH(int, columns);
+  QFETCH(int, pages);
+  XlWorkbook book;
+  XlSheet s;
+  s.name = QStringLiteral("plain");
+  s.defaultRowHeight = 20;
+  for (int r = 0; r < 100; ++r)
+    for (int c = 0; c < columns; ++c) s.setValue(r, c, r * 100 + c);
+  for (int c = 0; c < columns; ++c) s.setColumnWidth(c, 10);  // 56.25 points each
+  s.rowBreaks = breaks;
+  s.page.fitToPage = fit;
+  book.sheets.append(s);
+  ReportRenderer r(book);
+  QCOMPARE(r.pageCount(), pages);
+  // Every page is painted without trouble.
+  QImage img(300, 424, QImage::Format_RGB32);
+  QPainter p(&img);
+  for (int i = 0; i < r.pageCount(); ++i) r.paint(p, i, QRectF(0, 0, 300, 424));
+}
+
+QTEST_MAIN(tst_ReportPreview)
+#include "tst_ReportPreview.moc"

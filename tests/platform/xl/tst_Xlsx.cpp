@@ -1,0 +1,235 @@
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestProgram.h"
+#include "platform/xl/NumberFormat.h"
+#include "platform/xl/Xlsx.h"
+
+// The workbook model, its .xlsx writer and reader.
+class tst_Xlsx : public QObject {
+  Q_OBJECT
+ private slots:
+  void roundTripKeepsEverything();
+  void emptyBookIsWrittenWithOneSheet();
+  void readsLibreOfficeFile();
+  void missingOrBrokenFileIsAClearError();
+  void cellNames_data();
+  void cellNames();
+  void numberFormats_data();
+  void numberFormats();
+
+ private:
+  QTemporaryDir m_dir;
+};
+
+// A book that uses every part of the model.
+static XlWorkbook richBook() {
+  XlWorkbook book;
+  XlSheet a;
+  a.name = QStringLiteral("営業日報");
+  XlStyle title;
+  title.fontName = QStringLiteral("Noto Serif CJK JP");
+  title.fontSize = 16;
+  title.bold = true;
+  title.italic = true;
+  title.underline = true;
+  title.fontColor = 0xFF1F4E79;
+  title.hAlign = XlHAlign::Center;
+  title.vAlign = XlVAlign::Center;
+  const int sTitle = book.addStyle(title);
+  XlStyle boxed;
+  boxed.left = {XlLine::Thin, 0};
+  boxed.right = {XlLine::Medium, 0xFFFF0000};
+  boxed.top = {XlLine::Hair, 0};
+  boxed.bottom = {XlLine::Double, 0};
+  boxed.fill = 0xFFDDEBF7;
+  boxed.wrap = true;
+  boxed.numberFormat = QStringLiteral("#,##0\"円\"");
+  boxed.hAlign = XlHAlign::Right;
+  boxed.indent = 1;
+  const int sBoxed = book.addStyle(boxed);
+  XlStyle strike;
+  strike.strike = true;
+  strike.shrink = true;
+  strike.numberFormat = QStringLiteral("yyyy/mm/dd");
+  const int sStrike = book.addStyle(strike);
+
+  a.cellRef(0, 0) = {QStringLiteral("見本 & <テスト> \"引用\""), sTitle};
+  a.cellRef(1, 1) = {1234567.0, sBoxed};
+  a.cellRef(1, 2) = {-0.125, 0};
+  a.cellRef(2, 0) = {true, 0};
+  a.cellRef(2, 3) = {QString(), sBoxed};  // an empty text, as prints write to blank a cell
+  a.cellRef(3, 4) = {QVariant(), sBoxed};  // style only
+  a.cellRef(4, 0) = {QStringLiteral("  先頭の空白\r\n二行目"), 0};
+  a.cellRef(5, 5) = {45000.5, sStrike};
+  a.merges.append(XlRange{0, 0, 0, 5});
+  a.merges.append(XlRange{6, 1, 8, 2});
+  a.setColumnWidth(0, 4.5);
+  a.setColumnWidth(1, 20);
+  a.setColumnWidth(2, 20);
+  a.setColumnWidth(4, 12.25);
+  a.setRowHeight(0, 30);
+  a.setRowHeight(7, 6.75);
+  a.rowRef(9).hidden = true;
+  a.defaultRowHeight = 18;
+  a.defaultColWidth = 9;
+  a.page.paperSize = 12;
+  a.page.landscape = true;
+  a.page.marginLeft = 0.63;
+  a.page.marginTop = 0.12;
+  a.page.marginRight = 0.63;
+  a.page.marginBottom = 0.51;
+  a.page.marginHeader = 0.2;
+  a.page.marginFooter = 0.2;
+  a.page.centerHorizontally = true;
+  a.page.centerVertically = true;
+  a.page.scale = 85;
+  a.page.fitToPage = true;
+  a.page.fitToWidth = 1;
+  a.page.fitToHeight = 0;
+  a.page.printArea = XlRange{0, 0, 80, 11};
+  a.rowBreaks = {27, 54};
+  a.colBreaks = {6};
+  a.showGridLines = false;
+  XlPicture pic;
+  pic.row = 2;
+  pic.col = 3;
+  pic.width = 120;
+  pic.height = 60;
+  pic.png = QByteArray::fromBase64(
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+  a.pictures.append(pic);
+  book.sheets.append(a);
+
+  XlSheet b;
+  b.name = QStringLiteral("It's [2]");
+  b.setValue(0, 0, QStringLiteral("二枚目"));
+  book.sheets.append(b);
+  return book;
+}
+
+void tst_Xlsx::roundTripKeepsEverything() {
+  const XlWorkbook book = richBook();
+  const QString path = m_dir.filePath(QStringLiteral("round.xlsx"));
+  writeXlsx(book, path);
+  const XlWorkbook back = readXlsx(path);
+  QString diff;
+  QVERIFY2(book.sameContent(back, &diff), qPrintable(diff));
+  // Written again, the file reads back the same once more: nothing drifts.
+  const QString again = m_dir.filePath(QStringLiteral("again.xlsx"));
+  writeXlsx(back, again);
+  QVERIFY2(book.sameContent(readXlsx(again), &diff), qPrintable(diff));
+  QCOMPARE(back.sheets[0].value(4, 0).toString(), QStringLiteral("  先頭の空白\r\n二行目"));
+  QCOMPARE(back.sheets[0].value(2, 3).typeId(), QMetaType::QString);
+}
+
+void tst_Xlsx::emptyBookIsWrittenWithOneSheet() {
+  XlWorkbook empty;
+  const QString path = m_dir.filePath(QStringLiteral("empty.xlsx"));
+  writeXlsx(empty, path);
+  const XlWorkbook back = readXlsx(path);
+  QCOMPARE(back.sheets.size(), 1);
+  QCOMPARE(back.sheets[0].usedRowCount(), 0);
+}
+
+// tests/platform/xl/data/libreoffice.xlsx was saved by LibreOffice Calc from a sheet typed
+// there: shared strings, a number with a format, a merge, borders, a fill, widths, heights,
+// a print area and a manual page break.
+void tst_Xlsx::readsLibreOfficeFile() {
+  const XlWorkbook book = readXlsx(QStringLiteral(PNX_XL_DATA "/libreoffice.xlsx"));
+  QCOMPARE(book.sheets.size(), 2);
+  const XlSheet& s = book.sheets[0];
+  QCOMPARE(s.name, QStringLiteral("ReportLO"));
+  QCOMPARE(s.value(0, 0).toString(), QStringLiteral("営業日報"));
+  QCOMPARE(s.value(3, 0).toString(), QStringLiteral("**Stime"));
+  QCOMPARE(s.value(3, 1).toString(), QStringLiteral("**ETIME"));
+  QCOMPARE(s.value(5, 1).toDouble(), 1234.5);
+  QCOMPARE(xlFormatValue(s.value(5, 1), book.style(s.cell(5, 1).style).numberFormat), QStringLiteral("1,234.50"));
+  QVERIFY(book.style(s.cell(0, 0).style).bold);
+  QCOMPARE(book.style(s.cell(0, 0).style).fontSize, 14.0);
+  QCOMPARE(book.style(s.cell(0, 0).style).hAlign, XlHAlign::Center);
+  QVERIFY(s.merges.contains(XlRange{0, 0, 0, 3}));
+  QCOMPARE(book.style(s.cell(3, 0).style).bottom.line, XlLine::Thin);
+  QCOMPARE(book.style(s.cell(2, 0).style).fill & 0xFFFFFF, 0xFFFF00u);
+  QVERIFY(qAbs(s.columnWidth(3) - 30) < 1.0);
+  QVERIFY(qAbs(s.rowHeight(0) - 30) < 0.5);
+  QCOMPARE(s.page.printArea, (XlRange{0, 0, 19, 3}));
+  QCOMPARE(s.rowBreaks, QList<int>{10});
+  QVERIFY(s.page.landscape);
+  QCOMPARE(book.sheets[1].value(0, 0).toString(), QStringLiteral("二枚目"));
+}
+
+void tst_Xlsx::missingOrBrokenFileIsAClearError() {
+  try {
+    readXlsx(m_dir.filePath(QStringLiteral("nothing.xlsx")));
+    QFAIL("no error");
+  } catch (const XlError& e) {
+    QVERIFY(QString::fromStdString(e.what()).contains(QStringLiteral("見つかりません")));
+  }
+  const QString text = m_dir.filePath(QStringLiteral("text.xlsx"));
+  QFile f(text);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write("not a zip");
+  f.close();
+  try {
+    readXlsx(text);
+    QFAIL("no error");
+  } catch (const XlError& e) {
+    QVERIFY(QString::fromStdString(e.what()).contains(QStringLiteral("xlsx")));
+  }
+}
+
+void tst_Xlsx::cellNames_data() {
+  QTest::addColumn<int>("row");
+  QTest::addColumn<int>("col");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("A1") << 0 << 0 << "A1";
+  QTest::newRow("Z9") << 8 << 25 << "Z9";
+  QTest::newRow("AA10") << 9 << 26 << "AA10";
+  QTest::newRow("AZ1") << 0 << 51 << "AZ1";
+  QTest::newRow("XFD1048576") << 1048575 << 16383 << "XFD1048576";
+}
+
+void tst_Xlsx::cellNames() {
+  QFETCH(int, row);
+  QFETCH(int, col);
+  QFETCH(QString, name);
+  QCOMPARE(xlCellName(row, col), name);
+  int r = -1, c = -1;
+  QVERIFY(xlParseCellName(name, &r, &c));
+  QCOMPARE(r, row);
+  QCOMPARE(c, col);
+}
+
+void tst_Xlsx::numberFormats_data() {
+  QTest::addColumn<QVariant>("value");
+  QTest::addColumn<QString>("format");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("general int") << QVariant(1234567.0) << "General" << "1234567";
+  QTest::newRow("general fraction") << QVariant(0.1 + 0.2) << "General" << "0.3";
+  QTest::newRow("thousands") << QVariant(1234567.0) << "#,##0" << "1,234,567";
+  QTest::newRow("thousands negative") << QVariant(-1234.0) << "#,##0" << "-1,234";
+  QTest::newRow("zero #,#0") << QVariant(0.0) << "#,#0" << "0";
+  QTest::newRow("decimals") << QVariant(2.5) << "0.00" << "2.50";
+  QTest::newRow("#0.0") << QVariant(12.345) << "#0.0" << "12.3";
+  QTest::newRow("percent") << QVariant(0.035) << "0.0%" << "3.5%";
+  QTest::newRow("literal suffix") << QVariant(90.0) << "0\"分\"" << "90分";
+  QTest::newRow("negative section") << QVariant(-5.0) << "#,##0;(#,##0)" << "(5)";
+  QTest::newRow("colour tag") << QVariant(-5.0) << "#,##0;[Red]-#,##0" << "-5";
+  QTest::newRow("yen") << QVariant(1500.0) << "[$¥-411]#,##0" << "¥1,500";
+  QTest::newRow("date") << QVariant(45292.0) << "yyyy/mm/dd" << "2024/01/01";
+  QTest::newRow("date ja") << QVariant(45292.0) << "yyyy\"年\"m\"月\"d\"日\"(aaa)" << "2024年1月1日(月)";
+  QTest::newRow("time") << QVariant(0.5 + 5.0 / 1440) << "hh:mm" << "12:05";
+  QTest::newRow("text stays") << QVariant(QStringLiteral("0930")) << "#,##0" << "0930";
+  QTest::newRow("text format") << QVariant(12.0) << "@" << "12";
+}
+
+void tst_Xlsx::numberFormats() {
+  QFETCH(QVariant, value);
+  QFETCH(QString, format);
+  QFETCH(QString, shown);
+  QCOMPARE(xlFormatValue(value, format), shown);
+}
+
+QTEST_GUILESS_MAIN(tst_Xlsx)
+#include "tst_Xlsx.moc"
