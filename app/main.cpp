@@ -4,6 +4,7 @@
 #include <QTranslator>
 #include <memory>
 
+#include "calendar/CalendarScreens.h"
 #include "core/RunContext.h"
 #include "core/Startup.h"
 #include "core/frmLogin.h"
@@ -13,6 +14,7 @@
 #include "platform/run/InstanceGuard.h"
 #include "platform/run/MessagePresenter.h"
 #include "platform/run/RunControl.h"
+#include "schedule/ScheduleScreens.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -24,6 +26,9 @@ int main(int argc, char** argv) {
   if (qtTranslations.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     app.installTranslator(&qtTranslations);
+
+  registerScheduleScreens();
+  registerCalendarScreens();
 
   const QString programDir = QCoreApplication::applicationDirPath();
   std::unique_ptr<MessagePresenter> presenter;

@@ -1,0 +1,8 @@
+#include "calendar/CalendarScreens.h"
+
+#include "core/FormRegistry.h"
+
+void registerCalendarScreens() {
+  // Each screen of this folder adds its line here as it is built:
+  // PNX_RegisterForm(QStringLiteral("frmX"), [](RunContext& ctx) { return new frmX(ctx); });
+}
