@@ -76,31 +76,36 @@ ReportPreview::ReportPreview(const XlWorkbook& book, DialogRunner& dialogs, QWid
   cmdLast = make("cmdLast", QStringLiteral("▶|"));
   lblPage = new QLabel(this);
   lblPage->setObjectName(QStringLiteral("lblPage"));
-  lblPage->setMinimumWidth(110);
+  lblPage->setMinimumWidth(96);
   lblPage->setAlignment(Qt::AlignCenter);
   cmbZoom = new QComboBox(this);
   cmbZoom->setObjectName(QStringLiteral("cmbZoom"));
   cmbZoom->addItems({QStringLiteral("ページ全体"), QStringLiteral("ページ幅"), QStringLiteral("50%"), QStringLiteral("75%"),
                      QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("200%")});
   cmdPrint = make("cmdPrint", QStringLiteral("印刷..."));
-  cmdSaveXlsx = make("cmdSaveXlsx", QStringLiteral("Excel形式で保存..."));
-  cmdSavePdf = make("cmdSavePdf", QStringLiteral("PDFで保存..."));
+  cmdSaveXlsx = make("cmdSaveXlsx", QStringLiteral("Excel保存..."));
+  cmdSaveXlsx->setToolTip(QStringLiteral("Excel形式 (.xlsx) で保存します"));
+  cmdSavePdf = make("cmdSavePdf", QStringLiteral("PDF保存..."));
+  cmdSavePdf->setToolTip(QStringLiteral("PDF形式で保存します"));
   cmdClose = make("cmdClose", QStringLiteral("閉じる"));
-  for (QPushButton* b : {cmdFirst, cmdLast}) b->setFixedWidth(40);
+  for (QPushButton* b : {cmdFirst, cmdLast}) b->setFixedWidth(36);
+  cmdFirst->setToolTip(QStringLiteral("最初のページ"));
+  cmdLast->setToolTip(QStringLiteral("最後のページ"));
+  for (QPushButton* b : {cmdPrev, cmdNext}) b->setMinimumWidth(64);
 
   auto* bar = new QHBoxLayout;
   bar->addWidget(cmdPrint);
   bar->addWidget(cmdSaveXlsx);
   bar->addWidget(cmdSavePdf);
-  bar->addSpacing(16);
+  bar->addSpacing(8);
   bar->addWidget(cmdFirst);
   bar->addWidget(cmdPrev);
   bar->addWidget(lblPage);
   bar->addWidget(cmdNext);
   bar->addWidget(cmdLast);
-  bar->addSpacing(16);
-  bar->addWidget(new QLabel(QStringLiteral("表示倍率"), this));
+  bar->addSpacing(8);
   bar->addWidget(cmbZoom);
+  cmbZoom->setToolTip(QStringLiteral("表示倍率"));
   bar->addStretch(1);
   bar->addWidget(cmdClose);
 
