@@ -1,0 +1,212 @@
+#include "Seeder.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <random>
+
+#include "db/DatabaseSetup.h"
+#include "platform/db/Db.h"
+#include "platform/ini/PasswordHash.h"
+
+namespace {
+
+// Rows go in through one prepared statement per transaction (the driver has no batch
+// insert); a commit every few tens of thousands keeps the transaction small.
+class BulkInsert {
+ public:
+  BulkInsert(Db& db, QString sql, int perCommit = 40000) : m_db(db), m_sql(std::move(sql)), m_perCommit(perCommit) {}
+  ~BulkInsert() { finish(); }
+  void add(const QVariantList& values) {
+    if (!m_tx) {
+      m_tx = std::make_unique<Transaction>(m_db);
+      m_q = std::make_unique<QSqlQuery>(m_db.handle());
+      if (!m_q->prepare(m_sql)) throw DbError(m_q->lastError().databaseText(), m_sql);
+    }
+    for (int i = 0; i < values.size(); ++i) m_q->bindValue(i, values[i]);
+    if (!m_q->exec()) throw DbError(m_q->lastError().databaseText(), m_sql);
+    if (++m_count % m_perCommit == 0) finish();
+  }
+  void finish() {
+    if (!m_tx) return;
+    m_q.reset();
+    m_tx->commit();
+    m_tx.reset();
+  }
+  qint64 count() const { return m_count; }
+
+ private:
+  Db& m_db;
+  QString m_sql;
+  int m_perCommit;
+  std::unique_ptr<Transaction> m_tx;
+  std::unique_ptr<QSqlQuery> m_q;
+  qint64 m_count = 0;
+};
+
+const char* const kFamily[] = {"佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺", "山本", "中村", "小林", "加藤",
+                               "吉田", "山田", "佐々木", "山口", "松本", "井上", "木村", "林", "斎藤", "清水"};
+const char* const kGiven[] = {"太郎", "花子", "一郎", "美咲", "健太", "陽子", "翔", "由美", "大輔", "恵"};
+const char* const kCompany[] = {"商事", "工業", "製作所", "電機", "建設", "物産", "産業", "システム", "食品", "運輸"};
+const char* const kPlace[] = {"東京", "大阪", "名古屋", "横浜", "札幌", "福岡", "仙台", "広島", "京都", "神戸"};
+const char* const kNotes[] = {
+    "新製品の提案を行った。次回見積提出予定。",
+    "定例打合せ。先方の要望を確認し、社内で検討する。",
+    "納品立会い。動作確認済み。",
+    "見積書を提出。価格について再検討の依頼あり。",
+    "社内会議にて今月の進捗を報告した。",
+    "",
+};
+
+QString u(const char* s) {
+  return QString::fromUtf8(s);
+}
+
+}  // namespace
+
+SeedCounts seedDatabase(const DbConfig& config, const SeedPlan& plan,
+                        const std::function<void(const QString&)>& progress) {
+  SeedCounts counts;
+  std::mt19937 rng(plan.seed);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+
+  DefaultRows::FirstAdmin admin;
+  admin.userId = QStringLiteral("ADMIN");
+  admin.password = QStringLiteral("pass");
+  DatabaseSetup::initDatabase(config, admin);
+  Db db(config);
+  db.open();
+  QElapsedTimer t;
+  t.start();
+
+  {
+    Transaction tx(db);
+    for (int bs = 2; bs <= plan.offices; ++bs)
+      db.execute("INSERT INTO M_BS (BSNO, BSNAME, ACCOUNTMONTH, DEL_FLG) VALUES (?, ?, 4, 0)",
+                 {bs, u(kPlace[bs % 10]) + u("支店")});
+    for (int bm = 2; bm <= plan.departments; ++bm)
+      db.execute("INSERT INTO M_BM (BMNO, BSNO, BMNAME, DEL_FLG) VALUES (?, ?, ?, 0)",
+                 {bm, 1 + (bm - 1) % plan.offices, QStringLiteral("営業%1課").arg(bm)});
+    // Department 1 holds 20 staff (the admin is staff 1); the others are spread evenly.
+    const QString hash = PasswordHash::hash(QStringLiteral("pass"), 1000);
+    for (int tn = 2; tn <= plan.staff; ++tn) {
+      const int bm = tn <= 20 ? 1 : 2 + (tn - 21) % (plan.departments - 1);
+      db.execute("INSERT INTO M_TN (TNNO, TNNAME, BMNO, USERID, PASSWD, ADMIN_FLG, DEL_FLG) VALUES (?, ?, ?, ?, ?, 0, 0)",
+                 {tn, u(kFamily[tn % 20]) + u(" ") + u(kGiven[tn % 10]) + QString::number(tn), bm,
+                  QStringLiteral("U%1").arg(tn, 3, 10, QChar(u'0')), hash});
+    }
+    tx.commit();
+  }
+  progress(QStringLiteral("organisation: %1 staff (%2 ms)").arg(plan.staff).arg(t.elapsed()));
+
+  // Holidays: the fixed-date national holidays of every year.
+  const int firstYear = plan.lastYear - plan.years + 1;
+  QSet<QString> holidays;
+  {
+    const struct { int m, d; const char* name; } fixed[] = {
+        {1, 1, "元日"}, {2, 11, "建国記念の日"}, {2, 23, "天皇誕生日"}, {4, 29, "昭和の日"},
+        {5, 3, "憲法記念日"}, {5, 4, "みどりの日"}, {5, 5, "こどもの日"}, {8, 11, "山の日"},
+        {11, 3, "文化の日"}, {11, 23, "勤労感謝の日"}, {12, 30, "年末休暇"}, {12, 31, "年末休暇"}};
+    BulkInsert ins(db, "INSERT INTO M_HL (HLNO, HLYMD, HLNAME) VALUES (?, ?, ?)");
+    int no = 0;
+    for (int y = firstYear; y <= plan.lastYear + 1; ++y)
+      for (const auto& h : fixed) {
+        const QString ymd = QDate(y, h.m, h.d).toString(QStringLiteral("yyyyMMdd"));
+        holidays.insert(ymd);
+        ins.add({++no, ymd, u(h.name)});
+      }
+    ins.finish();
+    counts.holidays = no;
+  }
+
+  {
+    BulkInsert ins(db, "INSERT INTO M_CS (CSNO, CSTKCD, CSTKCDSUB, CSNAME, CSNAMER, TNNO, POSTNO, ADDRESS1, TELNO, RANK, "
+                       "DEL_FLG) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 0)");
+    for (int cs = 1; cs <= plan.customers; ++cs) {
+      const QString name = QStringLiteral("株式会社%1%2%3").arg(u(kFamily[cs % 20]), u(kCompany[(cs / 20) % 10])).arg(cs);
+      ins.add({cs, cs % 100000, name, name.mid(4, 10), pick(1, plan.staff),
+               QStringLiteral("%1-%2").arg(pick(100, 999)).arg(pick(1000, 9999)),
+               u(kPlace[cs % 10]) + QStringLiteral("市中央%1-%2").arg(cs % 9 + 1).arg(cs % 30 + 1),
+               QStringLiteral("03-%1-%2").arg(pick(1000, 9999)).arg(pick(1000, 9999)), pick(0, 4)});
+    }
+    ins.finish();
+    counts.customers = plan.customers;
+  }
+  progress(QStringLiteral("customers: %1 (%2 ms)").arg(plan.customers).arg(t.elapsed()));
+
+  {
+    struct Estimate { int akno; QString ymd; int amount; int tnno; };
+    QList<Estimate> estimates;
+    BulkInsert deal(db, "INSERT INTO M_AK (AKNO, AKNAME, TNNO, CSNO, JCYM, URYM, AKESSEQ, KAKUDO, LVYMD, DEL_FLG) "
+                        "VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?, 0)");
+    for (int ak = 1; ak <= plan.deals; ++ak) {
+      const QDate d = QDate(firstYear, 1, 1).addDays(pick(0, plan.years * 365 - 1));
+      const int tn = pick(1, plan.staff);
+      deal.add({ak, QStringLiteral("%1 導入案件 %2").arg(u(kCompany[ak % 10])).arg(ak), tn, pick(1, plan.customers),
+                d.toString(QStringLiteral("yyyyMM")), d.addMonths(1).toString(QStringLiteral("yyyyMM")),
+                QList<int>{1, 2, 3, 4, 5, 255}[pick(0, 5)], d.toString(QStringLiteral("yyyyMMdd"))});
+      estimates.append({ak, d.toString(QStringLiteral("yyyyMMdd")), pick(10, 5000) * 1000, tn});
+    }
+    deal.finish();
+    BulkInsert est(db, "INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (?, 1, ?, ?, ?, ?)");
+    for (const Estimate& e : estimates) est.add({e.akno, e.ymd, e.amount, e.amount / 4, e.tnno});
+    est.finish();
+    counts.deals = plan.deals;
+  }
+  progress(QStringLiteral("deals: %1 (%2 ms)").arg(plan.deals).arg(t.elapsed()));
+
+  // Purposes of the default rows: (category, DVNO of the planned row) per purpose.
+  QList<QPair<int, int>> purposes;
+  {
+    QSqlQuery q = db.exec("SELECT DVCTNO, DVNO FROM M_DV WHERE STATUS=1 ORDER BY DVNO");
+    while (q.next()) purposes.append({q.value(0).toInt(), q.value(1).toInt()});
+  }
+  const QDate today(plan.lastYear, 12, 14);
+  {
+    BulkInsert ins(db,
+                   "INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, DRMOVETIME_B, DRMOVETIME_A, CSNO, "
+                   "DVCTNO, DVNO, AKNO, CSTNNAME1, CONTENTS, NOTES) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   50000);
+    const QDate first(firstYear, 1, 1), last(plan.lastYear, 12, 31);
+    for (int tn = 1; tn <= plan.staff; ++tn) {
+      for (QDate d = first; d <= last; d = d.addDays(1)) {
+        const QString ymd = d.toString(QStringLiteral("yyyyMMdd"));
+        const bool workday = d.dayOfWeek() <= 5 && !holidays.contains(ymd);
+        if (!workday && pick(0, 20) != 0) continue;  // now and then a Saturday or holiday at work
+        const int n = workday ? pick(plan.minPerDay, plan.maxPerDay) : pick(1, 3);
+        int minute = 8 * 60 + 30;
+        for (int seq = 1; seq <= n; ++seq) {
+          const int length = pick(3, 9) * 10;
+          const int start = std::min(minute, 23 * 60 - 10);
+          const int end = std::min(start + length, 23 * 60 + 50);
+          minute = end + pick(0, 2) * 10;
+          const auto& pur = purposes[pick(0, purposes.size() - 1)];
+          // Entries after "today" are plans; before, mostly done, now and then cancelled.
+          const int status = d > today ? 1 : (pick(0, 30) == 0 ? 3 : 2);
+          const bool visit = pur.first == 1;
+          ins.add({tn, ymd, seq, QStringLiteral("%1%2").arg(start / 60, 2, 10, QChar(u'0')).arg(start % 60, 2, 10, QChar(u'0')),
+                   QStringLiteral("%1%2").arg(end / 60, 2, 10, QChar(u'0')).arg(end % 60, 2, 10, QChar(u'0')),
+                   visit ? pick(0, 6) * 10 : 0, visit ? pick(0, 6) * 10 : 0,
+                   visit ? QVariant(pick(1, plan.customers)) : QVariant(QMetaType::fromType<int>()), pur.first,
+                   pur.second + status - 1,
+                   visit && pick(0, 3) == 0 ? QVariant(pick(1, plan.deals)) : QVariant(QMetaType::fromType<int>()),
+                   visit ? QVariant(u(kFamily[pick(0, 19)]) + u("様")) : QVariant(QMetaType::fromType<QString>()),
+                   QVariant(QMetaType::fromType<QString>()), u(kNotes[pick(0, 5)])});
+        }
+      }
+      if (tn % 10 == 0)
+        progress(QStringLiteral("entries: %1 staff, %2 rows (%3 ms)").arg(tn).arg(ins.count()).arg(t.elapsed()));
+    }
+    ins.finish();
+    counts.entries = ins.count();
+  }
+  // Fresh index statistics, as a database in use would have.
+  QSqlQuery idx = db.exec("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG,0)=0");
+  QStringList names;
+  while (idx.next()) names << idx.value(0).toString();
+  for (const QString& n : names) db.exec(QStringLiteral("SET STATISTICS INDEX %1").arg(n));
+  progress(QStringLiteral("done (%1 ms)").arg(t.elapsed()));
+  return counts;
+}
