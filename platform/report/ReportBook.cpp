@@ -346,6 +346,11 @@ void ReportBook::setBold(const ReportRange& at, bool bold) {
   restyle(at, op, [bold](XlStyle& s) { s.bold = bold; });
 }
 
+void ReportBook::addPicture(const ReportRange& at, const QByteArray& png, double width, double height) {
+  current("Picture");
+  for (XlSheet* t : targets()) t->pictures.append(XlPicture{at.firstRow, at.firstCol, width, height, png});
+}
+
 void ReportBook::rowCopy(int sourceRow, int targetRow) {
   current("RowCopy");
   if (sourceRow < 1 || targetRow < 1)

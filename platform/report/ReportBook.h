@@ -122,6 +122,9 @@ class ReportBook {
   void setLine(const ReportRange& at, ReportSide side, int rule);
   void setAlign(const ReportRange& at, int code);
   void setBold(const ReportRange& at, bool bold);
+  // Places a picture (PNG data) with its top-left corner at the cell, sized in points: a
+  // chart drawn by the print, for instance.
+  void addPicture(const ReportRange& at, const QByteArray& png, double width, double height);
   // Copies a row of the current page (values, styles, height, merges within the row) onto
   // another row of the same page; rows from 1. The target row is overwritten.
   void rowCopy(int sourceRow, int targetRow);

@@ -1,3 +1,5 @@
+#include <QBuffer>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +33,7 @@ class tst_ReportBook : public QObject {
   void sheetNames();
   void sheetsGetCleanUniqueNames();
   void emptyBook();
+  void picturesGoToTheirPage();
   void filledBookSurvivesSaveAndRead();
 
  private:
@@ -357,6 +360,29 @@ void tst_ReportBook::emptyBook() {
   const QString path = m_dir.filePath(QStringLiteral("empty.xlsx"));
   m_book.save(path);
   QCOMPARE(readXlsx(path).sheets.size(), 1);
+}
+
+void tst_ReportBook::picturesGoToTheirPage() {
+  QImage chart(40, 20, QImage::Format_RGB32);
+  chart.fill(Qt::blue);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  chart.save(&buffer, "PNG");
+  m_book.beginSheet(QStringLiteral("ReportSample"));
+  m_book.startPage();
+  m_book.nextPage();
+  m_book.startPage();
+  m_book.addPicture(m_book.cell(QStringLiteral("**Naiyou"), 0, 2), png, 200, 100);
+  m_book.endSheet();
+  const XlSheet& s = only(m_book);
+  QCOMPARE(s.pictures.size(), 1);
+  QCOMPARE(s.pictures[0].row, 25 + 5);
+  QCOMPARE(s.pictures[0].col, 3);
+  QCOMPARE(s.pictures[0].width, 200.0);
+  const QString path = m_dir.filePath(QStringLiteral("picture.xlsx"));
+  m_book.save(path);
+  QCOMPARE(readXlsx(path).sheets[0].pictures, s.pictures);
 }
 
 void tst_ReportBook::filledBookSurvivesSaveAndRead() {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -74,6 +75,21 @@ static void fillSample(ReportBook& b) {
   }
   b.setLine(b.pos(0, n + 3, 5, n + 3), ReportSide::Bottom, ReportRule::Thin);
   b.setAlign(b.cell(QStringLiteral("**Biko"), {}, 0), ReportAlign::Center);
+  // A chart drawn by the print, below the last line.
+  QImage chart(400, 160, QImage::Format_RGB32);
+  chart.fill(Qt::white);
+  {
+    QPainter p(&chart);
+    p.setPen(QPen(Qt::darkBlue, 3));
+    p.drawPolyline(QPolygon({QPoint(10, 150), QPoint(100, 90), QPoint(200, 110), QPoint(300, 40), QPoint(390, 20)}));
+    p.setPen(Qt::black);
+    p.drawRect(chart.rect().adjusted(0, 0, -1, -1));
+  }
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  chart.save(&buffer, "PNG");
+  b.addPicture(b.cell(QStringLiteral("**Naiyou"), {}, n + 1), png, 200, 80);
   b.endSheet();
 }
 
