@@ -7,7 +7,8 @@
 
 frmMainMenu::frmMainMenu(RunContext& ctx, QWidget* parent)
     : MenuForm(ctx, MenuKind::Normal, QStringLiteral("frmMainMenu"), QStringLiteral("メインメニュー"),
-               QStringLiteral("メインメニュー画面"), parent) {
+               QStringLiteral("メインメニュー画面"), parent),
+      XlsMain(ctx) {
   cmdMonth = addScreenButton("cmdMonth", QStringLiteral("月報"), QStringLiteral("月報画面表示"), QStringLiteral("月報"),
                              QStringLiteral("frmReport_M"));
   cmdWeek = addScreenButton("cmdWeek", QStringLiteral("週報"), QStringLiteral("週報画面表示"), QStringLiteral("週報"),

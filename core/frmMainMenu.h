@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/MenuForm.h"
+#include "core/XlsReport.h"
 
 // The normal menu (メインメニュー): the monthly, weekly and day views, the customer and deal
-// lists. It opens on the monthly view.
+// lists. It opens on the monthly view. The prints of its screens fill XlsMain:
+//   auto* menu = qobject_cast<frmMainMenu*>(PNX_FindForm(ctx, QStringLiteral("frmMainMenu")));
+//   XlsReport& xls = menu->XlsMain;
 class frmMainMenu : public MenuForm {
   Q_OBJECT
  public:
@@ -14,6 +17,8 @@ class frmMainMenu : public MenuForm {
   QPushButton* cmdDay;
   QPushButton* cmdCustomer;
   QPushButton* cmdAnken;
+  // The report component of the prints of this menu's screens.
+  XlsReport XlsMain;
 
  protected:
   void onLoad() override;

@@ -35,6 +35,8 @@ class tst_frmLogin : public QObject {
 };
 
 void tst_frmLogin::initTestCase() {
+  // The stand-ins take the place of core's own menus.
+  PNX_RegisterCoreForms();
   registerStandInScreens();
 }
 

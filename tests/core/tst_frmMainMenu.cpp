@@ -56,6 +56,8 @@ class tst_frmMainMenu : public QObject {
 };
 
 void tst_frmMainMenu::initTestCase() {
+  // The stand-ins take the place of core's own menus.
+  PNX_RegisterCoreForms();
   registerStandInScreens();
 }
 
