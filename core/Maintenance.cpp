@@ -1,0 +1,258 @@
+#include "core/Maintenance.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <array>
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/AdminRight.h"
+#include "core/Connection.h"
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "db/Schema.h"
+#include "platform/db/Db.h"
+#include "platform/db/FirebirdAdmin.h"
+#include "platform/run/Clock.h"
+#include "platform/run/MessagePresenter.h"
+
+namespace {
+
+void warn(RunContext& ctx, const QString& text) {
+  PNX_MsgBox(ctx, text, MsgStyle::Warning, QStringLiteral("警告"));
+}
+
+std::runtime_error fileError(const QString& text) {
+  return std::runtime_error(text.toStdString());
+}
+
+std::filesystem::path fsPath(const QString& p) {
+  return std::filesystem::path(QFile::encodeName(p).toStdString());
+}
+
+bool sameFile(const QString& a, const QString& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(fsPath(a), fsPath(b), ec);
+}
+
+// A name beside `path` that no file has, for a file made there and then renamed over it.
+QString freeNameBeside(const QString& path, const QString& tag) {
+  QTemporaryFile f(path + u'.' + tag + QStringLiteral("-XXXXXX"));
+  f.setAutoRemove(false);
+  if (!f.open()) throw fileError(QStringLiteral("ファイル %1 を作成できません。(%2)").arg(f.fileTemplate(), f.errorString()));
+  const QString name = f.fileName();
+  f.close();
+  QFile::remove(name);
+  return name;
+}
+
+// Renames over an existing file in one step: the target is either the old or the new file.
+void replaceFile(const QString& from, const QString& to) {
+  std::error_code ec;
+  std::filesystem::rename(fsPath(from), fsPath(to), ec);
+  if (ec)
+    throw fileError(QStringLiteral("%1 を %2 にできません。(%3)").arg(from, to, QString::fromStdString(ec.message())));
+}
+
+DbConfig configOf(const DbConfig& base, const QString& file) {
+  DbConfig c = base;
+  c.file = file;
+  return c;
+}
+
+// Opens a database file by itself and tells whether it holds this system's schema.
+bool isOurDatabase(const DbConfig& config) {
+  Db db(config);
+  try {
+    db.open();
+  } catch (const DbError&) {
+    return false;
+  }
+  return Schema::looksLikeOurs(db);
+}
+
+// Makes `fresh` from the chosen file: a backup is restored, a plain database file (as earlier
+// backups were) copied. The locks of the backup are stale: only the restoring user's current
+// locks (the management menu's) are carried over. False when it is not a database of ours.
+bool prepareFresh(const DbConfig& config, const QString& source, const QString& fresh,
+                  const QList<std::array<int, 3>>& keepLocks) {
+  try {
+    FirebirdAdmin::restore(config, source, fresh);
+  } catch (const DbError&) {
+    QFile::remove(fresh);
+    if (!QFile::copy(source, fresh)) return false;
+    QFile(fresh).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                QFileDevice::WriteGroup);
+  }
+  Db db(configOf(config, fresh));
+  try {
+    db.open();
+  } catch (const DbError&) {
+    return false;
+  }
+  if (!Schema::looksLikeOurs(db)) return false;
+  Transaction t(db);
+  db.execute(QStringLiteral("DELETE FROM T_HAITA"));
+  for (const auto& l : keepLocks)
+    db.execute(QStringLiteral("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO) VALUES(?,?,?)"), {l[0], l[1], l[2]});
+  t.commit();
+  return true;
+}
+
+const QString kOthersAttached = QStringLiteral("他のユーザが接続中のため、リストアできません。\r\n"
+                                               "全員がログオフしてから実行してください。");
+
+}  // namespace
+
+int PNX_OtherAttachments(Db& db) {
+  return db
+      .scalar(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                             "AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"))
+      .toInt();
+}
+
+QString PNX_RestoreSafetyCopy(RunContext& ctx) {
+  return QDir(ctx.programDir).filePath(QStringLiteral("backdb/") + ctx.clock.today().toString(QStringLiteral("yyyyMMdd")) +
+                                       u'_' + QFileInfo(ctx.ini.database.file).fileName());
+}
+
+bool PNX_BackupAllowed(RunContext& ctx) {
+  if (!PNX_AdminCheck(ctx)) return false;
+  if (ctx.ini.database.embedded()) return true;
+  warn(ctx, QStringLiteral("サーバ上のデータベースはこの画面からバックアップできません。\r\n"
+                           "サーバの管理者に依頼してください。"));
+  return false;
+}
+
+bool PNX_RestoreAllowed(RunContext& ctx) {
+  if (!PNX_AdminCheck(ctx)) return false;
+  if (ctx.ini.database.embedded()) return true;
+  warn(ctx, QStringLiteral("サーバ上のデータベースはこの画面からリストアできません。\r\n"
+                           "サーバの管理者に依頼してください。"));
+  return false;
+}
+
+bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen) {
+  if (!PNX_BackupAllowed(ctx)) return false;
+  const DbConfig& config = ctx.ini.database;
+  const QString path = QFileInfo(chosen).absoluteFilePath();
+  if (sameFile(path, config.file)) {
+    warn(ctx, QStringLiteral("データベースファイルにはバックアップできません。"));
+    return false;
+  }
+  QString part;
+  auto dropPart = qScopeGuard([&] {
+    if (!part.isEmpty()) QFile::remove(part);
+  });
+  try {
+    part = freeNameBeside(path, QStringLiteral("part"));
+    FirebirdAdmin::backup(config, part);
+    // The copy counts only once it restores into a database of ours.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) throw fileError(QStringLiteral("作業フォルダを作成できません。"));
+    const QString check = scratch.filePath(QStringLiteral("check.fdb"));
+    FirebirdAdmin::restore(config, part, check);
+    if (!isOurDatabase(configOf(config, check)))
+      throw fileError(QStringLiteral("バックアップファイルを確認できません。"));
+    replaceFile(part, path);
+    part.clear();
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(ctx, QStringLiteral("frmSupport_BackUp"), e);
+    return false;
+  }
+  PNX_MsgBox(ctx, QStringLiteral("バックアップが完了しました。"), MsgStyle::Information, QStringLiteral("確認"));
+  return true;
+}
+
+bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen) {
+  if (!PNX_RestoreAllowed(ctx)) return false;
+  const DbConfig config = ctx.ini.database;
+  const QString path = QFileInfo(chosen).absoluteFilePath();
+  if (!QFileInfo(path).isFile()) {
+    warn(ctx, QStringLiteral("指定されたファイルが見つかりません。"));
+    return false;
+  }
+  if (sameFile(path, config.file)) {
+    warn(ctx, QStringLiteral("データベースファイル自体はリストアできません。"));
+    return false;
+  }
+
+  QString fresh;  // the new database, beside the old one until it is renamed over it
+  auto dropFresh = qScopeGuard([&] {
+    if (!fresh.isEmpty()) QFile::remove(fresh);
+  });
+  try {
+    Db& db = ctx.db();
+    if (PNX_OtherAttachments(db) > 0) {
+      warn(ctx, kOthersAttached);
+      return false;
+    }
+    QList<std::array<int, 3>> myLocks;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT EXTNNO, WRTNNO, DISPNO FROM T_HAITA WHERE EXTNNO=?"), {ctx.login.tnno});
+    while (q.next()) myLocks.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()});
+    q = QSqlQuery();
+
+    fresh = freeNameBeside(config.file, QStringLiteral("restore"));
+    if (!prepareFresh(config, path, fresh, myLocks)) {
+      warn(ctx, QStringLiteral("指定されたファイルは当システムのバックアップではありません。"));
+      return false;
+    }
+    // Once more right before the swap: someone may have logged in meanwhile.
+    if (PNX_OtherAttachments(db) > 0) {
+      warn(ctx, kOthersAttached);
+      return false;
+    }
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(ctx, QStringLiteral("frmSupport_Restore"), e);
+    return false;
+  }
+
+  // The swap, with the connection closed (no end-of-run log line).
+  ctx.connection->close();
+  ctx.connection.reset();
+  QString failure;
+  QString copyLeftAt;
+  try {
+    const QString folder = QDir(ctx.programDir).filePath(QStringLiteral("backdb"));
+    if (!QDir().mkpath(folder)) throw fileError(QStringLiteral("フォルダ %1 を作成できません。").arg(folder));
+    const QString safety = PNX_RestoreSafetyCopy(ctx);
+    // The old file itself becomes the safety copy (a second name for it), so nothing is
+    // copied while the swap waits; a byte copy where links are not possible.
+    const QString safetyPart = freeNameBeside(safety, QStringLiteral("part"));
+    if (::link(QFile::encodeName(config.file).constData(), QFile::encodeName(safetyPart).constData()) != 0 &&
+        !QFile::copy(config.file, safetyPart))
+      throw fileError(QStringLiteral("%1 を %2 に保存できません。").arg(config.file, safety));
+    try {
+      replaceFile(fresh, config.file);
+    } catch (...) {
+      QFile::remove(safetyPart);
+      throw;
+    }
+    fresh.clear();
+    try {
+      replaceFile(safetyPart, safety);  // replaces a copy made earlier the same day
+    } catch (const std::exception&) {
+      copyLeftAt = safetyPart;
+    }
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+
+  // A failed reconnect has already said so through the connection routine's own message.
+  if (!PNX_SQLServercConnect(ctx)) return false;
+  if (!failure.isEmpty()) {
+    warn(ctx, QStringLiteral("リストアできませんでした。データベースは元のままです。\r\nエラー=") + failure);
+    return false;
+  }
+  if (!copyLeftAt.isEmpty())
+    warn(ctx, QStringLiteral("リストア前のデータベースは次のファイルに残しました。\r\n") + copyLeftAt);
+  PNX_MsgBox(ctx, QStringLiteral("リストアが完了しました。"), MsgStyle::Information, QStringLiteral("確認"));
+  return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class Db;
+class RunContext;
+
+// Backup and restore of the database, as the maintenance dialog runs them. Both need the
+// administrator flag and an embedded database: a server's database file lives on the server,
+// where its administrator backs it up and restores it with Firebird's own tools.
+//
+// A backup is Firebird's own consistent copy (gbak format, taken while others may work),
+// written beside the chosen file, checked by restoring it to a scratch file and opening that,
+// and only then renamed over the chosen file.
+//
+// A restore refuses while other users are attached and refuses the database file itself. It
+// restores the chosen file (a backup, or a plain copy of a database file as earlier backups
+// were) to a new file beside the database and checks that it is a database of this system;
+// only then does it close the connection, keep the old file as the day's safety copy in
+// backdb and rename the new file over the database, so that the database file is always
+// either the old or the new one. It reconnects and says how that went.
+
+// Other users attached to the connection's database (this connection and the engine's own
+// attachments left out). Throws DbError.
+int PNX_OtherAttachments(Db& db);
+
+// backdb/<yyyymmdd>_<database file name> in the program folder.
+QString PNX_RestoreSafetyCopy(RunContext& ctx);
+
+// The administrator flag and an embedded database; a warning when either is missing. The
+// routines below check them again.
+bool PNX_BackupAllowed(RunContext& ctx);
+bool PNX_RestoreAllowed(RunContext& ctx);
+
+// Each shows its own messages; true once "バックアップが完了しました。" or "リストアが完了しました。"
+// was shown.
+bool PNX_BackupDatabase(RunContext& ctx, const QString& path);
+bool PNX_RestoreDatabase(RunContext& ctx, const QString& path);

@@ -1,0 +1,398 @@
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "TestProgram.h"
+#include "core/Colors.h"
+#include "core/Exclusive.h"
+#include "core/FormRegistry.h"
+#include "core/Maintenance.h"
+#include "core/frmHTList.h"
+#include "core/frmSupport.h"
+#include "db/Schema.h"
+#include "platform/db/FirebirdAdmin.h"
+#include "platform/grid/SpreadGrid.h"
+
+namespace {
+
+ino_t inodeOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+  return st.st_ino;
+}
+
+void addStaff(Db& db, int tnno, const QString& id, bool admin) {
+  db.execute("INSERT INTO M_TN(TNNO,TNNAME,BMNO,USERID,ADMIN_FLG,DEL_FLG) VALUES(?,?,1,?,?,0)",
+             {tnno, QString("職員%1").arg(tnno), id, admin ? 1 : 0});
+}
+
+void addHoliday(Db& db, int no, const QString& name) {
+  db.execute("INSERT INTO M_HL(HLNO,HLYMD,HLNAME) VALUES(?,'20261231',?)", {no, name});
+}
+
+QStringList holidays(Db& db) {
+  QStringList out;
+  QSqlQuery q = db.exec("SELECT HLNAME FROM M_HL ORDER BY HLNO");
+  while (q.next()) out << q.value(0).toString();
+  return out;
+}
+
+QStringList holidaysOf(const TestProgram& p, const QString& file) {
+  DbConfig cfg = p.ctx->ini.database;
+  cfg.file = file;
+  Db db(cfg);
+  db.open();
+  return holidays(db);
+}
+
+// Files that a backup or a restore leaves only while it runs.
+QStringList leftovers(const QString& folder) {
+  return QDir(folder).entryList({"*.part-*", "*.restore-*"}, QDir::Files | QDir::Hidden);
+}
+
+// Another program attached to the database: Firebird's own isql, in a process of its own.
+class OtherProcess {
+ public:
+  explicit OtherProcess(const DbConfig& cfg) {
+    m_proc.setProcessChannelMode(QProcess::MergedChannels);
+    m_proc.start("isql-fb", {"-user", cfg.user, "-password", cfg.password, cfg.connectName()});
+    m_proc.write("SELECT 'READY' FROM RDB$DATABASE;\n");
+    QByteArray out;
+    while (!out.contains("READY") && m_proc.waitForReadyRead(10000)) out += m_proc.readAll();
+    m_ready = out.contains("READY");
+    if (!m_ready) qWarning("isql-fb: %s", out.constData());
+  }
+  ~OtherProcess() {
+    m_proc.write("QUIT;\n");
+    m_proc.closeWriteChannel();
+    if (!m_proc.waitForFinished(10000)) m_proc.kill();
+  }
+  bool ready() const { return m_ready; }
+
+ private:
+  QProcess m_proc;
+  bool m_ready = false;
+};
+
+}  // namespace
+
+class tst_Maintenance : public QObject {
+  Q_OBJECT
+ private slots:
+  void otherAttachments_data() { TestProgram::addModeRows(); }
+  void otherAttachments();
+  void backupThenRestoreRoundTrip();
+  void backupRefusals();
+  void restoreFailuresLeaveDatabaseUnchanged_data();
+  void restoreFailuresLeaveDatabaseUnchanged();
+  void restoreAcceptsPlainDatabaseCopy();
+  void serverDatabaseIsNotBackedUpHere();
+  void lockListShowsAndFreesLocks();
+  void lockListDeleteNeedsAdministrator();
+};
+
+// The restore's refusal rests on this count: it must see a second connection of this
+// process and another program's attachment, embedded and on the server.
+void tst_Maintenance::otherAttachments() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  QCOMPARE(PNX_OtherAttachments(db), 0);
+  {
+    auto other = p.otherConnection();
+    QCOMPARE(PNX_OtherAttachments(db), 1);
+    OtherProcess isql(p.ctx->ini.database);
+    QVERIFY(isql.ready());
+    QCOMPARE(PNX_OtherAttachments(db), 2);
+  }
+  QTRY_COMPARE(PNX_OtherAttachments(db), 0);
+}
+
+void tst_Maintenance::backupThenRestoreRoundTrip() {
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  addHoliday(db, 1, "backed up");
+  QVERIFY(PNX_Exclusive(*p.ctx, kWholeScreen, DispNo::ManageMenu));  // the management menu is open
+  const QString bak = p.path("保存先/営業 バックアップ.bak");
+  QDir().mkpath(p.path("保存先"));
+  QFile stale(bak);  // an older backup of the same name is replaced
+  QVERIFY(stale.open(QIODevice::WriteOnly));
+  stale.write("old");
+  stale.close();
+
+  frmSupport dlg(*p.ctx);
+  dlg.show();
+  QVERIFY(dlg.optProcess[1]->isChecked());
+  dlg.grab().save(testOutputPath("frmSupport.png"));
+  p.dialogs.answerFile(bak);
+  p.presenter.expect(bak + "にバックアップします。\r\nよろしいですか？", 6).expect("バックアップが完了しました。");
+  QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(dlg.isVisible());
+  QVERIFY(QFileInfo(bak).size() > 1000);
+  QVERIFY(leftovers(p.path("保存先")).isEmpty());
+  QCOMPARE(p.presenter.shown.last().style, 64);
+
+  // Work goes on after the backup; another user's lock is left behind.
+  addHoliday(db, 2, "after the backup");
+  db.execute("DELETE FROM M_HL WHERE HLNO=1");
+  addStaff(db, 2, "SATO", false);
+  db.execute("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO) VALUES(2,0,3)");
+  // A safety copy of the same day from an earlier restore is replaced.
+  QDir().mkpath(p.path("backdb"));
+  const QString safety = PNX_RestoreSafetyCopy(*p.ctx);
+  QCOMPARE(safety, p.path("backdb/20261214_PNX_MORVA.fdb"));
+  QFile::copy(bak, safety);
+
+  dlg.optProcess[2]->setChecked(true);
+  p.dialogs.answerFile(bak);
+  p.presenter.expect(bak + "をリストアします。\r\nよろしいですか？", 6).expect("リストアが完了しました。");
+  QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
+  QCOMPARE(p.presenter.pending(), 0);
+
+  Db& now = p.ctx->db();  // the connection was opened again
+  QVERIFY(&now != &db);
+  QCOMPARE(holidays(now), QStringList{"backed up"});
+  // The backup's locks are stale; the restoring user's management-menu lock stays.
+  QSqlQuery q = now.exec("SELECT EXTNNO, WRTNNO, DISPNO FROM T_HAITA");
+  QVERIFY(q.next());
+  QCOMPARE(q.value(0).toInt(), 1);
+  QCOMPARE(q.value(1).toInt(), -1);
+  QCOMPARE(q.value(2).toInt(), 200);
+  QVERIFY(!q.next());
+  q = QSqlQuery();
+  // The safety copy is the database as it was just before.
+  QCOMPARE(holidaysOf(p, safety), QStringList{"after the backup"});
+  QVERIFY(leftovers(p.dir()).isEmpty());
+  QVERIFY(leftovers(p.path("backdb")).isEmpty());
+  QVERIFY(QFileInfo::exists(bak));  // the chosen backup stays where it is
+
+  QTest::mouseClick(dlg.cmdCancel, Qt::LeftButton);
+  QVERIFY(!dlg.isVisible());
+  const QStringList log = p.logLines();
+  QVERIFY(log.first().endsWith("保守画面 LOAD"));
+  QVERIFY(log.last().endsWith("保守画面 UNLOAD"));
+}
+
+void tst_Maintenance::backupRefusals() {
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  frmSupport dlg(*p.ctx);
+  const QString bak = p.path("x.bak");
+
+  // Cancelled file dialog and a No: nothing happens.
+  p.dialogs.answerFile(QString());
+  QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
+  p.dialogs.answerFile(bak);
+  p.presenter.expect("にバックアップします。", 0);
+  QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
+  QVERIFY(!QFileInfo::exists(bak));
+
+  // The database file itself is never overwritten by a backup.
+  const ino_t before = inodeOf(p.databaseFile());
+  p.dialogs.answerFile(p.databaseFile());
+  p.presenter.expect("にバックアップします。", 6).expect("データベースファイルにはバックアップできません。");
+  QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
+  QCOMPARE(inodeOf(p.databaseFile()), before);
+  QVERIFY(Schema::looksLikeOurs(db));
+
+  // A user without the administrator flag is stopped before the file dialog.
+  addStaff(db, 2, "SATO", false);
+  p.loginAs(2);
+  p.presenter.expect("管理者権限がないため実行できません。");
+  QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(!QFileInfo::exists(bak));
+
+  // A folder that does not exist: the unexpected-error message, and no file anywhere.
+  p.loginAs(1);
+  p.presenter.expect("予期しないエラーが発生しました。(frmSupport_BackUp)");
+  QVERIFY(!PNX_BackupDatabase(*p.ctx, p.path("missing/x.bak")));
+  QVERIFY(!QFileInfo::exists(p.path("missing")));
+}
+
+void tst_Maintenance::restoreFailuresLeaveDatabaseUnchanged_data() {
+  QTest::addColumn<QString>("source");  // what the user chooses
+  QTest::addColumn<QString>("message");
+  QTest::newRow("the database file itself") << "db" << "データベースファイル自体はリストアできません。";
+  QTest::newRow("another user attached") << "attached" << "他のユーザが接続中のため、リストアできません。";
+  QTest::newRow("another program attached") << "process" << "他のユーザが接続中のため、リストアできません。";
+  QTest::newRow("not a database") << "text" << "指定されたファイルは当システムのバックアップではありません。";
+  QTest::newRow("another system's database") << "foreign" << "指定されたファイルは当システムのバックアップではありません。";
+  QTest::newRow("no such file") << "missing" << "指定されたファイルが見つかりません。";
+  QTest::newRow("user without the administrator flag") << "notadmin" << "管理者権限がないため実行できません。";
+  QTest::newRow("the safety copy cannot be kept") << "backdb" << "リストアできませんでした。データベースは元のままです。";
+}
+
+void tst_Maintenance::restoreFailuresLeaveDatabaseUnchanged() {
+  QFETCH(QString, source);
+  QFETCH(QString, message);
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  addHoliday(db, 1, "before");
+  addStaff(db, 2, "SATO", false);
+  QString bak = p.path("good.bak");
+  FirebirdAdmin::backup(p.ctx->ini.database, bak);
+  db.execute("UPDATE M_HL SET HLNAME='current'");
+
+  std::unique_ptr<Db> other;
+  std::unique_ptr<OtherProcess> isql;
+  if (source == "db") bak = p.databaseFile();
+  if (source == "attached") other = p.otherConnection();
+  if (source == "process") {
+    isql = std::make_unique<OtherProcess>(p.ctx->ini.database);
+    QVERIFY(isql->ready());
+  }
+  if (source == "text") {
+    bak = p.path("notes.bak");
+    QFile f(bak);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("this is not a backup\n");
+  }
+  if (source == "foreign") {
+    bak = p.path("foreign.fdb");
+    DbConfig cfg = p.ctx->ini.database;
+    cfg.file = bak;
+    FirebirdAdmin::createDatabase(cfg);
+  }
+  if (source == "missing") bak = p.path("gone.bak");
+  if (source == "notadmin") p.loginAs(2);
+  if (source == "backdb") {
+    QFile blocker(p.path("backdb"));  // a file where the folder should be
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+  }
+
+  const ino_t before = inodeOf(p.databaseFile());
+  p.presenter.expect(message);
+  QVERIFY(!PNX_RestoreDatabase(*p.ctx, bak));
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.last().style, 48);
+  QVERIFY(!p.run.ended());
+
+  QCOMPARE(inodeOf(p.databaseFile()), before);
+  QCOMPARE(holidays(p.ctx->db()), QStringList{"current"});
+  QVERIFY(!QFileInfo(PNX_RestoreSafetyCopy(*p.ctx)).exists());
+  QVERIFY(leftovers(p.dir()).isEmpty());
+}
+
+// Backups made before this version were plain copies of the database file.
+void tst_Maintenance::restoreAcceptsPlainDatabaseCopy() {
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  addHoliday(db, 1, "old style");
+  db.close();
+  const QString bak = p.path("old-style.bak");
+  QVERIFY(QFile::copy(p.databaseFile(), bak));
+  p.connect();
+  p.ctx->db().execute("DELETE FROM M_HL");
+
+  p.presenter.expect("リストアが完了しました。");
+  QVERIFY(PNX_RestoreDatabase(*p.ctx, bak));
+  QCOMPARE(holidays(p.ctx->db()), QStringList{"old style"});
+  QVERIFY(holidaysOf(p, PNX_RestoreSafetyCopy(*p.ctx)).isEmpty());
+}
+
+void tst_Maintenance::serverDatabaseIsNotBackedUpHere() {
+  if (!TestProgram::serverAvailable()) QSKIP("no Firebird server configured (PNX_TEST_SERVER)");
+  TestProgram p(true, TestProgram::Mode::Server);
+  p.connect();
+  p.loginAs(1);
+  frmSupport dlg(*p.ctx);
+  p.presenter.expect("サーバ上のデータベースはこの画面からバックアップできません。");
+  QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
+  dlg.optProcess[2]->setChecked(true);
+  p.presenter.expect("サーバ上のデータベースはこの画面からリストアできません。");
+  QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.dialogs.pending(), 0);
+  QVERIFY(p.ctx->db().isOpen());
+}
+
+namespace {
+
+void copyLayout(const TestProgram& p) {
+  QDir().mkpath(p.path("ssf"));
+  QFile::copy(QDir(qEnvironmentVariable("PNX_PROGRAM_DIR")).filePath("ssf/frmHTList.json"), p.path("ssf/frmHTList.json"));
+}
+
+}  // namespace
+
+void tst_Maintenance::lockListShowsAndFreesLocks() {
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  PNX_LoadColors(*p.ctx);
+  copyLayout(p);
+  addStaff(db, 2, "SATO", false);
+  addStaff(db, 5, "ITO", true);
+  db.execute("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO) VALUES(1,1,102)");
+  db.execute("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO) VALUES(2,2,31)");
+  db.execute("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO) VALUES(5,-1,200)");
+
+  frmHTList list(*p.ctx);
+  list.resize(760, 320);
+  list.show();
+  SpreadGrid& grid = *list.spdList;
+  QCOMPARE(grid.maxRows(), 3);
+  const QStringList row1{grid.text(1, 1), grid.text(2, 1), grid.text(3, 1), grid.text(4, 1)};
+  QCOMPARE(row1, (QStringList{"管理者", "管理者", "102", ""}));  // 102 has no screen name
+  QCOMPARE(grid.text(4, 2), QString("営業計画"));
+  QCOMPARE(grid.text(1, 3), QString("職員5"));
+  QCOMPARE(grid.text(2, 3), QString());  // a whole screen names no staff member
+  QCOMPARE(grid.text(4, 3), QString("管理メニュー"));
+  QVERIFY(grid.isColHidden(5));
+  QVERIFY(grid.isColHidden(6));
+  list.grab().save(testOutputPath("frmHTList.png"));
+
+  // No frees nothing; Yes frees the row the user is on.
+  grid.setActiveCell(1, 3);
+  p.presenter.expect("排他を解除しますか？", 0);
+  QTest::mouseClick(list.cmdDelete, Qt::LeftButton);
+  QCOMPARE(grid.maxRows(), 3);
+  grid.setActiveCell(1, 3);
+  p.presenter.expect("排他を解除しますか？", 6).expect("排他を解除しました。");
+  QTest::mouseClick(list.cmdDelete, Qt::LeftButton);
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(grid.maxRows(), 2);
+  QVERIFY(!db.exists("SELECT 1 FROM T_HAITA WHERE EXTNNO=5"));
+  QVERIFY(p.logLines().last().endsWith("【解除】排他担当者No : 5 書込み担当者No : -1 画面番号 : 200"));
+
+  // 最新情報 shows what others did meanwhile.
+  p.otherConnection()->execute("DELETE FROM T_HAITA");
+  QTest::mouseClick(list.cmdNew, Qt::LeftButton);
+  QCOMPARE(grid.maxRows(), 0);
+  // An empty list: 排他解除 asks nothing.
+  QTest::mouseClick(list.cmdDelete, Qt::LeftButton);
+  QCOMPARE(p.presenter.shown.size(), 3);
+
+  list.close();
+  QVERIFY(p.logLines().last().endsWith("保守-排他解除画面 UNLOAD"));
+}
+
+void tst_Maintenance::lockListDeleteNeedsAdministrator() {
+  TestProgram p;
+  Db& db = p.connect();
+  copyLayout(p);
+  addStaff(db, 2, "SATO", false);
+  p.loginAs(2);
+  db.execute("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO) VALUES(1,-1,200)");
+  frmHTList list(*p.ctx);
+  p.presenter.expect("管理者権限がないため実行できません。").expect("管理者権限がないため実行できません。");
+  QTest::mouseClick(list.cmdDelete, Qt::LeftButton);
+  QVERIFY(!list.frmHTList_HaitaDelete(1, -1, 200));
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(db.exists("SELECT 1 FROM T_HAITA WHERE EXTNNO=1"));
+}
+
+QTEST_MAIN(tst_Maintenance)
+#include "tst_Maintenance.moc"
