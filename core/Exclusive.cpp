@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <optional>
 
+#include "core/AdminRight.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
@@ -93,6 +94,8 @@ Attempt tryTake(Db& db, int me, int wrtnno, int dispno, const QList<int>& forced
 }  // namespace
 
 bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno) {
+  // The management menu is for administrators: its lock is the first thing its opening takes.
+  if (dispno == DispNo::ManageMenu && !PNX_AdminCheck(ctx)) return false;
   try {
     Db& db = ctx.db();
     const int me = ctx.login.tnno;

@@ -51,6 +51,7 @@ constexpr int kWholeScreen = -1;
 // after a question, which removes every lock of that holder. The database's key refuses a
 // second holder, so two users taking it at the same moment end with one holder. Returns true
 // when the lock is held; false when it was refused or declined (the message is already shown).
+// The management menu's lock (screen 200) is refused to users without the administrator flag.
 bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno);
 
 // Releases the login user's locks of the screen.

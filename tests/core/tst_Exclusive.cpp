@@ -98,6 +98,7 @@ class tst_Exclusive : public QObject {
   void simultaneousTakersEndWithOneHolder();
   void databaseRefusesSecondHolder();
   void checkAndCancel();
+  void managementMenuLockNeedsAdministrator();
   void guardReleasesItsLock();
   void lockListRows();
 };
@@ -238,6 +239,7 @@ void tst_Exclusive::simultaneousTakersEndWithOneHolder() {
       ctx.connection = std::make_unique<Db>(ctx.ini.database);
       ctx.connection->open();
       ctx.login.tnno = user;
+      ctx.login.admin = true;
       ctx.login.userId = QString("USER%1").arg(user);
       for (int round = 0; round < kRounds; ++round) {
         sync.arrive_and_wait();  // start together
@@ -312,6 +314,16 @@ void tst_Exclusive::checkAndCancel() {
   PNX_ExclusiveCancel(*p.ctx, DispNo::Customer);
   QCOMPARE(lockRows(p.ctx->db()), (QStringList{"A,A,102", "3,B,31"}));
   QVERIFY(p.presenter.shown.isEmpty());
+}
+
+void tst_Exclusive::managementMenuLockNeedsAdministrator() {
+  TestProgram p;
+  addStaff(p.connect());
+  p.loginAs(2);
+  p.presenter.expect("管理者権限がないため実行できません。");
+  QVERIFY(!PNX_Exclusive(*p.ctx, kWholeScreen, DispNo::ManageMenu));
+  QVERIFY(lockRows(p.ctx->db()).isEmpty());
+  QVERIFY(PNX_Exclusive(*p.ctx, 2, DispNo::ScheduleEntry));  // other screens are for everyone
 }
 
 void tst_Exclusive::guardReleasesItsLock() {

@@ -158,18 +158,26 @@ void tst_frmManageMenu::forcedLockTakesOverTheMenu() {
   QCOMPARE(myLocks(), 1);
 }
 
-// The switch is off for such a user; should it be reached anyway, the menu itself refuses.
+// The switch is off for such a user; should it be reached anyway, the lock of the menu is
+// refused, and the menu itself refuses when it is opened by another way.
 void tst_frmManageMenu::userWithoutFlagIsSentBack() {
-  open(2);
+  frmMain* frame = open(2);
   auto* normal = form<frmMainMenu>("frmMainMenu");
   QVERIFY(!normal->cmdMenu_Manage->isEnabled());
   normal->cmdMenu_Manage->setEnabled(true);
   p->presenter.expect("管理者権限がないため実行できません。");
   normal->cmdMenu_Manage->click();
+  QCOMPARE(form<frmMainMenu>("frmMainMenu"), normal);
+  QCOMPARE(workingScreens(), QStringList{"frmReport_M"});
+  QCOMPARE(p->ctx->db().scalar("SELECT COUNT(*) FROM T_HAITA").toInt(), 0);
+
+  p->presenter.expect("管理者権限がないため実行できません。");
+  PNX_FormClose(*p->ctx, MenuKind::None, false, QString());
+  frame->showMenu(MenuKind::Manage);
   QTRY_VERIFY(form<frmMainMenu>("frmMainMenu"));
   QVERIFY(!form<frmManageMenu>("frmManageMenu"));
-  QCOMPARE(p->ctx->db().scalar("SELECT COUNT(*) FROM T_HAITA").toInt(), 0);
   QVERIFY(!form<frmMainMenu>("frmMainMenu")->cmdMenu_Manage->isEnabled());
+  QCOMPARE(p->presenter.pending(), 0);
 }
 
 void tst_frmManageMenu::switchingMenusClosesEveryScreen() {
