@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -41,6 +42,7 @@ class tst_frmMainMenu : public QObject {
   void switchToManageMenuTakesAndReleasesTheLock();
   void switchToManageMenuRefusedStaysPut();
   void colourChangeRefreshesTheOpenScreen();
+  void rightButtonShowsThePopup();
   void versionFromThePopup();
   void missingManualIsReported();
   void clockShowsNow();
@@ -344,6 +346,22 @@ void tst_frmMainMenu::colourChangeRefreshesTheOpenScreen() {
   menu()->mnuPUOptionSetting->trigger();
   QCOMPARE(month->refreshCount, 1);
   QCOMPARE(p->dialogs.dialogsShown, (QStringList{QStringLiteral("frmColor"), QStringLiteral("frmColor")}));
+}
+
+void tst_frmMainMenu::rightButtonShowsThePopup() {
+  open();
+  QTest::mouseClick(menu(), Qt::LeftButton, Qt::NoModifier, QPoint(700, 20));
+  QVERIFY(!menu()->mnuPUOption->isVisible());
+  QTest::mouseClick(menu(), Qt::RightButton, Qt::NoModifier, QPoint(700, 20));
+  QVERIFY(menu()->mnuPUOption->isVisible());
+  QStringList entries;
+  for (QAction* a : menu()->mnuPUOption->actions()) entries << a->text();
+  QCOMPARE(entries, (QStringList{QStringLiteral("色設定(&C)"), QStringLiteral("ヘルプ(&H)"), QStringLiteral("バージョン情報(&V)")}));
+  entries.clear();
+  for (QAction* a : menu()->mnuPUOptionHelp->actions()) entries << a->text();
+  QCOMPARE(entries, (QStringList{QStringLiteral("通常メニュー編(&U)"), QStringLiteral("分析メニュー編(&A)"),
+                                 QStringLiteral("管理メニュー編(&M)")}));
+  menu()->mnuPUOption->hide();
 }
 
 void tst_frmMainMenu::versionFromThePopup() {
