@@ -1,0 +1,135 @@
+#include "schedule/DayReport.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "core/DateInput.h"
+#include "platform/db/Db.h"
+#include "platform/text/Cp932.h"
+#include "schedule/EntryStore.h"
+
+namespace {
+
+constexpr int kOneLineBytes = 25;
+
+// A stored time as four digits ("930" -> "0930"); Null gives an empty text, any other text
+// stays as it is.
+QString fourDigits(const QVariant& v) {
+  if (v.isNull()) return {};
+  const QString s = v.toString().trimmed();
+  bool ok = false;
+  const int n = s.toInt(&ok);
+  if (!ok || n < 0) return v.toString();
+  return QStringLiteral("%1").arg(n, 4, 10, QChar(u'0'));
+}
+
+QString textOf(const QSqlRecord& row, const char* name) {
+  const QVariant v = row.value(QLatin1String(name));
+  return v.isNull() ? QString() : v.toString();
+}
+
+}  // namespace
+
+void PNX_DRTimeText(const QString& start, const QString& end, const QString& csName, const QString& contents,
+                    QStringList& lines, bool& hasTime, const QString& dvName, const QString& ctName) {
+  const QString s = PNX_HMStringToTimeString(start);
+  const QString e = PNX_HMStringToTimeString(end);
+  QString timeText;
+  hasTime = (s != QLatin1String("00:00") || e != QLatin1String("00:00")) &&
+            (!s.trimmed().isEmpty() || !e.trimmed().isEmpty());
+  if (hasTime) timeText = s + QStringLiteral("～") + e;
+  QString name = contents;
+  if (name.trimmed().isEmpty()) name = csName;
+  if (name.trimmed().isEmpty()) name = dvName;
+  if (name.trimmed().isEmpty()) name = ctName;
+  const QString full = timeText + u' ' + name;
+  if (Cp932::byteWidth(full) > kOneLineBytes)
+    lines = QStringList{timeText, name};
+  else
+    lines = QStringList{full};
+}
+
+ColorTable::Item PNX_DRColorItem(const QVariant& kbn1, const QVariant& status, bool hasTime) {
+  const int kind = kbn1.isNull() ? 0 : kbn1.toInt();
+  const int st = status.isNull() ? 0 : status.toInt();
+  if (st == 3 && kind != 1) return ColorTable::LVCANCEL;
+  if (st == 3 && kind == 1) return ColorTable::LVNOVISIT;
+  if (kind == 4) return ColorTable::LVHL;
+  if (kind == 2) return ColorTable::LVLOCAL;
+  if (st == 1 || !hasTime) return ColorTable::LVPLAN;
+  return ColorTable::LVNORMAL;
+}
+
+void PNX_AddDRListItem(QList<DRListLine>& dayList, const ColorTable& colors, const QSqlRecord& row) {
+  QStringList lines;
+  bool hasTime = false;
+  PNX_DRTimeText(fourDigits(row.value(QStringLiteral("DRSTARTTIME"))), fourDigits(row.value(QStringLiteral("DRENDTIME"))),
+                 textOf(row, "CSNAMER"), textOf(row, "CONTENTS"), lines, hasTime, textOf(row, "DVNAME"),
+                 textOf(row, "CTNAME"));
+  const int color =
+      colors.value(PNX_DRColorItem(row.value(QStringLiteral("KBN1")), row.value(QStringLiteral("STATUS")), hasTime));
+  const QStringList keys{textOf(row, "TNNO"), textOf(row, "DRYMD"), textOf(row, "DRSEQ")};
+  for (const QString& line : lines) dayList.append(DRListLine{line, color, keys});
+}
+
+DRListLine PNX_DRNewItemLine(const ColorTable& colors) {
+  return DRListLine{QStringLiteral("新規追加"), colors.value(ColorTable::LVNEW), {}};
+}
+
+bool PNX_DeleteData(RunContext& ctx, const QString& drymd, int drseq, int tnno) {
+  return PNX_RunStoreAction(ctx, QStringLiteral("PNX_DeleteData"),
+                            [&] { EntryStore(ctx).deleteEntry(tnno, drymd, drseq); });
+}
+
+bool PNX_DeleteData_Day(RunContext& ctx, const QString& drymd, int tnno) {
+  return PNX_RunStoreAction(ctx, QStringLiteral("PNX_DeleteData_Day"),
+                            [&] { EntryStore(ctx).deleteDay(tnno, drymd); });
+}
+
+bool PNX_ExistsDR(RunContext& ctx, int tnno, int drymd, int csno, int akno) {
+  // Only fixed fragments go into the text; each value is bound.
+  QString sql = QStringLiteral("SELECT FIRST 1 TNNO FROM T_DR WHERE 1=1");
+  QVariantList params;
+  if (tnno > 0) {
+    sql += QStringLiteral(" AND TNNO = ?");
+    params << tnno;
+  }
+  if (drymd > 0) {
+    sql += QStringLiteral(" AND DRYMD = ?");
+    params << QString::number(drymd);
+  }
+  if (csno > 0) {
+    sql += QStringLiteral(" AND CSNO = ?");
+    params << csno;
+  }
+  if (akno > 0) {
+    sql += QStringLiteral(" AND AKNO = ?");
+    params << akno;
+  }
+  return ctx.db().exists(sql, params);
+}
+
+void PNX_GetDRCustomerDeal(RunContext& ctx, const DRListLine* selected, int& csno, int& akno, int tnno) {
+  csno = 0;
+  akno = 0;
+  if (!selected || selected->subItems.size() < 2) return;
+  const QString drymd = selected->subItems.value(1);
+  const int drseq = selected->subItems.value(2).toInt();
+  QSqlQuery q = ctx.db().exec(QStringLiteral("SELECT COALESCE(CSNO, 0), COALESCE(AKNO, 0) FROM T_DR "
+                                             "WHERE TNNO = ? AND DRYMD = ? AND DRSEQ = ?"),
+                              {tnno, drymd, drseq});
+  if (!q.next()) return;
+  csno = q.value(0).toInt();
+  akno = q.value(1).toInt();
+}
+
+QDate PNX_WeekStartDate(const QDate& date) {
+  if (!date.isValid()) return {};
+  return date.addDays(1 - date.dayOfWeek());  // Qt counts Monday 1 .. Sunday 7
+}
+
+QDate PNX_WeekStartDate(const QString& date) {
+  QDate d = QDate::fromString(date, QStringLiteral("yyyy/MM/dd"));
+  if (!d.isValid()) d = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
+  return PNX_WeekStartDate(d);
+}

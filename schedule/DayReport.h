@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "core/RunContext.h"
+
+class QSqlRecord;
+
+// The routines the calendars, the entry editor and the day-report list share for one staff
+// member's day of schedule entries.
+
+// One line of a calendar day list: its text, its text colour (as the colour table holds it)
+// and the hidden sub-items TNNO, DRYMD ('yyyymmdd') and DRSEQ as decimal texts. The
+// "新規追加" line has no sub-items; holiday lines and date headers carry "0" as DRSEQ.
+struct DRListLine {
+  QString text;
+  int color = 0;
+  QStringList subItems;
+
+  bool hasKeys() const { return subItems.size() >= 3; }
+  QColor qcolor() const { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
+};
+
+// The display text of an entry: the time text ("HH:MM～HH:MM", either side may be empty; none
+// for 00:00～00:00 or no times), a blank and a name (the contents, else the customer, else the
+// purpose, else the category). Longer than 25 bytes of code page 932 it is two lines, the
+// time text and the name. hasTime tells whether there is a time text.
+void PNX_DRTimeText(const QString& start, const QString& end, const QString& csName, const QString& contents,
+                    QStringList& lines, bool& hasTime, const QString& dvName, const QString& ctName);
+// The colour item of an entry's lines by the activity kind (KBN1) of its category and the
+// STATUS of its purpose row; a Null kind or status (no category, no purpose row) meets none
+// of the kind and status rules.
+ColorTable::Item PNX_DRColorItem(const QVariant& kbn1, const QVariant& status, bool hasTime);
+// Appends the lines of one entry to a day list. The row holds, by name, TNNO, DRYMD, DRSEQ,
+// DRSTARTTIME, DRENDTIME, CONTENTS, CSNAMER, DVNAME, CTNAME, KBN1 and STATUS (the calendars'
+// day query; the last five may be Null).
+void PNX_AddDRListItem(QList<DRListLine>& dayList, const ColorTable& colors, const QSqlRecord& row);
+// The "新規追加" line that ends every day list.
+DRListLine PNX_DRNewItemLine(const ColorTable& colors);
+
+// Removes one entry and closes the gap, the day keeping its order; one transaction. False
+// after a refusal (no edit right, a clash) or an unexpected error, each shown.
+bool PNX_DeleteData(RunContext& ctx, const QString& drymd, int drseq, int tnno);
+// Removes every entry of the staff member's day; one transaction.
+bool PNX_DeleteData_Day(RunContext& ctx, const QString& drymd, int tnno);
+
+// Whether T_DR has a row matching every argument above 0 (drymd as the number yyyymmdd).
+// Errors reach the caller.
+bool PNX_ExistsDR(RunContext& ctx, int tnno, int drymd, int csno, int akno);
+
+// The customer and deal of the entry behind a day-list line; 0 and 0 without a line, for a
+// line without keys ("新規追加") and when no entry has its key. Errors reach the caller.
+void PNX_GetDRCustomerDeal(RunContext& ctx, const DRListLine* selected, int& csno, int& akno, int tnno);
+
+// The Monday on or before the date (a Sunday belongs to the week that began six days
+// earlier). The text form takes 'yyyy/MM/dd' or 'yyyyMMdd'; an invalid date for any other.
+QDate PNX_WeekStartDate(const QDate& date);
+QDate PNX_WeekStartDate(const QString& date);

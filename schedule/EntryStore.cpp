@@ -1,0 +1,501 @@
+#include "schedule/EntryStore.h"
+
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+#include <QVariant>
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/Lookups.h"
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "platform/db/Db.h"
+#include "platform/run/Clock.h"
+
+const char* const kNoEditRightText = "他の担当者のスケジュールを変更する権限がありません。";
+const char* const kDayBusyText =
+    "他のユーザが同じ日のスケジュールを更新しています。\r\nしばらくしてから、もう一度実行してください。";
+const char* const kEntryChangedText =
+    "このスケジュールは他のユーザによって変更または削除されました。\r\n画面を開き直してから、もう一度実行してください。";
+const char* const kCutSourceChangedText =
+    "切り取ったスケジュールは他のユーザによって変更または削除されました。\r\n貼り付けを中止しました。";
+
+namespace {
+
+// Tries of one write before a clash with other users is given up.
+constexpr int kAttempts = 8;
+
+// The rows of the day were not those the transaction read: another writer got in between.
+// The write is run again like any other clash.
+class DayChanged : public std::runtime_error {
+ public:
+  DayChanged() : std::runtime_error("the day's entries changed while they were renumbered") {}
+};
+
+const QString kSelectRows = QStringLiteral(
+    "SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ, DR.DRSTARTTIME, DR.DRENDTIME, DR.DRMOVETIME_B, DR.DRMOVETIME_A, "
+    "DR.CSNO, DR.DVCTNO, DR.DVNO, DR.AKNO, DR.CSTNNAME1, DR.CSTNNAME2, DR.CONTENTS, DR.NOTES, "
+    "COALESCE(DV.STATUS, 0) AS STATUS "
+    "FROM T_DR DR LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO ");
+
+// An empty text stays an empty text: the driver would bind a null QString as Null.
+// A failed fetch only ends the rows (next() gives false); a lock conflict met while the rows
+// are read must not pass as the end of the day.
+void checkFetch(const QSqlQuery& q) {
+  const QSqlError e = q.lastError();
+  if (!e.isValid()) return;
+  bool ok = false;
+  const int code = e.nativeErrorCode().toInt(&ok);
+  QString text = e.databaseText().trimmed();
+  if (text.isEmpty()) text = e.text().trimmed();
+  throw DbError(text, q.lastQuery(), ok ? code : 0);
+}
+
+QVariant textOrNull(const std::optional<QString>& v) {
+  if (!v) return QVariant(QMetaType::fromType<QString>());
+  return v->isNull() ? QVariant(QStringLiteral("")) : QVariant(*v);
+}
+
+QVariant intOrNull(const std::optional<int>& v) {
+  return v ? QVariant(*v) : QVariant(QMetaType::fromType<int>());
+}
+
+std::optional<QString> optText(const QSqlRecord& r, const char* name) {
+  const QVariant v = r.value(QLatin1String(name));
+  if (v.isNull()) return std::nullopt;
+  return v.toString();
+}
+
+std::optional<int> optInt(const QSqlRecord& r, const char* name) {
+  const QVariant v = r.value(QLatin1String(name));
+  if (v.isNull()) return std::nullopt;
+  return v.toInt();
+}
+
+std::optional<QString> textIfNotEmpty(const QString& s) {
+  return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
+}
+
+std::optional<int> numberIfAboveZero(int n) {
+  return n < 1 ? std::nullopt : std::optional<int>(n);
+}
+
+// Leading and trailing blanks off; other white space (line breaks, wide blanks) stays.
+QString trimBlanks(const QString& s) {
+  qsizetype from = 0;
+  qsizetype to = s.size();
+  while (from < to && s.at(from) == u' ') ++from;
+  while (to > from && s.at(to - 1) == u' ') --to;
+  return s.mid(from, to - from);
+}
+
+std::optional<QString> trimmedOrNull(const std::optional<QString>& s) {
+  if (!s) return std::nullopt;
+  const QString t = trimBlanks(*s);
+  return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+// The text as it is when it holds more than blanks, else Null.
+std::optional<QString> keptOrNull(const std::optional<QString>& s) {
+  if (!s || trimBlanks(*s).isEmpty()) return std::nullopt;
+  return s;
+}
+
+QVariantList columnValues(const EntryRecord& r) {
+  return {textOrNull(r.startTime), textOrNull(r.endTime), intOrNull(r.moveB),     intOrNull(r.moveA),
+          intOrNull(r.csno),       intOrNull(r.dvctno),   intOrNull(r.dvno),      intOrNull(r.akno),
+          textOrNull(r.cstnName1), textOrNull(r.cstnName2), textOrNull(r.contents), textOrNull(r.notes)};
+}
+
+void insertRecord(Db& db, const EntryRecord& r) {
+  QVariantList params{r.tnno, r.drymd, r.drseq};
+  params += columnValues(r);
+  db.execute(QStringLiteral("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, DRMOVETIME_B, "
+                            "DRMOVETIME_A, CSNO, DVCTNO, DVNO, AKNO, CSTNNAME1, CSTNNAME2, CONTENTS, NOTES, "
+                            "CSTNSEQ1, CSTNSEQ2, SEQFLG) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                            "NULL, NULL, NULL)"),
+             params);
+}
+
+void updateRecord(Db& db, const EntryRecord& r) {
+  QVariantList params = columnValues(r);
+  params += QVariantList{r.tnno, r.drymd, r.drseq};
+  const int n = db.execute(QStringLiteral("UPDATE T_DR SET DRSTARTTIME = ?, DRENDTIME = ?, DRMOVETIME_B = ?, "
+                                          "DRMOVETIME_A = ?, CSNO = ?, DVCTNO = ?, DVNO = ?, AKNO = ?, "
+                                          "CSTNNAME1 = ?, CSTNNAME2 = ?, CONTENTS = ?, NOTES = ?, "
+                                          "CSTNSEQ1 = NULL, CSTNSEQ2 = NULL "
+                                          "WHERE TNNO = ? AND DRYMD = ? AND DRSEQ = ?"),
+                           params);
+  if (n != 1) throw DayChanged();
+}
+
+// Gives the day's rows the numbers 1..n in the order of oldSeqs. Every row first moves
+// below the lowest number the day may hold, so no new number meets an old one, whatever
+// numbers (negative ones left by an older program included) the day held before.
+void assignNumbers(Db& db, int tnno, const QString& drymd, const QList<int>& oldSeqs) {
+  if (oldSeqs.isEmpty()) return;
+  qint64 maxAbs = 0;
+  for (int s : oldSeqs) maxAbs = std::max<qint64>(maxAbs, std::llabs(s));
+  const qint64 offset = 2 * maxAbs + 1;
+  const int moved = db.execute(QStringLiteral("UPDATE T_DR SET DRSEQ = -DRSEQ - ? WHERE TNNO = ? AND DRYMD = ?"),
+                               {offset, tnno, drymd});
+  if (moved != oldSeqs.size()) throw DayChanged();
+  int counter = 1;
+  for (int old : oldSeqs) {
+    const qint64 parked = -qint64(old) - offset;
+    const int n = db.execute(QStringLiteral("UPDATE T_DR SET DRSEQ = ?, SEQFLG = NULL "
+                                            "WHERE TNNO = ? AND DRYMD = ? AND DRSEQ = ?"),
+                             {counter, tnno, drymd, parked});
+    if (n != 1) throw DayChanged();
+    ++counter;
+  }
+}
+
+template <typename T>
+bool sameOpt(const std::optional<T>& a, const std::optional<T>& b) {
+  return a.has_value() == b.has_value() && (!a || *a == *b);
+}
+
+}  // namespace
+
+bool EntryRecord::sameContent(const EntryRecord& o) const {
+  return sameOpt(startTime, o.startTime) && sameOpt(endTime, o.endTime) && sameOpt(moveB, o.moveB) &&
+         sameOpt(moveA, o.moveA) && sameOpt(csno, o.csno) && sameOpt(dvctno, o.dvctno) && sameOpt(dvno, o.dvno) &&
+         sameOpt(akno, o.akno) && sameOpt(cstnName1, o.cstnName1) && sameOpt(cstnName2, o.cstnName2) &&
+         sameOpt(contents, o.contents) && sameOpt(notes, o.notes);
+}
+
+EntryRecord EntryRecord::fromRecord(const QSqlRecord& row) {
+  EntryRecord r;
+  r.tnno = row.value(QStringLiteral("TNNO")).toInt();
+  r.drymd = row.value(QStringLiteral("DRYMD")).toString();
+  r.drseq = row.value(QStringLiteral("DRSEQ")).toInt();
+  r.startTime = optText(row, "DRSTARTTIME");
+  r.endTime = optText(row, "DRENDTIME");
+  r.moveB = optInt(row, "DRMOVETIME_B");
+  r.moveA = optInt(row, "DRMOVETIME_A");
+  r.csno = optInt(row, "CSNO");
+  r.dvctno = optInt(row, "DVCTNO");
+  r.dvno = optInt(row, "DVNO");
+  r.akno = optInt(row, "AKNO");
+  r.cstnName1 = optText(row, "CSTNNAME1");
+  r.cstnName2 = optText(row, "CSTNNAME2");
+  r.contents = optText(row, "CONTENTS");
+  r.notes = optText(row, "NOTES");
+  if (row.indexOf(QStringLiteral("STATUS")) >= 0) r.status = row.value(QStringLiteral("STATUS")).toInt();
+  return r;
+}
+
+int PNX_EntryStatus(const QString& drymd, bool cancelled, const QDate& today) {
+  if (cancelled) return 3;
+  return drymd > today.toString(QStringLiteral("yyyyMMdd")) ? 1 : 2;
+}
+
+int PNX_RenumberDR(Db& db, int tnno, const QString& drymd, int trackedSeq) {
+  std::optional<Transaction> own;
+  if (!db.inTransaction()) own.emplace(db);
+  QList<int> order;
+  {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT DR.DRSEQ, CASE WHEN DV.STATUS = 3 THEN 0 ELSE 1 END AS CANCELFIRST "
+                                         "FROM T_DR DR LEFT JOIN M_DV DV "
+                                         "ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO "
+                                         "WHERE DR.TNNO = ? AND DR.DRYMD = ? "
+                                         "ORDER BY 2, DR.DRSTARTTIME NULLS FIRST, DR.DRSEQ"),
+                          {tnno, drymd});
+    while (q.next()) order.append(q.value(0).toInt());
+    checkFetch(q);
+  }
+  int result = trackedSeq;
+  if (trackedSeq != 0) {
+    const qsizetype at = order.indexOf(trackedSeq);
+    if (at >= 0) result = int(at) + 1;
+  }
+  assignNumbers(db, tnno, drymd, order);
+  if (own) own->commit();
+  return result;
+}
+
+EntryStore::EntryStore(RunContext& ctx) : m_ctx(ctx) {}
+
+bool EntryStore::canEdit(int tnno) const {
+  return m_ctx.login.admin || tnno == m_ctx.login.tnno;
+}
+
+void EntryStore::requireRight(int tnno) const {
+  if (!canEdit(tnno)) throw StoreRefusal(QString::fromUtf8(kNoEditRightText));
+}
+
+void EntryStore::inTransaction(const std::function<void()>& work) {
+  Db& db = m_ctx.db();
+  if (db.inTransaction()) {
+    work();
+    return;
+  }
+  for (int attempt = 1;; ++attempt) {
+    try {
+      Transaction tx(db);
+      work();
+      tx.commit();
+      return;
+    } catch (const DbError& e) {
+      // Firebird reports a write that met another user's write to the same rows as an update
+      // conflict, a deadlock or a duplicate key; the day is then read afresh and written again.
+      if (!e.isLockConflict() && !e.isKeyViolation()) throw;
+      if (attempt >= kAttempts) throw StoreRefusal(QString::fromUtf8(kDayBusyText));
+    } catch (const DayChanged&) {
+      if (attempt >= kAttempts) throw StoreRefusal(QString::fromUtf8(kDayBusyText));
+    }
+    QThread::msleep(QRandomGenerator::global()->bounded(5, 30) * attempt);
+  }
+}
+
+std::optional<EntryRecord> EntryStore::read(int tnno, const QString& drymd, int drseq) {
+  QSqlQuery q = m_ctx.db().exec(kSelectRows + QStringLiteral("WHERE DR.TNNO = ? AND DR.DRYMD = ? AND DR.DRSEQ = ?"),
+                                {tnno, drymd, drseq});
+  if (!q.next()) return std::nullopt;
+  return EntryRecord::fromRecord(q.record());
+}
+
+QList<EntryRecord> EntryStore::readDay(int tnno, const QString& drymd) {
+  QList<EntryRecord> rows;
+  QSqlQuery q = m_ctx.db().exec(kSelectRows + QStringLiteral("WHERE DR.TNNO = ? AND DR.DRYMD = ? ORDER BY DR.DRSEQ"),
+                                {tnno, drymd});
+  while (q.next()) rows.append(EntryRecord::fromRecord(q.record()));
+  checkFetch(q);
+  return rows;
+}
+
+int EntryStore::maxSeq(int tnno, const QString& drymd) {
+  return m_ctx.db()
+      .scalar(QStringLiteral("SELECT COALESCE(MAX(DRSEQ), 0) FROM T_DR WHERE TNNO = ? AND DRYMD = ?"), {tnno, drymd})
+      .toInt();
+}
+
+void EntryStore::lockDays(QList<std::pair<int, QString>> days) {
+  // Two writers of one day then queue at its first row instead of each holding some rows the
+  // other waits for: Firebird breaks such a deadlock only after a long timeout. A row changed
+  // by a writer that committed meanwhile makes this an update conflict, and the write starts
+  // over on fresh data.
+  std::sort(days.begin(), days.end());
+  days.erase(std::unique(days.begin(), days.end()), days.end());
+  for (const auto& [tnno, drymd] : days) {
+    QSqlQuery q = m_ctx.db().exec(
+        QStringLiteral("SELECT DRSEQ FROM T_DR WHERE TNNO = ? AND DRYMD = ? ORDER BY DRSEQ WITH LOCK"), {tnno, drymd});
+    while (q.next()) {
+    }
+    checkFetch(q);
+  }
+}
+
+int EntryStore::nextSeq(int tnno, const QString& drymd) {
+  // Above every number the day holds, and never below 1.
+  return std::max(maxSeq(tnno, drymd), 0) + 1;
+}
+
+void EntryStore::compactDay(int tnno, const QString& drymd) {
+  QList<int> order;
+  {
+    QSqlQuery q = m_ctx.db().exec(
+        QStringLiteral("SELECT DRSEQ FROM T_DR WHERE TNNO = ? AND DRYMD = ? ORDER BY DRSEQ"), {tnno, drymd});
+    while (q.next()) order.append(q.value(0).toInt());
+    checkFetch(q);
+  }
+  assignNumbers(m_ctx.db(), tnno, drymd, order);
+}
+
+std::optional<int> EntryStore::locate(const EntryRecord& expected) {
+  const QList<EntryRecord> day = readDay(expected.tnno, expected.drymd);
+  for (const EntryRecord& r : day)
+    if (r.drseq == expected.drseq && r.sameContent(expected)) return r.drseq;
+  for (const EntryRecord& r : day)
+    if (r.sameContent(expected)) return r.drseq;
+  return std::nullopt;
+}
+
+SaveResult EntryStore::save(const EntryInput& in) {
+  requireRight(in.tnno);
+  SaveResult result;
+  inTransaction([&] {
+    Db& db = m_ctx.db();
+    result = {};
+    lockDays({{in.tnno, in.drymd}});
+    EntryRecord row;
+    row.tnno = in.tnno;
+    row.drymd = in.drymd;
+    row.startTime = textIfNotEmpty(in.startTime);
+    row.endTime = textIfNotEmpty(in.endTime);
+    row.moveB = in.moveB;
+    row.moveA = in.moveA;
+    row.csno = numberIfAboveZero(in.csno);
+    row.dvctno = in.dvctno;
+    if (in.dvctno && in.dvno) {
+      const int status = PNX_EntryStatus(in.drymd, in.cancelled, m_ctx.clock.today());
+      row.dvno = numberIfAboveZero(PNX_GetSTATUS(m_ctx, *in.dvctno, *in.dvno, status));
+    }
+    row.akno = numberIfAboveZero(in.akno);
+    row.cstnName1 = textIfNotEmpty(in.tanto1);
+    row.cstnName2 = textIfNotEmpty(in.tanto2);
+    row.contents = textIfNotEmpty(in.contents);
+    row.notes = textIfNotEmpty(in.notes);
+    if (in.original) {
+      EntryRecord expected = *in.original;
+      expected.tnno = in.tnno;
+      expected.drymd = in.drymd;
+      const std::optional<int> at = locate(expected);
+      if (!at) throw StoreRefusal(QString::fromUtf8(kEntryChangedText));
+      row.drseq = *at;
+      updateRecord(db, row);
+    } else {
+      row.drseq = nextSeq(in.tnno, in.drymd);
+      insertRecord(db, row);
+      result.inserted = true;
+    }
+    result.drseq = PNX_RenumberDR(db, in.tnno, in.drymd, row.drseq);
+    result.maxSeq = maxSeq(in.tnno, in.drymd);
+  });
+  return result;
+}
+
+int EntryStore::insert(const EntryRecord& given) {
+  requireRight(given.tnno);
+  int drseq = 0;
+  inTransaction([&] {
+    lockDays({{given.tnno, given.drymd}});
+    EntryRecord row = given;
+    row.drseq = nextSeq(row.tnno, row.drymd);
+    insertRecord(m_ctx.db(), row);
+    drseq = PNX_RenumberDR(m_ctx.db(), row.tnno, row.drymd, row.drseq);
+  });
+  return drseq;
+}
+
+void EntryStore::deleteEntry(int tnno, const QString& drymd, int drseq, const EntryRecord* expected) {
+  requireRight(tnno);
+  inTransaction([&] {
+    lockDays({{tnno, drymd}});
+    int target = drseq;
+    if (expected) {
+      EntryRecord e = *expected;
+      e.tnno = tnno;
+      e.drymd = drymd;
+      e.drseq = drseq;
+      const std::optional<int> at = locate(e);
+      if (!at) throw StoreRefusal(QString::fromUtf8(kEntryChangedText));
+      target = *at;
+    }
+    m_ctx.db().execute(QStringLiteral("DELETE FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND DRSEQ = ?"),
+                       {tnno, drymd, target});
+    compactDay(tnno, drymd);
+  });
+}
+
+void EntryStore::deleteDay(int tnno, const QString& drymd) {
+  requireRight(tnno);
+  inTransaction([&] {
+    lockDays({{tnno, drymd}});
+    m_ctx.db().execute(QStringLiteral("DELETE FROM T_DR WHERE TNNO = ? AND DRYMD = ?"), {tnno, drymd});
+  });
+}
+
+void EntryStore::pasteEntry(const EntryRecord& held, bool cut, int tnno, const QString& drymd) {
+  requireRight(tnno);
+  if (cut) requireRight(held.tnno);
+  inTransaction([&] {
+    Db& db = m_ctx.db();
+    if (cut)
+      lockDays({{held.tnno, held.drymd}, {tnno, drymd}});
+    else
+      lockDays({{tnno, drymd}});
+    if (cut) {
+      const std::optional<int> at = locate(held);
+      if (!at) throw StoreRefusal(QString::fromUtf8(kCutSourceChangedText));
+      db.execute(QStringLiteral("DELETE FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND DRSEQ = ?"),
+                 {held.tnno, held.drymd, *at});
+      if (held.tnno != tnno || held.drymd != drymd) compactDay(held.tnno, held.drymd);
+    }
+    // A pasted entry takes the planned or done row by the target date, even when it was
+    // cancelled; missing numbers are written as 0 and the interviewees as texts.
+    EntryRecord row;
+    row.tnno = tnno;
+    row.drymd = drymd;
+    row.drseq = nextSeq(tnno, drymd);
+    row.startTime = keptOrNull(held.startTime);
+    row.endTime = keptOrNull(held.endTime);
+    row.moveB = held.moveB;
+    row.moveA = held.moveA;
+    row.csno = held.csno.value_or(0);
+    row.dvctno = held.dvctno.value_or(0);
+    row.dvno = PNX_GetSTATUS(m_ctx, held.dvctno.value_or(0), held.dvno.value_or(0),
+                             PNX_EntryStatus(drymd, false, m_ctx.clock.today()));
+    row.akno = held.akno.value_or(0);
+    row.cstnName1 = held.cstnName1.value_or(QString());
+    row.cstnName2 = held.cstnName2.value_or(QString());
+    row.contents = keptOrNull(held.contents);
+    row.notes = keptOrNull(held.notes);
+    insertRecord(db, row);
+    PNX_RenumberDR(db, tnno, drymd, row.drseq);
+  });
+}
+
+int EntryStore::pasteDay(int srcTnno, const QString& srcDrymd, bool cut, int tnno, const QString& drymd) {
+  if (cut && srcTnno == tnno && srcDrymd == drymd) return 0;
+  requireRight(tnno);
+  if (cut) requireRight(srcTnno);
+  int pasted = 0;
+  inTransaction([&] {
+    Db& db = m_ctx.db();
+    pasted = 0;
+    if (cut)
+      lockDays({{srcTnno, srcDrymd}, {tnno, drymd}});
+    else
+      lockDays({{tnno, drymd}});
+    const QList<EntryRecord> source = readDay(srcTnno, srcDrymd);
+    if (source.isEmpty()) return;
+    const int status = PNX_EntryStatus(drymd, false, m_ctx.clock.today());
+    int seq = nextSeq(tnno, drymd);
+    // The entries as the source day holds them now, blanks trimmed; cancelled ones stay
+    // cancelled, the others take the planned or done row by the target date.
+    for (const EntryRecord& s : source) {
+      EntryRecord row;
+      row.tnno = tnno;
+      row.drymd = drymd;
+      row.drseq = seq++;
+      row.startTime = trimmedOrNull(s.startTime);
+      row.endTime = trimmedOrNull(s.endTime);
+      row.moveB = s.moveB;
+      row.moveA = s.moveA;
+      row.csno = s.csno;
+      row.dvctno = s.dvctno;
+      if (s.dvno) row.dvno = s.status == 3 ? *s.dvno : PNX_GetSTATUS(m_ctx, s.dvctno.value_or(0), *s.dvno, status);
+      row.akno = s.akno;
+      row.cstnName1 = trimBlanks(s.cstnName1.value_or(QString()));
+      row.cstnName2 = trimBlanks(s.cstnName2.value_or(QString()));
+      row.contents = trimmedOrNull(s.contents);
+      row.notes = trimmedOrNull(s.notes);
+      insertRecord(db, row);
+    }
+    if (cut) {
+      const int removed = db.execute(QStringLiteral("DELETE FROM T_DR WHERE TNNO = ? AND DRYMD = ?"),
+                                     {srcTnno, srcDrymd});
+      if (removed != source.size()) throw DayChanged();
+    }
+    PNX_RenumberDR(db, tnno, drymd);
+    pasted = int(source.size());
+  });
+  return pasted;
+}
+
+bool PNX_RunStoreAction(RunContext& ctx, const QString& procedure, const std::function<void()>& action) {
+  try {
+    action();
+    return true;
+  } catch (const StoreRefusal& r) {
+    PNX_MsgBox(ctx, r.message(), 48, QStringLiteral("警告"));
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(ctx, procedure, e);
+  }
+  return false;
+}

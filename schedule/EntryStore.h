@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+class Db;
+class RunContext;
+class QSqlRecord;
+
+// One schedule entry (a T_DR row) as stored; an empty optional is a Null column.
+struct EntryRecord {
+  int tnno = 0;
+  QString drymd;  // 'yyyymmdd'
+  int drseq = 0;
+  std::optional<QString> startTime;  // 'HHMM'
+  std::optional<QString> endTime;
+  std::optional<int> moveB;  // travel minutes before and after
+  std::optional<int> moveA;
+  std::optional<int> csno;
+  std::optional<int> dvctno;
+  std::optional<int> dvno;
+  std::optional<int> akno;
+  std::optional<QString> cstnName1;
+  std::optional<QString> cstnName2;
+  std::optional<QString> contents;
+  std::optional<QString> notes;
+  // STATUS of the purpose row the entry refers to (1 planned, 2 done, 3 cancelled); 0 when
+  // there is none. Read only; never written.
+  int status = 0;
+
+  // Whether every stored column but the key is the same: tells whether a row is still the
+  // entry read earlier, wherever a renumbering has moved it since.
+  bool sameContent(const EntryRecord& other) const;
+  // Fills a record from a row that holds the T_DR columns (and STATUS when the row has it).
+  static EntryRecord fromRecord(const QSqlRecord& row);
+};
+
+// What the entry editor hands to a save.
+struct EntryInput {
+  int tnno = 0;
+  QString drymd;  // 'yyyymmdd'
+  // The entry as the editor loaded it (EntryStore::read); none for a new entry. An update
+  // finds its row by this content, so a renumbering by another user in between cannot turn
+  // it into an update of another entry.
+  std::optional<EntryRecord> original;
+  QString startTime;  // 'HHMM', minutes already cut to tens; empty for no valid time
+  QString endTime;
+  std::optional<int> moveB;  // none for the blank entry of the travel list
+  std::optional<int> moveA;
+  int csno = 0;  // below 1: none
+  int akno = 0;
+  std::optional<int> dvctno;  // key of the selected category entry; none when none is selected
+  std::optional<int> dvno;    // DVNO (STATUS 2 row) of the selected purpose; none when none is selected
+  bool cancelled = false;     // ChkStatus
+  QString contents;           // empty unless chkContents is ticked
+  QString notes;
+  QString tanto1;
+  QString tanto2;
+};
+
+struct SaveResult {
+  int drseq = 0;          // the entry's position in its day after the renumbering
+  bool inserted = false;  // a new row was added
+  int maxSeq = 0;         // the day's highest DRSEQ after the save (its number of entries)
+};
+
+// A write the store turned down with a message for the user (no right, a clash with another
+// user, an entry changed meanwhile). Nothing was written.
+class StoreRefusal : public std::runtime_error {
+ public:
+  explicit StoreRefusal(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+  QString message() const { return m_message; }
+
+ private:
+  QString m_message;
+};
+
+// The messages of the refusals.
+extern const char* const kNoEditRightText;
+extern const char* const kDayBusyText;
+extern const char* const kEntryChangedText;
+extern const char* const kCutSourceChangedText;
+
+// The status a stored entry takes: 3 when cancelled, else 1 when its day lies after today
+// (compared as 'yyyymmdd' texts), else 2.
+int PNX_EntryStatus(const QString& drymd, bool cancelled, const QDate& today);
+
+// Renumbers one staff member's day to 1..n, cancelled entries first, the others by start
+// time (no time first), equal ones keeping their order; returns the new DRSEQ of the row
+// that held trackedSeq (trackedSeq itself when it is 0 or names no row). Runs inside the
+// connection's open transaction, or in one of its own when none is open; errors reach the
+// caller.
+int PNX_RenumberDR(Db& db, int tnno, const QString& drymd, int trackedSeq = 0);
+
+// Every write to T_DR goes through here: the edit right is checked first (own entries, or
+// the administrator flag), and each write is one transaction, retried when it clashes with
+// another user's write to the same day. Errors are thrown: StoreRefusal for what the user is
+// told, DbError and the like for the unexpected.
+class EntryStore {
+ public:
+  explicit EntryStore(RunContext& ctx);
+
+  // The login user may write this staff member's entries.
+  bool canEdit(int tnno) const;
+
+  std::optional<EntryRecord> read(int tnno, const QString& drymd, int drseq);
+  // The day's entries in DRSEQ order, each with the STATUS of its purpose row.
+  QList<EntryRecord> readDay(int tnno, const QString& drymd);
+  // The day's highest DRSEQ, 0 for a day without entries.
+  int maxSeq(int tnno, const QString& drymd);
+
+  // Stores the editor's entry with the purpose row of its status and renumbers its day.
+  SaveResult save(const EntryInput& in);
+  // Adds a row as given (planned visits of the deal editor and the sales plan) after the
+  // day's last entry and renumbers the day; returns its DRSEQ after the renumbering. Inside
+  // a transaction the caller has open it joins that transaction.
+  int insert(const EntryRecord& row);
+  // Removes one entry and closes the gap, keeping the day's order. With `expected` the row
+  // is found by its content (refused when it has changed or gone); without, by its key.
+  void deleteEntry(int tnno, const QString& drymd, int drseq, const EntryRecord* expected = nullptr);
+  void deleteDay(int tnno, const QString& drymd);
+
+  // Inserts a held entry into a day as the clipboard pastes it (the purpose row of the target
+  // date's status) and renumbers that day; for a cut, first removes the source, which must
+  // still hold what was cut, and closes the gap it leaves.
+  void pasteEntry(const EntryRecord& held, bool cut, int tnno, const QString& drymd);
+  // Inserts the entries a day holds now into another day (cancelled ones stay cancelled) and
+  // renumbers that day; for a cut the source day is emptied. Returns the number of entries
+  // pasted (0: the source day has none, nothing written). A cut day onto itself writes nothing.
+  int pasteDay(int srcTnno, const QString& srcDrymd, bool cut, int tnno, const QString& drymd);
+
+  // The DRSEQ of the row of its day that still holds `expected`: its own key first, else
+  // any row with the same content. None when it is gone or changed.
+  std::optional<int> locate(const EntryRecord& expected);
+
+ private:
+  void requireRight(int tnno) const;
+  // Runs work as one transaction; a clash with another user's transaction rolls back and
+  // runs it again, and after a few tries is refused with kDayBusyText.
+  void inTransaction(const std::function<void()>& work);
+  // Locks every row of the days a write is about to change, days and rows in a fixed order,
+  // before anything is written.
+  void lockDays(QList<std::pair<int, QString>> days);
+  int nextSeq(int tnno, const QString& drymd);
+  void compactDay(int tnno, const QString& drymd);
+
+  RunContext& m_ctx;
+};
+
+// Runs a store action the way the screens' procedures do: true when it went through; a
+// refusal is shown as a warning, anything else as the unexpected-error message naming
+// `procedure`.
+bool PNX_RunStoreAction(RunContext& ctx, const QString& procedure, const std::function<void()>& action);

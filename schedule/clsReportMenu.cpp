@@ -1,0 +1,102 @@
+#include "schedule/clsReportMenu.h"
+
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "platform/db/Db.h"
+
+clsReportMenu::clsReportMenu(RunContext& ctx) : m_ctx(ctx), m_store(ctx) {}
+
+void clsReportMenu::holdEntry(int tnno, const QString& drymd, int drseq, bool copy) {
+  m_entryHeld = false;
+  m_entryCopy = false;
+  m_flg = false;
+  std::optional<EntryRecord> row;
+  try {
+    row = m_store.read(tnno, drymd, drseq);
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("clsReportMenu_GetDR"), e);
+    return;
+  }
+  if (!row) return;
+  m_flg = true;
+  m_entry = *row;
+  m_entryHeld = true;
+  m_entryCopy = copy;
+}
+
+void clsReportMenu::holdDay(int tnno, const QString& drymd, bool copy) {
+  m_dayHeld = false;
+  m_dayCopy = false;
+  m_dayFound = false;
+  try {
+    m_dayFound = !m_store.readDay(tnno, drymd).isEmpty();
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("clsReportMenu_GetDR_Day"), e);
+    return;
+  }
+  if (!m_dayFound) return;
+  m_dayTnno = tnno;
+  m_dayDrymd = drymd;
+  m_dayHeld = true;
+  m_dayCopy = copy;
+}
+
+void clsReportMenu::Copy(int prmlngTNNo, const QString& prmstrDRYMD, int prmintDRSEQ) {
+  holdEntry(prmlngTNNo, prmstrDRYMD, prmintDRSEQ, true);
+}
+
+void clsReportMenu::Cut(int prmlngTNNo, const QString& prmstrDRYMD, int prmintDRSEQ) {
+  holdEntry(prmlngTNNo, prmstrDRYMD, prmintDRSEQ, false);
+}
+
+void clsReportMenu::Copy_Day(int prmlngTNNo, const QString& prmstrDRYMD) {
+  holdDay(prmlngTNNo, prmstrDRYMD, true);
+}
+
+void clsReportMenu::Cut_Day(int prmlngTNNo, const QString& prmstrDRYMD) {
+  holdDay(prmlngTNNo, prmstrDRYMD, false);
+}
+
+bool clsReportMenu::Paste(int prmlngTNNO_New, const QString& prmstrDRYMD_New) {
+  if (!m_entryHeld) return false;
+  m_flg = false;
+  const bool cut = !m_entryCopy;
+  bool sourceGone = false;
+  const bool ok = PNX_RunStoreAction(
+      m_ctx, cut ? QStringLiteral("clsReportMenu_DeleteDR") : QStringLiteral("clsReportMenu_SetDR"), [&] {
+        try {
+          m_store.pasteEntry(m_entry, cut, prmlngTNNO_New, prmstrDRYMD_New);
+        } catch (const StoreRefusal& r) {
+          sourceGone = r.message() == QString::fromUtf8(kCutSourceChangedText);
+          throw;
+        }
+      });
+  // What was cut is no longer where it was cut: holding it on would only repeat the refusal.
+  if (sourceGone) m_entryHeld = false;
+  if (!ok) return false;
+  if (cut) {
+    m_entryHeld = false;
+    return true;
+  }
+  m_flg = true;
+  return true;
+}
+
+bool clsReportMenu::Paste_Day(int prmlngTNNO_New, const QString& prmstrDRYMD_New) {
+  if (!m_dayHeld) return false;
+  // A cut day pasted onto itself would remove what it pastes: it stays as it is.
+  if (!m_dayCopy && m_dayTnno == prmlngTNNO_New && m_dayDrymd == prmstrDRYMD_New) return false;
+  m_flg = false;
+  const bool cut = !m_dayCopy;
+  int pasted = 0;
+  const bool ok = PNX_RunStoreAction(m_ctx, QStringLiteral("clsReportMenu_SetDR_Day"), [&] {
+    pasted = m_store.pasteDay(m_dayTnno, m_dayDrymd, cut, prmlngTNNO_New, prmstrDRYMD_New);
+  });
+  if (!ok || pasted == 0) return false;
+  m_flg = true;
+  if (cut) {
+    m_dayHeld = false;
+    m_dayFound = false;
+  }
+  return true;
+}
