@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <functional>
 
+#include "platform/report/ReportRenderer.h"
 #include "platform/xl/Xlsx.h"
 
 namespace {
@@ -187,6 +188,25 @@ void ReportBook::endSheet() {
     top += height;
   }
   out.page.printArea = XlRange{0, s.area.firstCol, std::max(0, top - 1), s.area.lastCol};
+  // "Fit to one page" of a template page becomes the percent that does it: a spreadsheet
+  // program fits a whole print area on one sheet of paper and ignores page breaks.
+  if (out.page.fitToPage) {
+    double width = 0, height = 0;
+    for (int c = s.area.firstCol; c <= s.area.lastCol; ++c) width += xlColumnWidthPoints(out.columnWidth(c));
+    for (int p = 0, first = 0; p <= out.rowBreaks.size(); ++p) {
+      const int next = p < out.rowBreaks.size() ? out.rowBreaks[p] : top;
+      double h = 0;
+      for (int r = first; r < next; ++r) h += out.rowHeight(r);
+      height = std::max(height, h);
+      first = next;
+    }
+    // Other programs measure a column with the digits of their default font, a few percent
+    // wider than our own measure: leave them that room.
+    width *= 1.05;
+    out.page.scale = ReportRenderer::fitPercent(out.page, out.page.fitToWidth > 0 ? width : 0,
+                                                out.page.fitToHeight > 0 ? height : 0);
+    out.page.fitToPage = false;
+  }
   m_out.sheets.append(std::move(out));
   m_sheet.reset();
 }
@@ -291,9 +311,25 @@ void ReportBook::clearNeighbour(XlSheet& sheet, int row, int col, ReportSide sid
   });
 }
 
-void ReportBook::setLine(const ReportRange& at, ReportSide side, int rule) {
+void ReportBook::setLine(const ReportRange& given, ReportSide side, int rule) {
   current("Attr");
   const XlBorderSide line{lineOf(rule), colorOf(rule)};
+  // A rule of a merged cell is the rule of the whole merged area, as on a spreadsheet.
+  ReportRange at = given;
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (const XlRange& m : std::as_const(targets().front()->merges)) {
+      const bool meets = m.firstRow <= at.lastRow && m.lastRow >= at.firstRow && m.firstCol <= at.lastCol &&
+                         m.lastCol >= at.firstCol;
+      if (!meets) continue;
+      const ReportRange u{std::min(at.firstRow, m.firstRow), std::min(at.firstCol, m.firstCol),
+                          std::max(at.lastRow, m.lastRow), std::max(at.lastCol, m.lastCol)};
+      if (u.firstRow != at.firstRow || u.firstCol != at.firstCol || u.lastRow != at.lastRow || u.lastCol != at.lastCol) {
+        at = u;
+        grown = true;
+      }
+    }
+  }
   // The edges of the range, as a spreadsheet program draws a range's left, right, top and bottom.
   auto edge = [&](ReportSide one) {
     ReportRange e = at;

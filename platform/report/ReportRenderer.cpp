@@ -118,6 +118,23 @@ void drawLine(QPainter& p, const XlBorderSide& side, QPointF a, QPointF b, doubl
 
 }  // namespace
 
+QSizeF ReportRenderer::paperPoints(const XlPageSetup& page) {
+  return QPageLayout(pageSizeOf(page.paperSize), page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF(), QPageLayout::Point)
+      .fullRect(QPageLayout::Point)
+      .size();
+}
+
+int ReportRenderer::fitPercent(const XlPageSetup& page, double width, double height) {
+  const QSizeF paper = paperPoints(page);
+  const double roomW = std::max(36.0, paper.width() - (page.marginLeft + page.marginRight) * 72);
+  const double roomH = std::max(36.0, paper.height() - (page.marginTop + page.marginBottom) * 72);
+  double scale = 1;
+  if (width > 0) scale = std::min(scale, roomW / width);
+  if (height > 0) scale = std::min(scale, roomH / height);
+  return std::clamp(int(std::floor(scale * 100)), 10, 100);
+}
+
 ReportRenderer::ReportRenderer(const XlWorkbook& book) : m_book(book) {
   for (int i = 0; i < book.sheets.size(); ++i) layoutSheet(i);
 }

@@ -25,6 +25,12 @@ class ReportRenderer {
 
   explicit ReportRenderer(const XlWorkbook& book);
 
+  // The paper of a page set-up in points, as laid (landscape is wider than tall).
+  static QSizeF paperPoints(const XlPageSetup& page);
+  // The whole percent at which a block of `width` by `height` points fits the printable area
+  // of the paper (at most 100).
+  static int fitPercent(const XlPageSetup& page, double width, double height);
+
   int pageCount() const { return int(m_pages.size()); }
   const Page& page(int index) const { return m_pages[size_t(index)]; }
   // Paper size and orientation of a page; margins are kept in the sheet.

@@ -201,6 +201,10 @@ void tst_ReportBook::sheetWithoutStartedPageHasOnePage() {
   // Only the page's rows, with the template's look.
   QCOMPARE(s.value(0, 0).toString(), QStringLiteral("見本帳票（営業活動一覧）"));
   QCOMPARE(s.rowHeight(0), 32.0);
+  // "Fit to one page" becomes the percent that fits one page (516 points and some room for
+  // other programs' measures into 510), so that a spreadsheet program keeps the page breaks.
+  QVERIFY(!s.page.fitToPage);
+  QCOMPARE(s.page.scale, 94);
 }
 
 void tst_ReportBook::pagesStackWithBreaksAndGrowPastTheTemplate() {
@@ -256,6 +260,7 @@ void tst_ReportBook::rulesAndAlignment() {
   m_book.setAlign(m_book.cell(QStringLiteral("**Biko")), 22);
   m_book.setAlign(m_book.cell(QStringLiteral("**Biko")), ReportAlign::Top);
   m_book.setBold(m_book.cell(QStringLiteral("**Name")), true);
+  m_book.setLine(m_book.cell(QStringLiteral("**Bumon")), ReportSide::Bottom, ReportRule::Medium);  // merged A2:C2
   m_book.endSheet();
   const XlWorkbook& book = m_book.book();
   const XlSheet& s = book.sheets[0];
@@ -277,6 +282,8 @@ void tst_ReportBook::rulesAndAlignment() {
   QCOMPARE(st(3, 5).hAlign, XlHAlign::Center);
   QCOMPARE(st(3, 5).vAlign, XlVAlign::Top);
   QVERIFY(st(3, 1).bold);
+  for (int c = 0; c <= 2; ++c) QCOMPARE(st(1, c).bottom.line, XlLine::Medium);
+  QCOMPARE(st(1, 3).bottom.line, XlLine::None);
   QVERIFY(!st(3, 0).bold);
 }
 
