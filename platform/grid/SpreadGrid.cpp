@@ -261,6 +261,12 @@ void SpreadGrid::setColWidthTwips(int col, int twips) {
 }
 
 void SpreadGrid::setRowHeightPoints(int row, double points) {
+  if (row == 0) {
+    m_header->setHeaderRowHeight(points > 0 ? pointsToPx(points) : 0);
+    updateGeometries();
+    m_corner->update();
+    return;
+  }
   if (row == -1) {
     m_defaultRowPoints = points;
     for (int r = 1; r <= m_model->rows(); ++r)
@@ -273,7 +279,10 @@ void SpreadGrid::setRowHeightPoints(int row, double points) {
     verticalHeader()->resizeSection(row - 1, points > 0 ? pointsToPx(points) : verticalHeader()->defaultSectionSize());
 }
 
+void SpreadGrid::setRowHeightTwips(int row, int twips) { setRowHeightPoints(row, twips / 20.0); }
+
 double SpreadGrid::rowHeightPoints(int row) const {
+  if (row == 0) return m_header->headerRowHeight() * 72.0 / logicalDpiY();
   if (row >= 1 && row <= verticalHeader()->count()) return rowHeight(row - 1) * 72.0 / logicalDpiY();
   return m_model->rowHeight(row) > 0 ? m_model->rowHeight(row) : m_defaultRowPoints;
 }

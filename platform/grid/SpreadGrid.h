@@ -87,8 +87,10 @@ class SpreadGrid : public QTableView {
   void setColWidth(int col, double chars);  // column 0: the row headers
   double colWidth(int col) const;
   void setColWidthTwips(int col, int twips);
-  void setRowHeightPoints(int row, double points);  // row -1: every row
+  // Row -1: every data row; row 0: each header row; points <= 0 for the default.
+  void setRowHeightPoints(int row, double points);
   double rowHeightPoints(int row) const;
+  void setRowHeightTwips(int row, int twips);
 
   // --- headers
   void setHeaderRows(int rows);

@@ -29,7 +29,12 @@ SpreadHeader::SpreadHeader(SpreadModel* model, QWidget* parent) : QHeaderView(Qt
   setDefaultAlignment(Qt::AlignCenter);
 }
 
-int SpreadHeader::headerRowHeight() const { return fontMetrics().height() + 8; }
+int SpreadHeader::headerRowHeight() const { return m_rowHeightPx > 0 ? m_rowHeightPx : fontMetrics().height() + 8; }
+
+void SpreadHeader::setHeaderRowHeight(int px) {
+  m_rowHeightPx = qMax(0, px);
+  updateGeometry();
+}
 
 QSize SpreadHeader::sizeHint() const {
   QSize s = QHeaderView::sizeHint();

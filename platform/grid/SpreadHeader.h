@@ -14,6 +14,8 @@ class SpreadHeader : public QHeaderView {
 
   QSize sizeHint() const override;
   int headerRowHeight() const;
+  // The height of each header row in pixels; 0 for the height the font needs.
+  void setHeaderRowHeight(int px);
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
@@ -24,6 +26,7 @@ class SpreadHeader : public QHeaderView {
   void paintCell(QPainter* painter, const QRect& cell, const QString& text, const QRect& clip) const;
 
   SpreadModel* m_model;
+  int m_rowHeightPx = 0;
 };
 
 // The corner above the row headers; it shows column 0 of each header row.

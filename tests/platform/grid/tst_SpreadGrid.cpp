@@ -232,6 +232,11 @@ void tst_SpreadGrid::hiddenColumnsAndWidths() {
   g.setRowHeightPoints(2, 30);
   QCOMPARE(g.rowHeight(1), qRound(30 * g.logicalDpiY() / 72.0));
   QCOMPARE(g.rowHeight(0), qRound(15 * g.logicalDpiY() / 72.0));
+  // Twips as the analysis screens give them; row 0 is the header row.
+  g.setRowHeightTwips(3, 325);
+  QCOMPARE(g.rowHeight(2), qRound(325 / 20.0 * g.logicalDpiY() / 72.0));
+  g.setRowHeightTwips(0, 325);
+  QCOMPARE(g.horizontalHeader()->sizeHint().height(), qRound(325 / 20.0 * g.logicalDpiY() / 72.0));
 }
 
 void tst_SpreadGrid::fillWithRedrawOffPublishesOnce() {
