@@ -122,7 +122,9 @@ class Package {
   void parse(const QString& name, pugi::xml_document& doc) const {
     const QByteArray data = read(name);
     if (data.isEmpty()) return;
-    const pugi::xml_parse_result r = doc.load_buffer(data.constData(), size_t(data.size()));
+    // A text of blanks only is a value too.
+    const pugi::xml_parse_result r =
+        doc.load_buffer(data.constData(), size_t(data.size()), pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!r) throw XlError(QStringLiteral("ファイルが壊れています: %1 (%2)").arg(m_path, name));
   }
 

@@ -12,6 +12,7 @@ class tst_Xlsx : public QObject {
   void roundTripKeepsEverything();
   void emptyBookIsWrittenWithOneSheet();
   void readsLibreOfficeFile();
+  void readsExcelStyleFile();
   void missingOrBrokenFileIsAClearError();
   void cellNames_data();
   void cellNames();
@@ -62,6 +63,7 @@ static XlWorkbook richBook() {
   a.cellRef(3, 4) = {QVariant(), sBoxed};  // style only
   a.cellRef(4, 0) = {QStringLiteral("  先頭の空白\r\n二行目"), 0};
   a.cellRef(5, 5) = {45000.5, sStrike};
+  a.cellRef(6, 0) = {QStringLiteral("   "), 0};
   a.merges.append(XlRange{0, 0, 0, 5});
   a.merges.append(XlRange{6, 1, 8, 2});
   a.setColumnWidth(0, 4.5);
@@ -157,6 +159,51 @@ void tst_Xlsx::readsLibreOfficeFile() {
   QCOMPARE(s.rowBreaks, QList<int>{10});
   QVERIFY(s.page.landscape);
   QCOMPARE(book.sheets[1].value(0, 0).toString(), QStringLiteral("二枚目"));
+}
+
+// tests/platform/xl/data/excel-like.xlsx is written by make_excel_like.py the way Excel writes a
+// workbook: extension attributes, theme colours with tints, phonetic guides, rich text,
+// inline strings, formulas with their cached values, a quoted sheet name in the print area.
+void tst_Xlsx::readsExcelStyleFile() {
+  const XlWorkbook book = readXlsx(QStringLiteral(PNX_XL_DATA "/excel-like.xlsx"));
+  QCOMPARE(book.sheets.size(), 1);
+  const XlSheet& s = book.sheets[0];
+  QCOMPARE(s.name, QStringLiteral("見積 (2)"));
+  QCOMPARE(s.page.printArea, (XlRange{0, 0, 29, 4}));
+  QCOMPARE(s.value(0, 0).toString(), QStringLiteral("御見積書"));  // without its reading
+  const XlStyle& title = book.style(s.cell(0, 0).style);
+  QVERIFY(title.bold && title.underline);
+  QCOMPARE(title.fontSize, 18.0);
+  QCOMPARE(title.fontColor, 0xFFC00000u);
+  QCOMPARE(title.hAlign, XlHAlign::CenterContinuous);
+  QCOMPARE(title.vAlign, XlVAlign::Center);
+  QCOMPARE(s.value(2, 0).toString(), QStringLiteral("品名 "));
+  const XlStyle& boxed = book.style(s.cell(2, 0).style);
+  QVERIFY(boxed.wrap);
+  QCOMPARE(boxed.left.line, XlLine::Thin);
+  QCOMPARE(boxed.top.line, XlLine::Medium);
+  QCOMPARE(boxed.bottom.line, XlLine::Double);
+  QVERIFY(boxed.fill != 0 && qBlue(boxed.fill) > qRed(boxed.fill) && qRed(boxed.fill) > 0xC0);  // a light accent blue
+  QCOMPARE(s.value(2, 1).toString(), QStringLiteral("**NAME"));
+  QCOMPARE(xlFormatValue(s.value(2, 2), book.style(s.cell(2, 2).style).numberFormat), QStringLiteral("¥1,234,567"));
+  QCOMPARE(xlFormatValue(s.value(2, 3), book.style(s.cell(2, 3).style).numberFormat), QStringLiteral("2008/5/1"));
+  QCOMPARE(s.value(3, 0).toString(), QStringLiteral("行内の文字"));
+  QCOMPARE(s.value(3, 1).toDouble(), 1234567.0);
+  QCOMPARE(s.value(3, 2).toString(), QStringLiteral("行内の文字!"));
+  QCOMPARE(s.value(3, 3), QVariant(true));
+  QCOMPARE(s.value(3, 4).toString(), QStringLiteral("#DIV/0!"));
+  QCOMPARE(s.value(5, 0).toString(), QStringLiteral("  "));
+  QCOMPARE(s.rowHeight(0), 30.0);
+  QCOMPARE(s.defaultRowHeight, 18.75);
+  QCOMPARE(s.columnWidth(0), 30.625);
+  QCOMPARE(s.columnWidth(4), 12.625);
+  QVERIFY(s.merges.contains(XlRange{0, 0, 0, 2}));
+  QVERIFY(s.page.fitToPage);
+  QCOMPARE(s.page.fitToHeight, 0);
+  QCOMPARE(s.page.scale, 91);
+  QVERIFY(s.page.centerHorizontally);
+  QCOMPARE(s.rowBreaks, QList<int>{5});
+  QVERIFY(!s.showGridLines);
 }
 
 void tst_Xlsx::missingOrBrokenFileIsAClearError() {
