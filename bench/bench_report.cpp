@@ -2,7 +2,7 @@
 // one sheet each, 25 blocks of three rows a page, block copies, rules and markers, then the
 // preview window painting its first page. The daily report must reach its preview within 1 s.
 //
-//   bench_report [staff]
+//   bench_report [staff] [pages.pdf]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -10,6 +10,7 @@
 
 #include "platform/report/ReportBook.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/report/ReportRenderer.h"
 #include "platform/run/DialogRunner.h"
 #include "platform/xl/Xlsx.h"
 
@@ -105,5 +106,6 @@ int main(int argc, char** argv) {
   const qint64 shown = t.elapsed();
   std::printf("daily report, %d staff, %d pages: filled %lld ms, preview painted %lld ms\n", staff,
               preview.pageCount(), static_cast<long long>(filled), static_cast<long long>(shown));
+  if (argc > 2) preview.renderer().writePdf(QString::fromLocal8Bit(argv[2]));
   return shot.isNull() ? 1 : 0;
 }
