@@ -171,7 +171,7 @@ void SpreadModel::setValue(int col, int row, const QVariant& value) {
   RowData& r = m_rows[size_t(row - 1)];
   if (r.values.size() < col) {
     if (!v.isValid()) return;
-    r.values.resize(col);
+    r.values.resize(cols());  // once per row, not once per column written
   }
   r.values[col - 1] = v;
   cellsChanged(col, row);
@@ -200,7 +200,7 @@ void SpreadModel::setText(int col, int row, const QString& text) {
   RowData& r = m_rows[size_t(row - 1)];
   if (r.values.size() < col) {
     if (!v.isValid()) return;
-    r.values.resize(col);
+    r.values.resize(cols());  // once per row, not once per column written
   }
   r.values[col - 1] = v;
   cellsChanged(col, row);
