@@ -1,8 +1,10 @@
 #include "calendar/CalendarScreens.h"
 
+#include "calendar/frmReport_M.h"
+#include "calendar/frmReport_W.h"
 #include "core/FormRegistry.h"
 
 void registerCalendarScreens() {
-  // Each screen of this folder adds its line here as it is built:
-  // PNX_RegisterForm(QStringLiteral("frmX"), [](RunContext& ctx) { return new frmX(ctx); });
+  PNX_RegisterForm(QStringLiteral("frmReport_M"), [](RunContext& ctx) { return new frmReport_M(ctx); });
+  PNX_RegisterForm(QStringLiteral("frmReport_W"), [](RunContext& ctx) { return new frmReport_W(ctx); });
 }

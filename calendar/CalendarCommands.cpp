@@ -1,0 +1,27 @@
+#include "calendar/CalendarCommands.h"
+
+#include "schedule/DayReport.h"
+#include "schedule/clsReportMenu.h"
+
+CalendarCommands::CalendarCommands(RunContext& ctx) : m_ctx(ctx) {}
+
+CalendarCommands::~CalendarCommands() = default;
+
+clsReportMenu& CalendarCommands::board() {
+  if (!m_clipboard) m_clipboard = std::make_unique<clsReportMenu>(m_ctx);
+  return *m_clipboard;
+}
+
+bool CalendarCommands::carryOut(const CalendarRequest& r) {
+  switch (r.kind) {
+    case CalendarRequest::DeleteEntry: return PNX_DeleteData(m_ctx, r.drymd, r.drseq, r.tnno);
+    case CalendarRequest::DeleteDay: return PNX_DeleteData_Day(m_ctx, r.drymd, r.tnno);
+    case CalendarRequest::CopyEntry: board().Copy(r.tnno, r.drymd, r.drseq); return false;
+    case CalendarRequest::CutEntry: board().Cut(r.tnno, r.drymd, r.drseq); return false;
+    case CalendarRequest::PasteEntry: return board().Paste(r.tnno, r.drymd);
+    case CalendarRequest::CopyDay: board().Copy_Day(r.tnno, r.drymd); return false;
+    case CalendarRequest::CutDay: board().Cut_Day(r.tnno, r.drymd); return false;
+    case CalendarRequest::PasteDay: return board().Paste_Day(r.tnno, r.drymd);
+  }
+  return false;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class RunContext;
+class clsReportMenu;
+
+// A change a calendar asks for, with the keys it read from the line or the date label.
+struct CalendarRequest {
+  enum Kind { DeleteEntry, DeleteDay, CopyEntry, CutEntry, PasteEntry, CopyDay, CutDay, PasteDay };
+  Kind kind = DeleteEntry;
+  int tnno = 0;
+  QString drymd;  // yyyymmdd
+  int drseq = 0;  // the entry requests only
+};
+
+// Carries out the requests of one calendar screen through the entry store and the screen's
+// copy-and-paste object, which it creates on first use and keeps while the screen is open.
+// Every routine shows its own messages (refusals, unexpected errors); the calendar reports a
+// change that went through.
+class CalendarCommands {
+ public:
+  explicit CalendarCommands(RunContext& ctx);
+  ~CalendarCommands();
+
+  // True when the stored entries changed: a delete or a paste that went through. Copy and
+  // cut change nothing and give false.
+  bool carryOut(const CalendarRequest& request);
+
+  // The clipboard; nullptr until the first copy, cut or paste.
+  clsReportMenu* clipboard() const { return m_clipboard.get(); }
+
+ private:
+  clsReportMenu& board();
+
+  RunContext& m_ctx;
+  std::unique_ptr<clsReportMenu> m_clipboard;
+};

@@ -1,0 +1,101 @@
+#include "calendar/CalendarData.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "core/RunContext.h"
+#include "platform/db/Db.h"
+
+namespace {
+
+QString ymd(const QDate& day) { return day.toString(QStringLiteral("yyyyMMdd")); }
+
+bool isWeekend(const QDate& day) { return day.dayOfWeek() >= 6; }
+
+// The staff numbers of one statement; a department never comes near the engine's limit of
+// an IN list, but a longer list is read in parts rather than refused.
+constexpr int kStaffPerStatement = 500;
+
+const char* const kEntrySelect =
+    "SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ, DR.DRSTARTTIME, DR.DRENDTIME, DR.CONTENTS,"
+    " COALESCE(CS.CSNAMER, CS.CSNAME) CSNAMER, DV.DVMARK, DR.DVCTNO, DR.DVNO, DV.DVNAME, CT.CTNAME, CT.KBN1,"
+    " DV.STATUS"
+    " FROM ((T_DR DR LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO)"
+    " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO)"
+    " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO";
+
+}  // namespace
+
+CalendarLines::CalendarLines(int tnno, const QDate& weekStart, int weeks, const ColorTable& colors)
+    : m_tnno(tnno), m_weekStart(weekStart), m_colors(colors), m_lists(6 * weeks), m_previousDay(1900, 1, 1) {}
+
+int CalendarLines::listOf(const QDate& day) const {
+  const qint64 k = m_weekStart.daysTo(day);
+  if (k < 0 || k >= 7 * (listCount() / 6)) return -1;
+  return int(6 * (k / 7) + qMin<qint64>(k % 7, 5));
+}
+
+void CalendarLines::addHoliday(const QDate& day, const QString& name) {
+  const int list = listOf(day);
+  if (list < 0) return;
+  QString text = QStringLiteral("【") + name + QStringLiteral("】");
+  if (isWeekend(day)) text.prepend(day.toString(QStringLiteral("dd")));
+  m_lists[list].append(
+      DRListLine{text, m_colors.value(ColorTable::LVHL), {QString::number(m_tnno), ymd(day), QStringLiteral("0")}});
+}
+
+void CalendarLines::addEntry(const QSqlRecord& row) {
+  const QDate day = QDate::fromString(row.value(QStringLiteral("DRYMD")).toString(), QStringLiteral("yyyyMMdd"));
+  const int list = listOf(day);
+  if (list < 0) return;
+  if (isWeekend(day) && day != m_previousDay)
+    m_lists[list].append(DRListLine{day.toString(QStringLiteral("MM/dd")), m_colors.value(ColorTable::LVHLDATE),
+                                    {QString::number(m_tnno), ymd(day), QStringLiteral("0")}});
+  m_previousDay = day;
+  PNX_AddDRListItem(m_lists[list], m_colors, row);
+}
+
+void CalendarLines::addNewLines() {
+  const DRListLine line = PNX_DRNewItemLine(m_colors);
+  for (QList<DRListLine>& list : m_lists) list.append(line);
+}
+
+QList<HolidayRow> PNX_CalendarHolidays(RunContext& ctx, const QDate& first, const QDate& last) {
+  QList<HolidayRow> rows;
+  QSqlQuery q = ctx.db().exec(
+      QStringLiteral("SELECT HLYMD, HLNAME FROM M_HL WHERE HLYMD BETWEEN ? AND ? ORDER BY HLYMD"), {ymd(first), ymd(last)});
+  while (q.next()) {
+    const QString text = q.value(0).toString();
+    bool numeric = false;
+    text.toLongLong(&numeric);
+    if (!numeric || text.size() != 8) continue;
+    const QDate day = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
+    if (!day.isValid()) continue;
+    rows.append(HolidayRow{day, q.value(1).toString()});
+  }
+  return rows;
+}
+
+void PNX_CalendarEntries(RunContext& ctx, const QList<int>& tnnos, const QDate& first, const QDate& last,
+                         QHash<int, CalendarLines*>& lines) {
+  for (qsizetype from = 0; from < tnnos.size(); from += kStaffPerStatement) {
+    const QList<int> part = tnnos.mid(from, kStaffPerStatement);
+    QVariantList params;
+    QStringList marks;
+    for (int tnno : part) {
+      params << tnno;
+      marks << QStringLiteral("?");
+    }
+    params << ymd(first) << ymd(last);
+    // Only the placeholders of the list go into the text; the (TNNO, DRYMD) key serves each
+    // staff member's range.
+    const QString sql = QLatin1String(kEntrySelect) + QStringLiteral(" WHERE DR.TNNO ") +
+                        (part.size() == 1 ? QStringLiteral("= ?") : QStringLiteral("IN (") + marks.join(u',') + u')') +
+                        QStringLiteral(" AND DR.DRYMD BETWEEN ? AND ? ORDER BY DR.TNNO, DR.DRYMD, DR.DRSEQ");
+    QSqlQuery q = ctx.db().exec(sql, params);
+    while (q.next()) {
+      CalendarLines* target = lines.value(q.value(0).toInt());
+      if (target) target->addEntry(q.record());
+    }
+  }
+}

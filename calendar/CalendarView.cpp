@@ -1,0 +1,516 @@
+#include "calendar/CalendarView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "calendar/DateLabel.h"
+#include "calendar/DayList.h"
+#include "calendar/FormCalls.h"
+#include "core/ComboFill.h"
+#include "core/Log.h"
+#include "core/Lookups.h"
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "core/ScreenManagement.h"
+#include "platform/run/Clock.h"
+#include "platform/run/MessagePresenter.h"
+#include "schedule/DayReport.h"
+
+namespace {
+
+class HourGlass {
+ public:
+  HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~HourGlass() { QApplication::restoreOverrideCursor(); }
+  HourGlass(const HourGlass&) = delete;
+  HourGlass& operator=(const HourGlass&) = delete;
+};
+
+QString ymdOfTag(const QString& tag) { return QString(tag).remove(u'/'); }
+
+// A date header of the shared weekend list: "MM/dd" of the day its keys carry.
+bool isDateHeader(const DRListLine& line) {
+  if (!line.hasKeys() || line.subItems[2] != QLatin1String("0")) return false;
+  const QDate day = QDate::fromString(line.subItems[1], QStringLiteral("yyyyMMdd"));
+  return day.isValid() && line.text == day.toString(QStringLiteral("MM/dd"));
+}
+
+bool isWeekendList(const DayList* list) {
+  return QDate::fromString(list->tag(), QStringLiteral("yyyy/MM/dd")).dayOfWeek() == 6;
+}
+
+QAction* menuItem(QMenu* menu, const char* name, const QString& caption) {
+  QAction* a = menu->addAction(caption);
+  a->setObjectName(QLatin1String(name));
+  return a;
+}
+
+}  // namespace
+
+CalendarView::CalendarView(RunContext& ctx, const QString& formName, const QString& logName, const QString& logWord,
+                           int lockNo, QWidget* parent)
+    : QWidget(parent),
+      m_ctx(ctx),
+      m_logName(logName),
+      m_logWord(logWord),
+      m_lockNo(lockNo),
+      m_commands(ctx),
+      m_formName(formName) {
+  setObjectName(formName);
+  setAutoFillBackground(true);
+
+  lblSection = new QLabel(QStringLiteral("部門名"), this);
+  lblSection->setObjectName(QStringLiteral("lblSection"));
+  cmbBumon = new QComboBox(this);
+  cmbBumon->setObjectName(QStringLiteral("cmbBumon"));
+  cmbBumon->setMinimumWidth(170);
+  txtBumon = new QLineEdit(this);
+  txtBumon->setObjectName(QStringLiteral("txtBumon"));
+  txtBumon->hide();
+  lblCharge = new QLabel(QStringLiteral("担当者名"), this);
+  lblCharge->setObjectName(QStringLiteral("lblCharge"));
+  cmbTanto = new QComboBox(this);
+  cmbTanto->setObjectName(QStringLiteral("cmbTanto"));
+  cmbTanto->setMinimumWidth(150);
+  txtTanto = new QLineEdit(this);
+  txtTanto->setObjectName(QStringLiteral("txtTanto"));
+  txtTanto->hide();
+  lblYMD = new QLabel(QStringLiteral("年月日"), this);
+  lblYMD->setObjectName(QStringLiteral("lblYMD"));
+  dtpYMD = new QDateEdit(this);
+  dtpYMD->setObjectName(QStringLiteral("dtpYMD"));
+  dtpYMD->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+  dtpYMD->setCalendarPopup(true);
+  dtpYMD->setMinimumWidth(110);
+  cmdSearch = new QPushButton(QStringLiteral("検索"), this);
+  cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+  cmdBack = new QPushButton(QStringLiteral("◀ 前週"), this);
+  cmdBack->setObjectName(QStringLiteral("cmdBack"));
+  cmdBack->setToolTip(QStringLiteral("前の週を表示します"));
+  cmdNext = new QPushButton(QStringLiteral("次週 ▶"), this);
+  cmdNext->setObjectName(QStringLiteral("cmdNext"));
+  cmdNext->setToolTip(QStringLiteral("次の週を表示します"));
+  cmdPrint = new QPushButton(QStringLiteral("印刷"), this);
+  cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+  stsMain = new QStatusBar(this);
+  stsMain->setObjectName(QStringLiteral("stsMain"));
+  stsMain->setSizeGripEnabled(false);
+
+  auto* bar = new QHBoxLayout;
+  bar->setSpacing(6);
+  bar->addWidget(lblSection);
+  bar->addWidget(cmbBumon);
+  bar->addSpacing(10);
+  bar->addWidget(lblCharge);
+  bar->addWidget(cmbTanto);
+  bar->addSpacing(10);
+  bar->addWidget(lblYMD);
+  bar->addWidget(dtpYMD);
+  bar->addSpacing(6);
+  bar->addWidget(cmdSearch);
+  bar->addSpacing(16);
+  bar->addWidget(cmdBack);
+  bar->addWidget(cmdNext);
+  bar->addStretch(1);
+  bar->addWidget(cmdPrint);
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("scrCalendar"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  m_gridHost = new QWidget;
+  m_gridHost->setObjectName(QStringLiteral("picCalendar"));
+  scroll->setWidget(m_gridHost);
+
+  m_layout = new QVBoxLayout(this);
+  m_layout->setContentsMargins(8, 6, 8, 0);
+  m_layout->setSpacing(6);
+  m_layout->addLayout(bar);
+  m_layout->addWidget(scroll, 1);
+  m_layout->addWidget(stsMain);
+
+  mnuPUSchedule = new QMenu(this);
+  mnuPUSchedule->setObjectName(QStringLiteral("mnuPUSchedule"));
+  mnuPUScheduleCS = menuItem(mnuPUSchedule, "mnuPUScheduleCS", QStringLiteral("顧客(&K)"));
+  mnuPUScheduleEdit = menuItem(mnuPUSchedule, "mnuPUScheduleEdit", QStringLiteral("編集(&E)"));
+  mnuPUScheduleDel = menuItem(mnuPUSchedule, "mnuPUScheduleDel", QStringLiteral("削除(&D)"));
+  mnuPUScheduleHistory = menuItem(mnuPUSchedule, "mnuPUScheduleHistory", QStringLiteral("履歴(&H)"));
+  mnuPUSchedule->addSeparator();
+  mnuPUScheduleCut = menuItem(mnuPUSchedule, "mnuPUScheduleCut", QStringLiteral("切り取り(&T)"));
+  mnuPUScheduleCopy = menuItem(mnuPUSchedule, "mnuPUScheduleCopy", QStringLiteral("コピー(&C)"));
+  mnuPUSchedulePaste = menuItem(mnuPUSchedule, "mnuPUSchedulePaste", QStringLiteral("貼り付け(&P)"));
+  mnuPUSchedule_Day = new QMenu(this);
+  mnuPUSchedule_Day->setObjectName(QStringLiteral("mnuPUSchedule_Day"));
+  mnuPUScheduleDel_Day = menuItem(mnuPUSchedule_Day, "mnuPUScheduleDel_Day", QStringLiteral("削除(&D)"));
+  mnuPUSchedule_Day->addSeparator();
+  mnuPUScheduleCut_Day = menuItem(mnuPUSchedule_Day, "mnuPUScheduleCut_Day", QStringLiteral("切り取り(&T)"));
+  mnuPUScheduleCopy_Day = menuItem(mnuPUSchedule_Day, "mnuPUScheduleCopy_Day", QStringLiteral("コピー(&C)"));
+  mnuPUSchedulePaste_Day = menuItem(mnuPUSchedule_Day, "mnuPUSchedulePaste_Day", QStringLiteral("貼り付け(&P)"));
+
+  connect(cmbBumon, &QComboBox::activated, this, &CalendarView::cmbBumon_Click);
+  connect(cmbTanto, &QComboBox::activated, this, &CalendarView::cmbTanto_Click);
+  connect(dtpYMD, &QDateEdit::dateChanged, this, &CalendarView::dtpYMD_Change);
+  connect(cmdSearch, &QPushButton::clicked, this, &CalendarView::cmdSearch_Click);
+  connect(cmdBack, &QPushButton::clicked, this, [this] { moveWeek(cmdBack, cmdNext, -7); });
+  connect(cmdNext, &QPushButton::clicked, this, [this] { moveWeek(cmdNext, cmdBack, 7); });
+  connect(cmdPrint, &QPushButton::clicked, this, &CalendarView::cmdPrint_Click);
+
+  connect(mnuPUScheduleCS, &QAction::triggered, this, &CalendarView::mnuPUScheduleCS_Click);
+  connect(mnuPUScheduleEdit, &QAction::triggered, this, &CalendarView::mnuPUScheduleEdit_Click);
+  connect(mnuPUScheduleDel, &QAction::triggered, this, &CalendarView::mnuPUScheduleDel_Click);
+  connect(mnuPUScheduleHistory, &QAction::triggered, this, &CalendarView::mnuPUScheduleHistory_Click);
+  connect(mnuPUScheduleCopy, &QAction::triggered, this, [this] { menuEntry(1); });
+  connect(mnuPUScheduleCut, &QAction::triggered, this, [this] { menuEntry(2); });
+  connect(mnuPUSchedulePaste, &QAction::triggered, this, [this] { menuEntry(3); });
+  connect(mnuPUScheduleDel_Day, &QAction::triggered, this, &CalendarView::mnuPUScheduleDel_Day_Click);
+  connect(mnuPUScheduleCopy_Day, &QAction::triggered, this, [this] { menuDay(4); });
+  connect(mnuPUScheduleCut_Day, &QAction::triggered, this, [this] { menuDay(5); });
+  connect(mnuPUSchedulePaste_Day, &QAction::triggered, this, [this] { menuDay(6); });
+}
+
+CalendarView::~CalendarView() = default;
+
+void CalendarView::loadFilters() {
+  PNX_WriteLog(m_ctx, m_logName + QStringLiteral(" LOAD"));
+  m_weekStart = PNX_WeekStartDate(m_ctx.clock.today());
+  {
+    const QSignalBlocker block(dtpYMD);
+    dtpYMD->setDate(m_weekStart);
+  }
+  PNX_ComboSet_Bumon(m_ctx, cmbBumon, false);
+  PNX_Combo_ChangeHeight(this);
+  // Selecting the department fills the staff list through its own handler.
+  PNX_ComboBoxSelect(cmbBumon, m_ctx.login.searchBmno);
+  PNX_ComboBoxSelect(cmbTanto, m_ctx.login.searchTnno);
+  m_loaded = true;
+}
+
+int CalendarView::selectedKey(const QComboBox* cmb) {
+  if (!cmb || cmb->currentIndex() < 0) return 0;
+  return cmb->currentData().toInt();
+}
+
+bool CalendarView::detailVisible() const { return !m_gridHost->isHidden(); }
+
+void CalendarView::RefreshData() {
+  HourGlass hourGlass;
+  if (runFill() && showAfterRefresh()) setDetailVisible(true);
+}
+
+int CalendarView::editorDepartment(int) const { return selectedKey(cmbBumon); }
+
+void CalendarView::setRights(bool rights) {
+  m_rights = rights;
+  for (QAction* a : {mnuPUScheduleCS, mnuPUScheduleEdit, mnuPUScheduleDel, mnuPUScheduleCut, mnuPUScheduleCopy,
+                     mnuPUSchedulePaste, mnuPUScheduleDel_Day, mnuPUScheduleCut_Day, mnuPUScheduleCopy_Day,
+                     mnuPUSchedulePaste_Day})
+    a->setEnabled(rights);
+  mnuPUScheduleHistory->setEnabled(true);
+}
+
+bool CalendarView::runFill() {
+  HourGlass hourGlass;
+  PNX_MainEnable(m_ctx, false);
+  setEnabled(false);
+  bool ok = false;
+  try {
+    ok = fill();
+  } catch (const std::exception& e) {
+    // The frame takes input again before the message, which ends the run.
+    setEnabled(true);
+    PNX_MainEnable(m_ctx, true);
+    PNX_UnexpectedError(m_ctx, fillProcedure(), e);
+    return false;
+  }
+  setEnabled(true);
+  PNX_MainEnable(m_ctx, true);
+  return ok;
+}
+
+void CalendarView::bindList(DayList* list) {
+  connect(list, &DayList::lineRightClicked, this,
+          [this, list](int, const QPoint& pos) { list_RightClicked(list, pos); });
+  connect(list, &DayList::lineDoubleClicked, this, [this, list](int) { list_DoubleClicked(list); });
+}
+
+void CalendarView::bindLabel(DateLabel* label) {
+  connect(label, &DateLabel::rightClicked, this, [this, label](const QPoint& pos) { label_RightClicked(label, pos); });
+  connect(label, &DateLabel::doubleClicked, this, [this, label] { label_DoubleClicked(label); });
+}
+
+void CalendarView::closeEvent(QCloseEvent* event) {
+  if (!m_unloaded) {
+    m_unloaded = true;
+    try {
+      PNX_WriteLog(m_ctx, m_logName + QStringLiteral(" UNLOAD"));
+    } catch (...) {
+      // Closing never fails on the log.
+    }
+  }
+  event->accept();
+}
+
+void CalendarView::cmbBumon_Click() {
+  PNX_ComboSet_Tanto(m_ctx, cmbTanto, cmbBumon, false);
+  PNX_ComboListPlus(this, cmbTanto);
+  setDetailVisible(false);
+}
+
+void CalendarView::cmbTanto_Click() { setDetailVisible(false); }
+
+void CalendarView::dtpYMD_Change() {
+  if (m_loaded) setDetailVisible(false);
+}
+
+void CalendarView::cmdSearch_Click() {
+  HourGlass hourGlass;
+  m_weekStart = PNX_WeekStartDate(dtpYMD->date());
+  if (runFill()) setDetailVisible(true);
+}
+
+void CalendarView::moveWeek(QPushButton* own, QPushButton* other, int days) {
+  // A move in progress keeps its own button off; the other refuses until it is done.
+  if (!other->isEnabled()) return;
+  {
+    HourGlass hourGlass;
+    other->setFocus();
+    own->setEnabled(false);
+    if (!moveNeedsStaff() || !cmbTanto->currentText().trimmed().isEmpty()) {
+      const QDate start = PNX_WeekStartDate(dtpYMD->date());
+      if (start.isValid()) {
+        m_weekStart = start.addDays(days);
+        dtpYMD->setDate(m_weekStart);
+        if (runFill()) setDetailVisible(true);
+      }
+    }
+  }
+  own->setEnabled(true);
+  own->setFocus();
+}
+
+void CalendarView::cmdPrint_Click() {
+  HourGlass hourGlass;
+  PNX_OpenReportOutput(m_ctx, this, reportNo(), dtpYMD->date(), selectedKey(cmbBumon), selectedKey(cmbTanto));
+}
+
+void CalendarView::list_RightClicked(DayList* list, const QPoint& globalPos) {
+  if (!editorReady()) return;
+  m_targetList = list;
+  mnuPUSchedule->popup(globalPos);
+}
+
+void CalendarView::list_DoubleClicked(DayList* list) {
+  m_targetList = list;
+  openEditor(list, 1);
+}
+
+void CalendarView::label_RightClicked(DateLabel* label, const QPoint& globalPos) {
+  m_targetLabel = label;
+  mnuPUSchedule_Day->popup(globalPos);
+}
+
+void CalendarView::label_DoubleClicked(DateLabel* label) {
+  if (!editorReady()) return;
+  try {
+    const int tnno = staffOfLabel(label);
+    const int day = label->tag().toInt();
+    if (tnno < 1 || !PNX_ExistsDR(m_ctx, tnno, day, 0, 0)) return;
+    PNX_OpenDayReportList(m_ctx, this, tnno, day);
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, m_formName + QStringLiteral("_lblDate_DblClick"), e);
+  }
+}
+
+void CalendarView::mnuPUScheduleCS_Click() {
+  if (m_targetList) openEditor(m_targetList, 2);
+}
+
+void CalendarView::mnuPUScheduleEdit_Click() {
+  if (m_targetList) openEditor(m_targetList, 1);
+}
+
+void CalendarView::openEditor(DayList* list, int mode) {
+  if (!editorReady() || (mode != 1 && mode != 2) || !list) return;
+  try {
+    const int tnno = editorStaffOfList(list);
+    if (tnno < 1) return;
+    QString day = ymdOfTag(list->tag());
+    int seq = 0;
+    if (list->count() > 0) {
+      const DRListLine* line = list->selectedLine();
+      if (line && line->hasKeys()) {
+        day = line->subItems[1];
+        seq = line->subItems[2].toInt();
+      } else {
+        // "新規追加": in the shared weekend list the new entry goes to the day of the line above.
+        const int row = list->currentRow();
+        if (line && row > 0 && isWeekendList(list) && list->lines()[row - 1].hasKeys())
+          day = list->lines()[row - 1].subItems[1];
+        if (!PNX_GetScheduleSEQMaxNo(m_ctx, tnno, day, seq)) return;
+      }
+    }
+    const QDate startDate = QDate::fromString(day, QStringLiteral("yyyyMMdd"));
+    if (mode == 1) {
+      EntryEditorCall call;
+      call.parentForm = this;
+      call.bumonNo = editorDepartment(tnno);
+      call.tantoNo = tnno;
+      call.drymd = day;
+      call.seqNo = seq;
+      call.startDate = startDate;
+      if (tnno != m_ctx.login.tnno) call.updateFLG = m_ctx.login.admin;
+      PNX_OpenEntryEditor(m_ctx, this, call);
+    } else {
+      QString name;
+      if (!PNX_GetScheduleCSName(m_ctx, tnno, day, seq, name)) return;
+      CustomerPickerCall call;
+      call.parentForm = this;
+      call.tantoNo = tnno;
+      call.drymd = day;
+      call.startDate = startDate;
+      call.exclusiveDispNo = m_lockNo;
+      call.bumonNo = selectedKey(cmbBumon);
+      call.csName = name;
+      PNX_OpenCustomerPicker(m_ctx, this, call);
+    }
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, m_formName + QStringLiteral("_Edit"), e);
+  }
+}
+
+void CalendarView::mnuPUScheduleDel_Click() {
+  DayList* list = m_targetList;
+  if (!list || list->count() == 0) return;
+  const DRListLine* line = list->selectedLine();
+  if (!line || !line->hasKeys()) return;
+  const QString day = line->subItems[1];
+  const int seq = line->subItems[2].toInt();
+  // Holiday lines and date headers stand for no entry: there is nothing to delete.
+  if (seq == 0) return;
+  const int tnno = staffOfList(list);
+  if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), 292, QStringLiteral("質問")) != MsgAnswer::Yes) return;
+  if (m_commands.carryOut({CalendarRequest::DeleteEntry, tnno, day, seq}))
+    afterChange(QStringLiteral("スケジュールを削除しました。"), QStringLiteral("【削除:%1[削除]】").arg(m_logWord), tnno, day);
+}
+
+void CalendarView::mnuPUScheduleDel_Day_Click() {
+  DateLabel* label = m_targetLabel;
+  if (!label) return;
+  const QString day = label->tag();
+  const int tnno = staffOfLabel(label);
+  try {
+    if (tnno < 1 || !PNX_ExistsDR(m_ctx, tnno, day.toInt(), 0, 0)) return;
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, m_formName + QStringLiteral("_GetSchedule"), e);
+    return;
+  }
+  if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), 292, QStringLiteral("質問")) != MsgAnswer::Yes) return;
+  if (m_commands.carryOut({CalendarRequest::DeleteDay, tnno, day, 0}))
+    afterChange(QStringLiteral("スケジュールを削除しました。"), QStringLiteral("【削除:%1[削除]】").arg(m_logWord), tnno, day);
+}
+
+void CalendarView::mnuPUScheduleHistory_Click() {
+  DayList* list = m_targetList;
+  const int tnno = list ? staffOfList(list) : 0;
+  int csno = 0;
+  int akno = 0;
+  try {
+    PNX_GetDRCustomerDeal(m_ctx, list ? list->selectedLine() : nullptr, csno, akno, tnno);
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, m_formName + QStringLiteral("_mnuPUScheduleHistory_Click"), e);
+    return;
+  }
+  const bool none = historyNeedsCustomer() ? csno < 1 : (csno < 1 && akno < 1);
+  if (none) {
+    PNX_MsgBox(m_ctx, QStringLiteral("履歴データはありません。"), 64, QStringLiteral("確認"));
+    return;
+  }
+  const int bmno = cmbBumon->currentIndex() > 0 ? selectedKey(cmbBumon) : 0;
+  PNX_OpenActivityHistory(m_ctx, this, bmno, tnno, csno, akno);
+}
+
+void CalendarView::menuEntry(int kind) {
+  DayList* list = m_targetList;
+  if (!list) return;
+  QString day = ymdOfTag(list->tag());
+  int seq = 0;
+  {
+    HourGlass hourGlass;
+    const DRListLine* line = list->count() > 0 ? list->selectedLine() : nullptr;
+    if (line && line->hasKeys()) {
+      day = line->subItems[1];
+      seq = line->subItems[2].toInt();
+    } else {
+      // "新規追加" of the shared weekend list: the day of its last date header, else Saturday.
+      for (const DRListLine& l : list->lines())
+        if (isDateHeader(l)) day = l.subItems[1];
+    }
+  }
+  const int tnno = staffOfList(list);
+  bool pasted = false;
+  {
+    HourGlass hourGlass;
+    switch (kind) {
+      case 1: m_commands.carryOut({CalendarRequest::CopyEntry, tnno, day, seq}); break;
+      case 2: m_commands.carryOut({CalendarRequest::CutEntry, tnno, day, seq}); break;
+      case 3:
+        m_pasteDate = day;
+        pasted = m_commands.carryOut({CalendarRequest::PasteEntry, tnno, day, 0});
+        break;
+      default: return;
+    }
+  }
+  if (pasted)
+    afterChange(QStringLiteral("スケジュールを登録しました。"), QStringLiteral("【追加:%1[貼り付け]】").arg(m_logWord),
+                tnno, m_pasteDate);
+}
+
+void CalendarView::menuDay(int kind) {
+  DateLabel* label = m_targetLabel;
+  if (!label) return;
+  const QString day = label->tag();
+  const int tnno = staffOfLabel(label);
+  bool pasted = false;
+  {
+    HourGlass hourGlass;
+    if ((kind == 4 || kind == 5) && dayCopyNeedsEntries()) {
+      try {
+        if (!PNX_ExistsDR(m_ctx, tnno, day.toInt(), 0, 0)) return;
+      } catch (const std::exception& e) {
+        PNX_UnexpectedError(m_ctx, m_formName + QStringLiteral("_MenuDay"), e);
+        return;
+      }
+    }
+    switch (kind) {
+      case 4: m_commands.carryOut({CalendarRequest::CopyDay, tnno, day, 0}); break;
+      case 5: m_commands.carryOut({CalendarRequest::CutDay, tnno, day, 0}); break;
+      case 6:
+        m_pasteDate = day;
+        pasted = m_commands.carryOut({CalendarRequest::PasteDay, tnno, day, 0});
+        break;
+      default: return;
+    }
+  }
+  if (pasted)
+    afterChange(QStringLiteral("スケジュールを登録しました。"), QStringLiteral("【追加:%1[貼り付け]】").arg(m_logWord),
+                tnno, m_pasteDate);
+}
+
+void CalendarView::afterChange(const QString& message, const QString& tag, int tnno, const QString& day) {
+  const bool refilled = runFill();
+  if (refilled) setDetailVisible(true);
+  if (!refilled && reportOnlyAfterRefill()) return;
+  PNX_MsgBox(m_ctx, message, 64, QStringLiteral("確認"));
+  PNX_WriteLog(m_ctx, tag + QStringLiteral("担当者No : ") + QString::number(tnno) + QStringLiteral(" 年月日 : ") + day);
+}

@@ -1,0 +1,79 @@
+#include "calendar/FormCalls.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMetaObject>
+#include <QPointer>
+
+#include "core/FormRegistry.h"
+#include "core/RunContext.h"
+#include "platform/run/DialogRunner.h"
+
+int PNX_ExecFormByName(RunContext& ctx, QWidget* caller, const QString& formName, const QList<FormProperty>& properties,
+                       const char* initializer, std::optional<bool> initArg) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QPointer<QWidget> form = PNX_CreateForm(ctx, formName);
+  auto* dialog = qobject_cast<QDialog*>(form.data());
+  if (!dialog) {
+    QApplication::restoreOverrideCursor();
+    delete form;
+    return -1;
+  }
+  if (caller) dialog->setParent(caller->window(), dialog->windowFlags() | Qt::Dialog);
+  for (const FormProperty& p : properties) dialog->setProperty(p.first, p.second);
+  if (initializer) {
+    if (initArg)
+      QMetaObject::invokeMethod(dialog, initializer, Qt::DirectConnection, Q_ARG(bool, *initArg));
+    else
+      QMetaObject::invokeMethod(dialog, initializer, Qt::DirectConnection);
+  }
+  QApplication::restoreOverrideCursor();
+  int result = -1;
+  // The initialiser may have closed a dialog that has nothing to show.
+  if (form) result = ctx.dialogs.exec(*dialog);
+  delete form;
+  return result;
+}
+
+int PNX_OpenEntryEditor(RunContext& ctx, QWidget* caller, const EntryEditorCall& call) {
+  QList<FormProperty> props;
+  if (call.updateFLG) props.append({"UpdateFLG", *call.updateFLG});
+  props.append({"ParentForm", QVariant::fromValue<QObject*>(call.parentForm)});
+  props.append({"BumonNo", call.bumonNo});
+  props.append({"TantoNo", call.tantoNo});
+  props.append({"DRYMD", call.drymd});
+  props.append({"SEQNo", call.seqNo});
+  props.append({"StartDate", call.startDate});
+  return PNX_ExecFormByName(ctx, caller, QStringLiteral("frmSchedule"), props, "Initialize");
+}
+
+int PNX_OpenCustomerPicker(RunContext& ctx, QWidget* caller, const CustomerPickerCall& call) {
+  const QList<FormProperty> props = {
+      {"ParentForm", QVariant::fromValue<QObject*>(call.parentForm)},
+      {"TantoNo", call.tantoNo},
+      {"DRYMD", call.drymd},
+      {"SEQNo", 0},
+      {"StartDate", call.startDate},
+      {"ExclusiveDispNo", call.exclusiveDispNo},
+      {"BumonNo", call.bumonNo},
+      {"CSNAME", call.csName},
+  };
+  return PNX_ExecFormByName(ctx, caller, QStringLiteral("frmCSView"), props, "DspData", true);
+}
+
+int PNX_OpenDayReportList(RunContext& ctx, QWidget* caller, int tnno, int ymd) {
+  return PNX_ExecFormByName(ctx, caller, QStringLiteral("frmReport_List"), {{"TNNO", tnno}, {"YMD", ymd}},
+                            "Initialize");
+}
+
+int PNX_OpenActivityHistory(RunContext& ctx, QWidget* caller, int bmno, int tnno, int csno, int akno) {
+  return PNX_ExecFormByName(ctx, caller, QStringLiteral("frmSLHistory"),
+                            {{"BMNO", bmno}, {"TNNO", tnno}, {"CSNO", csno}, {"AKNO", akno}}, "Initialize");
+}
+
+int PNX_OpenReportOutput(RunContext& ctx, QWidget* caller, int reportNo, const QDate& selectDate, int bumonNo,
+                         int tantoNo) {
+  return PNX_ExecFormByName(
+      ctx, caller, QStringLiteral("frmPRReport"),
+      {{"REPORTNO", reportNo}, {"SelectDate", selectDate}, {"BumonNo", bumonNo}, {"TantoNo", tantoNo}}, nullptr);
+}

@@ -1,0 +1,641 @@
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include "CalendarFixture.h"
+#include "calendar/CalendarData.h"
+#include "calendar/CalendarScreens.h"
+#include "calendar/frmReport_M.h"
+#include "schedule/ScheduleScreens.h"
+#include "schedule/clsReportMenu.h"
+#include "schedule/frmSchedule.h"
+
+using namespace calfix;
+
+// The monthly view on the fixture: four weeks of one staff member from the clock's Monday
+// (2026-12-14), a holiday on a weekday (Friday 2027-01-01) and one on a Saturday (2026-12-26).
+class tst_frmReport_M : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void fourWeeksOfOneStaffMember();
+  void holidaysAndWeekendHeaders();
+  void entryLinesInTheirColours();
+  void listsOfAWeekShareTheirHeight();
+  void movingByWeeks();
+  void searchAndHiddenGrid();
+  void doubleClickOpensTheEditor_data();
+  void doubleClickOpensTheEditor();
+  void editorOfAnotherStaffMemberIsReadOnly_data();
+  void editorOfAnotherStaffMemberIsReadOnly();
+  void popupFollowsTheEditRight_data();
+  void popupFollowsTheEditRight();
+  void deleteEntry();
+  void deleteRefusedOnHolidayHeaderAndNewLine_data();
+  void deleteRefusedOnHolidayHeaderAndNewLine();
+  void deleteDay();
+  void copyAndPasteEntry();
+  void cutAndPasteEntry();
+  void pasteOnTheWeekendNewLine_data();
+  void pasteOnTheWeekendNewLine();
+  void copyCutAndPasteDay();
+  void dayCopyOfAnEmptyDayDoesNothing();
+  void historyOfAnEntry_data();
+  void historyOfAnEntry();
+  void customerPicker();
+  void dateDoubleClickOpensTheDayList();
+  void printHandsOverThePickersDate();
+  void refreshAfterAnEditorSave();
+  void theEntryEditorOnANewLineAndAnEntry();
+  void theEntryEditorReadOnlyForAnotherStaffMember();
+
+ private:
+  frmReport_M* open(int login = kTaro);
+  DayList* list(int i) { return m_view->lvwSchedule[i]; }
+  QStringList log();
+  std::unique_ptr<TestProgram> p;
+  std::unique_ptr<frmReport_M> m_view;
+};
+
+void tst_frmReport_M::initTestCase() {
+  programLook();
+  registerCalendarScreens();
+}
+
+void tst_frmReport_M::init() {
+  for (const char* name : {"frmSchedule", "frmCSView", "frmSLHistory", "frmReport_List", "frmPRReport"})
+    registerStandIn(QLatin1String(name));
+  p = std::make_unique<TestProgram>();
+  addRows(p->connect());
+}
+
+void tst_frmReport_M::cleanup() {
+  m_view.reset();
+  p.reset();
+}
+
+frmReport_M* tst_frmReport_M::open(int login) {
+  p->loginAs(login);
+  PNX_LoadColors(*p->ctx);
+  m_view = std::make_unique<frmReport_M>(*p->ctx);
+  m_view->resize(1000, 700);
+  m_view->show();
+  return m_view.get();
+}
+
+QStringList tst_frmReport_M::log() {
+  QStringList out;
+  for (const QString& l : p->logLines()) out << l.mid(9);
+  return out;
+}
+
+void tst_frmReport_M::fourWeeksOfOneStaffMember() {
+  open();
+  QCOMPARE(m_view->weekStart(), QDate(2026, 12, 14));
+  QCOMPARE(m_view->dtpYMD->date(), QDate(2026, 12, 14));
+  QCOMPARE(m_view->cmbBumon->currentText(), QStringLiteral("営業部"));
+  QCOMPARE(m_view->cmbTanto->currentText(), QStringLiteral("営業 太郎"));
+  QVERIFY(m_view->filled());
+  QVERIFY(m_view->detailVisible());
+  // Labels follow the real dates across the year end.
+  QCOMPARE(m_view->lblDate[0]->text(), QStringLiteral(" 12月 14日"));
+  QCOMPARE(m_view->lblDate[0]->tag(), QStringLiteral("20261214"));
+  QCOMPARE(m_view->lblDate[19]->text(), QStringLiteral(" 1月 2日"));
+  QCOMPARE(m_view->lblDate[27]->tag(), QStringLiteral("20270110"));
+  QCOMPARE(m_view->lblMonday[5]->text(), QStringLiteral("土／日"));
+  // The shared list carries its Saturday; every list ends with "新規追加" without keys.
+  QCOMPARE(list(5)->tag(), QStringLiteral("2026/12/19"));
+  QCOMPARE(list(23)->tag(), QStringLiteral("2027/01/09"));
+  for (DayList* l : m_view->lvwSchedule) {
+    QVERIFY(l->count() >= 1);
+    QCOMPARE(l->lines().last().text, QStringLiteral("新規追加"));
+    QVERIFY(!l->lines().last().hasKeys());
+    QCOMPARE(l->lines().last().color, p->ctx->colors.value(ColorTable::LVNEW));
+  }
+  // Monday: two entries; a day without entries holds only "新規追加".
+  QCOMPARE(list(0)->texts(),
+           (QStringList{QStringLiteral("09:00～10:30 ABC商事"), QStringLiteral("13:00～15:00 会議"), QStringLiteral("新規追加")}));
+  QCOMPARE(list(0)->lines()[1].subItems, (QStringList{"2", "20261214", "2"}));
+  QCOMPARE(list(6)->texts(), QStringList{QStringLiteral("新規追加")});
+  // Only the staff member shown: staff member 3's Monday entry is not there.
+  QVERIFY(!list(0)->texts().join(u'|').contains(QStringLiteral("東京精機")));
+  QVERIFY(log().contains(QStringLiteral("月報画面 LOAD")));
+}
+
+void tst_frmReport_M::holidaysAndWeekendHeaders() {
+  open();
+  const int hl = p->ctx->colors.value(ColorTable::LVHL);
+  const int hdate = p->ctx->colors.value(ColorTable::LVHLDATE);
+  // Friday 2027-01-01: the holiday first, then the day's entry.
+  DayList* friday = list(6 * 2 + 4);
+  QCOMPARE(friday->texts(),
+           (QStringList{QStringLiteral("【元日】"), QStringLiteral("10:00～11:00 会議"), QStringLiteral("新規追加")}));
+  QCOMPARE(friday->lines()[0].color, hl);
+  QCOMPARE(friday->lines()[0].subItems, (QStringList{"2", "20270101", "0"}));
+  // Saturday 12/26 is a holiday, Sunday 12/27 has an entry: the holiday with its day, then
+  // only Sunday's header.
+  DayList* weekend2 = list(6 * 1 + 5);
+  QCOMPARE(weekend2->texts(), (QStringList{QStringLiteral("26【会社休日】"), QStringLiteral("12/27"),
+                                           QStringLiteral("10:00～11:00 会議"), QStringLiteral("新規追加")}));
+  QCOMPARE(weekend2->lines()[0].color, hl);
+  QCOMPARE(weekend2->lines()[1].color, hdate);
+  QCOMPARE(weekend2->lines()[1].subItems, (QStringList{"2", "20261227", "0"}));
+  // Entries on both days: each day's entries under its own header.
+  DayList* weekend1 = list(5);
+  QCOMPARE(weekend1->texts(),
+           (QStringList{QStringLiteral("12/19"), QStringLiteral("10:00～12:00"), QStringLiteral("東京精機株式会社"), QStringLiteral("12/20"),
+                        QStringLiteral("13:00～14:00 会議"), QStringLiteral("15:00～16:00 ABC商事"), QStringLiteral("新規追加")}));
+  // A holiday date that is not eight digits, or outside the weeks, shows nowhere.
+  for (DayList* l : m_view->lvwSchedule) {
+    QVERIFY(!l->texts().join(u'|').contains(QStringLiteral("壊れた日付")));
+    QVERIFY(!l->texts().join(u'|').contains(QStringLiteral("範囲外")));
+  }
+}
+
+void tst_frmReport_M::entryLinesInTheirColours() {
+  open();
+  const ColorTable& c = p->ctx->colors;
+  auto colorOf = [&](int l, int row) { return list(l)->lines()[row].color; };
+  QCOMPARE(colorOf(0, 0), c.value(ColorTable::LVNORMAL));   // done visit
+  QCOMPARE(colorOf(0, 1), c.value(ColorTable::LVLOCAL));    // in-house
+  // A planned visit whose text is too long for one line: two lines with the same colour and keys.
+  QCOMPARE(list(1)->texts().mid(0, 2), (QStringList{QStringLiteral("10:00～11:00"), QStringLiteral("東京精機株式会社")}));
+  QCOMPARE(colorOf(1, 0), c.value(ColorTable::LVPLAN));
+  QCOMPARE(colorOf(1, 1), c.value(ColorTable::LVPLAN));
+  QCOMPARE(list(1)->lines()[1].subItems, list(1)->lines()[0].subItems);
+  QCOMPARE(colorOf(1, 2), c.value(ColorTable::LVPLAN));     // no time
+  QCOMPARE(list(1)->texts()[2], QStringLiteral(" 見積提出"));
+  QCOMPARE(colorOf(2, 0), c.value(ColorTable::LVHL));       // leave
+  QCOMPARE(colorOf(3, 0), c.value(ColorTable::LVNOVISIT));  // cancelled visit
+  QCOMPARE(colorOf(3, 1), c.value(ColorTable::LVCANCEL));   // cancelled in-house
+}
+
+void tst_frmReport_M::listsOfAWeekShareTheirHeight() {
+  Db& db = p->connect();
+  // Nine entries on Tuesday 12/22: ten lines with "新規追加".
+  for (int i = 1; i <= 9; ++i) entry(db, kTaro, "20261222", i, QStringLiteral("%1").arg(800 + 100 * i, 4, 10, QChar(u'0')), "", 2, kKaigiDone);
+  open();
+  for (int c = 0; c < 6; ++c) QCOMPARE(list(6 + c)->height(), list(6)->heightFor(10));
+  // A week whose fullest list holds three lines still shows four.
+  for (int c = 0; c < 6; ++c) QCOMPARE(list(18 + c)->height(), list(18)->heightFor(4));
+}
+
+void tst_frmReport_M::movingByWeeks() {
+  open();
+  QTest::mouseClick(m_view->cmdNext, Qt::LeftButton);
+  QCOMPARE(m_view->weekStart(), QDate(2026, 12, 21));
+  QCOMPARE(m_view->dtpYMD->date(), QDate(2026, 12, 21));
+  QCOMPARE(m_view->lblDate[0]->tag(), QStringLiteral("20261221"));
+  QVERIFY(m_view->detailVisible());
+  QVERIFY(m_view->cmdNext->isEnabled());
+  QCOMPARE(list(6 * 0 + 5)->texts().first(), QStringLiteral("26【会社休日】"));
+  QTest::mouseClick(m_view->cmdBack, Qt::LeftButton);
+  QTest::mouseClick(m_view->cmdBack, Qt::LeftButton);
+  QCOMPARE(m_view->weekStart(), QDate(2026, 12, 7));
+  QCOMPARE(m_view->dtpYMD->date(), QDate(2026, 12, 7));
+  QCOMPARE(list(6 + 0)->texts().first(), QStringLiteral("09:00～10:30 ABC商事"));
+  // A move refuses while the other button is off (a move in progress).
+  m_view->cmdBack->setEnabled(false);
+  QTest::mouseClick(m_view->cmdNext, Qt::LeftButton);
+  QCOMPARE(m_view->weekStart(), QDate(2026, 12, 7));
+}
+
+void tst_frmReport_M::searchAndHiddenGrid() {
+  open();
+  // A change of the date hides the grid until 検索 shows the week of that date.
+  m_view->dtpYMD->setDate(QDate(2027, 1, 3));
+  QVERIFY(!m_view->detailVisible());
+  QCOMPARE(m_view->weekStart(), QDate(2026, 12, 14));
+  QTest::mouseClick(m_view->cmdSearch, Qt::LeftButton);
+  QCOMPARE(m_view->weekStart(), QDate(2026, 12, 28));
+  QVERIFY(m_view->detailVisible());
+  // Another staff member: hidden until 検索, then that member's weeks.
+  PNX_ComboBoxSelect(m_view->cmbTanto, kHanako);
+  QVERIFY(!m_view->detailVisible());
+  m_view->dtpYMD->setDate(QDate(2026, 12, 16));
+  QTest::mouseClick(m_view->cmdSearch, Qt::LeftButton);
+  QCOMPARE(list(0)->texts().mid(0, 2), (QStringList{QStringLiteral("09:00～10:00"), QStringLiteral("東京精機株式会社")}));
+  // The blank staff entry: 検索 and the moves change nothing and leave the grid hidden.
+  PNX_ComboSelect(m_view->cmbTanto, 0);
+  QTest::mouseClick(m_view->cmdSearch, Qt::LeftButton);
+  QVERIFY(!m_view->detailVisible());
+  QVERIFY(!m_view->filled());
+  QTest::mouseClick(m_view->cmdNext, Qt::LeftButton);
+  QCOMPARE(m_view->weekStart(), QDate(2026, 12, 14));
+  QVERIFY(!m_view->detailVisible());
+  // A new department refills the staff list.
+  PNX_ComboBoxSelect(m_view->cmbBumon, 2);
+  QCOMPARE(m_view->cmbTanto->count(), 2);
+  QCOMPARE(m_view->cmbTanto->itemText(1), QStringLiteral("田中 五郎"));
+}
+
+void tst_frmReport_M::doubleClickOpensTheEditor_data() {
+  QTest::addColumn<int>("listIndex");
+  QTest::addColumn<QString>("lineText");
+  QTest::addColumn<QString>("drymd");
+  QTest::addColumn<int>("seq");
+  QTest::newRow("entry line") << 0 << QStringLiteral("13:00～15:00 会議") << "20261214" << 2;
+  QTest::newRow("new line: next number") << 0 << QStringLiteral("新規追加") << "20261214" << 3;
+  QTest::newRow("new line of an empty day") << 6 << QStringLiteral("新規追加") << "20261221" << 0;
+  QTest::newRow("holiday line: a blank entry") << 16 << QStringLiteral("【元日】") << "20270101" << 0;
+  QTest::newRow("weekend header: a blank entry") << 5 << QStringLiteral("12/20") << "20261220" << 0;
+  QTest::newRow("weekend new line after Sunday") << 5 << QStringLiteral("新規追加") << "20261220" << 3;
+  QTest::newRow("weekend new line alone: Saturday") << 17 << QStringLiteral("新規追加") << "20270102" << 0;
+  QTest::newRow("weekend new line after the Sunday entry") << 11 << QStringLiteral("新規追加") << "20261227" << 2;
+}
+
+void tst_frmReport_M::doubleClickOpensTheEditor() {
+  QFETCH(int, listIndex);
+  QFETCH(QString, lineText);
+  QFETCH(QString, drymd);
+  QFETCH(int, seq);
+  open();
+  Opened o;
+  expectOpened(*p, o);
+  doubleClickLine(list(listIndex), rowOf(list(listIndex), lineText));
+  QCOMPARE(p->dialogs.pending(), 0);
+  QCOMPARE(o.form, QStringLiteral("frmSchedule"));
+  QCOMPARE(o.calls, QStringList{QStringLiteral("Initialize")});
+  QCOMPARE(o.parentForm, m_view.get());
+  QCOMPARE(o.props.value("TantoNo").toInt(), kTaro);
+  QCOMPARE(o.props.value("BumonNo").toInt(), 1);
+  QCOMPARE(o.props.value("DRYMD").toString(), drymd);
+  QCOMPARE(o.props.value("SEQNo").toInt(), seq);
+  QCOMPARE(o.props.value("StartDate").toDate(), QDate::fromString(drymd, "yyyyMMdd"));
+  // The user's own entries: the editor keeps its own right.
+  QVERIFY(!o.props.contains("UpdateFLG"));
+}
+
+void tst_frmReport_M::editorOfAnotherStaffMemberIsReadOnly_data() {
+  QTest::addColumn<int>("login");
+  QTest::addColumn<bool>("update");
+  QTest::newRow("without the administrator flag") << kHanako << false;
+  QTest::newRow("administrator") << kAdmin << true;
+}
+
+void tst_frmReport_M::editorOfAnotherStaffMemberIsReadOnly() {
+  QFETCH(int, login);
+  QFETCH(bool, update);
+  open(login);
+  PNX_ComboBoxSelect(m_view->cmbTanto, kTaro);
+  QTest::mouseClick(m_view->cmdSearch, Qt::LeftButton);
+  Opened o;
+  expectOpened(*p, o);
+  doubleClickLine(list(0), 0);
+  QCOMPARE(o.props.value("TantoNo").toInt(), kTaro);
+  QCOMPARE(o.props.value("SEQNo").toInt(), 1);
+  QVERIFY(o.props.contains("UpdateFLG"));
+  QCOMPARE(o.props.value("UpdateFLG").toBool(), update);
+}
+
+void tst_frmReport_M::popupFollowsTheEditRight_data() {
+  QTest::addColumn<int>("login");
+  QTest::addColumn<int>("shown");
+  QTest::addColumn<bool>("rights");
+  QTest::newRow("own entries") << kTaro << kTaro << true;
+  QTest::newRow("another staff member") << kTaro << kHanako << false;
+  QTest::newRow("administrator, another staff member") << kAdmin << kHanako << true;
+}
+
+void tst_frmReport_M::popupFollowsTheEditRight() {
+  QFETCH(int, login);
+  QFETCH(int, shown);
+  QFETCH(bool, rights);
+  open(login);
+  PNX_ComboBoxSelect(m_view->cmbTanto, shown);
+  QTest::mouseClick(m_view->cmdSearch, Qt::LeftButton);
+  QCOMPARE(m_view->rights(), rights);
+  for (const char* item : {"mnuPUScheduleCS", "mnuPUScheduleEdit", "mnuPUScheduleDel", "mnuPUScheduleCut",
+                           "mnuPUScheduleCopy", "mnuPUSchedulePaste", "mnuPUScheduleDel_Day", "mnuPUScheduleCut_Day",
+                           "mnuPUScheduleCopy_Day", "mnuPUSchedulePaste_Day"})
+    QVERIFY2(m_view->findChild<QAction*>(QLatin1String(item))->isEnabled() == rights, item);
+  QVERIFY(m_view->mnuPUScheduleHistory->isEnabled());
+  QCOMPARE(m_view->mnuPUScheduleCS->text(), QStringLiteral("顧客(&K)"));
+}
+
+void tst_frmReport_M::deleteEntry() {
+  open();
+  Db& db = p->ctx->db();
+  // No keeps the entry.
+  p->presenter.expect(QStringLiteral("削除してよろしいですか？"), MsgAnswer::No);
+  lineCommand(m_view.get(), list(0), 0, "mnuPUScheduleDel");
+  QCOMPARE(day(db, kTaro, "20261214").size(), 2);
+  // Yes removes it, closes the gap and refills.
+  p->presenter.expect(QStringLiteral("削除してよろしいですか？"), MsgAnswer::Yes);
+  p->presenter.expect(QStringLiteral("スケジュールを削除しました。"));
+  lineCommand(m_view.get(), list(0), 0, "mnuPUScheduleDel");
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(day(db, kTaro, "20261214"), QStringList{"1:1300"});
+  QCOMPARE(list(0)->texts(), (QStringList{QStringLiteral("13:00～15:00 会議"), QStringLiteral("新規追加")}));
+  QCOMPARE(p->presenter.shown.last().style, 64);
+  QCOMPARE(p->presenter.shown.last().title, QStringLiteral("確認"));
+  QVERIFY(log().contains(QStringLiteral("【削除:月報[削除]】担当者No : 2 年月日 : 20261214")));
+}
+
+void tst_frmReport_M::deleteRefusedOnHolidayHeaderAndNewLine_data() {
+  QTest::addColumn<int>("listIndex");
+  QTest::addColumn<QString>("lineText");
+  QTest::newRow("holiday line") << 16 << QStringLiteral("【元日】");
+  QTest::newRow("weekend holiday line") << 11 << QStringLiteral("26【会社休日】");
+  QTest::newRow("date header") << 5 << QStringLiteral("12/19");
+  QTest::newRow("new line") << 0 << QStringLiteral("新規追加");
+}
+
+void tst_frmReport_M::deleteRefusedOnHolidayHeaderAndNewLine() {
+  QFETCH(int, listIndex);
+  QFETCH(QString, lineText);
+  open();
+  const QStringList before = log();
+  // No question, no message, no log line: nothing stands for an entry there.
+  lineCommand(m_view.get(), list(listIndex), rowOf(list(listIndex), lineText), "mnuPUScheduleDel");
+  QCOMPARE(p->presenter.shown.size(), 0);
+  QCOMPARE(log(), before);
+  QCOMPARE(p->ctx->db().scalar("SELECT COUNT(*) FROM T_DR").toInt(), 16);
+}
+
+void tst_frmReport_M::deleteDay() {
+  open();
+  Db& db = p->ctx->db();
+  // A day without entries: not even the question.
+  dayCommand(m_view.get(), m_view->lblDate[7], "mnuPUScheduleDel_Day");
+  QCOMPARE(p->presenter.shown.size(), 0);
+  p->presenter.expect(QStringLiteral("削除してよろしいですか？"), MsgAnswer::Yes);
+  p->presenter.expect(QStringLiteral("スケジュールを削除しました。"));
+  dayCommand(m_view.get(), m_view->lblDate[3], "mnuPUScheduleDel_Day");
+  QCOMPARE(p->presenter.pending(), 0);
+  QVERIFY(day(db, kTaro, "20261217").isEmpty());
+  QCOMPARE(list(3)->texts(), QStringList{QStringLiteral("新規追加")});
+  QVERIFY(log().contains(QStringLiteral("【削除:月報[削除]】担当者No : 2 年月日 : 20261217")));
+}
+
+void tst_frmReport_M::copyAndPasteEntry() {
+  open();
+  Db& db = p->ctx->db();
+  lineCommand(m_view.get(), list(0), 0, "mnuPUScheduleCopy");
+  QVERIFY(p->presenter.shown.isEmpty());
+  QVERIFY(m_view->commands().clipboard() && m_view->commands().clipboard()->entryHeld());
+  // Paste on Tuesday's "新規追加" line: the day is renumbered by start time.
+  p->presenter.expect(QStringLiteral("スケジュールを登録しました。"));
+  lineCommand(m_view.get(), list(1), rowOf(list(1), QStringLiteral("新規追加")), "mnuPUSchedulePaste");
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(day(db, kTaro, "20261215"), (QStringList{"1:", "2:0900", "3:1000"}));
+  QVERIFY(list(1)->texts().contains(QStringLiteral("09:00～10:30 ABC商事")));
+  QVERIFY(log().contains(QStringLiteral("【追加:月報[貼り付け]】担当者No : 2 年月日 : 20261215")));
+  // A copy pastes again, and the source stays.
+  p->presenter.expect(QStringLiteral("スケジュールを登録しました。"));
+  lineCommand(m_view.get(), list(7), 0, "mnuPUSchedulePaste");
+  QCOMPARE(day(db, kTaro, "20261222"), QStringList{"1:0900"});
+  QCOMPARE(day(db, kTaro, "20261214").size(), 2);
+}
+
+void tst_frmReport_M::cutAndPasteEntry() {
+  open();
+  Db& db = p->ctx->db();
+  lineCommand(m_view.get(), list(0), 1, "mnuPUScheduleCut");
+  // The source stays visible until it is pasted.
+  QCOMPARE(list(0)->count(), 3);
+  p->presenter.expect(QStringLiteral("スケジュールを登録しました。"));
+  lineCommand(m_view.get(), list(4), 0, "mnuPUSchedulePaste");
+  QCOMPARE(day(db, kTaro, "20261214"), QStringList{"1:0900"});
+  QCOMPARE(day(db, kTaro, "20261218"), QStringList{"1:1300"});
+  QCOMPARE(list(0)->count(), 2);
+  QVERIFY(log().contains(QStringLiteral("【追加:月報[貼り付け]】担当者No : 2 年月日 : 20261218")));
+}
+
+void tst_frmReport_M::pasteOnTheWeekendNewLine_data() {
+  QTest::addColumn<int>("listIndex");
+  QTest::addColumn<QString>("target");
+  QTest::newRow("entries on both days: Sunday") << 5 << "20261220";
+  QTest::newRow("Saturday holiday, Sunday entries: Sunday") << 11 << "20261227";
+  QTest::newRow("no entries: Saturday") << 17 << "20270102";
+}
+
+void tst_frmReport_M::pasteOnTheWeekendNewLine() {
+  QFETCH(int, listIndex);
+  QFETCH(QString, target);
+  open();
+  lineCommand(m_view.get(), list(0), 0, "mnuPUScheduleCopy");
+  const int before = day(p->ctx->db(), kTaro, target).size();
+  p->presenter.expect(QStringLiteral("スケジュールを登録しました。"));
+  lineCommand(m_view.get(), list(listIndex), rowOf(list(listIndex), QStringLiteral("新規追加")), "mnuPUSchedulePaste");
+  QCOMPARE(day(p->ctx->db(), kTaro, target).size(), before + 1);
+  QVERIFY(log().contains(QStringLiteral("【追加:月報[貼り付け]】担当者No : 2 年月日 : ") + target));
+}
+
+void tst_frmReport_M::copyCutAndPasteDay() {
+  open();
+  Db& db = p->ctx->db();
+  // Copy Monday's day onto Tuesday of the next week.
+  dayCommand(m_view.get(), m_view->lblDate[0], "mnuPUScheduleCopy_Day");
+  QVERIFY(p->presenter.shown.isEmpty());
+  p->presenter.expect(QStringLiteral("スケジュールを登録しました。"));
+  dayCommand(m_view.get(), m_view->lblDate[8], "mnuPUSchedulePaste_Day");
+  QCOMPARE(day(db, kTaro, "20261222"), (QStringList{"1:0900", "2:1300"}));
+  QCOMPARE(list(7)->count(), 3);
+  QVERIFY(log().contains(QStringLiteral("【追加:月報[貼り付け]】担当者No : 2 年月日 : 20261222")));
+  // Cut Sunday 12/20 and paste it on Wednesday 12/23: the source day is emptied.
+  dayCommand(m_view.get(), m_view->lblDate[6], "mnuPUScheduleCut_Day");
+  p->presenter.expect(QStringLiteral("スケジュールを登録しました。"));
+  dayCommand(m_view.get(), m_view->lblDate[9], "mnuPUSchedulePaste_Day");
+  QCOMPARE(p->presenter.pending(), 0);
+  QVERIFY(day(db, kTaro, "20261220").isEmpty());
+  QCOMPARE(day(db, kTaro, "20261223"), (QStringList{"1:1300", "2:1500"}));
+  // The weekend list lost Sunday's header.
+  QCOMPARE(list(5)->texts(),
+           (QStringList{QStringLiteral("12/19"), QStringLiteral("10:00～12:00"), QStringLiteral("東京精機株式会社"), QStringLiteral("新規追加")}));
+}
+
+void tst_frmReport_M::dayCopyOfAnEmptyDayDoesNothing() {
+  open();
+  dayCommand(m_view.get(), m_view->lblDate[0], "mnuPUScheduleCopy_Day");
+  // The monthly view does not even hand an empty day to the clipboard: what it holds stays.
+  dayCommand(m_view.get(), m_view->lblDate[7], "mnuPUScheduleCopy_Day");
+  QVERIFY(m_view->commands().clipboard()->dayHeld());
+  QCOMPARE(m_view->commands().clipboard()->dayDrymd(), QStringLiteral("20261214"));
+  QVERIFY(p->presenter.shown.isEmpty());
+}
+
+void tst_frmReport_M::historyOfAnEntry_data() {
+  QTest::addColumn<int>("listIndex");
+  QTest::addColumn<int>("row");
+  QTest::addColumn<int>("csno");
+  QTest::addColumn<int>("akno");
+  QTest::newRow("customer") << 0 << 0 << 1 << 0;
+  QTest::newRow("deal only") << 3 << 2 << 0 << 7;
+  QTest::newRow("neither") << 0 << 1 << 0 << 0;
+  QTest::newRow("holiday line") << 16 << 0 << 0 << 0;
+  QTest::newRow("new line") << 0 << 2 << 0 << 0;
+}
+
+void tst_frmReport_M::historyOfAnEntry() {
+  QFETCH(int, listIndex);
+  QFETCH(int, row);
+  QFETCH(int, csno);
+  QFETCH(int, akno);
+  // A user without the administrator flag looking at another staff member still has 履歴.
+  open(kHanako);
+  PNX_ComboBoxSelect(m_view->cmbTanto, kTaro);
+  QTest::mouseClick(m_view->cmdSearch, Qt::LeftButton);
+  QVERIFY(!m_view->rights());
+  Opened o;
+  if (csno || akno)
+    expectOpened(*p, o);
+  else
+    p->presenter.expect(QStringLiteral("履歴データはありません。"));
+  lineCommand(m_view.get(), list(listIndex), row, "mnuPUScheduleHistory");
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(p->dialogs.pending(), 0);
+  if (csno || akno) {
+    QCOMPARE(o.form, QStringLiteral("frmSLHistory"));
+    QCOMPARE(o.props.value("BMNO").toInt(), 1);
+    QCOMPARE(o.props.value("TNNO").toInt(), kTaro);
+    QCOMPARE(o.props.value("CSNO").toInt(), csno);
+    QCOMPARE(o.props.value("AKNO").toInt(), akno);
+    QCOMPARE(o.calls, QStringList{QStringLiteral("Initialize")});
+  } else {
+    QCOMPARE(p->presenter.shown.last().style, 64);
+    QCOMPARE(p->presenter.shown.last().title, QStringLiteral("確認"));
+  }
+}
+
+void tst_frmReport_M::customerPicker() {
+  open();
+  Opened o;
+  expectOpened(*p, o);
+  lineCommand(m_view.get(), list(0), 0, "mnuPUScheduleCS");
+  QCOMPARE(o.form, QStringLiteral("frmCSView"));
+  QCOMPARE(o.calls, QStringList{QStringLiteral("DspData(1)")});
+  QCOMPARE(o.parentForm, m_view.get());
+  QCOMPARE(o.props.value("TantoNo").toInt(), kTaro);
+  QCOMPARE(o.props.value("DRYMD").toString(), QStringLiteral("20261214"));
+  QCOMPARE(o.props.value("SEQNo").toInt(), 0);
+  QCOMPARE(o.props.value("StartDate").toDate(), QDate(2026, 12, 14));
+  QCOMPARE(o.props.value("ExclusiveDispNo").toInt(), 1);
+  QCOMPARE(o.props.value("BumonNo").toInt(), 1);
+  QCOMPARE(o.props.value("CSNAME").toString(), QStringLiteral("株式会社エービーシー"));
+  // On "新規追加" the name filter is empty, for the picker's own default.
+  Opened n;
+  expectOpened(*p, n);
+  lineCommand(m_view.get(), list(6), 0, "mnuPUScheduleCS");
+  QCOMPARE(n.props.value("CSNAME").toString(), QString());
+  QCOMPARE(n.props.value("DRYMD").toString(), QStringLiteral("20261221"));
+}
+
+void tst_frmReport_M::dateDoubleClickOpensTheDayList() {
+  open();
+  // No entries that day: nothing opens.
+  QTest::mouseDClick(m_view->lblDate[7], Qt::LeftButton);
+  Opened o;
+  expectOpened(*p, o);
+  QTest::mouseDClick(m_view->lblDate[1], Qt::LeftButton);
+  QCOMPARE(p->dialogs.pending(), 0);
+  QCOMPARE(o.form, QStringLiteral("frmReport_List"));
+  QCOMPARE(o.props.value("TNNO").toInt(), kTaro);
+  QCOMPARE(o.props.value("YMD").toInt(), 20261215);
+  QCOMPARE(o.calls, QStringList{QStringLiteral("Initialize")});
+}
+
+void tst_frmReport_M::printHandsOverThePickersDate() {
+  open();
+  // The picker changed without 検索: its date goes to the report screen.
+  m_view->dtpYMD->setDate(QDate(2027, 1, 6));
+  Opened o;
+  expectOpened(*p, o);
+  QTest::mouseClick(m_view->cmdPrint, Qt::LeftButton);
+  QCOMPARE(o.form, QStringLiteral("frmPRReport"));
+  QCOMPARE(o.props.value("REPORTNO").toInt(), 0);
+  QCOMPARE(o.props.value("SelectDate").toDate(), QDate(2027, 1, 6));
+  QCOMPARE(o.props.value("BumonNo").toInt(), 1);
+  QCOMPARE(o.props.value("TantoNo").toInt(), kTaro);
+  // No staff member selected: 0.
+  PNX_ComboSelect(m_view->cmbTanto, 0);
+  Opened n;
+  expectOpened(*p, n);
+  QTest::mouseClick(m_view->cmdPrint, Qt::LeftButton);
+  QCOMPARE(n.props.value("TantoNo").toInt(), 0);
+}
+
+void tst_frmReport_M::refreshAfterAnEditorSave() {
+  open();
+  // The editor saves and calls its calling form's RefreshData by name.
+  Opened o;
+  expectOpened(*p, o, [this](QDialog& d) {
+    entry(p->ctx->db(), kTaro, "20261221", 1, "1100", "1200", 2, kKaigiDone);
+    QMetaObject::invokeMethod(d.property("ParentForm").value<QObject*>(), "RefreshData");
+  });
+  doubleClickLine(list(6), 0);
+  QCOMPARE(list(6)->texts(), (QStringList{QStringLiteral("11:00～12:00 会議"), QStringLiteral("新規追加")}));
+}
+
+void tst_frmReport_M::theEntryEditorOnANewLineAndAnEntry() {
+  registerScheduleScreens();
+  open();
+  // "新規追加" of Monday: a blank entry numbered after the day's last; saved, the view follows.
+  bool ran = false;
+  p->dialogs.expectDialog([&](QDialog& d) {
+    auto* ed = qobject_cast<frmSchedule*>(&d);
+    QVERIFY(ed);
+    ran = true;
+    QCOMPARE(ed->TantoNo(), kTaro);
+    QCOMPARE(ed->DRYMD(), QStringLiteral("20261214"));
+    QCOMPARE(ed->SEQNo(), 3);
+    QCOMPARE(ed->ParentForm(), m_view.get());
+    QVERIFY(ed->UpdateFLG());
+    QCOMPARE(ed->medStartTime->displayText(), QStringLiteral("__:__"));
+    ed->medStartTime->setText(QStringLiteral("16:00"));
+    ed->medEndTime->setText(QStringLiteral("17:00"));
+    PNX_ComboBoxSelect(ed->cmbCategory, 2);
+    PNX_ComboBoxSelect(ed->cmbBunrui, kKaigiDone);
+    p->presenter.expect(QStringLiteral("スケジュールを登録しました。"));
+    ed->cmdUpdate->click();
+    QCOMPARE(p->presenter.pending(), 0);
+    // The editor refreshed its calling calendar and stays open on the next blank entry.
+    QCOMPARE(list(0)->texts(), (QStringList{QStringLiteral("09:00～10:30 ABC商事"), QStringLiteral("13:00～15:00 会議"),
+                                            QStringLiteral("16:00～17:00 会議"), QStringLiteral("新規追加")}));
+    ed->cmdCancel->click();
+  });
+  doubleClickLine(list(0), 2);
+  QVERIFY(ran);
+  QCOMPARE(day(p->ctx->db(), kTaro, "20261214"), (QStringList{"1:0900", "2:1300", "3:1600"}));
+  // An entry line opens that entry.
+  ran = false;
+  p->dialogs.expectDialog([&](QDialog& d) {
+    auto* ed = qobject_cast<frmSchedule*>(&d);
+    QVERIFY(ed);
+    ran = true;
+    QCOMPARE(ed->SEQNo(), 2);
+    QCOMPARE(ed->medStartTime->displayText(), QStringLiteral("13:00"));
+    QCOMPARE(ed->cmbCategory->currentText(), QStringLiteral("社内"));
+    ed->cmdCancel->click();
+  });
+  doubleClickLine(list(0), 1);
+  QVERIFY(ran);
+}
+
+void tst_frmReport_M::theEntryEditorReadOnlyForAnotherStaffMember() {
+  registerScheduleScreens();
+  open(kHanako);
+  PNX_ComboBoxSelect(m_view->cmbTanto, kTaro);
+  QTest::mouseClick(m_view->cmdSearch, Qt::LeftButton);
+  bool ran = false;
+  p->dialogs.expectDialog([&](QDialog& d) {
+    auto* ed = qobject_cast<frmSchedule*>(&d);
+    QVERIFY(ed);
+    ran = true;
+    QCOMPARE(ed->SEQNo(), 1);
+    QVERIFY(!ed->UpdateFLG());
+    QVERIFY(!ed->cmdUpdate->isEnabled());
+    ed->cmdCancel->click();
+  });
+  doubleClickLine(list(0), 0);
+  QVERIFY(ran);
+}
+
+QTEST_MAIN(tst_frmReport_M)
+#include "tst_frmReport_M.moc"
