@@ -1,0 +1,196 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+#include <QPointer>
+#include <optional>
+
+#include "schedule/EntryStore.h"
+#include "schedule/ScheduleChecks.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class RunContext;
+
+// スケジュール詳細: the modal dialog in which one schedule entry of one staff member and day
+// is shown, entered, changed, cancelled or deleted.
+//
+// An opener sets the properties, calls Initialize and shows the dialog modally:
+//
+//   frmSchedule dlg(ctx, this);
+//   dlg.setParentForm(this);          // gets RefreshData() after a save or a delete
+//   dlg.setBumonNo(bmno);             // passed on to the customer and deal pickers
+//   dlg.setTantoNo(tnno);
+//   dlg.setDRYMD(QStringLiteral("20261214"));
+//   dlg.setSEQNo(drseq);              // 0, or above the day's last DRSEQ: a new entry
+//   dlg.setStartDate(date);
+//   dlg.Initialize();
+//   ctx.dialogs.exec(dlg);
+//
+// The edit right is the editor's own: at Initialize it allows changes to the login user's own
+// entries and, for a user with the administrator flag, to everyone's. An opener can only
+// narrow it (setUpdateFLG(false)); a read-only entry can still be browsed. The sales plan sets
+// setOpenedFromPlan(true): the navigation buttons are off and the dialog closes after a save
+// or a delete. Screens that cannot link this class open it by name ("frmSchedule" in the form
+// registry) and set the same names as Qt properties, then invoke Initialize.
+class frmSchedule : public QDialog {
+  Q_OBJECT
+  Q_PROPERTY(QObject* ParentForm READ ParentForm WRITE setParentForm)
+  Q_PROPERTY(int BumonNo READ BumonNo WRITE setBumonNo)
+  Q_PROPERTY(int TantoNo READ TantoNo WRITE setTantoNo)
+  Q_PROPERTY(QString DRYMD READ DRYMD WRITE setDRYMD)
+  Q_PROPERTY(int SEQNo READ SEQNo WRITE setSEQNo)
+  Q_PROPERTY(QDate StartDate READ StartDate WRITE setStartDate)
+  Q_PROPERTY(int CustomerNo READ CustomerNo WRITE setCustomerNo)
+  Q_PROPERTY(QString CustomerName READ CustomerName WRITE setCustomerName)
+  Q_PROPERTY(int AnkenNo READ AnkenNo WRITE setAnkenNo)
+  Q_PROPERTY(QString AnkenName READ AnkenName WRITE setAnkenName)
+  Q_PROPERTY(bool UpdateFLG READ UpdateFLG WRITE setUpdateFLG)
+  Q_PROPERTY(bool CSUpdate READ CSUpdate WRITE setCSUpdate)
+  Q_PROPERTY(bool AKUpdate READ AKUpdate WRITE setAKUpdate)
+  Q_PROPERTY(bool OpenedFromPlan READ OpenedFromPlan WRITE setOpenedFromPlan)
+
+ public:
+  explicit frmSchedule(RunContext& ctx, QWidget* parent = nullptr);
+  ~frmSchedule() override;
+
+  QObject* ParentForm() const { return m_parentForm; }
+  void setParentForm(QObject* form) { m_parentForm = form; }
+  int BumonNo() const { return m_bumonNo; }
+  void setBumonNo(int v) { m_bumonNo = v; }
+  int TantoNo() const { return m_tantoNo; }
+  void setTantoNo(int v) { m_tantoNo = v; }
+  QString DRYMD() const { return m_drymd; }
+  void setDRYMD(const QString& v) { m_drymd = v; }
+  int SEQNo() const { return m_seqNo; }
+  void setSEQNo(int v) { m_seqNo = v; }
+  QDate StartDate() const { return m_startDate; }
+  void setStartDate(const QDate& v) { m_startDate = v; }
+  int CustomerNo() const { return m_customerNo; }
+  void setCustomerNo(int v) { m_customerNo = v; }
+  QString CustomerName() const { return m_customerName; }
+  void setCustomerName(const QString& v) { m_customerName = v; }
+  int AnkenNo() const { return m_ankenNo; }
+  void setAnkenNo(int v) { m_ankenNo = v; }
+  QString AnkenName() const { return m_ankenName; }
+  void setAnkenName(const QString& v) { m_ankenName = v; }
+  // Before Initialize: what the opener allows (true unless narrowed); after it: whether the
+  // entry may be changed.
+  bool UpdateFLG() const { return m_updateFlg; }
+  void setUpdateFLG(bool v) { m_updateFlg = v; }
+  bool CSUpdate() const { return m_csUpdate; }
+  void setCSUpdate(bool v) { m_csUpdate = v; }
+  bool AKUpdate() const { return m_akUpdate; }
+  void setAKUpdate(bool v) { m_akUpdate = v; }
+  bool OpenedFromPlan() const { return m_openedFromPlan; }
+  void setOpenedFromPlan(bool v) { m_openedFromPlan = v; }
+
+  // Prepares the dialog for the properties set before: the lists, the entry at SEQNo (or a
+  // blank new one, keeping a customer or deal the opener set) and the enabled state.
+  Q_INVOKABLE bool Initialize();
+
+  // The day's highest and lowest DRSEQ as the dialog last read them (0 and 0: no entries).
+  int maxSeq() const { return m_maxSeq; }
+  int minSeq() const { return m_minSeq; }
+
+  QLabel* lblDate;
+  QLineEdit* medStartTime;
+  QLineEdit* medEndTime;
+  QComboBox* cmbMove_B;
+  QComboBox* cmbMove_A;
+  QLabel* lblCustomer;
+  QPushButton* cmdCustomer;
+  QPushButton* cmdCustomerAdd;
+  QPushButton* cmdClear;
+  QCheckBox* chkContents;
+  QLineEdit* txtContents;
+  QComboBox* cmbCategory;
+  QComboBox* cmbBunrui;
+  QLabel* lblStatus;
+  QCheckBox* ChkStatus;
+  QLineEdit* txtTanto1;
+  QLineEdit* txtTanto2;
+  QLabel* lblAnken;
+  QPushButton* cmdAnken;
+  QPushButton* cmdAnkenAdd;
+  QPushButton* cmdAnkenClear;
+  QPlainTextEdit* txtNotes;
+  QPushButton* cmdRevD;
+  QPushButton* cmvRev;
+  QPushButton* cmdFwd;
+  QPushButton* cmdFwdD;
+  QLineEdit* txtSEQ;
+  QPushButton* cmdUpdate;
+  QPushButton* cmdDelete;
+  QPushButton* cmdCancel;
+
+ protected:
+  void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildControls();
+  bool frmSchedule_DisplayClear();
+  bool frmSchedule_ClearData();
+  bool frmSchedule_cmbBunrui_Initialize();
+  bool frmSchedule_GetDayReportData_SEQ();
+  bool frmSchedule_GetDayReportData();
+  QString frmSchedule_GetCSName(int csno);
+  QString frmSchedule_GetAKName(int akno);
+  QString frmSchedule_GetTantoName(int tnno);
+  bool frmSchedule_UpdateData();
+  bool frmSchedule_DeleteData();
+  void enableControls();
+  void applyContentsState();
+  EntryCheckInput checkInput() const;
+  void focusField(EntryField field);
+  void moveToDay(int days);
+  void showEntryAtSeq();
+  void refreshParent();
+  void unload();
+
+  void cmdUpdate_Click();
+  void cmdDelete_Click();
+  void cmdCancel_Click();
+  void cmdFwd_Click();
+  void cmvRev_Click();
+  void cmdFwdD_Click();
+  void cmdRevD_Click();
+  void cmbCategory_Click();
+  void cmbBunrui_Click();
+  void cmdCustomer_Click();
+  void cmdCustomerAdd_Click();
+  void cmdClear_Click();
+  void cmdAnken_Click();
+  void cmdAnkenAdd_Click();
+  void cmdAnkenClear_Click();
+  void normaliseTimeBox(QLineEdit* box);
+  void limitNotes();
+
+  RunContext& m_ctx;
+  EntryStore m_store;
+  QPointer<QObject> m_parentForm;
+  int m_bumonNo = 0;
+  int m_tantoNo = 0;
+  QString m_drymd;
+  int m_seqNo = 0;
+  QDate m_startDate;
+  int m_customerNo = 0;
+  QString m_customerName;
+  int m_ankenNo = 0;
+  QString m_ankenName;
+  bool m_updateFlg = true;
+  bool m_csUpdate = false;
+  bool m_akUpdate = false;
+  bool m_openedFromPlan = false;
+  int m_maxSeq = 0;
+  int m_minSeq = 0;
+  // The entry as it was read: a save updates and a delete removes the row that still holds
+  // it, wherever another user's renumbering has moved it. None for a new entry.
+  std::optional<EntryRecord> m_loaded;
+  bool m_unloaded = false;
+};

@@ -1,0 +1,996 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "EntryFixture.h"
+#include "TestProgram.h"
+#include "core/ComboFill.h"
+#include "core/FormRegistry.h"
+#include "core/RunContext.h"
+#include "platform/run/MessagePresenter.h"
+#include "schedule/EntryPickers.h"
+#include "schedule/ScheduleScreens.h"
+#include "schedule/frmSchedule.h"
+
+using namespace fixture;
+
+// The clock of TestProgram stands at Monday 2026-12-14 10:00.
+static const QString kToday = QStringLiteral("20261214");
+
+// The screen that opened the editor: counts the refreshes the editor asks for.
+class Opener : public QWidget {
+  Q_OBJECT
+ public:
+  int refreshCount = 0;
+  Q_INVOKABLE void RefreshData() { ++refreshCount; }
+};
+
+// Customer and deal pickers of the customers-and-deals area, as the editor sees them.
+class FakePickers : public EntryPickers {
+ public:
+  std::optional<EntryPick> customer, deal, savedCustomer, savedDeal;
+  QList<EntryPickRequest> requests;
+  std::optional<EntryPick> pickCustomer(RunContext&, QWidget*, const EntryPickRequest& r) override {
+    requests << r;
+    return customer;
+  }
+  std::optional<EntryPick> pickDeal(RunContext&, QWidget*, const EntryPickRequest& r) override {
+    requests << r;
+    return deal;
+  }
+  std::optional<EntryPick> editCustomer(RunContext&, QWidget*, const EntryPickRequest& r) override {
+    requests << r;
+    return savedCustomer;
+  }
+  std::optional<EntryPick> editDeal(RunContext&, QWidget*, const EntryPickRequest& r) override {
+    requests << r;
+    return savedDeal;
+  }
+};
+
+namespace {
+
+// A stored entry with the columns the editor shows.
+struct Row {
+  int tnno = kOwner;
+  QString drymd = kToday;
+  int drseq = 1;
+  QVariant start{}, end{}, moveB{}, moveA{}, csno{}, dvctno = 1, dvno = kShodanDone, akno{}, tanto1{}, tanto2{},
+      contents{}, notes{};
+};
+
+QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
+QVariant orNull(const QVariant& v) { return v.isValid() ? v : nullText(); }
+
+void put(Db& db, const Row& r) {
+  db.execute("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, DRMOVETIME_B, DRMOVETIME_A, CSNO, "
+             "DVCTNO, DVNO, AKNO, CSTNNAME1, CSTNNAME2, CONTENTS, NOTES) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {r.tnno, r.drymd, r.drseq, orNull(r.start), orNull(r.end), orNull(r.moveB), orNull(r.moveA), orNull(r.csno),
+              orNull(r.dvctno), orNull(r.dvno), orNull(r.akno), orNull(r.tanto1), orNull(r.tanto2), orNull(r.contents),
+              orNull(r.notes)});
+}
+
+int count(Db& db, const QString& sql, const QVariantList& params = {}) { return db.scalar(sql, params).toInt(); }
+int entries(Db& db, int tnno = kOwner, const QString& drymd = kToday) {
+  return count(db, "SELECT COUNT(*) FROM T_DR WHERE TNNO = ? AND DRYMD = ?", {tnno, drymd});
+}
+int locks(Db& db) { return count(db, "SELECT COUNT(*) FROM T_HAITA"); }
+
+// The test program with the schedule fixture, two deals, and an opener.
+struct Env {
+  TestProgram p;
+  Db* db = nullptr;
+  Opener opener;
+
+  explicit Env(int login = kOwner) {
+    db = &p.connect();
+    addRows(*db);
+    db->execute("INSERT INTO M_AK (AKNO, AKNAME, TNNO, CSNO, DEL_FLG) VALUES (1, '基幹システム更改', 2, 1, 0)");
+    db->execute("INSERT INTO M_AK (AKNO, AKNAME, TNNO, CSNO, DEL_FLG) VALUES (2, '保守契約の更新', 2, 2, 0)");
+    p.loginAs(login);
+  }
+
+  // Opens the editor as the calendars do.
+  std::unique_ptr<frmSchedule> open(int tnno, const QString& drymd, int seq,
+                                    const std::function<void(frmSchedule&)>& before = {}) {
+    auto dlg = std::make_unique<frmSchedule>(*p.ctx);
+    dlg->setParentForm(&opener);
+    dlg->setBumonNo(1);
+    dlg->setTantoNo(tnno);
+    dlg->setDRYMD(drymd);
+    dlg->setSEQNo(seq);
+    dlg->setStartDate(QDate::fromString(drymd, "yyyyMMdd"));
+    if (before) before(*dlg);
+    dlg->Initialize();
+    dlg->show();
+    return dlg;
+  }
+};
+
+void setCategory(frmSchedule& d, int ctno, int dvno) {
+  PNX_ComboBoxSelect(d.cmbCategory, ctno);
+  if (dvno >= 0) PNX_ComboBoxSelect(d.cmbBunrui, dvno);
+}
+
+void setTravel(QComboBox* cmb, const QString& text) {
+  const int i = cmb->findText(text);
+  QVERIFY2(i >= 0, qPrintable(text));
+  PNX_ComboSelect(cmb, i);
+}
+
+QString focusName(frmSchedule& d) { return d.focusWidget() ? d.focusWidget()->objectName() : QString(); }
+
+}  // namespace
+
+class tst_frmSchedule : public QObject {
+  Q_OBJECT
+ private slots:
+  void newEntryIsSavedAndTheDialogStaysOnTheNextBlankEntry();
+  void updateOfAnEntryKeepsItsRowAndRenumbersTheDay();
+  void inputChecks_data();
+  void inputChecks();
+  void overlapInTenMinuteSlots_data();
+  void overlapInTenMinuteSlots();
+  void travelTimeLimits_data();
+  void travelTimeLimits();
+  void timeBoxKeepsTensOfMinutes();
+  void browsingEntryByEntryAndDayByDay();
+  void loadingShowsTheStoredEntry();
+  void notesTemplateFillsEmptyNotesOnly();
+  void deleteAsksAndShowsTheEntryThatMovedUp();
+  void deleteOfANewEntryNeedsNothing();
+  void readOnlyForAnotherStaffMembersEntry_data();
+  void readOnlyForAnotherStaffMembersEntry();
+  void saveTakesAndReleasesTheEditLock();
+  void lockHeldElsewhere_data();
+  void lockHeldElsewhere();
+  void openedFromThePlanClosesAfterSaveAndDelete();
+  void customerAndDealPickersHandBack();
+  void openedByNameWithAPickedCustomer();
+  void screenshot();
+};
+
+// ---- Save -------------------------------------------------------------------------------
+
+void tst_frmSchedule::newEntryIsSavedAndTheDialogStaysOnTheNextBlankEntry() {
+  Env env;
+  auto dlg = env.open(kOwner, kToday, 0);
+  QCOMPARE(dlg->windowTitle(), QStringLiteral("スケジュール詳細 - 【営業 太郎】"));
+  QCOMPARE(dlg->lblDate->text(), QStringLiteral("令和 8年 12月 14日(月)"));
+  QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("__:__"));
+
+  dlg->medStartTime->setText("13:00");
+  dlg->medEndTime->setText("14:30");
+  setTravel(dlg->cmbMove_B, "30");
+  setTravel(dlg->cmbMove_A, "00");
+  dlg->setCustomerNo(1);
+  setCategory(*dlg, 1, kShodanDone);
+  dlg->txtTanto1->setText("山田 部長");
+  dlg->txtNotes->setPlainText("見積の説明\n次回は来週");
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  const auto& shown = env.p.presenter.shown.last();
+  QCOMPARE(shown.style, 64);
+  QCOMPARE(shown.title, QStringLiteral("確認"));
+
+  QSqlQuery q = env.db->exec("SELECT DRSEQ, DRSTARTTIME, DRENDTIME, DRMOVETIME_B, DRMOVETIME_A, CSNO, DVCTNO, DVNO, "
+                             "AKNO, CSTNNAME1, CSTNNAME2, CONTENTS, NOTES FROM T_DR WHERE TNNO = 2");
+  QVERIFY(q.next());
+  QCOMPARE(q.value(0).toInt(), 1);
+  QCOMPARE(q.value(1).toString(), QStringLiteral("1300"));
+  QCOMPARE(q.value(2).toString(), QStringLiteral("1430"));
+  QCOMPARE(q.value(3).toInt(), 30);
+  QCOMPARE(q.value(4).toInt(), 0);
+  QVERIFY(!q.value(4).isNull());
+  QCOMPARE(q.value(5).toInt(), 1);
+  QCOMPARE(q.value(6).toInt(), 1);
+  QCOMPARE(q.value(7).toInt(), kShodanDone);  // today: the done row
+  QVERIFY(q.value(8).isNull());
+  QCOMPARE(q.value(9).toString(), QStringLiteral("山田 部長"));
+  QVERIFY(q.value(10).isNull());
+  QVERIFY(q.value(11).isNull());
+  QCOMPARE(q.value(12).toString(), QStringLiteral("見積の説明\r\n次回は来週"));
+  QVERIFY(!q.next());
+
+  QCOMPARE(env.opener.refreshCount, 1);
+  QVERIFY(dlg->isVisible());
+  QCOMPARE(dlg->SEQNo(), 2);
+  QCOMPARE(dlg->maxSeq(), 1);
+  QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("__:__"));
+  QCOMPARE(dlg->medEndTime->displayText(), QStringLiteral("__:__"));
+  QCOMPARE(dlg->cmbMove_B->currentIndex(), 0);
+  QCOMPARE(dlg->lblCustomer->text(), QString());
+  QCOMPARE(dlg->CustomerNo(), 0);
+  QCOMPARE(dlg->cmbCategory->currentIndex(), 0);
+  QCOMPARE(dlg->cmbBunrui->count(), 1);
+  QCOMPARE(dlg->txtTanto1->text(), QString());
+  QCOMPARE(dlg->txtNotes->toPlainText(), QString());
+  QVERIFY(!dlg->ChkStatus->isChecked());
+  QCOMPARE(dlg->lblStatus->text(), QString());
+  QCOMPARE(locks(*env.db), 0);
+
+  // The next entry of the same day, earlier in the day: it takes the first place.
+  dlg->medStartTime->setText("09:00");
+  dlg->chkContents->setChecked(true);
+  dlg->txtContents->setText("朝礼");
+  setCategory(*dlg, 2, kKaigiDone);
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(day(*env.db, kOwner, kToday), QStringList({"1:0900:", "2:1300:見積の説明\r\n次回は来週"}));
+  QCOMPARE(env.opener.refreshCount, 2);
+  QCOMPARE(dlg->SEQNo(), 3);
+  QVERIFY(!dlg->chkContents->isChecked());
+  QVERIFY(dlg->txtContents->isHidden());
+
+  const QStringList log = env.p.logLines();
+  QCOMPARE(log.filter(QStringLiteral("【追加】担当者No : 2 年月日 : 20261214")).size(), 2);
+  QCOMPARE(log.filter(QStringLiteral("スケジュール画面 LOAD")).size(), 1);
+  dlg->cmdCancel->click();
+  QVERIFY(!dlg->isVisible());
+  QCOMPARE(env.p.logLines().filter(QStringLiteral("スケジュール画面 UNLOAD")).size(), 1);
+  QCOMPARE(entries(*env.db), 2);
+}
+
+void tst_frmSchedule::updateOfAnEntryKeepsItsRowAndRenumbersTheDay() {
+  Env env;
+  put(*env.db, {.drseq = 1, .start = "0900", .notes = "朝"});
+  put(*env.db, {.drseq = 2, .start = "1000", .notes = "昼"});
+  put(*env.db, {.drseq = 3, .start = "1500", .notes = "夕"});
+  auto dlg = env.open(kOwner, kToday, 3);
+  QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("15:00"));
+  dlg->medStartTime->setText("08:00");
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(day(*env.db, kOwner, kToday), QStringList({"1:0800:夕", "2:0900:朝", "3:1000:昼"}));
+  QCOMPARE(env.p.logLines().filter(QStringLiteral("【更新】担当者No : 2 年月日 : 20261214")).size(), 1);
+  // The dialog then offers a blank entry after the day's last.
+  QCOMPARE(dlg->SEQNo(), 4);
+  QCOMPARE(env.opener.refreshCount, 1);
+
+  // A future day stores the planned row; the cancel box the cancelled one, placed first.
+  dlg->setDRYMD("20261216");
+  dlg->setSEQNo(0);
+  dlg->Initialize();
+  dlg->medStartTime->setText("10:00");
+  setCategory(*dlg, 1, kShodanDone);
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  dlg->medStartTime->setText("11:00");
+  setCategory(*dlg, 1, kShodanDone);
+  dlg->ChkStatus->setChecked(true);
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QSqlQuery q = env.db->exec("SELECT DRSEQ, DRSTARTTIME, DVNO FROM T_DR WHERE TNNO = 2 AND DRYMD = '20261216' ORDER BY DRSEQ");
+  QStringList rows;
+  while (q.next()) rows << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+  QCOMPARE(rows, QStringList({"1:1100:3", "2:1000:1"}));
+}
+
+// ---- Checks -----------------------------------------------------------------------------
+
+void tst_frmSchedule::inputChecks_data() {
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QString>("end");
+  QTest::addColumn<QString>("tanto1");
+  QTest::addColumn<QString>("tanto2");
+  QTest::addColumn<bool>("ticked");
+  QTest::addColumn<QString>("contents");
+  QTest::addColumn<int>("csno");
+  QTest::addColumn<int>("akno");
+  QTest::addColumn<int>("ctno");  // category key to choose; -1 leaves the blank entry
+  QTest::addColumn<int>("dvno");  // purpose to choose; -1 none
+  QTest::addColumn<QString>("moveB");
+  QTest::addColumn<QString>("moveA");
+  QTest::addColumn<QString>("message");  // what is shown first; empty: nothing before the save
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<QString>("focus");  // control with the focus after a refusal
+  QTest::addColumn<bool>("saved");
+
+  const int no = MsgAnswer::No, yes = MsgAnswer::Yes;
+  // start end tanto1 tanto2 ticked contents csno akno ctno dvno moveB moveA | message answer focus saved
+  QTest::newRow("1 start 25:00") << "25:00" << "" << "" << "" << false << "" << 1 << 0 << -1 << -1 << "" << ""
+                                 << "開始時刻を正しく入力してください。" << 0 << "medStartTime" << false;
+  QTest::newRow("1 start half typed") << "9_:__" << "" << "" << "" << false << "" << 1 << 0 << -1 << -1 << "" << ""
+                                      << "開始時刻を正しく入力してください。" << 0 << "medStartTime" << false;
+  QTest::newRow("2 end 99:99") << "10:00" << "99:99" << "" << "" << false << "" << 1 << 0 << -1 << -1 << "" << ""
+                               << "終了時刻を正しく入力してください。" << 0 << "medEndTime" << false;
+  QTest::newRow("3 end without start") << "" << "11:00" << "" << "" << false << "" << 1 << 0 << -1 << -1 << "" << ""
+                                       << "終了時刻を入力する場合は開始時刻を入力してください。" << 0 << "medStartTime"
+                                       << false;
+  QTest::newRow("4 start after end") << "10:10" << "10:00" << "" << "" << false << "" << 0 << 0 << -1 << -1 << ""
+                                     << "" << "開始時刻が終了時刻より前の時刻です。" << 0 << "medStartTime" << false;
+  QTest::newRow("4 equal times pass") << "10:00" << "10:00" << "" << "" << false << "" << 0 << 0 << -1 << -1 << ""
+                                      << "" << "" << 0 << "" << true;
+  QTest::newRow("5 same interviewee") << "10:00" << "" << "鈴木" << "鈴木" << false << "" << 0 << 0 << -1 << -1
+                                      << "" << "" << "同一面談者が選択されています。" << 0 << "txtTanto1" << false;
+  QTest::newRow("5 trailing blank differs") << "10:00" << "" << "鈴木" << "鈴木 " << false << "" << 0 << 0 << -1
+                                            << -1 << "" << "" << "" << 0 << "" << true;
+  QTest::newRow("6 contents ticked empty") << "10:00" << "" << "" << "" << true << "" << 1 << 0 << -1 << -1 << ""
+                                           << "" << "内容が入力されていません。" << 0 << "txtContents" << false;
+  QTest::newRow("7 deal of another customer, No")
+      << "10:00" << "" << "" << "" << false << "" << 1 << 2 << -1 << -1 << "" << ""
+      << "選択された顧客と案件の顧客が一致しません。\r\nよろしいですか？" << no << "" << false;
+  QTest::newRow("7 deal of another customer, Yes")
+      << "10:00" << "" << "" << "" << false << "" << 1 << 2 << -1 << -1 << "" << ""
+      << "選択された顧客と案件の顧客が一致しません。" << yes << "" << true;
+  QTest::newRow("7 deal of the customer") << "10:00" << "" << "" << "" << false << "" << 1 << 1 << -1 << -1 << ""
+                                          << "" << "" << 0 << "" << true;
+  QTest::newRow("8 leave with travel before") << "10:00" << "" << "" << "" << false << "" << 0 << 0 << 4
+                                              << kKyukaDone << "10" << "" << "休暇/移動の場合、移動時間は指定できません。"
+                                              << 0 << "cmbMove_B" << false;
+  QTest::newRow("9 travel with travel after") << "10:00" << "" << "" << "" << false << "" << 0 << 0 << 3 << kIdoDone
+                                              << "00" << "10" << "休暇/移動の場合、移動時間は指定できません。" << 0
+                                              << "cmbMove_A" << false;
+  QTest::newRow("8 leave with travel 00") << "10:00" << "" << "" << "" << false << "" << 0 << 0 << 4 << kKyukaDone
+                                          << "00" << "00" << "" << 0 << "" << true;
+  QTest::newRow("10 category without purpose") << "10:00" << "" << "" << "" << false << "" << 0 << 0 << 1 << -1
+                                               << "" << "" << "目的内容を選択してください。" << 0 << "cmbBunrui" << false;
+  QTest::newRow("10 category with blank purpose") << "10:00" << "" << "" << "" << false << "" << 0 << 0 << 1 << 0
+                                                  << "" << "" << "目的内容を選択してください。" << 0 << "cmbBunrui"
+                                                  << false;
+  QTest::newRow("10 no category no purpose") << "10:00" << "" << "" << "" << false << "" << 0 << 0 << 0 << -1 << ""
+                                             << "" << "" << 0 << "" << true;
+  QTest::newRow("11 leave without time, No") << "" << "" << "" << "" << false << "" << 0 << 0 << 4 << kKyukaDone
+                                             << "" << "" << "時刻の入力がされていない場合は日報に表示されません。\r\nよろしいですか？"
+                                             << no << "medStartTime" << false;
+  QTest::newRow("11 leave without time, Yes") << "" << "" << "" << "" << false << "" << 0 << 0 << 4 << kKyukaDone
+                                              << "" << "" << "時刻の入力がされていない場合は日報に表示されません。"
+                                              << yes << "" << true;
+  QTest::newRow("12 nothing") << "" << "" << "" << "" << false << "" << 0 << 0 << 1 << kShodanDone << "" << ""
+                              << "時刻、顧客（または内容）のいずれかは必須入力です。" << 0 << "medStartTime" << false;
+  QTest::newRow("12 contents ticked hides the customer") << "" << "" << "" << "" << true << "x" << 1 << 0 << 1
+                                                         << kShodanDone << "" << "" << "" << 0 << "" << true;
+  QTest::newRow("12 customer without time") << "" << "" << "" << "" << false << "" << 1 << 0 << 1 << kShodanDone
+                                            << "" << "" << "" << 0 << "" << true;
+  QTest::newRow("12 first rule wins") << "" << "" << "鈴木" << "鈴木" << false << "" << 0 << 0 << 1 << -1 << "" << ""
+                                      << "同一面談者が選択されています。" << 0 << "txtTanto1" << false;
+}
+
+void tst_frmSchedule::inputChecks() {
+  QFETCH(QString, start);
+  QFETCH(QString, end);
+  QFETCH(QString, tanto1);
+  QFETCH(QString, tanto2);
+  QFETCH(bool, ticked);
+  QFETCH(QString, contents);
+  QFETCH(int, csno);
+  QFETCH(int, akno);
+  QFETCH(int, ctno);
+  QFETCH(int, dvno);
+  QFETCH(QString, moveB);
+  QFETCH(QString, moveA);
+  QFETCH(QString, message);
+  QFETCH(int, answer);
+  QFETCH(QString, focus);
+  QFETCH(bool, saved);
+  Env env;
+  auto dlg = env.open(kOwner, kToday, 0, [&](frmSchedule& d) {
+    d.setCustomerNo(csno);
+    d.setAnkenNo(akno);
+  });
+  dlg->cmdCancel->setFocus();
+  if (!start.isEmpty()) dlg->medStartTime->setText(start);
+  if (!end.isEmpty()) dlg->medEndTime->setText(end);
+  dlg->txtTanto1->setText(tanto1);
+  dlg->txtTanto2->setText(tanto2);
+  dlg->chkContents->setChecked(ticked);
+  dlg->txtContents->setText(contents);
+  if (ctno >= 0) setCategory(*dlg, ctno, dvno);
+  if (!moveB.isEmpty()) setTravel(dlg->cmbMove_B, moveB);
+  if (!moveA.isEmpty()) setTravel(dlg->cmbMove_A, moveA);
+
+  if (!message.isEmpty()) env.p.presenter.expect(message, answer);
+  if (saved) env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  if (!message.isEmpty()) {
+    const auto& first = env.p.presenter.shown.first();
+    const bool question = answer != 0;
+    QCOMPARE(first.title, question && message.startsWith("選択された") ? QStringLiteral("警告")
+                          : question                                 ? QStringLiteral("質問")
+                                                                     : QStringLiteral("警告"));
+    QCOMPARE(first.style, !question ? 48 : message.startsWith("選択された") ? 52 : 292);
+  }
+  QCOMPARE(entries(*env.db), saved ? 1 : 0);
+  if (!saved) {
+    QCOMPARE(focusName(*dlg), focus.isEmpty() ? QStringLiteral("cmdCancel") : focus);
+    QCOMPARE(env.opener.refreshCount, 0);
+    // The typed values stay.
+    QCOMPARE(dlg->txtTanto1->text(), tanto1);
+  }
+  QCOMPARE(locks(*env.db), 0);
+}
+
+void tst_frmSchedule::overlapInTenMinuteSlots_data() {
+  QTest::addColumn<QString>("otherStart");
+  QTest::addColumn<QString>("otherEnd");
+  QTest::addColumn<int>("otherDvno");  // the other entry's purpose row; 0: no category
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QString>("end");
+  QTest::addColumn<bool>("cancelled");
+  QTest::addColumn<bool>("asks");
+
+  QTest::newRow("touching end to start") << "0900" << "1000" << kShodanDone << "10:00" << "11:00" << false << false;
+  QTest::newRow("touching start to end") << "0900" << "1000" << kShodanDone << "08:00" << "09:00" << false << false;
+  QTest::newRow("overlapping") << "0900" << "1000" << kShodanDone << "09:30" << "10:30" << false << true;
+  QTest::newRow("inside") << "0900" << "1000" << kShodanDone << "09:10" << "09:20" << false << true;
+  QTest::newRow("around") << "0900" << "1000" << kShodanDone << "08:00" << "11:00" << false << true;
+  // Without an end the entry is a point, and a point at the other's start only touches it.
+  QTest::newRow("same start without end") << "0900" << "1000" << kShodanDone << "09:00" << "" << false << false;
+  QTest::newRow("without end inside") << "0900" << "1000" << kShodanDone << "09:30" << "" << false << true;
+  QTest::newRow("no end at the other's start") << "1000" << "1100" << kShodanDone << "10:00" << "" << false << false;
+  QTest::newRow("planned entry counts") << "0900" << "1000" << 1 << "09:30" << "" << false << true;
+  QTest::newRow("cancelled entry does not") << "0900" << "1000" << 3 << "09:30" << "" << false << false;
+  QTest::newRow("entry without category does not") << "0900" << "1000" << 0 << "09:30" << "" << false << false;
+  QTest::newRow("new entry cancelled") << "0900" << "1000" << kShodanDone << "09:30" << "" << true << false;
+  QTest::newRow("other without time") << "" << "" << kShodanDone << "09:30" << "" << false << false;
+}
+
+void tst_frmSchedule::overlapInTenMinuteSlots() {
+  QFETCH(QString, otherStart);
+  QFETCH(QString, otherEnd);
+  QFETCH(int, otherDvno);
+  QFETCH(QString, start);
+  QFETCH(QString, end);
+  QFETCH(bool, cancelled);
+  QFETCH(bool, asks);
+  Env env;
+  put(*env.db, {.start = otherStart.isEmpty() ? QVariant() : QVariant(otherStart),
+                .end = otherEnd.isEmpty() ? QVariant() : QVariant(otherEnd), .csno = 1,
+                .dvctno = otherDvno == 0 ? 0 : 1, .dvno = otherDvno == 0 ? QVariant() : QVariant(otherDvno)});
+  // The entry itself is not another entry: saving it again unchanged asks nothing.
+  if (!otherStart.isEmpty() && otherDvno != 0) {
+    auto again = env.open(kOwner, kToday, 1);
+    env.p.presenter.expect("スケジュールを登録しました。");
+    again->cmdUpdate->click();
+    QCOMPARE(env.p.presenter.pending(), 0);
+    env.p.presenter.shown.clear();
+  }
+  for (const int answer : {int(MsgAnswer::No), int(MsgAnswer::Yes)}) {
+    if (!asks && answer == MsgAnswer::No) continue;
+    auto dlg = env.open(kOwner, kToday, 2);
+    dlg->setCustomerNo(1);
+    dlg->medStartTime->setText(start);
+    if (!end.isEmpty()) dlg->medEndTime->setText(end);
+    setCategory(*dlg, 1, kShodanDone);
+    dlg->ChkStatus->setChecked(cancelled);
+    if (asks) env.p.presenter.expect("時刻が重なっているスケジュールがあります。\r\n登録しますか？", answer);
+    if (answer == MsgAnswer::Yes) env.p.presenter.expect("スケジュールを登録しました。");
+    dlg->cmdUpdate->click();
+    QCOMPARE(env.p.presenter.pending(), 0);
+    if (asks) QCOMPARE(env.p.presenter.shown.first().style, 292);
+    QCOMPARE(entries(*env.db), answer == MsgAnswer::Yes ? 2 : 1);
+    QCOMPARE(locks(*env.db), 0);
+    env.p.presenter.shown.clear();
+  }
+
+}
+
+void tst_frmSchedule::travelTimeLimits_data() {
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QString>("end");
+  QTest::addColumn<QString>("moveB");
+  QTest::addColumn<QString>("moveA");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("focus");
+
+  QTest::newRow("before up to the start") << "08:00" << "09:00" << "480" << "" << "" << "";
+  QTest::newRow("before past midnight") << "08:00" << "09:00" << "490" << ""
+                                        << "移動時間(前)の最大は480分です。" << "cmbMove_B";
+  QTest::newRow("start 00:00 any before") << "00:00" << "01:00" << "990" << "" << "" << "";
+  QTest::newRow("after to midnight") << "22:00" << "23:00" << "" << "60" << "" << "";
+  QTest::newRow("after past midnight") << "22:00" << "23:00" << "" << "70" << "移動時間(後)の最大は60分です。"
+                                       << "cmbMove_A";
+  QTest::newRow("after from the start without end") << "23:30" << "" << "" << "40" << "移動時間(後)の最大は30分です。"
+                                                    << "cmbMove_A";
+  QTest::newRow("before checked first") << "00:10" << "23:50" << "20" << "20" << "移動時間(前)の最大は10分です。"
+                                        << "cmbMove_B";
+  QTest::newRow("00 travel") << "23:50" << "" << "00" << "00" << "" << "";
+}
+
+void tst_frmSchedule::travelTimeLimits() {
+  QFETCH(QString, start);
+  QFETCH(QString, end);
+  QFETCH(QString, moveB);
+  QFETCH(QString, moveA);
+  QFETCH(QString, message);
+  QFETCH(QString, focus);
+  Env env;
+  auto dlg = env.open(kOwner, kToday, 0);
+  dlg->cmdCancel->setFocus();
+  dlg->medStartTime->setText(start);
+  if (!end.isEmpty()) dlg->medEndTime->setText(end);
+  if (!moveB.isEmpty()) setTravel(dlg->cmbMove_B, moveB);
+  if (!moveA.isEmpty()) setTravel(dlg->cmbMove_A, moveA);
+  env.p.presenter.expect(message.isEmpty() ? QStringLiteral("スケジュールを登録しました。") : message);
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(entries(*env.db), message.isEmpty() ? 1 : 0);
+  if (!message.isEmpty()) {
+    QCOMPARE(env.p.presenter.shown.first().style, 48);
+    QCOMPARE(env.p.presenter.shown.first().title, QStringLiteral("警告"));
+    QCOMPARE(focusName(*dlg), focus);
+  }
+}
+
+void tst_frmSchedule::timeBoxKeepsTensOfMinutes() {
+  Env env;
+  auto dlg = env.open(kOwner, kToday, 0);
+  dlg->medStartTime->setCursorPosition(0);
+  QTest::keyClicks(dlg->medStartTime, "0937");
+  QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("09:37"));
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(dlg->medStartTime, &out);
+  QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("09:30"));
+  // What is no time stays as typed, for the check to refuse.
+  dlg->medEndTime->setText("27:15");
+  QApplication::sendEvent(dlg->medEndTime, &out);
+  QCOMPARE(dlg->medEndTime->displayText(), QStringLiteral("27:15"));
+  dlg->medEndTime->setText("10:44");
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(day(*env.db, kOwner, kToday), QStringList({"1:0930:"}));
+  QCOMPARE(env.db->scalar("SELECT DRENDTIME FROM T_DR").toString(), QStringLiteral("1040"));
+}
+
+// ---- Browsing and loading ---------------------------------------------------------------
+
+void tst_frmSchedule::browsingEntryByEntryAndDayByDay() {
+  Env env;
+  put(*env.db, {.drymd = "20261213", .drseq = 1, .start = "0800", .notes = "13-1"});
+  put(*env.db, {.drseq = 1, .start = "0900", .notes = "14-1"});
+  put(*env.db, {.drseq = 2, .start = "1000", .notes = "14-2"});
+  put(*env.db, {.drseq = 3, .start = "1100", .notes = "14-3"});
+  put(*env.db, {.drymd = "20261215", .drseq = 1, .start = "0900", .notes = "15-1"});
+  put(*env.db, {.drymd = "20261215", .drseq = 2, .start = "1300", .notes = "15-2"});
+  auto dlg = env.open(kOwner, kToday, 1);
+  const auto at = [&]() {
+    return QStringLiteral("%1/%2/%3").arg(dlg->DRYMD()).arg(dlg->SEQNo()).arg(dlg->txtNotes->toPlainText());
+  };
+  QCOMPARE(at(), QStringLiteral("20261214/1/14-1"));
+
+  dlg->cmdFwd->click();
+  QCOMPARE(at(), QStringLiteral("20261214/2/14-2"));
+  dlg->cmdFwd->click();
+  QCOMPARE(at(), QStringLiteral("20261214/3/14-3"));
+  dlg->cmdFwd->click();  // the blank entry after the day's last
+  QCOMPARE(at(), QStringLiteral("20261214/4/"));
+  QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("__:__"));
+  dlg->cmdFwd->click();
+  QCOMPARE(at(), QStringLiteral("20261215/1/15-1"));
+  QCOMPARE(dlg->lblDate->text(), QStringLiteral("令和 8年 12月 15日(火)"));
+  dlg->cmdFwdD->click();  // an empty day: a blank entry numbered 0
+  QCOMPARE(at(), QStringLiteral("20261216/0/"));
+  dlg->cmdFwd->click();
+  QCOMPARE(at(), QStringLiteral("20261217/0/"));
+  dlg->cmdRevD->click();
+  dlg->cmvRev->click();  // from 0: the previous day's last entry
+  QCOMPARE(at(), QStringLiteral("20261215/2/15-2"));
+  dlg->cmdRevD->click();
+  QCOMPARE(at(), QStringLiteral("20261214/3/14-3"));
+  dlg->cmvRev->click();
+  dlg->cmvRev->click();
+  QCOMPARE(at(), QStringLiteral("20261214/1/14-1"));
+  dlg->cmvRev->click();
+  QCOMPARE(at(), QStringLiteral("20261213/1/13-1"));
+  QCOMPARE(dlg->lblDate->text(), QStringLiteral("令和 8年 12月 13日(日)"));
+
+  // What was typed and not saved is dropped without a question.
+  dlg->txtNotes->setPlainText("書きかけ");
+  dlg->cmdFwdD->click();
+  QCOMPARE(at(), QStringLiteral("20261214/1/14-1"));
+  QCOMPARE(env.p.presenter.shown.size(), 0);
+}
+
+void tst_frmSchedule::loadingShowsTheStoredEntry() {
+  Env env;
+  env.db->execute("UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 1");
+  put(*env.db, {.drseq = 1, .start = "0930", .end = "1130", .moveB = 0, .csno = 1, .dvno = 3, .akno = 1,
+                .tanto1 = "山田", .tanto2 = "佐藤", .contents = "社外研修", .notes = "行\r\n二行目"});
+  put(*env.db, {.drymd = "20261220", .drseq = 1, .start = "1000", .moveA = 30, .dvno = 1});
+  put(*env.db, {.drymd = "20261221", .drseq = 1, .start = "1000", .dvctno = 2, .dvno = kShodanDone});
+  put(*env.db, {.drymd = "20261222", .drseq = 1, .start = "930", .dvctno = 9, .dvno = 99});
+
+  auto dlg = env.open(kOwner, kToday, 1);
+  QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("09:30"));
+  QCOMPARE(dlg->medEndTime->displayText(), QStringLiteral("11:30"));
+  QCOMPARE(dlg->cmbMove_B->currentText(), QStringLiteral("00"));
+  QCOMPARE(dlg->cmbMove_A->currentIndex(), 0);
+  QCOMPARE(dlg->lblCustomer->text(), QStringLiteral("株式会社エービーシー"));  // deleted, still named
+  QCOMPARE(dlg->CustomerNo(), 1);
+  QVERIFY(dlg->chkContents->isChecked());
+  QVERIFY(!dlg->txtContents->isHidden());
+  QCOMPARE(dlg->txtContents->text(), QStringLiteral("社外研修"));
+  QCOMPARE(dlg->cmbCategory->currentText(), QStringLiteral("訪問"));
+  QCOMPARE(dlg->cmbBunrui->currentText(), QStringLiteral("商談"));  // the cancelled row's name
+  QCOMPARE(dlg->cmbBunrui->currentData().toInt(), kShodanDone);
+  QCOMPARE(dlg->lblStatus->text(), QStringLiteral("取消"));
+  QVERIFY(dlg->ChkStatus->isChecked());
+  QCOMPARE(dlg->txtTanto1->text(), QStringLiteral("山田"));
+  QCOMPARE(dlg->txtTanto2->text(), QStringLiteral("佐藤"));
+  QCOMPARE(dlg->lblAnken->text(), QStringLiteral("基幹システム更改"));
+  QCOMPARE(dlg->AnkenNo(), 1);
+  QCOMPARE(dlg->txtNotes->toPlainText(), QStringLiteral("行\n二行目"));
+
+  dlg->cmdFwdD->click();
+  dlg->cmdRevD->click();
+  dlg->setDRYMD("20261220");
+  dlg->setSEQNo(1);
+  dlg->Initialize();
+  QCOMPARE(dlg->lblStatus->text(), QStringLiteral("予定"));
+  QVERIFY(!dlg->ChkStatus->isChecked());
+  QCOMPARE(dlg->cmbMove_A->currentText(), QStringLiteral("30"));
+  QVERIFY(dlg->txtContents->isHidden());
+  QCOMPARE(dlg->lblCustomer->text(), QString());
+
+  // A purpose not of the stored category shows the blank purpose, which the check refuses.
+  dlg->cmdFwdD->click();
+  QCOMPARE(dlg->cmbCategory->currentText(), QStringLiteral("社内"));
+  QCOMPARE(dlg->cmbBunrui->currentIndex(), 0);
+  QCOMPARE(dlg->lblStatus->text(), QString());
+  env.p.presenter.expect("目的内容を選択してください。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+
+  // A category that is gone shows the blank one and is saved again without category.
+  dlg->cmdFwdD->click();
+  QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("09:30"));
+  QCOMPARE(dlg->cmbCategory->currentIndex(), 0);
+  QCOMPARE(dlg->cmbBunrui->count(), 1);
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QSqlQuery q = env.db->exec("SELECT DVCTNO, DVNO FROM T_DR WHERE DRYMD = '20261222'");
+  QVERIFY(q.next());
+  QCOMPARE(q.value(0).toInt(), 0);
+  QVERIFY(q.value(1).isNull());
+}
+
+void tst_frmSchedule::notesTemplateFillsEmptyNotesOnly() {
+  Env env;
+  env.db->execute("INSERT INTO M_FT (FTNO, FTNAME, FORMAT, DEL_FLG) VALUES (1, '商談', ?, 0)",
+                  {QStringLiteral("【商談内容】\r\n【次回予定】")});
+  env.db->execute("INSERT INTO M_FT (FTNO, FTNAME, FORMAT, DEL_FLG) VALUES (2, '会議', '議題：', 1)");
+  env.db->execute("INSERT INTO T_FTDV (CTNO, DVNO, FTNO) VALUES (1, 2, 1)");
+  env.db->execute("INSERT INTO T_FTDV (CTNO, DVNO, FTNO) VALUES (2, 11, 2)");
+  put(*env.db, {.drseq = 1, .start = "0900"});
+
+  auto dlg = env.open(kOwner, kToday, 2);
+  setCategory(*dlg, 1, kShodanDone);
+  QCOMPARE(dlg->txtNotes->toPlainText(), QStringLiteral("【商談内容】\n【次回予定】"));
+  // Notes already there are never replaced.
+  dlg->txtNotes->setPlainText("メモ");
+  setCategory(*dlg, 1, kShodanDone);
+  QCOMPARE(dlg->txtNotes->toPlainText(), QStringLiteral("メモ"));
+  // A deleted template and a purpose without one leave empty notes empty.
+  dlg->txtNotes->clear();
+  setCategory(*dlg, 2, kKaigiDone);
+  QCOMPARE(dlg->txtNotes->toPlainText(), QString());
+  setCategory(*dlg, 1, 8);
+  QCOMPARE(dlg->txtNotes->toPlainText(), QString());
+
+  // A stored entry with empty notes keeps them empty when it is shown.
+  dlg->cmvRev->click();
+  QCOMPARE(dlg->SEQNo(), 1);
+  QCOMPARE(dlg->cmbBunrui->currentText(), QStringLiteral("商談"));
+  QCOMPARE(dlg->txtNotes->toPlainText(), QString());
+}
+
+// ---- Delete -----------------------------------------------------------------------------
+
+void tst_frmSchedule::deleteAsksAndShowsTheEntryThatMovedUp() {
+  Env env;
+  put(*env.db, {.drseq = 1, .start = "0900", .notes = "一"});
+  put(*env.db, {.drseq = 2, .start = "1000", .notes = "二"});
+  put(*env.db, {.drseq = 3, .start = "1100", .notes = "三"});
+  auto dlg = env.open(kOwner, kToday, 2);
+
+  env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::No);
+  dlg->cmdDelete->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(env.p.presenter.shown.last().style, 292);
+  QCOMPARE(entries(*env.db), 3);
+  QCOMPARE(locks(*env.db), 0);
+  QCOMPARE(env.opener.refreshCount, 0);
+
+  env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes).expect("スケジュールを削除しました。");
+  dlg->cmdDelete->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(env.p.presenter.shown.last().style, 64);
+  QCOMPARE(day(*env.db, kOwner, kToday), QStringList({"1:0900:一", "2:1100:三"}));
+  QCOMPARE(env.opener.refreshCount, 1);
+  QCOMPARE(locks(*env.db), 0);
+  QVERIFY(dlg->isVisible());
+  QCOMPARE(dlg->SEQNo(), 2);
+  QCOMPARE(dlg->txtNotes->toPlainText(), QStringLiteral("三"));
+  QCOMPARE(dlg->maxSeq(), 2);
+  QCOMPARE(env.p.logLines().filter(QStringLiteral("【削除】担当者No : 2 年月日 : 20261214")).size(), 1);
+
+  // Deleting the last entry leaves a blank entry with the deleted entry's number.
+  env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes).expect("スケジュールを削除しました。");
+  dlg->cmdDelete->click();
+  QCOMPARE(day(*env.db, kOwner, kToday), QStringList({"1:0900:一"}));
+  QCOMPARE(dlg->SEQNo(), 2);
+  QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("__:__"));
+  QCOMPARE(env.opener.refreshCount, 2);
+}
+
+void tst_frmSchedule::deleteOfANewEntryNeedsNothing() {
+  Env env;
+  put(*env.db, {.drseq = 1, .start = "0900"});
+  // A leftover lock of the user's own: any attempt at a lock would ask about it.
+  env.db->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (2, 0, 3)");
+  for (int seq : {0, 2}) {
+    auto dlg = env.open(kOwner, kToday, seq);
+    env.p.presenter.expect("削除の必要はありません。");
+    dlg->cmdDelete->click();
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QCOMPARE(env.p.presenter.shown.last().style, 48);
+  }
+  QCOMPARE(entries(*env.db), 1);
+  QCOMPARE(locks(*env.db), 1);
+}
+
+// ---- Rights and locks -------------------------------------------------------------------
+
+void tst_frmSchedule::readOnlyForAnotherStaffMembersEntry_data() {
+  QTest::addColumn<int>("login");
+  QTest::addColumn<int>("owner");
+  QTest::addColumn<bool>("openerAllows");
+  QTest::addColumn<bool>("editable");
+  QTest::newRow("own entry") << kOwner << kOwner << true << true;
+  QTest::newRow("another's entry") << kOwner << kOther << true << false;
+  QTest::newRow("administrator narrowed by the opener") << kAdmin << kOther << false << false;
+  QTest::newRow("administrator") << kAdmin << kOther << true << true;
+  QTest::newRow("narrowed by the opener") << kOwner << kOwner << false << false;
+}
+
+void tst_frmSchedule::readOnlyForAnotherStaffMembersEntry() {
+  QFETCH(int, login);
+  QFETCH(int, owner);
+  QFETCH(bool, openerAllows);
+  QFETCH(bool, editable);
+  Env env(login);
+  PNX_SetEntryPickers(std::make_shared<FakePickers>());
+  put(*env.db, {.tnno = owner, .drseq = 1, .start = "0900", .csno = 1, .notes = "一"});
+  put(*env.db, {.tnno = owner, .drseq = 2, .start = "1000", .notes = "二"});
+  auto dlg = env.open(owner, kToday, 1, [&](frmSchedule& d) { d.setUpdateFLG(openerAllows); });
+  PNX_SetEntryPickers(nullptr);
+  QCOMPARE(dlg->UpdateFLG(), editable);
+  for (const char* name : {"medStartTime", "medEndTime", "cmbMove_B", "cmbMove_A", "cmdCustomer", "cmdCustomerAdd",
+                           "cmdClear", "chkContents", "cmbCategory", "cmbBunrui", "ChkStatus", "txtTanto1",
+                           "txtTanto2", "cmdAnken", "cmdAnkenAdd", "cmdAnkenClear", "cmdUpdate", "cmdDelete"})
+    QVERIFY2(dlg->findChild<QWidget*>(name)->isEnabled() == editable, name);
+  for (const char* name : {"cmdRevD", "cmvRev", "cmdFwd", "cmdFwdD", "cmdCancel", "txtNotes"})
+    QVERIFY2(dlg->findChild<QWidget*>(name)->isEnabled(), name);
+  QCOMPARE(dlg->txtNotes->isReadOnly(), !editable);
+  // Read-only notes come last in the tab order, so that the focus does not start in them.
+  if (!editable) QCOMPARE(dlg->cmdCancel->nextInFocusChain(), static_cast<QWidget*>(dlg->txtNotes));
+
+  // Browsing still works, and the state stays.
+  dlg->cmdFwd->click();
+  QCOMPARE(dlg->txtNotes->toPlainText(), QStringLiteral("二"));
+  QCOMPARE(dlg->cmdUpdate->isEnabled(), editable);
+  if (!editable) {
+    QCOMPARE(dlg->findChild<QWidget*>("cmdCustomer")->isEnabled(), false);
+    dlg->cmdUpdate->click();  // disabled: nothing happens
+    dlg->cmdDelete->click();
+    QCOMPARE(entries(*env.db, owner), 2);
+  }
+  if (!editable && owner != login) dlg->grab().save(testOutputPath("frmSchedule_readonly.png"));
+}
+
+void tst_frmSchedule::saveTakesAndReleasesTheEditLock() {
+  Env env;
+  // Another user's lock of 102 on another record does not stand in the way.
+  env.db->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (3, 3, 102)");
+  auto dlg = env.open(kOwner, kToday, 0);
+  dlg->medStartTime->setText("09:00");
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(entries(*env.db), 1);
+  QCOMPARE(count(*env.db, "SELECT COUNT(*) FROM T_HAITA WHERE EXTNNO = 2"), 0);
+  QCOMPARE(locks(*env.db), 1);
+
+  // A lock left behind by the same user: the question first, Yes removes it and saves, and the
+  // lock taken for the save is released after it.
+  env.db->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (2, 2, 102)");
+  dlg->medStartTime->setText("11:00");
+  env.p.presenter.expect("ログインユーザ【TARO】は他画面を排他しています。")
+      .expect("強制的に排他解除しますか？", MsgAnswer::Yes)
+      .expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(entries(*env.db), 2);
+  QCOMPARE(count(*env.db, "SELECT COUNT(*) FROM T_HAITA WHERE EXTNNO = 2"), 0);
+
+  // The same for a delete.
+  dlg->cmvRev->click();
+  env.db->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (2, 0, 4)");
+  env.p.presenter.expect("ログインユーザ【TARO】は他画面を排他しています。")
+      .expect("強制的に排他解除しますか？", MsgAnswer::Yes)
+      .expect("削除してよろしいですか？", MsgAnswer::Yes)
+      .expect("スケジュールを削除しました。");
+  dlg->cmdDelete->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(entries(*env.db), 1);
+  QCOMPARE(count(*env.db, "SELECT COUNT(*) FROM T_HAITA WHERE EXTNNO = 2"), 0);
+}
+
+void tst_frmSchedule::lockHeldElsewhere_data() {
+  QTest::addColumn<int>("holder");
+  QTest::addColumn<QStringList>("messages");
+  QTest::newRow("own lock elsewhere, No")
+      << kOwner << QStringList({"ログインユーザ【TARO】は他画面を排他しています。", "強制的に排他解除しますか？"});
+  QTest::newRow("another user on the record") << kOther << QStringList({"他のユーザが当画面を編集中です。"});
+}
+
+void tst_frmSchedule::lockHeldElsewhere() {
+  QFETCH(int, holder);
+  QFETCH(QStringList, messages);
+  Env env;
+  env.db->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (?, 2, 102)", {holder});
+  put(*env.db, {.drseq = 1, .start = "0900"});
+  auto dlg = env.open(kOwner, kToday, 2);
+  dlg->medStartTime->setText("10:00");
+  for (const QString& m : messages) env.p.presenter.expect(m, MsgAnswer::No);
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(env.p.presenter.shown.first().style, 48);
+  QCOMPARE(entries(*env.db), 1);
+  QCOMPARE(env.opener.refreshCount, 0);
+  QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("10:00"));
+
+  // A delete is refused the same way and removes nothing.
+  dlg->cmvRev->click();
+  QCOMPARE(dlg->SEQNo(), 1);
+  if (holder == kOwner) env.db->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (2, 2, 102)");
+  for (const QString& m : messages) env.p.presenter.expect(m, MsgAnswer::No);
+  dlg->cmdDelete->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(entries(*env.db), 1);
+}
+
+void tst_frmSchedule::openedFromThePlanClosesAfterSaveAndDelete() {
+  Env env;
+  put(*env.db, {.drseq = 1, .start = "0900"});
+  auto dlg = env.open(kOwner, kToday, 2, [](frmSchedule& d) { d.setOpenedFromPlan(true); });
+  for (QPushButton* b : {dlg->cmdRevD, dlg->cmvRev, dlg->cmdFwd, dlg->cmdFwdD}) QVERIFY(!b->isEnabled());
+  QVERIFY(dlg->cmdUpdate->isEnabled());
+  dlg->medStartTime->setText("13:00");
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QVERIFY(!dlg->isVisible());
+  QCOMPARE(dlg->result(), int(QDialog::Accepted));
+  QCOMPARE(env.opener.refreshCount, 1);
+  QCOMPARE(entries(*env.db), 2);
+
+  auto del = env.open(kOwner, kToday, 1, [](frmSchedule& d) { d.setOpenedFromPlan(true); });
+  env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes).expect("スケジュールを削除しました。");
+  del->cmdDelete->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QVERIFY(!del->isVisible());
+  QCOMPARE(env.opener.refreshCount, 2);
+  QCOMPARE(day(*env.db, kOwner, kToday), QStringList({"1:1300:"}));
+}
+
+// ---- Customer and deal ------------------------------------------------------------------
+
+void tst_frmSchedule::customerAndDealPickersHandBack() {
+  Env env;
+  {
+    auto dlg = env.open(kOwner, kToday, 0);
+    for (QPushButton* b : {dlg->cmdCustomer, dlg->cmdCustomerAdd, dlg->cmdAnken, dlg->cmdAnkenAdd})
+      QVERIFY(!b->isEnabled());
+    QVERIFY(dlg->cmdClear->isEnabled());
+  }
+  auto pickers = std::make_shared<FakePickers>();
+  PNX_SetEntryPickers(pickers);
+  auto dlg = env.open(kOwner, kToday, 0);
+  QVERIFY(dlg->cmdCustomer->isEnabled());
+
+  pickers->customer = EntryPick{2, "長い名前の取引先株式会社"};
+  dlg->cmdCustomer->click();
+  QCOMPARE(dlg->CustomerNo(), 2);
+  QCOMPARE(dlg->lblCustomer->text(), QStringLiteral("長い名前の取引先株式会社"));
+  QCOMPARE(pickers->requests.last().tantoNo, kOwner);
+  QCOMPARE(pickers->requests.last().bumonNo, 1);
+  QCOMPARE(pickers->requests.last().drymd, kToday);
+
+  // Closed without a choice, or an editor that saved nothing: the customer stays.
+  pickers->customer.reset();
+  dlg->cmdCustomer->click();
+  dlg->cmdCustomerAdd->click();
+  QCOMPARE(dlg->CustomerNo(), 2);
+  QVERIFY(!dlg->CSUpdate());
+  QCOMPARE(pickers->requests.last().customerNo, 2);
+  QCOMPARE(pickers->requests.last().customerName, QStringLiteral("長い名前の取引先株式会社"));
+
+  pickers->savedCustomer = EntryPick{7, "新規顧客株式会社"};
+  dlg->cmdCustomerAdd->click();
+  QVERIFY(dlg->CSUpdate());
+  QCOMPARE(dlg->CustomerNo(), 7);
+  QCOMPARE(dlg->lblCustomer->text(), QStringLiteral("新規顧客株式会社"));
+
+  pickers->deal = EntryPick{2, "保守契約の更新"};
+  dlg->cmdAnken->click();
+  QCOMPARE(dlg->AnkenNo(), 2);
+  QCOMPARE(dlg->lblAnken->text(), QStringLiteral("保守契約の更新"));
+  pickers->savedDeal = EntryPick{9, "増設案件"};
+  dlg->cmdAnkenAdd->click();
+  QVERIFY(dlg->AKUpdate());
+  QCOMPARE(dlg->AnkenNo(), 9);
+  QCOMPARE(pickers->requests.last().ankenNo, 2);
+  QCOMPARE(dlg->lblAnken->text(), QStringLiteral("増設案件"));
+
+  dlg->cmdAnkenClear->click();
+  dlg->cmdClear->click();
+  QCOMPARE(dlg->AnkenNo(), 0);
+  QCOMPARE(dlg->CustomerNo(), 0);
+  QCOMPARE(dlg->lblAnken->text(), QString());
+  QCOMPARE(dlg->lblCustomer->text(), QString());
+  PNX_SetEntryPickers(nullptr);
+}
+
+void tst_frmSchedule::openedByNameWithAPickedCustomer() {
+  // The customer picker of a calendar opens the editor by name, sets the keys and the chosen
+  // customer and neither the department nor the right.
+  Env env;
+  registerScheduleScreens();
+  std::unique_ptr<QWidget> form(PNX_CreateForm(*env.p.ctx, "frmSchedule"));
+  auto* dlg = qobject_cast<QDialog*>(form.get());
+  QVERIFY(dlg);
+  dlg->setProperty("ParentForm", QVariant::fromValue<QObject*>(&env.opener));
+  dlg->setProperty("TantoNo", kOwner);
+  dlg->setProperty("DRYMD", QStringLiteral("20261215"));
+  dlg->setProperty("SEQNo", 0);
+  dlg->setProperty("StartDate", QDate(2026, 12, 15));
+  dlg->setProperty("CustomerNo", 1);
+  QVERIFY(QMetaObject::invokeMethod(dlg, "Initialize"));
+  env.p.dialogs.expectDialog([&](QDialog& d) {
+    auto* ed = static_cast<frmSchedule*>(&d);
+    QVERIFY(ed->UpdateFLG());
+    QCOMPARE(ed->lblCustomer->text(), QStringLiteral("株式会社エービーシー"));
+    ed->medStartTime->setText("15:00");
+    env.p.presenter.expect("スケジュールを登録しました。");
+    ed->cmdUpdate->click();
+    ed->cmdCancel->click();
+  });
+  QCOMPARE(env.p.ctx->dialogs.exec(*dlg), int(QDialog::Rejected));
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(env.db->scalar("SELECT CSNO FROM T_DR WHERE DRYMD = '20261215'").toInt(), 1);
+  QCOMPARE(env.opener.refreshCount, 1);
+}
+
+// ---- Look -------------------------------------------------------------------------------
+
+void tst_frmSchedule::screenshot() {
+  Env env;
+  put(*env.db, {.drseq = 1, .start = "0930", .end = "1130", .moveB = 30, .moveA = 20, .csno = 1, .akno = 1,
+                .tanto1 = "山田 部長", .tanto2 = "佐藤 課長",
+                .notes = "基幹システム更改の提案内容を説明。\r\n来月中に見積書を提示する。\r\n・導入時期は来年4月を希望"});
+  PNX_SetEntryPickers(std::make_shared<FakePickers>());
+  auto dlg = env.open(kOwner, kToday, 1);
+  PNX_SetEntryPickers(nullptr);
+  QCOMPARE(dlg->lblStatus->text(), QStringLiteral("実績"));
+  QVERIFY(dlg->grab().save(testOutputPath("frmSchedule.png")));
+  dlg->chkContents->setChecked(true);
+  dlg->txtContents->setText("社外研修");
+  QVERIFY(dlg->grab().save(testOutputPath("frmSchedule_contents.png")));
+}
+
+QTEST_MAIN(tst_frmSchedule)
+#include "tst_frmSchedule.moc"
