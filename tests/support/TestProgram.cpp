@@ -45,8 +45,22 @@ QString templateDatabase() {
 
 }  // namespace
 
+// The grid layouts and report templates of the built program folder, so that screens and
+// prints find them as in a real program folder.
+static void copyProgramResources(const QString& to) {
+  const QDir from(qEnvironmentVariable("PNX_PROGRAM_DIR"));
+  for (const QString& sub : {QStringLiteral("ssf"), QStringLiteral("xlt")}) {
+    const QDir src(from.filePath(sub));
+    if (!src.exists()) continue;
+    QDir().mkpath(QDir(to).filePath(sub));
+    for (const QString& f : src.entryList(QDir::Files))
+      QFile::copy(src.filePath(f), QDir(to).filePath(sub + u'/' + f));
+  }
+}
+
 TestProgram::TestProgram(bool withDatabase, Mode mode) : m_mode(mode) {
   processFolder();
+  copyProgramResources(m_dir.path());
   ctx = std::make_unique<RunContext>(m_dir.path(), presenter, run, clock, dialogs);
   if (mode == Mode::Embedded) {
     if (withDatabase) QFile::copy(templateDatabase(), databaseFile());

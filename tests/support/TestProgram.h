@@ -8,7 +8,8 @@
 #include "core/RunContext.h"
 
 // A program folder of its own for one test: a fresh embedded database copied from a
-// template that init-db built once for the test program, scripted seams and a run context.
+// template that init-db built once for the test program, the grid layouts (ssf/) and report
+// templates (xlt/) of the built program, scripted seams and a run context.
 class TestProgram {
  public:
   enum class Mode { Embedded, Server };
