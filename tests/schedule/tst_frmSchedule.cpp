@@ -135,6 +135,7 @@ class tst_frmSchedule : public QObject {
  private slots:
   void newEntryIsSavedAndTheDialogStaysOnTheNextBlankEntry();
   void updateOfAnEntryKeepsItsRowAndRenumbersTheDay();
+  void entryChangedByAnotherUserIsNotOverwritten();
   void inputChecks_data();
   void inputChecks();
   void overlapInTenMinuteSlots_data();
@@ -276,6 +277,31 @@ void tst_frmSchedule::updateOfAnEntryKeepsItsRowAndRenumbersTheDay() {
   QStringList rows;
   while (q.next()) rows << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
   QCOMPARE(rows, QStringList({"1:1100:3", "2:1000:1"}));
+}
+
+void tst_frmSchedule::entryChangedByAnotherUserIsNotOverwritten() {
+  Env env;
+  put(*env.db, {.drseq = 1, .start = "0900", .notes = "朝"});
+  put(*env.db, {.drseq = 2, .start = "1000", .notes = "昼"});
+  auto dlg = env.open(kOwner, kToday, 2);
+  // Meanwhile another user changes the entry the dialog shows.
+  std::unique_ptr<Db> other = env.p.otherConnection();
+  other->execute("UPDATE T_DR SET NOTES = '他の人の変更' WHERE TNNO = 2 AND DRYMD = ? AND DRSEQ = 2", {kToday});
+  dlg->txtNotes->setPlainText("私の変更");
+  env.p.presenter.expect("このスケジュールは他のユーザによって変更または削除されました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(day(*env.db, kOwner, kToday), QStringList({"1:0900:朝", "2:1000:他の人の変更"}));
+  QCOMPARE(dlg->txtNotes->toPlainText(), QStringLiteral("私の変更"));
+  QCOMPARE(env.opener.refreshCount, 0);
+  QCOMPARE(locks(*env.db), 0);
+
+  env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes)
+      .expect("このスケジュールは他のユーザによって変更または削除されました。");
+  dlg->cmdDelete->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(entries(*env.db), 2);
+  QCOMPARE(locks(*env.db), 0);
 }
 
 // ---- Checks -----------------------------------------------------------------------------
