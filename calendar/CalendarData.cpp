@@ -87,11 +87,12 @@ void PNX_CalendarEntries(RunContext& ctx, const QList<int>& tnnos, const QDate& 
       marks << QStringLiteral("?");
     }
     params << ymd(first) << ymd(last);
-    // Only the placeholders of the list go into the text; the (TNNO, DRYMD) key serves each
-    // staff member's range.
+    // Only the placeholders of the list go into the text. The (TNNO, DRYMD) key serves each
+    // staff member's range; ordering by the day first lets the engine sort the few rows found
+    // instead of walking the key in its own order through the whole table.
     const QString sql = QLatin1String(kEntrySelect) + QStringLiteral(" WHERE DR.TNNO ") +
                         (part.size() == 1 ? QStringLiteral("= ?") : QStringLiteral("IN (") + marks.join(u',') + u')') +
-                        QStringLiteral(" AND DR.DRYMD BETWEEN ? AND ? ORDER BY DR.TNNO, DR.DRYMD, DR.DRSEQ");
+                        QStringLiteral(" AND DR.DRYMD BETWEEN ? AND ? ORDER BY DR.DRYMD, DR.TNNO, DR.DRSEQ");
     QSqlQuery q = ctx.db().exec(sql, params);
     while (q.next()) {
       CalendarLines* target = lines.value(q.value(0).toInt());

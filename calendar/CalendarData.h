@@ -50,7 +50,7 @@ struct HolidayRow {
 QList<HolidayRow> PNX_CalendarHolidays(RunContext& ctx, const QDate& first, const QDate& last);
 
 // Reads the entries of the staff members from first to last with one statement, through the
-// (TNNO, DRYMD) key, and hands each row to the lines of its staff member, in staff, day and
-// DRSEQ order. Errors reach the caller.
+// (TNNO, DRYMD) key, and hands each row to the lines of its staff member, each staff member's
+// rows in day and DRSEQ order. Errors reach the caller.
 void PNX_CalendarEntries(RunContext& ctx, const QList<int>& tnnos, const QDate& first, const QDate& last,
                          QHash<int, CalendarLines*>& lines);

@@ -8,7 +8,7 @@ QString PNX_DateLabelText(const QDate& day) {
   return QStringLiteral(" %1月 %2日").arg(day.month()).arg(day.day());
 }
 
-DateLabel::DateLabel(QWidget* parent) : QLabel(parent) {}
+DateLabel::DateLabel(QWidget* parent) : PanelLabel(parent) {}
 
 void DateLabel::setDate(const QDate& day) {
   setText(PNX_DateLabelText(day));

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QLabel>
 #include <QString>
+
+#include "calendar/PanelLabel.h"
 
 // A date label of a calendar: shows the day as " m月 d日" and carries it as yyyymmdd in its
 // tag. A click with the right button emits rightClicked (the pop-up menu of the day); a
 // double click emits doubleClicked unless the last button pressed was the right one.
-class DateLabel : public QLabel {
+class DateLabel : public PanelLabel {
   Q_OBJECT
  public:
   explicit DateLabel(QWidget* parent = nullptr);

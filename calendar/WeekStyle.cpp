@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "calendar/DateLabel.h"
+#include "calendar/PanelLabel.h"
 
 namespace WeekStyle {
 
@@ -19,33 +20,32 @@ QFont labelFont() {
   return f;
 }
 
-void style(QLabel* l, const char* back) {
-  l->setFont(labelFont());
+void style(PanelLabel* l, const QColor& back) {
+  static const QFont font = labelFont();
+  l->setFont(font);
   l->setFixedHeight(kLabelHeight);
-  l->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: palette(window-text);"
-                                  " border: 1px solid rgb(150, 150, 150); }")
-                       .arg(QLatin1String(back)));
+  l->setBackColor(back);
 }
 
 }  // namespace
 
 QLabel* nameLabel(QWidget* parent) {
-  auto* l = new QLabel(parent);
-  style(l, "rgb(255, 224, 192)");
+  auto* l = new PanelLabel(parent);
+  style(l, QColor(255, 224, 192));
   l->setIndent(4);
   return l;
 }
 
 QLabel* weekdayCaption(const QString& text, bool weekend, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
-  style(l, weekend ? "rgb(255, 255, 192)" : "rgb(192, 255, 255)");
+  auto* l = new PanelLabel(text, parent);
+  style(l, weekend ? QColor(255, 255, 192) : QColor(192, 255, 255));
   l->setAlignment(Qt::AlignCenter);
   return l;
 }
 
 DateLabel* dateLabel(QWidget* parent) {
   auto* l = new DateLabel(parent);
-  style(l, "rgb(192, 255, 192)");
+  style(l, QColor(192, 255, 192));
   return l;
 }
 

@@ -91,8 +91,10 @@ void frmReport_W::setBlockCount(int n) {
 }
 
 bool frmReport_W::frmReport_W_GetWeeklyData() {
-  setDetailVisible(false);
-  if (cmbTanto->count() < 2) return false;
+  if (cmbTanto->count() < 2) {
+    setDetailVisible(false);
+    return false;
+  }
   QString sql = QStringLiteral("SELECT TN.TNNO, TN.TNNAME FROM M_TN TN WHERE TN.DEL_FLG = 0");
   QVariantList params;
   if (!cmbTanto->currentText().trimmed().isEmpty()) {

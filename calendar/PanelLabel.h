@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+// A caption of the calendars: its text on a back colour inside a thin grey border. Painted by
+// the label itself, so that a weekly view of many staff members builds and shows quickly.
+class PanelLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit PanelLabel(QWidget* parent = nullptr);
+  explicit PanelLabel(const QString& text, QWidget* parent = nullptr);
+
+  QColor backColor() const { return m_back; }
+  void setBackColor(const QColor& color);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor m_back = Qt::white;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QTableView>
+
+class DayGridModel;
+class QWidget;
+
+// The grid of the day view. The staff names stand in the row headers, so they stay in place
+// while the day scrolls sideways; the slot columns are narrow, their header shows the hours,
+// and the slots of one activity are drawn as one bar with its text (see DayGridDelegate in
+// the source). Columns 0 (name) and 145 (staff number) of the model are hidden.
+class DayGrid : public QTableView {
+  Q_OBJECT
+ public:
+  explicit DayGrid(QWidget* parent = nullptr);
+
+  DayGridModel* dayModel() const { return m_model; }
+
+  // Scrolls so that the slot is the first visible slot column; when the grid is not laid out
+  // yet, as soon as it is.
+  void scrollToSlot(int slot);
+  // The first slot column whose left edge is visible (-1 without slots).
+  int firstVisibleSlot() const;
+  int slotWidth() const { return m_slotWidth; }
+  // Width of the name column (the row headers).
+  int nameWidth() const;
+
+ signals:
+  // A double-click on a staff member's name (row from 0).
+  void nameDoubleClicked(int row);
+  // A double-click on a slot cell (row from 0, slot 0-143).
+  void slotDoubleClicked(int row, int slot);
+
+ protected:
+  void updateGeometries() override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+ private:
+  void applyPendingScroll();
+  void updateRow(int row);
+
+  DayGridModel* m_model;
+  QWidget* m_corner = nullptr;
+  int m_slotWidth = 13;
+  int m_pendingSlot = -1;
+};

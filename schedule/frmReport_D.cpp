@@ -1,0 +1,285 @@
+#include "schedule/frmReport_D.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "core/ComboFill.h"
+#include "core/Log.h"
+#include "core/Lookups.h"
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "platform/run/Clock.h"
+#include "platform/run/DialogRunner.h"
+#include "schedule/DayGrid.h"
+#include "schedule/DayGridModel.h"
+#include "schedule/DayReport.h"
+#include "schedule/ReportOutputCall.h"
+#include "schedule/frmReport_List.h"
+#include "schedule/frmSchedule.h"
+
+namespace {
+
+const QString kLogName = QStringLiteral("日報画面");
+constexpr int kScrollSlot = 48;  // 08:00
+
+struct WaitCursor {
+  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+QString weekdayText(const QDate& d) {
+  static const char* const names[] = {"月", "火", "水", "木", "金", "土", "日"};
+  return d.isValid() ? QStringLiteral("(") + QString::fromUtf8(names[d.dayOfWeek() - 1]) + QStringLiteral(")")
+                     : QString();
+}
+
+}  // namespace
+
+frmReport_D::frmReport_D(RunContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx) {
+  WaitCursor wait;
+  setObjectName(QStringLiteral("frmReport_D"));
+  setWindowTitle(QStringLiteral("日報"));
+  PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" LOAD"));
+
+  linTopLine = new QFrame(this);
+  linTopLine->setObjectName(QStringLiteral("linTopLine"));
+  linTopLine->setFrameShape(QFrame::HLine);
+  linTopLine->setFrameShadow(QFrame::Sunken);
+
+  auto* bar = new QWidget(this);
+  lblSection = new QLabel(QStringLiteral("部門名"), bar);
+  lblSection->setObjectName(QStringLiteral("lblSection"));
+  cmbBumon = new QComboBox(bar);
+  cmbBumon->setObjectName(QStringLiteral("cmbBumon"));
+  cmbBumon->setMinimumWidth(170);
+  txtBumon = new QLineEdit(bar);
+  txtBumon->setObjectName(QStringLiteral("txtBumon"));
+  txtBumon->setReadOnly(true);
+  txtBumon->hide();
+  lblYMD = new QLabel(QStringLiteral("年月日"), bar);
+  lblYMD->setObjectName(QStringLiteral("lblYMD"));
+  dtpYMD = new QDateEdit(bar);
+  dtpYMD->setObjectName(QStringLiteral("dtpYMD"));
+  dtpYMD->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+  dtpYMD->setCalendarPopup(true);
+  auto* lblWeekday = new QLabel(bar);
+  lblWeekday->setObjectName(QStringLiteral("lblWeekday"));
+  lblWeekday->setMinimumWidth(lblWeekday->fontMetrics().horizontalAdvance(QStringLiteral("(水)")) + 4);
+  cmdSearch = new QPushButton(QStringLiteral("検索"), bar);
+  cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+  cmdBack = new QPushButton(bar);
+  cmdBack->setObjectName(QStringLiteral("cmdBack"));
+  cmdBack->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+  cmdBack->setToolTip(QStringLiteral("前日"));
+  cmdNext = new QPushButton(bar);
+  cmdNext->setObjectName(QStringLiteral("cmdNext"));
+  cmdNext->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+  cmdNext->setToolTip(QStringLiteral("翌日"));
+  cmdPrint = new QPushButton(QStringLiteral("印刷"), bar);
+  cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+  cmdSearch->setMinimumSize(72, 28);
+  cmdPrint->setMinimumSize(72, 28);
+  cmdBack->setFixedSize(36, 28);
+  cmdNext->setFixedSize(36, 28);
+
+  auto* barLayout = new QHBoxLayout(bar);
+  barLayout->setContentsMargins(0, 0, 0, 0);
+  barLayout->setSpacing(6);
+  barLayout->addWidget(lblSection);
+  barLayout->addWidget(cmbBumon);
+  barLayout->addSpacing(8);
+  barLayout->addWidget(lblYMD);
+  barLayout->addWidget(dtpYMD);
+  barLayout->addWidget(lblWeekday);
+  barLayout->addWidget(cmdSearch);
+  barLayout->addSpacing(6);
+  barLayout->addWidget(cmdBack);
+  barLayout->addWidget(cmdNext);
+  barLayout->addSpacing(8);
+  barLayout->addWidget(cmdPrint);
+  barLayout->addStretch(1);
+  // The key of the slot colours.
+  const std::pair<ColorTable::Item, const char*> legend[] = {{ColorTable::DROUT, "訪問"},   {ColorTable::DRIN, "社内"},
+                                                             {ColorTable::DRMOVE, "移動"},  {ColorTable::DRHOLIDAY, "休暇"},
+                                                             {ColorTable::DRPLAN, "予定"}};
+  for (const auto& [item, text] : legend) {
+    auto* swatch = new QLabel(bar);
+    swatch->setFixedSize(14, 14);
+    swatch->setProperty("pnxColorItem", int(item));
+    swatch->setObjectName(QStringLiteral("lblLegendColor") + QString::number(int(item)));
+    swatch->setFrameShape(QFrame::Box);
+    swatch->setAutoFillBackground(true);
+    barLayout->addWidget(swatch);
+    barLayout->addWidget(new QLabel(QString::fromUtf8(text), bar));
+    barLayout->addSpacing(2);
+  }
+
+  spdList = new DayGrid(this);
+  spdList->setObjectName(QStringLiteral("spdList"));
+  stsMain = new QStatusBar(this);
+  stsMain->setObjectName(QStringLiteral("stsMain"));
+  stsMain->setSizeGripEnabled(false);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(8, 4, 8, 0);
+  outer->setSpacing(6);
+  outer->addWidget(linTopLine);
+  outer->addWidget(bar);
+  outer->addWidget(spdList, 1);
+  outer->addWidget(stsMain);
+
+  connect(cmbBumon, &QComboBox::activated, this, &frmReport_D::cmbBumon_Click);
+  connect(dtpYMD, &QDateEdit::dateChanged, this, [this, lblWeekday](const QDate& d) {
+    lblWeekday->setText(weekdayText(d));
+    dtpYMD_Change();
+  });
+  connect(cmdSearch, &QPushButton::clicked, this, &frmReport_D::frmReport_D_SetCalendarData);
+  connect(cmdBack, &QPushButton::clicked, this, [this] { moveDay(cmdBack, cmdNext, -1); });
+  connect(cmdNext, &QPushButton::clicked, this, [this] { moveDay(cmdNext, cmdBack, 1); });
+  connect(cmdPrint, &QPushButton::clicked, this, &frmReport_D::cmdPrint_Click);
+  connect(spdList, &DayGrid::nameDoubleClicked, this, [this](int row) { spdList_DblClick(1, row + 1); });
+  connect(spdList, &DayGrid::slotDoubleClicked, this, [this](int row, int slot) { spdList_DblClick(slot + 2, row + 1); });
+
+  dtpYMD->setDate(m_ctx.clock.today());
+  lblWeekday->setText(weekdayText(dtpYMD->date()));
+  PNX_ComboSet_Bumon(m_ctx, cmbBumon, false);
+  PNX_Combo_ChangeHeight(this);
+  // Reference mode 0 holds the user to the own department; the fill then shows only the user.
+  PNX_ComboBoxSelect(cmbBumon, m_ctx.referMode == 0 ? m_ctx.login.bmno : m_ctx.login.searchBmno);
+  cmdPrint->setEnabled(PNX_ReportOutputAvailable());
+
+  if (frmReport_D_SetCalendarData()) {
+    PNX_UserLblVisibleSet(m_ctx, this);
+    m_filled = true;
+  }
+}
+
+frmReport_D::~frmReport_D() = default;
+
+QComboBox* frmReport_D::selectionBumonCombo() const { return cmbBumon; }
+
+void frmReport_D::closeEvent(QCloseEvent* event) {
+  if (!m_unloaded) {
+    m_unloaded = true;
+    PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" UNLOAD"));
+  }
+  event->accept();
+}
+
+void frmReport_D::RefreshData() { frmReport_D_SetCalendarData(); }
+
+bool frmReport_D::frmReport_D_SetCalendarData() {
+  bool ok = false;
+  WaitCursor wait;
+  DayGridModel* model = spdList->dayModel();
+  for (QLabel* swatch : findChildren<QLabel*>()) {
+    const QVariant item = swatch->property("pnxColorItem");
+    if (!item.isValid()) continue;
+    QPalette pal = swatch->palette();
+    pal.setColor(QPalette::Window, m_ctx.colors.color(ColorTable::Item(item.toInt())));
+    swatch->setPalette(pal);
+  }
+  try {
+    model->setColors(m_ctx.colors);
+    const int bmno = cmbBumon->currentIndex() >= 1 ? cmbBumon->currentData().toInt() : 0;
+    const int onlyTnno = m_ctx.referMode == 0 ? m_ctx.login.tnno : 0;
+    model->setStaffRows(PNX_ReadDaySlots(m_ctx, dtpYMD->date(), bmno, onlyTnno));
+    ok = true;
+  } catch (const std::exception& e) {
+    model->clear();
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmReport_D_SetCalendarData"), e);
+  }
+  // The user finds the cell of the entry just edited active again.
+  if (m_lastRow >= 0 && m_lastRow < model->rowCount() && m_lastCol < model->columnCount())
+    spdList->setCurrentIndex(model->index(m_lastRow, m_lastCol));
+  m_lastRow = m_lastCol = -1;
+  spdList->scrollToSlot(kScrollSlot);
+  return ok;
+}
+
+void frmReport_D::cmbBumon_Click() {
+  if (m_filled) spdList->dayModel()->clear();
+}
+
+void frmReport_D::dtpYMD_Change() {
+  if (m_filled) spdList->dayModel()->clear();
+}
+
+void frmReport_D::moveDay(QPushButton* clicked, QPushButton* opposite, int days) {
+  if (!opposite->isEnabled()) return;
+  WaitCursor wait;
+  opposite->setFocus();
+  clicked->setEnabled(false);
+  dtpYMD->setDate(dtpYMD->date().addDays(days));
+  frmReport_D_SetCalendarData();
+  clicked->setEnabled(true);
+  clicked->setFocus();
+}
+
+void frmReport_D::cmdPrint_Click() {
+  const int bmno = cmbBumon->currentIndex() >= 1 ? cmbBumon->currentData().toInt() : 0;
+  const int tnno = cmbBumon->isEnabled() ? 0 : m_ctx.login.tnno;
+  PNX_ShowReportOutput(m_ctx, this, 0, dtpYMD->date(), bmno, tnno);
+}
+
+void frmReport_D::spdList_DblClick(int col, int row) {
+  const DayGridModel* model = spdList->dayModel();
+  if (row < 1 || row > model->rowCount() || col < 1 || col > kDaySlots + 1) return;
+  if (col == 1)
+    openDayList(row - 1);
+  else
+    openEntry(row - 1, col - 2);
+}
+
+void frmReport_D::openDayList(int row) {
+  const int tnno = spdList->dayModel()->staffRow(row).tnno;
+  const QDate day = dtpYMD->date();
+  const int ymd = day.toString(QStringLiteral("yyyyMMdd")).toInt();
+  try {
+    if (!PNX_ExistsDR(m_ctx, tnno, ymd, 0, 0)) return;
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmReport_D_spdList_DblClick"), e);
+    return;
+  }
+  frmReport_List list(m_ctx, window());
+  {
+    WaitCursor wait;
+    list.setTNNO(tnno);
+    list.setYMD(ymd);
+    list.Initialize();
+  }
+  m_ctx.dialogs.exec(list);
+}
+
+void frmReport_D::openEntry(int row, int slot) {
+  const DayGridModel* model = spdList->dayModel();
+  const int tnno = model->staffRow(row).tnno;
+  const DaySlot* rec = model->slot(tnno, slot);
+  if (!rec || rec->isEmpty()) return;
+  // The editor refreshes this screen after a save, which rebuilds the slots: keep copies.
+  const int drseq = rec->drseq;
+  const QDate startDate = QDate::fromString(rec->drymd, QStringLiteral("yyyyMMdd"));
+
+  frmSchedule editor(m_ctx, window());
+  editor.setParentForm(this);
+  editor.setBumonNo(PNX_GetDB_Tanto(m_ctx, QStringLiteral("BMNO"), tnno).toInt());
+  editor.setTantoNo(tnno);
+  editor.setDRYMD(dtpYMD->date().toString(QStringLiteral("yyyyMMdd")));
+  editor.setSEQNo(drseq);
+  editor.setStartDate(startDate);
+  m_lastRow = row;
+  m_lastCol = DayGridModel::kFirstSlotCol + slot;
+  editor.setUpdateFLG(m_ctx.login.admin || tnno == m_ctx.login.tnno);
+  if (!editor.Initialize()) return;
+  m_ctx.dialogs.exec(editor);
+}
