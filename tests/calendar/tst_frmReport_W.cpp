@@ -8,7 +8,9 @@
 #include "calendar/CalendarScreens.h"
 #include "calendar/WeekBlock.h"
 #include "calendar/frmReport_W.h"
+#include "schedule/ScheduleScreens.h"
 #include "schedule/clsReportMenu.h"
+#include "schedule/frmSchedule.h"
 
 using namespace calfix;
 
@@ -38,6 +40,7 @@ class tst_frmReport_W : public QObject {
   void customerPickerTakesTheWeeklyLock();
   void printHandsOverTheWeek();
   void dateDoubleClickOpensTheBlocksDayList();
+  void theEntryEditorOnABlock();
 
  private:
   frmReport_W* open(int login = kAdmin, int tanto = 0);
@@ -371,6 +374,36 @@ void tst_frmReport_W::dateDoubleClickOpensTheBlocksDayList() {
   QCOMPARE(o.form, QStringLiteral("frmReport_List"));
   QCOMPARE(o.props.value("TNNO").toInt(), kHanako);
   QCOMPARE(o.props.value("YMD").toInt(), 20261218);
+}
+
+void tst_frmReport_W::theEntryEditorOnABlock() {
+  registerScheduleScreens();
+  open();
+  // "新規追加" of block 3's Tuesday: a blank entry of staff member 3, saved into that block.
+  bool ran = false;
+  p->dialogs.expectDialog([&](QDialog& d) {
+    auto* ed = qobject_cast<frmSchedule*>(&d);
+    QVERIFY(ed);
+    ran = true;
+    QCOMPARE(ed->TantoNo(), kHanako);
+    QCOMPARE(ed->BumonNo(), 1);
+    QCOMPARE(ed->DRYMD(), QStringLiteral("20261215"));
+    QCOMPARE(ed->SEQNo(), 0);
+    QVERIFY(ed->UpdateFLG());
+    ed->medStartTime->setText(QStringLiteral("10:00"));
+    ed->medEndTime->setText(QStringLiteral("11:00"));
+    PNX_ComboBoxSelect(ed->cmbCategory, 2);
+    PNX_ComboBoxSelect(ed->cmbBunrui, kKaigiDone);
+    p->presenter.expect(QStringLiteral("スケジュールを登録しました。"));
+    ed->cmdUpdate->click();
+    ed->cmdCancel->click();
+  });
+  doubleClickLine(list(14), 0);
+  QVERIFY(ran);
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(day(p->ctx->db(), kHanako, "20261215"), QStringList{"1:1000"});
+  QCOMPARE(list(14)->texts(), (QStringList{QStringLiteral("10:00～11:00 会議"), QStringLiteral("新規追加")}));
+  QCOMPARE(m_view->blocks().size(), 6);
 }
 
 QTEST_MAIN(tst_frmReport_W)
