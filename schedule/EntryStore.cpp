@@ -255,7 +255,10 @@ void EntryStore::inTransaction(const std::function<void()>& work) {
 std::optional<EntryRecord> EntryStore::read(int tnno, const QString& drymd, int drseq) {
   QSqlQuery q = m_ctx.db().exec(kSelectRows + QStringLiteral("WHERE DR.TNNO = ? AND DR.DRYMD = ? AND DR.DRSEQ = ?"),
                                 {tnno, drymd, drseq});
-  if (!q.next()) return std::nullopt;
+  if (!q.next()) {
+    checkFetch(q);
+    return std::nullopt;
+  }
   return EntryRecord::fromRecord(q.record());
 }
 
@@ -411,7 +414,7 @@ void EntryStore::pasteEntry(const EntryRecord& held, bool cut, int tnno, const Q
       lockDays({{tnno, drymd}});
     if (cut) {
       const std::optional<int> at = locate(held);
-      if (!at) throw StoreRefusal(QString::fromUtf8(kCutSourceChangedText));
+      if (!at) throw CutSourceChanged(QString::fromUtf8(kCutSourceChangedText));
       db.execute(QStringLiteral("DELETE FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND DRSEQ = ?"),
                  {held.tnno, held.drymd, *at});
       if (held.tnno != tnno || held.drymd != drymd) compactDay(held.tnno, held.drymd);

@@ -79,6 +79,12 @@ class StoreRefusal : public std::runtime_error {
   QString m_message;
 };
 
+// The entry a cut took is no longer where it was cut, or has changed since.
+class CutSourceChanged : public StoreRefusal {
+ public:
+  using StoreRefusal::StoreRefusal;
+};
+
 // The messages of the refusals.
 extern const char* const kNoEditRightText;
 extern const char* const kDayBusyText;

@@ -66,8 +66,8 @@ bool clsReportMenu::Paste(int prmlngTNNO_New, const QString& prmstrDRYMD_New) {
       m_ctx, cut ? QStringLiteral("clsReportMenu_DeleteDR") : QStringLiteral("clsReportMenu_SetDR"), [&] {
         try {
           m_store.pasteEntry(m_entry, cut, prmlngTNNO_New, prmstrDRYMD_New);
-        } catch (const StoreRefusal& r) {
-          sourceGone = r.message() == QString::fromUtf8(kCutSourceChangedText);
+        } catch (const CutSourceChanged&) {
+          sourceGone = true;
           throw;
         }
       });

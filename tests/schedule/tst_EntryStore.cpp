@@ -34,6 +34,7 @@ class tst_EntryStore : public QObject {
   void renumberingRepairsLeftoverNumbers();
   void faultInsideRenumberingLeavesDayAsItWas_data();
   void faultInsideRenumberingLeavesDayAsItWas();
+  void clashThatPersistsIsRefusedWithAMessage();
   void twoUsersSavingIntoOneDay_data() { TestProgram::addModeRows(); }
   void twoUsersSavingIntoOneDay();
 };
@@ -387,6 +388,25 @@ void tst_EntryStore::faultInsideRenumberingLeavesDayAsItWas() {
     QVERIFY(p.presenter.shown.last().text.contains("injected fault"));
   }
   QVERIFY(!db.inTransaction());
+  QCOMPARE(fullDay(db, kOwner, kToday), before);
+}
+
+void tst_EntryStore::clashThatPersistsIsRefusedWithAMessage() {
+  TestProgram p;
+  Db& db = p.connect();
+  addRows(db);
+  p.loginAs(kOwner);
+  EntryStore store(*p.ctx);
+  store.save(entry(kOwner, kToday, "0900", 1, kShodanDone, false, "a"));
+  // Every renumbering now meets a duplicate key, as if another user's write always came first.
+  db.exec("CREATE TRIGGER T_DR_TEST_CLASH FOR T_DR BEFORE UPDATE AS BEGIN "
+          "IF (NEW.DRSEQ > 0 AND OLD.DRSEQ < 0) THEN INSERT INTO M_TN (TNNO, TNNAME, USERID) VALUES (1, 'x', 'x'); END");
+  const QStringList before = fullDay(db, kOwner, kToday);
+  p.presenter.expect("他のユーザが同じ日のスケジュールを更新しています。");
+  QVERIFY(!PNX_RunStoreAction(*p.ctx, "frmSchedule_UpdateData",
+                              [&] { store.save(entry(kOwner, kToday, "0800", 1, kShodanDone, false, "b")); }));
+  QCOMPARE(p.presenter.shown.last().style, 48);
+  QVERIFY(!p.run.ended());
   QCOMPARE(fullDay(db, kOwner, kToday), before);
 }
 
