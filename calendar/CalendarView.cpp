@@ -18,6 +18,7 @@
 #include "calendar/DayList.h"
 #include "calendar/FormCalls.h"
 #include "core/ComboFill.h"
+#include "core/FormRegistry.h"
 #include "core/Log.h"
 #include "core/Lookups.h"
 #include "core/MsgBox.h"
@@ -158,6 +159,9 @@ CalendarView::CalendarView(RunContext& ctx, const QString& formName, const QStri
   mnuPUScheduleCopy_Day = menuItem(mnuPUSchedule_Day, "mnuPUScheduleCopy_Day", QStringLiteral("コピー(&C)"));
   mnuPUSchedulePaste_Day = menuItem(mnuPUSchedule_Day, "mnuPUSchedulePaste_Day", QStringLiteral("貼り付け(&P)"));
 
+  // The report output screen may not be built yet; its button stays off until it is.
+  cmdPrint->setEnabled(PNX_FormRegistered(QStringLiteral("frmPRReport")));
+
   connect(cmbBumon, &QComboBox::activated, this, &CalendarView::cmbBumon_Click);
   connect(cmbTanto, &QComboBox::activated, this, &CalendarView::cmbTanto_Click);
   connect(dtpYMD, &QDateEdit::dateChanged, this, &CalendarView::dtpYMD_Change);
@@ -216,6 +220,8 @@ void CalendarView::setRights(bool rights) {
                      mnuPUSchedulePaste, mnuPUScheduleDel_Day, mnuPUScheduleCut_Day, mnuPUScheduleCopy_Day,
                      mnuPUSchedulePaste_Day})
     a->setEnabled(rights);
+  // The customer picker comes with the customers area; until it is there its command stays off.
+  mnuPUScheduleCS->setEnabled(rights && PNX_FormRegistered(QStringLiteral("frmCSView")));
   mnuPUScheduleHistory->setEnabled(true);
 }
 

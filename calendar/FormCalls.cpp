@@ -75,5 +75,5 @@ int PNX_OpenReportOutput(RunContext& ctx, QWidget* caller, int reportNo, const Q
                          int tantoNo) {
   return PNX_ExecFormByName(
       ctx, caller, QStringLiteral("frmPRReport"),
-      {{"REPORTNO", reportNo}, {"SelectDate", selectDate}, {"BumonNo", bumonNo}, {"TantoNo", tantoNo}}, nullptr);
+      {{"REPORTNO", reportNo}, {"SelectDate", selectDate}, {"BumonNo", bumonNo}, {"TantoNo", tantoNo}}, "Initialize");
 }

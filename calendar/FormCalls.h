@@ -60,6 +60,7 @@ int PNX_OpenDayReportList(RunContext& ctx, QWidget* caller, int tnno, int ymd);
 // The activity history frmSLHistory on a customer and a deal (0: none), with the calendar's
 // department and staff member (0: none).
 int PNX_OpenActivityHistory(RunContext& ctx, QWidget* caller, int bmno, int tnno, int csno, int akno);
-// The report output frmPRReport: report 0 daily, 1 weekly.
+// The report output frmPRReport: report 0 daily, 1 weekly; the properties in the order
+// REPORTNO, SelectDate, BumonNo, TantoNo.
 int PNX_OpenReportOutput(RunContext& ctx, QWidget* caller, int reportNo, const QDate& selectDate, int bumonNo,
                          int tantoNo);

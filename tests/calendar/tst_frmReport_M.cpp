@@ -51,6 +51,7 @@ class tst_frmReport_M : public QObject {
   void customerPicker();
   void dateDoubleClickOpensTheDayList();
   void printHandsOverThePickersDate();
+  void commandsOfScreensNotYetThere();
   void refreshAfterAnEditorSave();
   void theEntryEditorOnANewLineAndAnEntry();
   void theEntryEditorReadOnlyForAnotherStaffMember();
@@ -549,6 +550,7 @@ void tst_frmReport_M::printHandsOverThePickersDate() {
   expectOpened(*p, o);
   QTest::mouseClick(m_view->cmdPrint, Qt::LeftButton);
   QCOMPARE(o.form, QStringLiteral("frmPRReport"));
+  QCOMPARE(o.calls, QStringList{QStringLiteral("Initialize")});
   QCOMPARE(o.props.value("REPORTNO").toInt(), 0);
   QCOMPARE(o.props.value("SelectDate").toDate(), QDate(2027, 1, 6));
   QCOMPARE(o.props.value("BumonNo").toInt(), 1);
@@ -559,6 +561,18 @@ void tst_frmReport_M::printHandsOverThePickersDate() {
   expectOpened(*p, n);
   QTest::mouseClick(m_view->cmdPrint, Qt::LeftButton);
   QCOMPARE(n.props.value("TantoNo").toInt(), 0);
+}
+
+void tst_frmReport_M::commandsOfScreensNotYetThere() {
+  // The customer picker and the report output come with other areas: until they are
+  // registered, their commands are off instead of doing nothing.
+  PNX_UnregisterForm(QStringLiteral("frmCSView"));
+  PNX_UnregisterForm(QStringLiteral("frmPRReport"));
+  open();
+  QVERIFY(m_view->rights());
+  QVERIFY(!m_view->mnuPUScheduleCS->isEnabled());
+  QVERIFY(m_view->mnuPUScheduleEdit->isEnabled());
+  QVERIFY(!m_view->cmdPrint->isEnabled());
 }
 
 void tst_frmReport_M::refreshAfterAnEditorSave() {
