@@ -402,9 +402,9 @@ void CalendarView::mnuPUScheduleDel_Click() {
   if (!line || !line->hasKeys()) return;
   const QString day = line->subItems[1];
   const int seq = line->subItems[2].toInt();
-  // Holiday lines and date headers stand for no entry: there is nothing to delete.
-  if (seq == 0) return;
   const int tnno = staffOfList(list);
+  // Holiday lines and date headers stand for no entry: there is nothing to delete.
+  if (seq == 0 || tnno < 1) return;
   if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), 292, QStringLiteral("質問")) != MsgAnswer::Yes) return;
   if (m_commands.carryOut({CalendarRequest::DeleteEntry, tnno, day, seq}))
     afterChange(QStringLiteral("スケジュールを削除しました。"), QStringLiteral("【削除:%1[削除]】").arg(m_logWord), tnno, day);
@@ -464,6 +464,7 @@ void CalendarView::menuEntry(int kind) {
     }
   }
   const int tnno = staffOfList(list);
+  if (tnno < 1) return;
   bool pasted = false;
   {
     HourGlass hourGlass;
@@ -487,6 +488,7 @@ void CalendarView::menuDay(int kind) {
   if (!label) return;
   const QString day = label->tag();
   const int tnno = staffOfLabel(label);
+  if (tnno < 1) return;
   bool pasted = false;
   {
     HourGlass hourGlass;
