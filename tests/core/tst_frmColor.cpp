@@ -97,7 +97,9 @@ void tst_frmColor::copyLayout(const QString& screen) {
   QDir().mkpath(p->path(QStringLiteral("ssf")));
   const QString shipped =
       QDir(qEnvironmentVariable("PNX_PROGRAM_DIR")).filePath(QStringLiteral("ssf/") + screen + QStringLiteral(".json"));
-  QVERIFY2(QFile::copy(shipped, PNX_GridLayoutFile(*p->ctx, screen)), qPrintable(shipped));
+  // The test folder may already hold the shipped file; what matters is that it is there.
+  QFile::copy(shipped, PNX_GridLayoutFile(*p->ctx, screen));
+  QVERIFY2(QFile::exists(PNX_GridLayoutFile(*p->ctx, screen)), qPrintable(shipped));
 }
 
 void tst_frmColor::writeListLayout() {
