@@ -67,8 +67,9 @@ class DayCorner : public QWidget {
 };
 
 // Draws the slots: each cell its row colour and the half-hour and hour lines; the slots of
-// one activity as one bar in the colour of its code with the text once. Every cell of a bar
-// paints the whole bar, so the result does not depend on which of its cells is repainted.
+// one activity as one bar in the colour of its code with its text once. Each cell paints only
+// its own part of the bar (clipped to the cell), so a bar comes out whole whichever of its
+// cells are repainted, and a long bar costs no more than its cells.
 class DayGridDelegate : public QStyledItemDelegate {
  public:
   explicit DayGridDelegate(DayGrid* view) : QStyledItemDelegate(view), m_view(view) {}
@@ -82,43 +83,46 @@ class DayGridDelegate : public QStyledItemDelegate {
     }
     const int row = index.row();
     const int slot = col - DayGridModel::kFirstSlotCol;
+    const QRect& cell = option.rect;
+    painter->save();
+    painter->setClipRect(cell);
+    painter->fillRect(cell, model->rowColor(row));
+    painter->setPen(kRowLine);
+    painter->drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
+    if (slot % 6 == 5 || slot % 6 == 2) {
+      painter->setPen(slot % 6 == 5 ? kHourLine : kHalfHourLine);
+      painter->drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
+    }
+
+    const DaySlot& rec = model->staffRow(row).slotRow[slot];
     int first = slot;
     int last = slot;
     model->runBounds(row, slot, &first, &last);
-
-    painter->save();
-    const int top = option.rect.top();
-    const int height = option.rect.height();
-    for (int s = first; s <= last; ++s) paintBase(painter, row, s, top, height);
-
-    const DaySlot& rec = model->staffRow(row).slotRow[slot];
-    const QModelIndex current = m_view->currentIndex();
-    const bool currentHere = current.isValid() && current.row() == row &&
-                             current.column() - DayGridModel::kFirstSlotCol >= first &&
-                             current.column() - DayGridModel::kFirstSlotCol <= last;
     const int x0 = slotX(first);
-    const QRect run(x0, top, slotX(last) + slotW(last) - x0, height);
+    const QRect run(x0, cell.top(), slotX(last) + slotW(last) - x0, cell.height());
     if (!rec.isEmpty()) {
       const QColor fill = model->codeColor(rec.code);
       const QRect bar = run.adjusted(1, 2, -1, -2);
-      painter->setRenderHint(QPainter::Antialiasing, true);
-      painter->setPen(QPen(fill.darker(135), 1));
-      painter->setBrush(fill);
-      painter->drawRoundedRect(QRectF(bar).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-      painter->setRenderHint(QPainter::Antialiasing, false);
+      painter->fillRect(bar, fill);
+      painter->setPen(fill.darker(135));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRect(bar.adjusted(0, 0, -1, -1));
       const QRect textRect = bar.adjusted(3, 0, -2, 0);
-      if (textRect.width() > 4) {
+      const QFontMetrics& fm = option.fontMetrics;
+      // Only the cells the text reaches draw it.
+      if (textRect.width() > 4 && cell.left() <= textRect.left() + qMin(textRect.width(), fm.horizontalAdvance(rec.text))) {
         painter->setPen(Qt::black);
         painter->setFont(option.font);
-        const QString shown = option.fontMetrics.elidedText(rec.text, Qt::ElideRight, textRect.width());
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          fm.elidedText(rec.text, Qt::ElideRight, textRect.width()));
       }
     }
-    if (currentHere) {
+    const QModelIndex current = m_view->currentIndex();
+    const int currentSlot = current.column() - DayGridModel::kFirstSlotCol;
+    if (current.isValid() && current.row() == row && currentSlot >= first && currentSlot <= last) {
       painter->setPen(QPen(kCurrentFrame, 2));
       painter->setBrush(Qt::NoBrush);
-      const QRect frame = rec.isEmpty() ? option.rect : run;
-      painter->drawRect(frame.adjusted(1, 1, -1, -1));
+      painter->drawRect((rec.isEmpty() ? cell : run).adjusted(1, 1, -1, -1));
     }
     painter->restore();
   }
@@ -126,20 +130,6 @@ class DayGridDelegate : public QStyledItemDelegate {
  private:
   int slotX(int slot) const { return m_view->columnViewportPosition(DayGridModel::kFirstSlotCol + slot); }
   int slotW(int slot) const { return m_view->columnWidth(DayGridModel::kFirstSlotCol + slot); }
-
-  void paintBase(QPainter* painter, int row, int slot, int top, int height) const {
-    const QRect r(slotX(slot), top, slotW(slot), height);
-    painter->fillRect(r, m_view->dayModel()->rowColor(row));
-    painter->setPen(kRowLine);
-    painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-    if (slot % 6 == 5) {
-      painter->setPen(kHourLine);
-      painter->drawLine(r.right(), r.top(), r.right(), r.bottom());
-    } else if (slot % 6 == 2) {
-      painter->setPen(kHalfHourLine);
-      painter->drawLine(r.right(), r.top(), r.right(), r.bottom());
-    }
-  }
 
   DayGrid* m_view;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/db/Db.h"
+#include "schedule/ReadTransaction.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ HistorySearch::HistorySearch(Db& db, HistoryFilter filter)
 QList<HistoryEntry> HistorySearch::next(int atLeast) {
   QList<HistoryEntry> out;
   if (m_atEnd) return out;
+  ReadTransaction reads(m_db);
   if (!m_windowed) {
     out = readRange(QString(), QString());
     m_atEnd = true;
@@ -76,8 +78,10 @@ QList<HistoryEntry> HistorySearch::next(int atLeast) {
       m_upper = lastDayUpTo(below);
       if (m_upper.isEmpty()) m_atEnd = true;
     } else {
+      // Grown at most twofold a step, so that a few sparse days (holidays, the newest planned
+      // ones) do not make the next range take in weeks of dense ones.
       const int wanted = qMax(kMinPortion, atLeast - int(out.size()));
-      m_daySpan = qBound(1.0, double(span) * wanted / part.size(), kMaxSpan);
+      m_daySpan = qBound(1.0, qMin(double(span) * wanted / part.size(), span * 2.0), kMaxSpan);
       m_upper = below;
     }
   }

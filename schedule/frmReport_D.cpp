@@ -23,6 +23,7 @@
 #include "schedule/DayGrid.h"
 #include "schedule/DayGridModel.h"
 #include "schedule/DayReport.h"
+#include "schedule/ReadTransaction.h"
 #include "schedule/ReportOutputCall.h"
 #include "schedule/frmReport_List.h"
 #include "schedule/frmSchedule.h"
@@ -150,6 +151,7 @@ frmReport_D::frmReport_D(RunContext& ctx, QWidget* parent) : QWidget(parent), m_
   connect(spdList, &DayGrid::nameDoubleClicked, this, [this](int row) { spdList_DblClick(1, row + 1); });
   connect(spdList, &DayGrid::slotDoubleClicked, this, [this](int row, int slot) { spdList_DblClick(slot + 2, row + 1); });
 
+  ReadTransaction reads(m_ctx.connection.get());
   dtpYMD->setDate(m_ctx.clock.today());
   lblWeekday->setText(weekdayText(dtpYMD->date()));
   PNX_ComboSet_Bumon(m_ctx, cmbBumon, false);

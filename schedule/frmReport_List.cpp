@@ -23,6 +23,7 @@
 #include "platform/run/MessagePresenter.h"
 #include "platform/text/JapaneseEra.h"
 #include "schedule/DayReport.h"
+#include "schedule/ReadTransaction.h"
 #include "schedule/ReportDPrint.h"
 
 namespace {
@@ -168,6 +169,7 @@ QDate frmReport_List::day() const {
 
 void frmReport_List::Initialize() {
   WaitCursor wait;
+  ReadTransaction reads(m_ctx.connection.get());
   try {
     const QDate d = day();
     lblDate->setText(d.isValid() ? JapaneseEra::format(d, QStringLiteral("ggg e年 m月 d日(aaa)")) : QString());

@@ -20,6 +20,7 @@
 #include "schedule/EntryPickers.h"
 #include "schedule/HistoryGrid.h"
 #include "schedule/HistoryModel.h"
+#include "schedule/ReadTransaction.h"
 
 namespace {
 
@@ -149,7 +150,10 @@ frmSLHistory::frmSLHistory(RunContext& ctx, QWidget* parent) : QDialog(parent), 
   cmdCustomer->setEnabled(pickers);
   cmdAnken->setEnabled(pickers);
 
-  PNX_ComboSet_Bumon(m_ctx, cmbBumon, false);
+  {
+    ReadTransaction reads(m_ctx.connection.get());
+    PNX_ComboSet_Bumon(m_ctx, cmbBumon, false);
+  }
   PNX_Combo_ChangeHeight(this);
   frmSLHistory_InitializeGrid();
 
@@ -189,6 +193,7 @@ int frmSLHistory::selectedKey(QComboBox* cmb) const {
 }
 
 void frmSLHistory::Initialize() {
+  ReadTransaction reads(m_ctx.connection.get());
   // Reference mode 0 holds every user to the own department and staff member.
   if (m_ctx.referMode == 0) {
     m_bmno = m_ctx.login.bmno;
