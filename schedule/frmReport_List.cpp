@@ -173,8 +173,10 @@ void frmReport_List::Initialize() {
   try {
     const QDate d = day();
     lblDate->setText(d.isValid() ? JapaneseEra::format(d, QStringLiteral("ggg e年 m月 d日(aaa)")) : QString());
-    const QString name = PNX_GetDB_Tanto(m_ctx, QStringLiteral("TNNAME"), m_tnno).toString();
-    setWindowTitle(name.isEmpty() || name == QStringLiteral("0")
+    // The lookup gives the number 0 for a staff member it does not find.
+    const QVariant found = PNX_GetDB_Tanto(m_ctx, QStringLiteral("TNNAME"), m_tnno);
+    const QString name = found.typeId() == QMetaType::QString ? found.toString() : QString();
+    setWindowTitle(name.isEmpty()
                        ? kCaption
                        : kCaption + QStringLiteral(" - ") + QStringLiteral("【") + name + QStringLiteral("】"));
     for (QLineEdit* box : {txtTime, txtMove, txtPlan, txtJisseki, txtCancel}) box->clear();
