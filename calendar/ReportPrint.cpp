@@ -24,17 +24,18 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Columns of one result row, read by name once per query.
+// Columns of one result row by name; each name is looked up once per query.
 class Row {
  public:
-  explicit Row(QSqlQuery& q) : m_q(q) {
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i) m_index.insert(r.fieldName(i).toUpper(), i);
-  }
+  explicit Row(QSqlQuery& q) : m_q(q), m_record(q.record()) {}
   QVariant value(const char* name) const {
-    const int i = m_index.value(QString::fromLatin1(name), -1);
-    if (i < 0) throw std::runtime_error(std::string("column not in the result: ") + name);
-    return m_q.value(i);
+    auto it = m_index.constFind(name);
+    if (it == m_index.constEnd()) {
+      const int i = m_record.indexOf(QString::fromLatin1(name));
+      if (i < 0) throw std::runtime_error(std::string("column not in the result: ") + name);
+      it = m_index.insert(name, i);
+    }
+    return m_q.value(*it);
   }
   // Null reads as an empty text.
   QString text(const char* name) const {
@@ -44,7 +45,9 @@ class Row {
 
  private:
   QSqlQuery& m_q;
-  QHash<QString, int> m_index;
+  QSqlRecord m_record;
+  // Keyed by the literal's address: the callers name columns with string literals.
+  mutable QHash<const char*, int> m_index;
 };
 
 // A whole number as the stored times write it: blanks around, an optional sign, digits.

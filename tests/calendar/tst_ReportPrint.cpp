@@ -11,6 +11,7 @@
 #include "core/RunContext.h"
 #include "core/XlsReport.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/report/ReportRenderer.h"
 
 using namespace rofix;
 
@@ -360,6 +361,7 @@ void tst_ReportPrint::dailyNotesLongerThanAPage() {
   QCOMPARE(rightEdge(book, s, 1, "**Stime", 9), XlLine::Thin);
   QCOMPARE(s.text(1, "**shimei"), QStringLiteral("営業 太郎"));
   QCOMPARE(s.text(1, "**Vtime", 72), QStringLiteral("180分"));
+  QVERIFY(ReportRenderer(book).writePdf(testOutputPath(QStringLiteral("ReportD_long_notes.pdf"))));
 }
 
 void tst_ReportPrint::dailyStaffSelection_data() {
@@ -534,6 +536,7 @@ void tst_ReportPrint::weeklyDepartment() {
   }
   QCOMPARE(column(6, 0, 2), (QStringList{"", ""}));
   QCOMPARE(ruleRow(6, 10, ReportSide::Top), thin);
+  QVERIFY(ReportRenderer(book).writePdf(testOutputPath(QStringLiteral("ReportW_department.pdf"))));
 }
 
 void tst_ReportPrint::weeklyStaffMode() {
