@@ -1,6 +1,5 @@
 #include "calendar/frmPRReport.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -18,6 +17,7 @@
 
 #include "calendar/ReportPrint.h"
 #include "core/ComboFill.h"
+#include "core/HourGlass.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -29,14 +29,6 @@
 namespace {
 
 const QString kLogName = QStringLiteral("帳票印刷画面");
-
-class HourGlass {
- public:
-  HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~HourGlass() { QApplication::restoreOverrideCursor(); }
-  HourGlass(const HourGlass&) = delete;
-  HourGlass& operator=(const HourGlass&) = delete;
-};
 
 // The key of the chosen entry; 0 for the blank first entry or none.
 int chosenKey(const QComboBox* cmb) { return cmb->currentIndex() > 0 ? cmb->currentData().toInt() : 0; }

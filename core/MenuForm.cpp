@@ -20,6 +20,7 @@
 
 #include "core/Exclusive.h"
 #include "core/FormRegistry.h"
+#include "core/HourGlass.h"
 #include "core/Log.h"
 #include "core/RunContext.h"
 #include "core/ScreenManagement.h"
@@ -32,15 +33,6 @@
 #include "platform/run/DialogRunner.h"
 
 namespace {
-
-// The hourglass for the length of a handler.
-class HourGlass {
- public:
-  HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~HourGlass() { QApplication::restoreOverrideCursor(); }
-  HourGlass(const HourGlass&) = delete;
-  HourGlass& operator=(const HourGlass&) = delete;
-};
 
 QPixmap bannerPicture() {
   QPixmap pm(168, 56);

@@ -1,6 +1,5 @@
 #include "core/frmColor.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -11,6 +10,7 @@
 
 #include "core/Colors.h"
 #include "core/GridServices.h"
+#include "core/HourGlass.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -19,14 +19,6 @@
 #include "platform/run/MessagePresenter.h"
 
 namespace {
-
-class HourGlass {
- public:
-  HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~HourGlass() { QApplication::restoreOverrideCursor(); }
-  HourGlass(const HourGlass&) = delete;
-  HourGlass& operator=(const HourGlass&) = delete;
-};
 
 QString logName() { return QStringLiteral("色編集画面"); }
 constexpr int kColName = 1;

@@ -1,6 +1,5 @@
 #include "schedule/frmSchedule.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -22,6 +21,7 @@
 #include "core/ComboFill.h"
 #include "core/DateInput.h"
 #include "core/Exclusive.h"
+#include "core/HourGlass.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -31,14 +31,6 @@
 #include "schedule/EntryPickers.h"
 
 namespace {
-
-class HourGlass {
- public:
-  HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~HourGlass() { QApplication::restoreOverrideCursor(); }
-  HourGlass(const HourGlass&) = delete;
-  HourGlass& operator=(const HourGlass&) = delete;
-};
 
 const char* const kLogName = "スケジュール画面";
 const char* const kCaption = "スケジュール詳細";
