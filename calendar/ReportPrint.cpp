@@ -50,15 +50,6 @@ class Row {
   mutable QHash<const char*, int> m_index;
 };
 
-// A whole number as the stored times write it: blanks around, an optional sign, digits.
-int wholeNumber(const QString& part) {
-  static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
-  bool ok = false;
-  const int n = number.match(part).hasMatch() ? part.trimmed().toInt(&ok) : 0;
-  if (!ok) throw std::runtime_error(QStringLiteral("型が一致しません。(%1)").arg(part).toStdString());
-  return n;
-}
-
 // The minutes of a stored 'HHMM' (or 'HMM') time; 0 for an empty one.
 int storedMinutes(const QString& stored) {
   if (stored.isEmpty()) return 0;
@@ -417,10 +408,6 @@ void cannotReplace(RunContext& ctx) {
 }
 
 }  // namespace
-
-int PNX_HMStringToMinutes(const QString& text, int hourDigits, int minuteDigits) {
-  return wholeNumber(text.left(hourDigits)) * 60 + wholeNumber(text.right(minuteDigits));
-}
 
 QString PNX_FileNamePart(const QString& name) {
   QString out;

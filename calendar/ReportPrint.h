@@ -11,11 +11,6 @@ class XlsReport;
 // report 週報 (ReportW) and the day-report CSV file. They only read the database and drive the
 // caller's report component; frmPRReport gathers what they need from its controls.
 
-// The minutes of a stored time: the number in the first hourDigits characters of text times 60
-// plus the number in its last minuteDigits characters. A part that is not a whole number
-// throws (the caller's unexpected-error path), as the stored times are the program's own.
-int PNX_HMStringToMinutes(const QString& text, int hourDigits, int minuteDigits);
-
 // A department or staff name as part of a file name: characters that would change the path
 // or that file systems refuse (\ / : * ? " < > | and control characters) become "_".
 QString PNX_FileNamePart(const QString& name);

@@ -1,5 +1,6 @@
 #include "schedule/DayReport.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -60,16 +61,34 @@ ColorTable::Item PNX_DRColorItem(const QVariant& kbn1, const QVariant& status, b
   return ColorTable::LVNORMAL;
 }
 
-void PNX_AddDRListItem(QList<DRListLine>& dayList, const ColorTable& colors, const QSqlRecord& row) {
+DRListRow DRListRow::fromRecord(const QSqlRecord& row) {
+  DRListRow r;
+  r.tnno = textOf(row, "TNNO");
+  r.drymd = textOf(row, "DRYMD");
+  r.drseq = textOf(row, "DRSEQ");
+  r.start = row.value(QStringLiteral("DRSTARTTIME"));
+  r.end = row.value(QStringLiteral("DRENDTIME"));
+  r.contents = textOf(row, "CONTENTS");
+  r.csnamer = textOf(row, "CSNAMER");
+  r.dvname = textOf(row, "DVNAME");
+  r.ctname = textOf(row, "CTNAME");
+  r.kbn1 = row.value(QStringLiteral("KBN1"));
+  r.status = row.value(QStringLiteral("STATUS"));
+  return r;
+}
+
+void PNX_AddDRListItem(QList<DRListLine>& dayList, const ColorTable& colors, const DRListRow& row) {
   QStringList lines;
   bool hasTime = false;
-  PNX_DRTimeText(fourDigits(row.value(QStringLiteral("DRSTARTTIME"))), fourDigits(row.value(QStringLiteral("DRENDTIME"))),
-                 textOf(row, "CSNAMER"), textOf(row, "CONTENTS"), lines, hasTime, textOf(row, "DVNAME"),
-                 textOf(row, "CTNAME"));
-  const int color =
-      colors.value(PNX_DRColorItem(row.value(QStringLiteral("KBN1")), row.value(QStringLiteral("STATUS")), hasTime));
-  const QStringList keys{textOf(row, "TNNO"), textOf(row, "DRYMD"), textOf(row, "DRSEQ")};
+  PNX_DRTimeText(fourDigits(row.start), fourDigits(row.end), row.csnamer, row.contents, lines, hasTime, row.dvname,
+                 row.ctname);
+  const int color = colors.value(PNX_DRColorItem(row.kbn1, row.status, hasTime));
+  const QStringList keys{row.tnno, row.drymd, row.drseq};
   for (const QString& line : lines) dayList.append(DRListLine{line, color, keys});
+}
+
+void PNX_AddDRListItem(QList<DRListLine>& dayList, const ColorTable& colors, const QSqlRecord& row) {
+  PNX_AddDRListItem(dayList, colors, DRListRow::fromRecord(row));
 }
 
 DRListLine PNX_DRNewItemLine(const ColorTable& colors) {
@@ -132,4 +151,19 @@ QDate PNX_WeekStartDate(const QString& date) {
   QDate d = QDate::fromString(date, QStringLiteral("yyyy/MM/dd"));
   if (!d.isValid()) d = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
   return PNX_WeekStartDate(d);
+}
+
+namespace {
+// A whole number as the stored times write it: blanks around, an optional sign, digits.
+int wholeNumber(const QString& part) {
+  static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+  bool ok = false;
+  const int n = number.match(part).hasMatch() ? part.trimmed().toInt(&ok) : 0;
+  if (!ok) throw std::runtime_error(QStringLiteral("型が一致しません。(%1)").arg(part).toStdString());
+  return n;
+}
+}  // namespace
+
+int PNX_HMStringToMinutes(const QString& text, int hourDigits, int minuteDigits) {
+  return wholeNumber(text.left(hourDigits)) * 60 + wholeNumber(text.right(minuteDigits));
 }

@@ -36,9 +36,20 @@ void PNX_DRTimeText(const QString& start, const QString& end, const QString& csN
 // STATUS of its purpose row; a Null kind or status (no category, no purpose row) meets none
 // of the kind and status rules.
 ColorTable::Item PNX_DRColorItem(const QVariant& kbn1, const QVariant& status, bool hasTime);
-// Appends the lines of one entry to a day list. The row holds, by name, TNNO, DRYMD, DRSEQ,
-// DRSTARTTIME, DRENDTIME, CONTENTS, CSNAMER, DVNAME, CTNAME, KBN1 and STATUS (the calendars'
-// day query; the last five may be Null).
+// One entry as a day list shows it: the columns TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME,
+// CONTENTS, CSNAMER, DVNAME, CTNAME, KBN1 and STATUS of the calendars' day query, the texts
+// empty for Null.
+struct DRListRow {
+  QString tnno, drymd, drseq;
+  QVariant start, end;
+  QString contents, csnamer, dvname, ctname;
+  QVariant kbn1, status;
+
+  // From a row that holds those columns by name (the last five may be Null).
+  static DRListRow fromRecord(const QSqlRecord& row);
+};
+// Appends the lines of one entry to a day list.
+void PNX_AddDRListItem(QList<DRListLine>& dayList, const ColorTable& colors, const DRListRow& row);
 void PNX_AddDRListItem(QList<DRListLine>& dayList, const ColorTable& colors, const QSqlRecord& row);
 // The "新規追加" line that ends every day list.
 DRListLine PNX_DRNewItemLine(const ColorTable& colors);
@@ -61,3 +72,8 @@ void PNX_GetDRCustomerDeal(RunContext& ctx, const DRListLine* selected, int& csn
 // earlier). The text form takes 'yyyy/MM/dd' or 'yyyyMMdd'; an invalid date for any other.
 QDate PNX_WeekStartDate(const QDate& date);
 QDate PNX_WeekStartDate(const QString& date);
+
+// The minutes of a time text: the number in the first hourDigits characters times 60 plus the
+// number in the last minuteDigits characters ("09:30", 2, 2 -> 570). A part that is not a whole
+// number throws (the caller's unexpected-error path), as the stored times are the program's own.
+int PNX_HMStringToMinutes(const QString& text, int hourDigits, int minuteDigits);

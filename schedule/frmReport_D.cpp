@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/HourGlass.h"
 #include "core/ComboFill.h"
 #include "core/Log.h"
 #include "core/Lookups.h"
@@ -33,11 +33,6 @@ namespace {
 const QString kLogName = QStringLiteral("日報画面");
 constexpr int kScrollSlot = 48;  // 08:00
 
-struct WaitCursor {
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
 QString weekdayText(const QDate& d) {
   static const char* const names[] = {"月", "火", "水", "木", "金", "土", "日"};
   return d.isValid() ? QStringLiteral("(") + QString::fromUtf8(names[d.dayOfWeek() - 1]) + QStringLiteral(")")
@@ -47,7 +42,7 @@ QString weekdayText(const QDate& d) {
 }  // namespace
 
 frmReport_D::frmReport_D(RunContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx) {
-  WaitCursor wait;
+  HourGlass wait;
   setObjectName(QStringLiteral("frmReport_D"));
   setWindowTitle(QStringLiteral("日報"));
   PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" LOAD"));
@@ -182,7 +177,7 @@ void frmReport_D::RefreshData() { frmReport_D_SetCalendarData(); }
 
 bool frmReport_D::frmReport_D_SetCalendarData() {
   bool ok = false;
-  WaitCursor wait;
+  HourGlass wait;
   DayGridModel* model = spdList->dayModel();
   for (QLabel* swatch : findChildren<QLabel*>()) {
     const QVariant item = swatch->property("pnxColorItem");
@@ -219,7 +214,7 @@ void frmReport_D::dtpYMD_Change() {
 
 void frmReport_D::moveDay(QPushButton* clicked, QPushButton* opposite, int days) {
   if (!opposite->isEnabled()) return;
-  WaitCursor wait;
+  HourGlass wait;
   opposite->setFocus();
   clicked->setEnabled(false);
   dtpYMD->setDate(dtpYMD->date().addDays(days));
@@ -255,7 +250,7 @@ void frmReport_D::openDayList(int row) {
   }
   frmReport_List list(m_ctx, window());
   {
-    WaitCursor wait;
+    HourGlass wait;
     list.setTNNO(tnno);
     list.setYMD(ymd);
     list.Initialize();

@@ -1,7 +1,6 @@
 #include "schedule/frmReport_List.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/HourGlass.h"
 #include "core/Codes.h"
 #include "core/DateInput.h"
 #include "core/Log.h"
@@ -31,24 +31,13 @@ namespace {
 const QString kLogName = QStringLiteral("営業日報一覧画面");
 const QString kCaption = QStringLiteral("営業日報一覧");
 
-struct WaitCursor {
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
-// The hours written by the first hourDigits characters times 60 plus the minutes written by
-// the last minuteDigits characters ("09:30", 2, 2 -> 570).
-int hmStringToMinutes(const QString& text, int hourDigits, int minuteDigits) {
-  return text.left(hourDigits).toInt() * 60 + text.right(minuteDigits).toInt();
-}
-
 // A stored time as minutes of the day; -1 when it is no time. Three-digit times ("930") are
 // read as 09:30, not as hour 93.
 int minutesOf(const QString& stored) {
   QString hhmm = stored.trimmed();
   if (hhmm.size() == 3) hhmm.prepend(QLatin1Char('0'));
   if (PNX_HMStringToTimeString(hhmm).isEmpty()) return -1;
-  return hmStringToMinutes(hhmm.left(2) + QLatin1Char(':') + hhmm.right(2), 2, 2);
+  return PNX_HMStringToMinutes(hhmm.left(2) + QLatin1Char(':') + hhmm.right(2), 2, 2);
 }
 
 QLineEdit* totalBox(const char* name, QWidget* parent) {
@@ -139,7 +128,7 @@ frmReport_List::frmReport_List(RunContext& ctx, QWidget* parent)
   connect(cmdNext, &QPushButton::clicked, this, [this] { moveDay(cmdNext, cmdBack, 1); });
   connect(cmdPrint, &QPushButton::clicked, this, &frmReport_List::cmdPrint_Click);
   connect(cmdClose, &QPushButton::clicked, this, [this] {
-    WaitCursor wait;
+    HourGlass wait;
     reject();
   });
   cmdPrint->setEnabled(PNX_ReportDPrintAvailable());
@@ -168,7 +157,7 @@ QDate frmReport_List::day() const {
 }
 
 void frmReport_List::Initialize() {
-  WaitCursor wait;
+  HourGlass wait;
   ReadTransaction reads(m_ctx.connection.get());
   try {
     const QDate d = day();
@@ -213,7 +202,7 @@ QStringList frmReport_List::frmReport_List_SplitNotes(const QString& notes) {
 QStringList frmReport_List::frmReport_List_LineSplit(const QString& line) { return PNX_TextWrapOS(line); }
 
 void frmReport_List::frmReport_List_GetData() {
-  WaitCursor wait;
+  HourGlass wait;
   int planned = 0, done = 0, cancelled = 0, minutes = 0, travel = 0, entryNo = 0;
   mfgMain->setRedraw(false);
   try {
@@ -302,7 +291,7 @@ void frmReport_List::frmReport_List_GetData() {
 void frmReport_List::moveDay(QPushButton* clicked, QPushButton* opposite, int days) {
   if (!opposite->isEnabled()) return;
   {
-    WaitCursor wait;
+    HourGlass wait;
     opposite->setFocus();
     clicked->setEnabled(false);
     const bool printable = cmdPrint->isEnabled();
@@ -324,7 +313,7 @@ void frmReport_List::cmdPrint_Click() {
       return;
     }
     const int bmno = PNX_GetDB_Tanto(m_ctx, QStringLiteral("BMNO"), m_tnno).toInt();
-    WaitCursor wait;
+    HourGlass wait;
     mdlPrint_ReportD(m_ctx, day(), bmno, m_tnno, frmReport_ListXls);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmReport_List_cmdPrint_Click"), e);

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "core/HourGlass.h"
 #include "core/ComboFill.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
@@ -25,11 +25,6 @@
 namespace {
 
 const QString kLogName = QStringLiteral("営業日報履歴画面");
-
-struct WaitCursor {
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 QPushButton* smallButton(const char* name, const QString& text, const QString& tip, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
@@ -56,7 +51,7 @@ QLabel* nameBox(const char* name, QWidget* parent) {
 }  // namespace
 
 frmSLHistory::frmSLHistory(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
-  WaitCursor wait;
+  HourGlass wait;
   setObjectName(QStringLiteral("frmSLHistory"));
   setWindowTitle(QStringLiteral("営業日報履歴"));
   PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" LOAD"));
@@ -233,7 +228,7 @@ QStringList frmSLHistory::frmSLHistory_SplitNotes(const QString& notes) { return
 QStringList frmSLHistory::frmSLHistory_LineSplit(const QString& paragraph) { return HistoryModel::lineSplit(paragraph); }
 
 bool frmSLHistory::frmSLHistory_GetData() {
-  WaitCursor wait;
+  HourGlass wait;
   HistoryFilter filter;
   // The staff condition is checked here too: under reference mode 0 nothing but the user's
   // own entries is read, whatever the lists show.

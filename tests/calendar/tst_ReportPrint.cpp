@@ -9,6 +9,7 @@
 #include "TestProgram.h"
 #include "calendar/ReportPrint.h"
 #include "core/RunContext.h"
+#include "schedule/DayReport.h"
 #include "core/XlsReport.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRenderer.h"
