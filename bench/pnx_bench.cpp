@@ -1,0 +1,1061 @@
+// pnx_bench: times the daily screens on the large seeded database (see Seeder.h), each as the
+// median of repeated runs after a warm-up, and beside each the bare SQL reads of the same data
+// in a plain query loop without widgets. Prints a table: operation, rows, screen ms, SQL ms,
+// ratio, target.
+//
+//   pnx_bench FOLDER [--runs N] [--only NAME,...] [--list]
+//
+// FOLDER is a program folder holding the seeded PNX_MORVA.fdb; the program, its settings file
+// and its templates and layouts are copied there from the build first. The screens are the
+// program's own, run offscreen on the run seams of the tests (messages answered at once,
+// questions with Yes, modal dialogs painted once and closed). The database is only read: the
+// save works on a copy of it.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "BenchSeams.h"
+#include "calendar/CalendarScreens.h"
+#include "calendar/DayList.h"
+#include "calendar/frmPRReport.h"
+#include "calendar/frmReport_M.h"
+#include "calendar/frmReport_W.h"
+#include "core/Colors.h"
+#include "core/ScreenManagement.h"
+#include "core/frmMain.h"
+#include "core/RunContext.h"
+#include "core/Settings.h"
+#include "platform/db/Db.h"
+#include "platform/db/FirebirdEnv.h"
+#include "platform/grid/ReportGrid.h"
+#include "schedule/DayGrid.h"
+#include "schedule/DayGridModel.h"
+#include "schedule/EntryStore.h"
+#include "schedule/HistoryGrid.h"
+#include "schedule/HistoryModel.h"
+#include "schedule/HistorySearch.h"
+#include "schedule/ScheduleScreens.h"
+#include "schedule/frmReport_D.h"
+#include "schedule/frmReport_List.h"
+#include "schedule/frmSLHistory.h"
+
+#ifndef PNX_BUILD_PROGRAM_DIR
+#define PNX_BUILD_PROGRAM_DIR ""
+#endif
+
+namespace {
+
+QTextStream out(stdout);
+
+// ---- The data the runs look at -------------------------------------------------------------
+// The seeded database: "today" is Monday 2026-12-14, department 1 holds staff 1-20 (1 is the
+// administrator), every department's staff work 6-10 entries a working day for ten years.
+constexpr int kAdmin = 1;
+constexpr int kDept = 1;
+constexpr int kStaff = 2;                      // the monthly view and the day-report list
+const QDate kToday(2026, 12, 14);
+const QDate kListDay(2026, 12, 11);            // a Friday of done entries
+const QDate kCsvFrom(2025, 12, 15);            // a year up to today
+const int kSaveStaff = 3;
+const QString kSaveDay = QStringLiteral("20261210");
+constexpr int kSaveDayEntries = 20;            // the day holds this many after the save
+
+QString ymd(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+
+// ---- Timing -------------------------------------------------------------------------------
+
+double msSince(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Op {
+  explicit Op(QString name_, QString what_ = {}, double targetMs_ = 0, bool screenRead_ = true)
+      : name(std::move(name_)), what(std::move(what_)), targetMs(targetMs_), screenRead(screenRead_) {}
+  QString name;
+  QString what;         // the target's text
+  double targetMs = 0;  // 0: none
+  bool screenRead = true;  // the ratio target applies
+  // One timed run of the screen; returns the rows it shows. prepare/cleanup run untimed.
+  std::function<qint64()> screen;
+  // The same reads in a plain query loop; returns the rows read.
+  std::function<qint64()> sql;
+  std::function<void()> before;  // untimed, before each screen run
+  std::function<void()> after;   // untimed, after each screen or SQL run
+};
+
+struct Row {
+  QString name;
+  qint64 rows = 0;
+  double screenMs = 0, paintMs = 0, sqlMs = 0, minScreen = 0, maxScreen = 0;
+  double targetMs = 0;
+  bool screenRead = true;
+  QString what;
+  QString problem;
+};
+
+// ---- The run ------------------------------------------------------------------------------
+
+struct Bench {
+  QString folder;
+  int runs = 9;
+  BenchPresenter presenter;
+  BenchRunControl run;
+  BenchClock clock;
+  BenchDialogRunner dialogs;
+  std::unique_ptr<RunContext> ctx;
+  frmMain* frame = nullptr;  // the main frame of the logged-in user
+
+  // The copy the save writes to.
+  std::unique_ptr<QTemporaryDir> copyDir;
+  std::unique_ptr<RunContext> copyCtx;
+
+  Db& db() { return ctx->db(); }
+
+  // The working screen of that name in the main frame, or nullptr.
+  template <typename T>
+  T* screen(const char* formName) {
+    return qobject_cast<T*>(PNX_FindForm(*ctx, QLatin1String(formName)));
+  }
+  QPushButton* menuButton(const char* name) {
+    QWidget* menu = PNX_FindForm(*ctx, QStringLiteral("frmMainMenu"));
+    auto* button = menu ? menu->findChild<QPushButton*>(QLatin1String(name)) : nullptr;
+    if (!button) throw std::runtime_error("the normal menu has no such button");
+    return button;
+  }
+  // The main frame after a good login: the normal menu and the monthly view.
+  void openFrame() {
+    loginAs(*ctx, kAdmin, kDept, kStaff);
+    frame = PNX_OpenMainFrame(*ctx);
+    paintNow();
+  }
+  // Leaves the main frame with its menu only.
+  void closeScreens() {
+    PNX_FormClose(*ctx, MenuKind::Normal, true, QString());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    paintNow();
+  }
+
+  void loginAs(RunContext& c, int tnno, int searchBmno, int searchTnno) {
+    QSqlQuery q = c.db().exec(QStringLiteral("SELECT TN.USERID, TN.TNNAME, TN.BMNO, TN.ADMIN_FLG, BM.BSNO, BS.ACCOUNTMONTH "
+                                             "FROM M_TN TN LEFT JOIN M_BM BM ON BM.BMNO = TN.BMNO "
+                                             "LEFT JOIN M_BS BS ON BS.BSNO = BM.BSNO WHERE TN.TNNO=?"),
+                              {tnno});
+    if (!q.next()) throw std::runtime_error("no such staff member");
+    LoginState& l = c.login;
+    l.userId = q.value(0).toString();
+    l.tnName = q.value(1).toString();
+    l.tnno = tnno;
+    l.bmno = q.value(2).toInt();
+    l.admin = q.value(3).toInt() == 1;
+    l.bsno = q.value(4).toInt();
+    l.accountMonth = q.value(5).toInt();
+    l.searchBmno = searchBmno;
+    l.searchTnno = searchTnno;
+  }
+
+  void open(std::unique_ptr<RunContext>& c, const QString& programDir) {
+    c = std::make_unique<RunContext>(programDir, presenter, run, clock, dialogs);
+    mdlCommon_GetIniData(*c);
+    c->connection = std::make_unique<Db>(c->ini.database);
+    c->connection->open();
+    if (!PNX_GetServerData(*c)) throw std::runtime_error("cannot read the settings table");
+    // Users choose the department and staff member (the blank department shows everyone).
+    c->referMode = 1;
+    loginAs(*c, kAdmin, kDept, kStaff);
+    PNX_LoadColors(*c);
+  }
+
+  Row measure(const Op& op) {
+    Row r;
+    r.name = op.name;
+    r.targetMs = op.targetMs;
+    r.screenRead = op.screenRead;
+    r.what = op.what;
+    std::vector<double> screen, paint, sql;
+    const int errorsBefore = int(presenter.errors.size());
+    auto once = [&](bool timed) {
+      if (op.before) op.before();
+      resetPaintedMs();
+      QElapsedTimer t;
+      t.start();
+      const qint64 shown = op.screen();
+      const double ms = msSince(t);
+      if (timed) paint.push_back(paintedMs());
+      if (op.after) op.after();
+      if (op.sql) {
+        QElapsedTimer s;
+        s.start();
+        r.rows = op.sql();
+        const double sqlMs = msSince(s);
+        if (op.after) op.after();
+        if (timed) sql.push_back(sqlMs);
+      } else {
+        r.rows = shown;
+      }
+      if (timed) screen.push_back(ms);
+    };
+    once(false);  // warm-up: the pages come into the caches, the screens' first-time set-up runs
+    for (int i = 0; i < runs; ++i) once(true);
+    if (int(presenter.errors.size()) > errorsBefore || run.ended)
+      r.problem = presenter.errors.mid(errorsBefore).join(QStringLiteral(" / "));
+    r.screenMs = median(screen);
+    r.sqlMs = median(sql);
+    r.paintMs = median(paint);
+    r.minScreen = *std::min_element(screen.begin(), screen.end());
+    r.maxScreen = *std::max_element(screen.begin(), screen.end());
+    return r;
+  }
+};
+
+// Reads every column of every row, as a screen would; returns the rows.
+qint64 readAll(Db& db, const QString& sql, const QVariantList& params = {}) {
+  QSqlQuery q = db.exec(sql, params);
+  const int columns = q.record().count();
+  qint64 rows = 0;
+  while (q.next()) {
+    for (int i = 0; i < columns; ++i) {
+      const QVariant v = q.value(i);
+      Q_UNUSED(v);
+    }
+    ++rows;
+  }
+  return rows;
+}
+
+// The bare reads run in one transaction, as the fewest commits a screen could make.
+template <typename F>
+qint64 inOneTransaction(Db& db, F&& f) {
+  Transaction tx(db);
+  const qint64 rows = f();
+  tx.commit();
+  return rows;
+}
+
+// ---- The statements of the screens, for the bare reads -----------------------------------
+
+const QString kDepartments = QStringLiteral("SELECT BMNO, BMNAME FROM M_BM WHERE BSNO = ? AND DEL_FLG = 0 ORDER BY BMNO");
+const QString kStaffOf = QStringLiteral("SELECT TNNO, TNNAME FROM M_TN WHERE BMNO = ? AND DEL_FLG = 0 ORDER BY TNNO");
+const QString kHolidays = QStringLiteral("SELECT HLYMD, HLNAME FROM M_HL WHERE HLYMD BETWEEN ? AND ? ORDER BY HLYMD");
+const QString kCalendarEntries = QStringLiteral(
+    "SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ, DR.DRSTARTTIME, DR.DRENDTIME, DR.CONTENTS,"
+    " COALESCE(CS.CSNAMER, CS.CSNAME) CSNAMER, DV.DVMARK, DR.DVCTNO, DR.DVNO, DV.DVNAME, CT.CTNAME, CT.KBN1,"
+    " DV.STATUS"
+    " FROM ((T_DR DR LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO)"
+    " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO)"
+    " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO WHERE DR.TNNO %1 AND DR.DRYMD BETWEEN ? AND ?"
+    " ORDER BY DR.DRYMD, DR.TNNO, DR.DRSEQ");
+const QString kDaySlots = QStringLiteral(
+    "SELECT TN.TNNO, TN.TNNAME, DR.DRYMD, COALESCE(DR.DRSEQ,0) DRSEQ,"
+    " COALESCE(DR.DRSTARTTIME,'0') DRSTARTTIME, COALESCE(DR.DRENDTIME,'0') DRENDTIME,"
+    " COALESCE(DR.DRMOVETIME_B,0) DRMOVETIME_B, COALESCE(DR.DRMOVETIME_A,0) DRMOVETIME_A,"
+    " CASE WHEN CHAR_LENGTH(COALESCE(DR.CONTENTS,''))=0 THEN CS.CSNAMER ELSE DR.CONTENTS END CSNAMER,"
+    " DV.DVNAME, CT.KBN1, DV.STATUS,"
+    " CASE WHEN CHAR_LENGTH(COALESCE(DR.CONTENTS,''))=0 THEN CT.CTNAME ELSE DR.CONTENTS END CTNAME"
+    " FROM M_TN TN"
+    " LEFT JOIN T_DR DR ON DR.TNNO = TN.TNNO AND DR.DRYMD = ?"
+    " LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO"
+    " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO"
+    " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO"
+    " WHERE TN.DEL_FLG = 0 ORDER BY TN.TNNO, DR.DRSEQ");
+const QString kDayList = QStringLiteral(
+    "SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ,"
+    " COALESCE(DR.DRSTARTTIME,'0') AS DRSTARTTIME, COALESCE(DR.DRENDTIME,'0') AS DRENDTIME,"
+    " COALESCE(DR.DRMOVETIME_B,0) AS DRMOVETIME_B, COALESCE(DR.DRMOVETIME_A,0) AS DRMOVETIME_A,"
+    " CASE WHEN CHAR_LENGTH(COALESCE(DR.CONTENTS,''))=0 THEN CS.CSNAME ELSE DR.CONTENTS END CSNAME,"
+    " DR.CSTNNAME1, DR.CSTNNAME2, DR.NOTES, AK.AKNAME, DV.STATUS,"
+    " CASE WHEN CHAR_LENGTH(COALESCE(DV.DVNAME,''))=0 THEN CT.CTNAME ELSE DV.DVNAME END DVNAME"
+    " FROM T_DR DR LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO"
+    " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO"
+    " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO"
+    " LEFT JOIN M_AK AK ON DR.AKNO = AK.AKNO"
+    " WHERE DR.TNNO = ? AND DR.DRYMD = ? ORDER BY DR.DRSEQ");
+const QString kHistory = QStringLiteral(
+    "SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ, DR.DRSTARTTIME, DR.DRENDTIME, DR.DRMOVETIME_B, DR.DRMOVETIME_A,"
+    " CASE WHEN CHAR_LENGTH(COALESCE(DR.CONTENTS,''))=0 THEN CS.CSNAME ELSE DR.CONTENTS END CSNAME,"
+    " DR.CSTNNAME1, DR.CSTNNAME2, DR.NOTES, AK.AKNAME, TN.TNNAME,"
+    " CASE WHEN CHAR_LENGTH(COALESCE(DV.DVNAME,''))=0 THEN CT.CTNAME ELSE DV.DVNAME END DVNAME, DV.STATUS"
+    " FROM T_DR DR LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO"
+    " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO"
+    " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO"
+    " LEFT JOIN M_AK AK ON DR.AKNO = AK.AKNO"
+    " LEFT JOIN M_TN TN ON DR.TNNO = TN.TNNO"
+    " WHERE (DV.STATUS <> 3 OR DV.STATUS IS NULL) %1"
+    " ORDER BY DR.DRYMD DESC, DR.DRSEQ DESC, DR.DRSTARTTIME DESC, DR.TNNO");
+const QString kDailyStaff = QStringLiteral(
+    "SELECT TN.TNNO, BM.BMNAME, TN.TNNAME FROM M_TN TN LEFT JOIN M_BM BM ON TN.BMNO = BM.BMNO"
+    " WHERE 1=1 AND TN.DEL_FLG=0 AND TN.BMNO = ? ORDER BY TN.TNNO");
+const QString kDailyEntries = QStringLiteral(
+    "SELECT T_DR.TNNO, M_TN.TNNAME, T_DR.NOTES, T_DR.DRSTARTTIME, T_DR.DRENDTIME, M_DV.STATUS,"
+    " T_DR.DRMOVETIME_B, T_DR.DRMOVETIME_A, M_DV.DVNAME, M_CT.CTNAME, M_AK.NVYMD, T_DR.CSTNNAME1,"
+    " T_DR.CSTNNAME2, M_CS.CSNAME, T_DR.CONTENTS, M_AK.AKNAME"
+    " FROM (((T_DR LEFT JOIN M_TN ON T_DR.TNNO = M_TN.TNNO)"
+    " LEFT JOIN M_CS ON T_DR.CSNO = M_CS.CSNO) LEFT JOIN M_DV ON (T_DR.DVNO = M_DV.DVNO)"
+    " AND (T_DR.DVCTNO = M_DV.DVCTNO) LEFT JOIN M_CT ON T_DR.DVCTNO = M_CT.CTNO) LEFT JOIN M_AK ON T_DR.AKNO = M_AK.AKNO"
+    " WHERE 1=1 AND T_DR.TNNO = ? AND T_DR.DRYMD = ?"
+    " ORDER BY DRYMD, DRSEQ, DRSTARTTIME");
+const QString kCsvEntries = QStringLiteral(
+    "SELECT T_DR.DRYMD, M_TN.TNNAME, T_DR.DRSTARTTIME, T_DR.DRENDTIME, T_DR.DRMOVETIME_B, T_DR.DRMOVETIME_A,"
+    " M_DV.DVNAME, M_CT.CTNAME, M_AK.NVYMD, T_DR.CONTENTS, M_CS.CSNAME, T_DR.CSTNNAME1, T_DR.CSTNNAME2,"
+    " M_AK.AKNAME, T_DR.NOTES"
+    " FROM (((T_DR LEFT JOIN M_TN ON T_DR.TNNO = M_TN.TNNO)"
+    " LEFT JOIN M_CS ON T_DR.CSNO = M_CS.CSNO) LEFT JOIN M_DV ON (T_DR.DVNO = M_DV.DVNO)"
+    " AND (T_DR.DVCTNO = M_DV.DVCTNO) LEFT JOIN M_CT ON T_DR.DVCTNO = M_CT.CTNO) LEFT JOIN M_AK ON T_DR.AKNO = M_AK.AKNO"
+    " WHERE T_DR.TNNO = ? AND T_DR.DRYMD BETWEEN ? AND ?"
+    " ORDER BY DRYMD, DRSEQ, DRSTARTTIME");
+
+QList<int> staffOf(Db& db, int bmno) {
+  QList<int> staff;
+  QSqlQuery q = db.exec(kStaffOf, {bmno});
+  while (q.next()) staff << q.value(0).toInt();
+  return staff;
+}
+
+// ---- Program folder -----------------------------------------------------------------------
+
+bool copyTree(const QString& from, const QString& to) {
+  const QDir src(from);
+  if (!src.exists()) return true;
+  QDir().mkpath(to);
+  for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QString target = QDir(to).filePath(fi.fileName());
+    if (fi.isDir()) {
+      if (!copyTree(fi.filePath(), target)) return false;
+      continue;
+    }
+    QFile::remove(target);
+    if (!QFile::copy(fi.filePath(), target)) return false;
+  }
+  return true;
+}
+
+// The program, its settings file, templates, layouts, pictures and manuals of the build, so
+// that the folder is a program folder like any other. The database is left alone.
+QString installProgram(const QString& folder) {
+  const QDir build(QString::fromLocal8Bit(PNX_BUILD_PROGRAM_DIR));
+  if (!build.exists(QStringLiteral("pnx"))) return QStringLiteral("no built program in ") + build.path();
+  for (const char* sub : {"xlt", "ssf", "img", "HELP"})
+    if (!copyTree(build.filePath(QLatin1String(sub)), QDir(folder).filePath(QLatin1String(sub))))
+      return QStringLiteral("cannot copy %1").arg(QLatin1String(sub));
+  for (const char* file : {"pnx", "PNX_Setting.ini"}) {
+    const QString target = QDir(folder).filePath(QLatin1String(file));
+    QFile::remove(target);
+    if (!QFile::copy(build.filePath(QLatin1String(file)), target)) return QStringLiteral("cannot copy %1").arg(file);
+  }
+  return {};
+}
+
+// ---- The operations -----------------------------------------------------------------------
+
+template <typename W>
+void closeAndDelete(std::unique_ptr<W>& w) {
+  if (!w) return;
+  w->close();
+  w.reset();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+int calendarEntryCount(Db& db, const QList<int>& staff, const QDate& from, const QDate& to, qint64* rows) {
+  QStringList marks;
+  QVariantList params;
+  for (int t : staff) {
+    marks << QStringLiteral("?");
+    params << t;
+  }
+  params << ymd(from) << ymd(to);
+  const QString in = staff.size() == 1 ? QStringLiteral("= ?") : QStringLiteral("IN (") + marks.join(u',') + u')';
+  *rows = readAll(db, kCalendarEntries.arg(in), params);
+  return int(*rows);
+}
+
+std::vector<Op> operations(Bench& b) {
+  std::vector<Op> ops;
+  Db& db = b.db();
+  RunContext& ctx = *b.ctx;
+  const QDate week = kToday.addDays(1 - kToday.dayOfWeek());
+
+  // The working screens open from the normal menu of the main frame, as a user's click
+  // opens them; before each open the frame holds only the menu.
+  auto openFromMenu = [&b](const char* button, int searchBmno, int searchTnno) {
+    b.closeScreens();
+    b.loginAs(*b.ctx, kAdmin, searchBmno, searchTnno);
+    return [&b, button] {
+      b.menuButton(button)->click();
+      paintNow();
+    };
+  };
+  auto ensureOpen = [&b](const char* formName, const char* button, int searchBmno, int searchTnno) {
+    if (PNX_FindForm(*b.ctx, QLatin1String(formName))) return;
+    b.closeScreens();
+    b.loginAs(*b.ctx, kAdmin, searchBmno, searchTnno);
+    b.menuButton(button)->click();
+    paintNow();
+  };
+  auto monthLines = [&b] {
+    qint64 lines = 0;
+    if (auto* v = b.screen<frmReport_M>("frmReport_M"))
+      for (DayList* l : v->lvwSchedule) lines += l->count();
+    return lines;
+  };
+
+  // Monthly view of one staff member: four weeks from this week's Monday.
+  {
+    auto monthSql = [&db, week](bool withLists) {
+      return [&db, week, withLists] {
+        return inOneTransaction(db, [&] {
+          if (withLists) {
+            readAll(db, kDepartments, {1});
+            readAll(db, kStaffOf, {kDept});
+          }
+          readAll(db, kHolidays, {ymd(week), ymd(week.addDays(27))});
+          qint64 entries = 0;
+          calendarEntryCount(db, {kStaff}, week, week.addDays(27), &entries);
+          return entries;
+        });
+      };
+    };
+    auto click = std::make_shared<std::function<void()>>();
+    Op open(QStringLiteral("monthly view: open (1 staff, 4 weeks)"), QStringLiteral("read"), 100);
+    open.before = [openFromMenu, click] { *click = openFromMenu("cmdMonth", kDept, kStaff); };
+    open.screen = [click, monthLines] {
+      (*click)();
+      return monthLines();
+    };
+    open.sql = monthSql(true);
+    ops.push_back(open);
+
+    Op move(QStringLiteral("monthly view: next/previous week"), QStringLiteral("read"), 100);
+    auto moved = std::make_shared<int>(0);
+    move.before = [ensureOpen] { ensureOpen("frmReport_M", "cmdMonth", kDept, kStaff); };
+    move.screen = [&b, moved, monthLines] {
+      frmReport_M* v = b.screen<frmReport_M>("frmReport_M");
+      (++*moved % 2 ? v->cmdNext : v->cmdBack)->click();
+      paintNow();
+      return monthLines();
+    };
+    move.sql = monthSql(false);
+    ops.push_back(move);
+  }
+
+  // Weekly view of the 20-staff department.
+  {
+    auto weekSql = [&db, week] {
+      return inOneTransaction(db, [&] {
+        const QList<int> staff = staffOf(db, kDept);
+        readAll(db, kHolidays, {ymd(week), ymd(week.addDays(6))});
+        qint64 entries = 0;
+        calendarEntryCount(db, staff, week, week.addDays(6), &entries);
+        return entries;
+      });
+    };
+    auto blocks = [&b] {
+      auto* v = b.screen<frmReport_W>("frmReport_W");
+      return v ? qint64(v->blocks().size()) : 0;
+    };
+    auto click = std::make_shared<std::function<void()>>();
+    Op open(QStringLiteral("weekly view: open (20 staff)"), QStringLiteral("read"), 100);
+    open.before = [openFromMenu, click] { *click = openFromMenu("cmdWeek", kDept, 0); };
+    open.screen = [click, blocks] {
+      (*click)();
+      return blocks();
+    };
+    open.sql = [&db, weekSql] {
+      return inOneTransaction(db, [&] {
+        readAll(db, kDepartments, {1});
+        return qint64(0);
+      }) + weekSql();
+    };
+    ops.push_back(open);
+
+    Op move(QStringLiteral("weekly view: next/previous week"), QStringLiteral("read"), 100);
+    auto moved = std::make_shared<int>(0);
+    move.before = [ensureOpen] { ensureOpen("frmReport_W", "cmdWeek", kDept, 0); };
+    move.screen = [&b, moved, blocks] {
+      frmReport_W* v = b.screen<frmReport_W>("frmReport_W");
+      (++*moved % 2 ? v->cmdNext : v->cmdBack)->click();
+      paintNow();
+      return blocks();
+    };
+    move.sql = weekSql;
+    ops.push_back(move);
+  }
+
+  // Day view of the blank department: every live staff member.
+  {
+    auto rowsShown = [&b] {
+      auto* v = b.screen<frmReport_D>("frmReport_D");
+      return v ? qint64(v->spdList->dayModel()->rowCount()) : 0;
+    };
+    auto click = std::make_shared<std::function<void()>>();
+    Op open(QStringLiteral("day view: open (all staff)"), QStringLiteral("read"), 100);
+    open.before = [openFromMenu, click] { *click = openFromMenu("cmdDay", 0, 0); };
+    open.screen = [click, rowsShown] {
+      (*click)();
+      return rowsShown();
+    };
+    open.sql = [&db] {
+      return inOneTransaction(db, [&] {
+        readAll(db, kDepartments, {1});
+        return readAll(db, kDaySlots, {ymd(kToday)});
+      });
+    };
+    ops.push_back(open);
+
+    Op move(QStringLiteral("day view: next/previous day"), QStringLiteral("read"), 100);
+    auto moved = std::make_shared<int>(0);
+    auto day = std::make_shared<QDate>(kToday);
+    move.before = [ensureOpen] { ensureOpen("frmReport_D", "cmdDay", 0, 0); };
+    move.screen = [&b, moved, day, rowsShown] {
+      frmReport_D* v = b.screen<frmReport_D>("frmReport_D");
+      const bool next = ++*moved % 2;
+      (next ? v->cmdNext : v->cmdBack)->click();
+      *day = v->dtpYMD->date();
+      paintNow();
+      return rowsShown();
+    };
+    move.sql = [&db, day] { return inOneTransaction(db, [&] { return readAll(db, kDaySlots, {ymd(*day)}); }); };
+    ops.push_back(move);
+
+    // Day-report list: a double click on a staff member's name in the day view.
+    Op list(QStringLiteral("day-report list: open from the day view"), QStringLiteral("read"), 100);
+    list.before = [ensureOpen, &b] {
+      ensureOpen("frmReport_D", "cmdDay", 0, 0);
+      b.screen<frmReport_D>("frmReport_D")->dtpYMD->setDate(kToday);
+    };
+    list.screen = [&b] {
+      const qsizetype before = b.dialogs.shown.size();
+      // Row 2 of the grid: staff member 2.
+      b.screen<frmReport_D>("frmReport_D")->spdList_DblClick(1, kStaff);
+      if (b.dialogs.shown.size() == before) throw std::runtime_error("the day-report list did not open");
+      return qint64(0);
+    };
+    list.sql = [&db] {
+      return inOneTransaction(db, [&] {
+        readAll(db, QStringLiteral("SELECT FIRST 1 TNNO FROM T_DR WHERE 1=1 AND TNNO = ? AND DRYMD = ?"),
+                {kStaff, ymd(kToday)});
+        readAll(db, QStringLiteral("SELECT TNNAME FROM M_TN WHERE TNNO = ?"), {kStaff});
+        return readAll(db, kDayList, {kStaff, ymd(kToday)});
+      });
+    };
+    ops.push_back(list);
+  }
+
+  // Activity history: by the customer and by the deal with the most entries, and unfiltered.
+  {
+    // Found when first needed: each is a walk through the whole table.
+    auto busiest = [&db](const char* column) {
+      auto key = std::make_shared<QVariant>();
+      return [&db, key, column] {
+        if (!key->isValid())
+          *key = db.scalar(QStringLiteral("SELECT FIRST 1 %1 FROM T_DR WHERE %1 IS NOT NULL GROUP BY %1 "
+                                          "ORDER BY COUNT(*) DESC, %1")
+                               .arg(QLatin1String(column)));
+        return *key;
+      };
+    };
+    const auto busiestCustomer = busiest("CSNO");
+    const auto busiestDeal = busiest("AKNO");
+    auto dialog = std::make_shared<std::unique_ptr<frmSLHistory>>();
+    auto openHistory = [&ctx, &b, dialog](int csno, int akno) {
+      *dialog = std::make_unique<frmSLHistory>(ctx, b.frame);
+      (*dialog)->setBMNO(kDept);
+      (*dialog)->setTNNO(0);
+      (*dialog)->setCSNO(csno);
+      (*dialog)->setAKNO(akno);
+      (*dialog)->Initialize();
+      (*dialog)->show();
+      paintNow();
+      return qint64((*dialog)->mfgMain->historyModel()->entries());
+    };
+    auto filtered = [&db](const QString& condition, std::function<QVariant()> key) {
+      return [&db, condition, key] {
+        return inOneTransaction(db, [&] {
+          readAll(db, kDepartments, {1});
+          readAll(db, kStaffOf, {kDept});
+          return readAll(db, kHistory.arg(condition), {key()});
+        });
+      };
+    };
+    Op byCustomer{QStringLiteral("history: by customer (open)"), QStringLiteral("first screen"), 100};
+    byCustomer.before = [&b] { b.loginAs(*b.ctx, kAdmin, kDept, 0); };
+    byCustomer.screen = [openHistory, busiestCustomer] { return openHistory(busiestCustomer().toInt(), 0); };
+    byCustomer.after = [dialog] { closeAndDelete(*dialog); };
+    byCustomer.sql = filtered(QStringLiteral("AND DR.CSNO = ?"), busiestCustomer);
+    ops.push_back(byCustomer);
+
+    Op byDeal{QStringLiteral("history: by deal (open)"), QStringLiteral("first screen"), 100};
+    byDeal.before = byCustomer.before;
+    byDeal.screen = [openHistory, busiestDeal] { return openHistory(0, busiestDeal().toInt()); };
+    byDeal.after = byCustomer.after;
+    byDeal.sql = filtered(QStringLiteral("AND DR.AKNO = ?"), busiestDeal);
+    ops.push_back(byDeal);
+
+    // The bare reads of the unfiltered history: the days its first screen of rows covers.
+    auto firstScreenDays = std::make_shared<std::pair<QString, QString>>();
+    auto findFirstScreenDays = [&db, firstScreenDays] {
+      if (!firstScreenDays->first.isEmpty()) return;
+      HistorySearch s(db, HistoryFilter{});
+      const QList<HistoryEntry> first = s.next(HistoryModel::kFirstPortion);
+      if (!first.isEmpty()) *firstScreenDays = {first.last().drymd, first.first().drymd};
+    };
+    Op unfiltered{QStringLiteral("history: unfiltered (open)"), QStringLiteral("first screen"), 100};
+    unfiltered.before = byCustomer.before;
+    unfiltered.screen = [openHistory] { return openHistory(0, 0); };
+    unfiltered.after = byCustomer.after;
+    unfiltered.sql = [&db, firstScreenDays, findFirstScreenDays] {
+      findFirstScreenDays();
+      return inOneTransaction(db, [&] {
+        readAll(db, kDepartments, {1});
+        readAll(db, kStaffOf, {kDept});
+        return readAll(db, kHistory.arg(QStringLiteral("AND DR.DRYMD BETWEEN ? AND ?")),
+                       {firstScreenDays->first, firstScreenDays->second});
+      });
+    };
+    ops.push_back(unfiltered);
+
+    Op again{QStringLiteral("history: unfiltered (search, Yes)"), QStringLiteral("first screen"), 100};
+    again.before = [&b, dialog, openHistory] {
+      if (*dialog) return;
+      b.loginAs(*b.ctx, kAdmin, kDept, 0);
+      openHistory(0, 0);
+    };
+    again.screen = [dialog] {
+      (*dialog)->cmdSearch->click();
+      paintNow();
+      return qint64((*dialog)->mfgMain->historyModel()->entries());
+    };
+    again.sql = [&db, firstScreenDays, findFirstScreenDays] {
+      findFirstScreenDays();
+      return inOneTransaction(db, [&] {
+        return readAll(db, kHistory.arg(QStringLiteral("AND DR.DRYMD BETWEEN ? AND ?")),
+                       {firstScreenDays->first, firstScreenDays->second});
+      });
+    };
+    ops.push_back(again);
+    ops.push_back(Op{QStringLiteral("(history closed)")});
+    ops.back().screen = [dialog] {
+      closeAndDelete(*dialog);
+      return qint64(0);
+    };
+  }
+
+  // A save with renumbering on a day of 20 entries, on the copy of the database.
+  {
+    Op save{QStringLiteral("save: new entry, day of 20 renumbered"), QStringLiteral("save"), 30, false};
+    auto lastSeq = std::make_shared<int>(0);
+    save.screen = [&b, lastSeq] {
+      EntryInput in;
+      in.tnno = kSaveStaff;
+      in.drymd = kSaveDay;
+      in.startTime = QStringLiteral("0800");  // before every other entry: the whole day moves
+      in.endTime = QStringLiteral("0830");
+      in.moveB = 0;
+      in.moveA = 10;
+      in.csno = 1;
+      in.dvctno = 1;
+      in.dvno = 2;
+      in.notes = QStringLiteral("朝一番の打合せ。");
+      const SaveResult r = EntryStore(*b.copyCtx).save(in);
+      *lastSeq = r.drseq;
+      return qint64(r.maxSeq);
+    };
+    // Each run adds the entry; the entry goes again, untimed, before the next.
+    save.after = [&b, lastSeq] {
+      if (*lastSeq > 0) EntryStore(*b.copyCtx).deleteEntry(kSaveStaff, kSaveDay, *lastSeq);
+      *lastSeq = 0;
+    };
+    save.sql = [&b, lastSeq] {
+      Db& c = b.copyCtx->db();
+      Transaction tx(c);
+      readAll(c, QStringLiteral("SELECT DRSEQ FROM T_DR WHERE TNNO = ? AND DRYMD = ? ORDER BY DRSEQ WITH LOCK"),
+              {kSaveStaff, kSaveDay});
+      readAll(c, QStringLiteral("SELECT DVNAME FROM M_DV WHERE DVCTNO = ? AND DVNO = ?"), {1, 2});
+      readAll(c, QStringLiteral("SELECT DVNO FROM M_DV WHERE DVCTNO = ? AND DVNAME = ? AND STATUS = ?"),
+              {1, QStringLiteral("商談"), 2});
+      const int next = c.scalar(QStringLiteral("SELECT COALESCE(MAX(DRSEQ), 0) FROM T_DR WHERE TNNO = ? AND DRYMD = ?"),
+                                {kSaveStaff, kSaveDay})
+                           .toInt() +
+                       1;
+      c.execute(QStringLiteral("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, DRMOVETIME_B, "
+                               "DRMOVETIME_A, CSNO, DVCTNO, DVNO, NOTES) VALUES (?, ?, ?, '0800', '0830', 0, 10, 1, 1, 2, ?)"),
+                {kSaveStaff, kSaveDay, next, QStringLiteral("朝一番の打合せ。")});
+      QList<int> order;
+      {
+        QSqlQuery q = c.exec(QStringLiteral("SELECT DR.DRSEQ, CASE WHEN DV.STATUS = 3 THEN 0 ELSE 1 END AS CANCELFIRST "
+                                            "FROM T_DR DR LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO "
+                                            "WHERE DR.TNNO = ? AND DR.DRYMD = ? "
+                                            "ORDER BY 2, DR.DRSTARTTIME NULLS FIRST, DR.DRSEQ"),
+                             {kSaveStaff, kSaveDay});
+        while (q.next()) order << q.value(0).toInt();
+      }
+      const int offset = 2 * next + 1;
+      c.execute(QStringLiteral("UPDATE T_DR SET DRSEQ = -DRSEQ - ? WHERE TNNO = ? AND DRYMD = ?"),
+                {offset, kSaveStaff, kSaveDay});
+      int counter = 1;
+      for (int old : order)
+        c.execute(QStringLiteral("UPDATE T_DR SET DRSEQ = ?, SEQFLG = NULL WHERE TNNO = ? AND DRYMD = ? AND DRSEQ = ?"),
+                  {counter++, kSaveStaff, kSaveDay, -old - offset});
+      const int max = c.scalar(QStringLiteral("SELECT COALESCE(MAX(DRSEQ), 0) FROM T_DR WHERE TNNO = ? AND DRYMD = ?"),
+                               {kSaveStaff, kSaveDay})
+                          .toInt();
+      tx.commit();
+      *lastSeq = 1;
+      return qint64(max);
+    };
+    ops.push_back(save);
+  }
+
+  // The daily report of the department up to its preview, and the day-report CSV of a year.
+  {
+    auto report = std::make_shared<std::unique_ptr<frmPRReport>>();
+    auto openReport = [&b, report](bool csv) {
+      if (*report) return;
+      b.loginAs(*b.ctx, kAdmin, kDept, 0);
+      *report = std::make_unique<frmPRReport>(*b.ctx, b.frame);
+      (*report)->setREPORTNO(0);
+      (*report)->setSelectDate(kListDay);
+      (*report)->setBumonNo(kDept);
+      (*report)->setTantoNo(0);
+      (*report)->Initialize();
+      (*report)->show();
+      paintNow();
+      if (csv) {
+        (*report)->optCSV->click();
+        (*report)->dtpFrom->setDate(kCsvFrom);
+        (*report)->dtpTo->setDate(kToday);
+        b.dialogs.savePath = b.copyDir->filePath(QStringLiteral("day-report.csv"));
+        (*report)->cmdFolder->click();
+      } else {
+        (*report)->optPrint->click();
+        (*report)->optReport_D->click();
+      }
+    };
+    Op daily{QStringLiteral("daily report: 20 staff to the preview"), QStringLiteral("report"), 1000, false};
+    daily.before = [openReport] { openReport(false); };
+    daily.screen = [&b, report] {
+      const qsizetype before = b.dialogs.shown.size();
+      (*report)->cmdPrint->click();
+      if (b.dialogs.shown.size() == before) throw std::runtime_error("the daily report showed no preview");
+      return qint64(0);
+    };
+    daily.sql = [&db] {
+      return inOneTransaction(db, [&] {
+        QList<int> staff;
+        {
+          QSqlQuery q = db.exec(kDailyStaff, {kDept});
+          while (q.next()) staff << q.value(0).toInt();
+        }
+        qint64 rows = 0;
+        for (int t : staff) rows += readAll(db, kDailyEntries, {t, ymd(kListDay)});
+        return rows;
+      });
+    };
+    ops.push_back(daily);
+    ops.push_back(Op{QStringLiteral("(report output closed)")});
+    ops.back().screen = [report] {
+      closeAndDelete(*report);
+      return qint64(0);
+    };
+
+    Op csv{QStringLiteral("day-report CSV: 20 staff, one year"), QStringLiteral("CSV"), 3000, false};
+    csv.before = [openReport] { openReport(true); };
+    csv.screen = [&b, report] {
+      QFile::remove(b.dialogs.savePath);
+      const int shown = b.presenter.shown;
+      (*report)->cmdPrint->click();
+      const QFileInfo written(b.dialogs.savePath);
+      if (!written.exists() || b.presenter.shown != shown + 2)
+        throw std::runtime_error("the day-report CSV was not written");
+      return qint64(0);
+    };
+    csv.sql = [&db] {
+      return inOneTransaction(db, [&] {
+        qint64 rows = 0;
+        for (int t : staffOf(db, kDept)) rows += readAll(db, kCsvEntries, {t, ymd(kCsvFrom), ymd(kToday)});
+        return rows;
+      });
+    };
+    ops.push_back(csv);
+    ops.push_back(Op{QStringLiteral("(report output closed)")});
+    ops.back().screen = [report] {
+      closeAndDelete(*report);
+      return qint64(0);
+    };
+  }
+
+  // The start of the real program up to its login dialog (and its end at ｷｬﾝｾﾙ), whole.
+  {
+    Op start{QStringLiteral("start: pnx to the login dialog, whole process"), QStringLiteral("start"), 1000, false};
+    start.screen = [&b] {
+      QProcess p;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QStringLiteral("PNX_AUTOMATE"), QStringLiteral("click:cmdCancel"));
+      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+      env.remove(QStringLiteral("FIREBIRD"));
+      env.remove(QStringLiteral("FIREBIRD_LOCK"));
+      p.setProcessEnvironment(env);
+      p.setWorkingDirectory(b.folder);
+      p.start(QDir(b.folder).filePath(QStringLiteral("pnx")), {});
+      if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        throw std::runtime_error("pnx did not end");
+      }
+      if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error(("pnx ended with " + QString::number(p.exitCode()) + u' ' +
+                                  QString::fromUtf8(p.readAllStandardOutput()))
+                                     .toStdString());
+      return qint64(0);
+    };
+    // Beside it: a connection of its own and the settings table, as the start reads them.
+    start.sql = [&b] {
+      Db c(b.ctx->ini.database);
+      c.open();
+      const qint64 rows = readAll(c, QStringLiteral("SELECT * FROM M_SERVER"));
+      c.close();
+      return rows;
+    };
+    ops.push_back(start);
+  }
+  return ops;
+}
+
+// Puts the day of the save at 19 entries on the copy (the save makes the 20th).
+void prepareSaveDay(RunContext& c) {
+  Db& db = c.db();
+  Transaction tx(db);
+  db.execute(QStringLiteral("DELETE FROM T_DR WHERE TNNO = ? AND DRYMD = ?"), {kSaveStaff, kSaveDay});
+  for (int seq = 1; seq < kSaveDayEntries; ++seq) {
+    const int start = 8 * 60 + 30 + 30 * (seq - 1);
+    const QString from = QStringLiteral("%1%2").arg(start / 60, 2, 10, QChar(u'0')).arg(start % 60, 2, 10, QChar(u'0'));
+    const QString to =
+        QStringLiteral("%1%2").arg((start + 30) / 60, 2, 10, QChar(u'0')).arg((start + 30) % 60, 2, 10, QChar(u'0'));
+    db.execute(QStringLiteral("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, DVCTNO, DVNO, CSNO, NOTES) "
+                              "VALUES (?, ?, ?, ?, ?, 1, 2, ?, ?)"),
+               {kSaveStaff, kSaveDay, seq, from, to, seq, QStringLiteral("定例訪問 %1").arg(seq)});
+  }
+  tx.commit();
+}
+
+// Peak memory of this process (kB) as the kernel counts it.
+qint64 statusKb(const char* field) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+
+QString loadAverage() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
+// The child run of --history-memory: the unfiltered history open, then scrolled.
+int historyMemory(Bench& b) {
+  b.loginAs(*b.ctx, kAdmin, kDept, 0);
+  frmSLHistory w(*b.ctx, b.frame);
+  w.setBMNO(kDept);
+  w.Initialize();
+  w.show();
+  paintNow();
+  out << "open " << statusKb("VmHWM:") << ' ' << w.mfgMain->historyModel()->entries() << Qt::endl;
+  // Ten screens further down, as a user paging through the newest weeks.
+  for (int i = 0; i < 10; ++i) {
+    w.mfgMain->historyModel()->fetchMore({});
+    w.mfgMain->scrollToBottom();
+    paintNow();
+  }
+  out << "scrolled " << statusKb("VmHWM:") << ' ' << w.mfgMain->historyModel()->entries() << Qt::endl;
+  return b.presenter.errors.isEmpty() ? 0 : 1;
+}
+
+QString cell(const QString& s, int width, bool right = true) {
+  return right ? s.rightJustified(width) : s.leftJustified(width);
+}
+
+QString number(double v, int decimals = 1) { return QString::number(v, 'f', decimals); }
+
+// The offscreen platform's remarks on window hints say nothing about the screens.
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QLatin1String("propagateSizeHints")) || message.contains(QLatin1String("XDG_RUNTIME_DIR")))
+    return;
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qInstallMessageHandler(quietHandler);
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 9));
+  app.setQuitOnLastWindowClosed(false);
+
+  QStringList args = app.arguments().mid(1);
+  Bench b;
+  QStringList only;
+  bool memoryChild = false;
+  for (int i = 0; i < args.size(); ++i) {
+    if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+      b.runs = std::max(1, args[++i].toInt());
+    else if (args[i] == QLatin1String("--only") && i + 1 < args.size())
+      only = args[++i].split(u',');
+    else if (args[i] == QLatin1String("--history-memory"))
+      memoryChild = true;
+    else if (b.folder.isEmpty() && !args[i].startsWith(QLatin1String("--")))
+      b.folder = QDir(args[i]).absolutePath();
+  }
+  if (b.folder.isEmpty()) {
+    out << "usage: pnx_bench FOLDER [--runs N] [--only WORD,...]\n"
+           "FOLDER holds the database pnx_seed made; the screens are timed on it (the save on a copy).\n"
+           "--only keeps the operations whose names contain one of the words.\n";
+    return 2;
+  }
+  const QString dbFile = QDir(b.folder).filePath(QStringLiteral("PNX_MORVA.fdb"));
+  if (!QFileInfo::exists(dbFile)) {
+    out << "pnx_bench: no database " << dbFile << " (make it with pnx_seed)\n";
+    return 1;
+  }
+  const QString problem = prepareFirebirdEnvironment(b.folder, dbFile);
+  if (!problem.isEmpty()) {
+    out << "pnx_bench: " << problem << "\n";
+    return 1;
+  }
+  registerScheduleScreens();
+  registerCalendarScreens();
+
+  try {
+    if (memoryChild) {
+      b.open(b.ctx, b.folder);
+      b.openFrame();
+      return historyMemory(b);
+    }
+    const QString installed = installProgram(b.folder);
+    if (!installed.isEmpty()) {
+      out << "pnx_bench: " << installed << "\n";
+      return 1;
+    }
+    b.open(b.ctx, b.folder);
+    b.openFrame();
+    out << "pnx_bench on " << b.folder << ": " << b.runs << " runs after a warm-up, medians; load "
+        << loadAverage() << Qt::endl;
+
+    std::vector<Op> ops = operations(b);
+    auto wanted = [&only](const QString& name) {
+      if (only.isEmpty()) return true;
+      return std::any_of(only.begin(), only.end(), [&](const QString& w) { return name.contains(w); });
+    };
+    const bool needCopy = std::any_of(ops.begin(), ops.end(), [&](const Op& o) {
+      return wanted(o.name) && (o.name.startsWith(QLatin1String("save")) || o.name.contains(QLatin1String("CSV")));
+    });
+    if (needCopy) {
+      // The save writes to a copy; the CSV file goes beside it.
+      b.copyDir = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("pnx_bench-XXXXXX")));
+      const QString copy = b.copyDir->filePath(QStringLiteral("PNX_MORVA.fdb"));
+      QElapsedTimer t;
+      t.start();
+      if (!QFile::copy(dbFile, copy)) throw std::runtime_error("cannot copy the database");
+      QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+      b.open(b.copyCtx, b.copyDir->path());
+      prepareSaveDay(*b.copyCtx);
+      out << "copy of the database for the save: " << qRound(msSince(t)) << " ms" << Qt::endl;
+    }
+
+    std::vector<Row> rows;
+    for (const Op& op : ops) {
+      if (op.name.startsWith(u'(')) {
+        op.screen();
+        continue;
+      }
+      if (!wanted(op.name)) continue;
+      Row r;
+      try {
+        r = b.measure(op);
+      } catch (const std::exception& e) {
+        r.name = op.name;
+        r.problem = QString::fromUtf8(e.what());
+      }
+      out << "  " << cell(r.name, 46, false) << cell(number(r.screenMs), 9) << " ms  (" << number(r.minScreen) << "-"
+          << number(r.maxScreen) << ")" << Qt::endl;
+      rows.push_back(r);
+    }
+
+    // Peak memory of a process of its own with the unfiltered history open.
+    QString memory;
+    if (wanted(QStringLiteral("memory"))) {
+      QProcess child;
+      child.start(QCoreApplication::applicationFilePath(), {b.folder, QStringLiteral("--history-memory")});
+      child.waitForFinished(300000);
+      for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n')) {
+        const QStringList f = line.split(u' ');
+        if (f.size() == 3)
+          memory += QStringLiteral("  peak RSS, unfiltered history %1: %2 MB (%3 entries read)\n")
+                        .arg(f[0] == QLatin1String("open") ? QStringLiteral("open        ")
+                                                            : QStringLiteral("+10 screens "))
+                        .arg(number(f[1].toDouble() / 1024.0))
+                        .arg(f[2]);
+      }
+      if (memory.isEmpty()) memory = QStringLiteral("  peak RSS: the child run failed\n");
+    }
+
+    out << "\nload " << loadAverage() << "\n\n";
+    out << cell(QStringLiteral("operation"), 46, false) << cell(QStringLiteral("rows"), 8)
+        << cell(QStringLiteral("screen ms"), 11) << cell(QStringLiteral("paint"), 7) << cell(QStringLiteral("SQL ms"), 9)
+        << cell(QStringLiteral("ratio"), 7)
+        << cell(QStringLiteral("target"), 10) << "\n";
+    out << QString(98, u'-') << "\n";
+    for (const Row& r : rows) {
+      const double ratio = r.sqlMs > 0 ? r.screenMs / r.sqlMs : 0;
+      QString verdict;
+      if (!r.problem.isEmpty()) {
+        verdict = QStringLiteral("  FAILED: ") + r.problem;
+      } else if (r.targetMs > 0) {
+        const bool timeOk = r.screenMs <= r.targetMs;
+        const bool ratioOk = !r.screenRead || ratio <= 2.0;
+        verdict = QStringLiteral("  ") + (timeOk && ratioOk ? QStringLiteral("ok") : QStringLiteral("MISSED"));
+        if (!ratioOk) verdict += QStringLiteral(" (ratio)");
+      }
+      out << cell(r.name, 46, false) << cell(QString::number(r.rows), 8) << cell(number(r.screenMs), 11)
+          << cell(r.paintMs > 0 ? number(r.paintMs) : QStringLiteral("-"), 7) << cell(number(r.sqlMs), 9) << cell(r.sqlMs > 0 ? number(ratio, 2) : QStringLiteral("-"), 7)
+          << cell(r.targetMs > 0 ? QStringLiteral("<= ") + QString::number(r.targetMs, 'f', 0) : QString(), 10) << verdict
+          << "\n";
+    }
+    out << memory;
+    out << "\nscreen ms: from the user's action to the first picture (median); paint: the part spent laying out and\n"
+           "painting; SQL ms: the same reads in a plain query loop, one transaction; ratio: screen / SQL (at most 2\n"
+           "for the screen reads). Peak RSS with the unfiltered history open: under 300 MB.\n";
+    out.flush();
+    b.ctx->connection->close();
+    if (b.copyCtx) b.copyCtx->connection->close();
+  } catch (const std::exception& e) {
+    out << "pnx_bench: " << e.what() << Qt::endl;
+    return 1;
+  }
+  return 0;
+}
