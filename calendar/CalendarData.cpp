@@ -12,6 +12,24 @@ QString ymd(const QDate& day) { return day.toString(QStringLiteral("yyyyMMdd"));
 
 bool isWeekend(const QDate& day) { return day.dayOfWeek() >= 6; }
 
+// A stored day 'yyyymmdd' as a date. Eight digits are read directly: the general parser
+// costs more than the rest of a row's lines together.
+QDate dayOf(const QString& text) {
+  if (text.size() != 8) return QDate::fromString(text, QStringLiteral("yyyyMMdd"));
+  int n[8];
+  for (int i = 0; i < 8; ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (c < u'0' || c > u'9') return QDate::fromString(text, QStringLiteral("yyyyMMdd"));
+    n[i] = c - u'0';
+  }
+  return QDate(n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3], n[4] * 10 + n[5], n[6] * 10 + n[7]);
+}
+
+QString textAt(const QSqlQuery& q, int column) {
+  const QVariant v = q.value(column);
+  return v.isNull() ? QString() : v.toString();
+}
+
 // The staff numbers of one statement; a department never comes near the engine's limit of
 // an IN list, but a longer list is read in parts rather than refused.
 constexpr int kStaffPerStatement = 500;
@@ -44,8 +62,8 @@ void CalendarLines::addHoliday(const QDate& day, const QString& name) {
       DRListLine{text, m_colors.value(ColorTable::LVHL), {QString::number(m_tnno), ymd(day), QStringLiteral("0")}});
 }
 
-void CalendarLines::addEntry(const QSqlRecord& row) {
-  const QDate day = QDate::fromString(row.value(QStringLiteral("DRYMD")).toString(), QStringLiteral("yyyyMMdd"));
+void CalendarLines::addEntry(const DRListRow& row) {
+  const QDate day = dayOf(row.drymd);
   const int list = listOf(day);
   if (list < 0) return;
   if (isWeekend(day) && day != m_previousDay)
@@ -94,9 +112,24 @@ void PNX_CalendarEntries(RunContext& ctx, const QList<int>& tnnos, const QDate& 
                         (part.size() == 1 ? QStringLiteral("= ?") : QStringLiteral("IN (") + marks.join(u',') + u')') +
                         QStringLiteral(" AND DR.DRYMD BETWEEN ? AND ? ORDER BY DR.DRYMD, DR.TNNO, DR.DRSEQ");
     QSqlQuery q = ctx.db().exec(sql, params);
+    // The columns by their place in kEntrySelect: a record per row, looked up by name, cost
+    // as much as the lines made of it.
+    DRListRow row;
     while (q.next()) {
       CalendarLines* target = lines.value(q.value(0).toInt());
-      if (target) target->addEntry(q.record());
+      if (!target) continue;
+      row.tnno = textAt(q, 0);
+      row.drymd = textAt(q, 1);
+      row.drseq = textAt(q, 2);
+      row.start = q.value(3);
+      row.end = q.value(4);
+      row.contents = textAt(q, 5);
+      row.csnamer = textAt(q, 6);
+      row.dvname = textAt(q, 10);
+      row.ctname = textAt(q, 11);
+      row.kbn1 = q.value(12);
+      row.status = q.value(13);
+      target->addEntry(row);
     }
   }
 }

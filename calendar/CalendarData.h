@@ -28,7 +28,8 @@ class CalendarLines {
   void addHoliday(const QDate& day, const QString& name);
   // The lines of one entry row of the calendars' entry query (PNX_AddDRListItem), after a
   // header line when the row opens a weekend day.
-  void addEntry(const QSqlRecord& row);
+  void addEntry(const DRListRow& row);
+  void addEntry(const QSqlRecord& row) { addEntry(DRListRow::fromRecord(row)); }
   // Ends every list with the "新規追加" line.
   void addNewLines();
 

@@ -27,6 +27,7 @@
 #include "platform/run/Clock.h"
 #include "platform/run/MessagePresenter.h"
 #include "schedule/DayReport.h"
+#include "schedule/ReadTransaction.h"
 
 namespace {
 
@@ -227,20 +228,18 @@ void CalendarView::setRights(bool rights) {
 
 bool CalendarView::runFill() {
   HourGlass hourGlass;
-  PNX_MainEnable(m_ctx, false);
-  setEnabled(false);
+  // The fill runs without the event loop, so no input reaches the frame meanwhile. Switching
+  // the frame off and on again around it changed nothing a user could see but made every
+  // widget of the frame repaint, the larger part of a week move's time.
   bool ok = false;
   try {
+    // The reads of one fill commit once, not once a statement.
+    ReadTransaction reads(m_ctx.connection.get());
     ok = fill();
   } catch (const std::exception& e) {
-    // The frame takes input again before the message, which ends the run.
-    setEnabled(true);
-    PNX_MainEnable(m_ctx, true);
     PNX_UnexpectedError(m_ctx, fillProcedure(), e);
     return false;
   }
-  setEnabled(true);
-  PNX_MainEnable(m_ctx, true);
   return ok;
 }
 
@@ -296,8 +295,13 @@ void CalendarView::moveWeek(QPushButton* own, QPushButton* other, int days) {
       const QDate start = PNX_WeekStartDate(dtpYMD->date());
       if (start.isValid()) {
         m_weekStart = start.addDays(days);
-        dtpYMD->setDate(m_weekStart);
-        if (runFill()) setDetailVisible(true);
+        {
+          // The fill follows at once: hiding the grid for the date change in between would
+          // only make it lay out and paint every list anew when it is shown again.
+          const QSignalBlocker quiet(dtpYMD);
+          dtpYMD->setDate(m_weekStart);
+        }
+        setDetailVisible(runFill());
       }
     }
   }
