@@ -14,6 +14,7 @@
 #include "core/ComboFill.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "schedule/ReadTransaction.h"
 
 frmReport_M::frmReport_M(RunContext& ctx, QWidget* parent)
     : CalendarView(ctx, QStringLiteral("frmReport_M"), QStringLiteral("月報画面"), QStringLiteral("月報"), 1, parent) {
@@ -56,6 +57,8 @@ frmReport_M::frmReport_M(RunContext& ctx, QWidget* parent)
   m_grid->setRowStretch(1 + 2 * kWeeks, 1);
   setDetailVisible(false);
 
+  // The reads of the load (lists and the first weeks) commit once.
+  ReadTransaction reads(m_ctx.connection.get());
   loadFilters();
   if (cmbTanto->currentIndex() >= 1) setDetailVisible(true);
   PNX_UserLblVisibleSet(m_ctx, this);

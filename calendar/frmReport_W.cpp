@@ -18,6 +18,7 @@
 #include "core/Lookups.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "schedule/ReadTransaction.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ frmReport_W::frmReport_W(RunContext& ctx, QWidget* parent)
   setBlockCount(1);
   setDetailVisible(false);
 
+  // The reads of the load (lists and the first week) commit once.
+  ReadTransaction reads(m_ctx.connection.get());
   loadFilters();
   if (runFill()) setDetailVisible(true);
   PNX_UserLblVisibleSet(m_ctx, this);
