@@ -21,6 +21,7 @@
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "core/StandardIcon.h"
 #include "platform/run/Clock.h"
 #include "platform/run/DialogRunner.h"
 #include "platform/run/MessagePresenter.h"
@@ -108,7 +109,7 @@ void frmPRReport::init() {
   lblFileName->setPlaceholderText(QStringLiteral("出力するファイルを指定してください"));
   cmdFolder = new QToolButton(fraSelectOutPut);
   cmdFolder->setObjectName(QStringLiteral("cmdFolder"));
-  cmdFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  cmdFolder->setIcon(PNX_StandardIcon(QStyle::SP_DirOpenIcon));
   cmdFolder->setToolTip(QStringLiteral("出力先のファイルを指定します"));
   auto* output = new QGridLayout(fraSelectOutPut);
   auto* kinds = new QHBoxLayout;

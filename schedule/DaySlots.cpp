@@ -103,7 +103,7 @@ QList<DayStaffRow> PNX_ReadDaySlots(RunContext& ctx, const QDate& day, int bmno,
   while (q.next()) {
     const int tnno = q.value(0).toInt();
     if (rows.isEmpty() || rows.last().tnno != tnno) {
-      rows.append(DayStaffRow{});
+      rows.emplaceBack();
       rows.last().tnno = tnno;
       rows.last().tnname = q.value(1).toString();
     }

@@ -73,6 +73,11 @@ struct DayStaffRow {
   DaySlotRow slotRow;  // "slots" is a Qt keyword
 };
 
+// A list of rows grows by moving its memory: a row holds 144 slots, and copying them one by
+// one on each growth took a fifth of a day move.
+Q_DECLARE_TYPEINFO(DaySlot, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(DayStaffRow, Q_RELOCATABLE_TYPE);
+
 // The live staff members of department bmno (every department when 0), or only staff member
 // onlyTnno when it is above 0, in TNNO order, each with the day's entries placed. One query.
 // Errors reach the caller.

@@ -18,6 +18,7 @@
 #include "core/Lookups.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "core/StandardIcon.h"
 #include "platform/run/Clock.h"
 #include "platform/run/DialogRunner.h"
 #include "schedule/DayGrid.h"
@@ -75,11 +76,11 @@ frmReport_D::frmReport_D(RunContext& ctx, QWidget* parent) : QWidget(parent), m_
   cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
   cmdBack = new QPushButton(bar);
   cmdBack->setObjectName(QStringLiteral("cmdBack"));
-  cmdBack->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+  cmdBack->setIcon(PNX_StandardIcon(QStyle::SP_ArrowLeft));
   cmdBack->setToolTip(QStringLiteral("前日"));
   cmdNext = new QPushButton(bar);
   cmdNext->setObjectName(QStringLiteral("cmdNext"));
-  cmdNext->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+  cmdNext->setIcon(PNX_StandardIcon(QStyle::SP_ArrowRight));
   cmdNext->setToolTip(QStringLiteral("翌日"));
   cmdPrint = new QPushButton(QStringLiteral("印刷"), bar);
   cmdPrint->setObjectName(QStringLiteral("cmdPrint"));

@@ -18,6 +18,7 @@
 #include "core/Lookups.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "core/StandardIcon.h"
 #include "core/TextUtil.h"
 #include "platform/grid/ReportGrid.h"
 #include "platform/run/MessagePresenter.h"
@@ -66,11 +67,11 @@ frmReport_List::frmReport_List(RunContext& ctx, QWidget* parent)
   lblDate->setFont(big);
   cmdBack = new QPushButton(this);
   cmdBack->setObjectName(QStringLiteral("cmdBack"));
-  cmdBack->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+  cmdBack->setIcon(PNX_StandardIcon(QStyle::SP_ArrowLeft));
   cmdBack->setToolTip(QStringLiteral("前日"));
   cmdNext = new QPushButton(this);
   cmdNext->setObjectName(QStringLiteral("cmdNext"));
-  cmdNext->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+  cmdNext->setIcon(PNX_StandardIcon(QStyle::SP_ArrowRight));
   cmdNext->setToolTip(QStringLiteral("翌日"));
   for (QPushButton* b : {cmdBack, cmdNext}) {
     b->setFixedSize(36, 28);
