@@ -110,6 +110,7 @@ struct Op {
 struct Row {
   QString name;
   qint64 rows = 0;
+  qint64 shown = 0;  // what the screen showed (lines, blocks, staff rows, entries)
   double screenMs = 0, paintMs = 0, sqlMs = 0, minScreen = 0, maxScreen = 0;
   double targetMs = 0;
   bool screenRead = true;
@@ -204,6 +205,7 @@ struct Bench {
       t.start();
       const qint64 shown = op.screen();
       const double ms = msSince(t);
+      r.shown = shown;
       if (timed) paint.push_back(paintedMs());
       if (op.after) op.after();
       if (op.sql) {
@@ -590,11 +592,14 @@ std::vector<Op> operations(Bench& b) {
       paintNow();
       return qint64((*dialog)->mfgMain->historyModel()->entries());
     };
-    auto filtered = [&db](const QString& condition, std::function<QVariant()> key) {
-      return [&db, condition, key] {
+    // The lists, the names of the customer and the deal shown, and the entries.
+    auto filtered = [&db](const QString& condition, std::function<QVariant()> key, bool byCustomer) {
+      return [&db, condition, key, byCustomer] {
         return inOneTransaction(db, [&] {
           readAll(db, kDepartments, {1});
           readAll(db, kStaffOf, {kDept});
+          readAll(db, QStringLiteral("SELECT CSNAME FROM M_CS WHERE CSNO = ?"), {byCustomer ? key() : QVariant(0)});
+          readAll(db, QStringLiteral("SELECT AKNAME FROM M_AK WHERE AKNO = ?"), {byCustomer ? QVariant(0) : key()});
           return readAll(db, kHistory.arg(condition), {key()});
         });
       };
@@ -603,14 +608,14 @@ std::vector<Op> operations(Bench& b) {
     byCustomer.before = [&b] { b.loginAs(*b.ctx, kAdmin, kDept, 0); };
     byCustomer.screen = [openHistory, busiestCustomer] { return openHistory(busiestCustomer().toInt(), 0); };
     byCustomer.after = [dialog] { closeAndDelete(*dialog); };
-    byCustomer.sql = filtered(QStringLiteral("AND DR.CSNO = ?"), busiestCustomer);
+    byCustomer.sql = filtered(QStringLiteral("AND DR.CSNO = ?"), busiestCustomer, true);
     ops.push_back(byCustomer);
 
     Op byDeal{QStringLiteral("history: by deal (open)"), QStringLiteral("first screen"), 100};
     byDeal.before = byCustomer.before;
     byDeal.screen = [openHistory, busiestDeal] { return openHistory(0, busiestDeal().toInt()); };
     byDeal.after = byCustomer.after;
-    byDeal.sql = filtered(QStringLiteral("AND DR.AKNO = ?"), busiestDeal);
+    byDeal.sql = filtered(QStringLiteral("AND DR.AKNO = ?"), busiestDeal, false);
     ops.push_back(byDeal);
 
     // The bare reads of the unfiltered history: the days its first screen of rows covers.
@@ -630,6 +635,8 @@ std::vector<Op> operations(Bench& b) {
       return inOneTransaction(db, [&] {
         readAll(db, kDepartments, {1});
         readAll(db, kStaffOf, {kDept});
+        readAll(db, QStringLiteral("SELECT CSNAME FROM M_CS WHERE CSNO = ?"), {0});
+        readAll(db, QStringLiteral("SELECT AKNAME FROM M_AK WHERE AKNO = ?"), {0});
         return readAll(db, kHistory.arg(QStringLiteral("AND DR.DRYMD BETWEEN ? AND ?")),
                        {firstScreenDays->first, firstScreenDays->second});
       });
@@ -1002,7 +1009,8 @@ int main(int argc, char** argv) {
         r.problem = QString::fromUtf8(e.what());
       }
       out << "  " << cell(r.name, 46, false) << cell(number(r.screenMs), 9) << " ms  (" << number(r.minScreen) << "-"
-          << number(r.maxScreen) << ")" << Qt::endl;
+          << number(r.maxScreen) << ")" << (r.shown > 0 ? QStringLiteral(", shown %1").arg(r.shown) : QString())
+          << Qt::endl;
       rows.push_back(r);
     }
 
