@@ -327,7 +327,7 @@ const QString kCsvEntries = QStringLiteral(
     " LEFT JOIN M_CS ON T_DR.CSNO = M_CS.CSNO) LEFT JOIN M_DV ON (T_DR.DVNO = M_DV.DVNO)"
     " AND (T_DR.DVCTNO = M_DV.DVCTNO) LEFT JOIN M_CT ON T_DR.DVCTNO = M_CT.CTNO) LEFT JOIN M_AK ON T_DR.AKNO = M_AK.AKNO"
     " WHERE T_DR.TNNO = ? AND T_DR.DRYMD BETWEEN ? AND ?"
-    " ORDER BY DRYMD, DRSEQ, DRSTARTTIME");
+    " ORDER BY T_DR.TNNO, T_DR.DRYMD, T_DR.DRSEQ");
 
 QList<int> staffOf(Db& db, int bmno) {
   QList<int> staff;

@@ -385,7 +385,9 @@ const QString kCsvSql = QStringLiteral(
     " LEFT JOIN M_CS ON T_DR.CSNO = M_CS.CSNO) LEFT JOIN M_DV ON (T_DR.DVNO = M_DV.DVNO)"
     " AND (T_DR.DVCTNO = M_DV.DVCTNO) LEFT JOIN M_CT ON T_DR.DVCTNO = M_CT.CTNO) LEFT JOIN M_AK ON T_DR.AKNO = M_AK.AKNO"
     " WHERE T_DR.TNNO = ? AND T_DR.DRYMD BETWEEN ? AND ?"
-    " ORDER BY DRYMD, DRSEQ, DRSTARTTIME");
+    // The key's own order: the engine walks the key instead of sorting a year of wide rows
+    // (the start time never decided anything, the key being unique).
+    " ORDER BY T_DR.TNNO, T_DR.DRYMD, T_DR.DRSEQ");
 
 QString csvField(const QString& value) {
   QString v = value;

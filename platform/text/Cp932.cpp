@@ -1,5 +1,6 @@
 #include "platform/text/Cp932.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -24,16 +25,24 @@ char32_t foldToCp932(char32_t c) {
   }
 }
 
-bool encodeChar(QStringEncoder& encoder, char32_t c, QByteArray& out) {
-  c = foldToCp932(c);
-  const QString one = QString::fromUcs4(&c, 1);
-  const QByteArray bytes = encoder.encode(one);
-  if (encoder.hasError() || bytes.isEmpty() || bytes == QByteArrayLiteral("\xFC\xFC")) {
-    encoder.resetState();
+bool encodeChar(char32_t c, QByteArray& out) {
+  // The bytes of each character are asked of the converter once a run and remembered: asking
+  // it character by character took the larger part of writing a year's CSV file. An empty
+  // entry is a character the code page cannot hold.
+  thread_local QHash<char32_t, QByteArray> known;
+  auto it = known.constFind(c);
+  if (it == known.cend()) {
+    QStringEncoder encoder("CP932");
+    const char32_t folded = foldToCp932(c);
+    QByteArray bytes = encoder.encode(QString::fromUcs4(&folded, 1));
+    if (encoder.hasError() || bytes == QByteArrayLiteral("\xFC\xFC")) bytes.clear();
+    it = known.insert(c, bytes);
+  }
+  if (it->isEmpty()) {
     out.append(kSubstitute);
     return false;
   }
-  out.append(bytes);
+  out.append(*it);
   return true;
 }
 
@@ -89,22 +98,20 @@ QStringList cutBytes(const QString& text, int width) {
 QByteArray encode(const QString& text) {
   QByteArray out;
   out.reserve(text.size() * 2);
-  QStringEncoder encoder("CP932");
   forEachCodePoint(text, [&](char32_t c, qsizetype, int) {
     if (c < 0x80)
       out.append(char(c));
     else
-      encodeChar(encoder, c, out);
+      encodeChar(c, out);
   });
   return out;
 }
 
 bool canEncode(const QString& text) {
-  QStringEncoder encoder("CP932");
   QByteArray scratch;
   bool ok = true;
   forEachCodePoint(text, [&](char32_t c, qsizetype, int) {
-    if (c >= 0x80 && !encodeChar(encoder, c, scratch)) ok = false;
+    if (c >= 0x80 && !encodeChar(c, scratch)) ok = false;
   });
   return ok;
 }
