@@ -14,7 +14,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextCursor>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/Codes.h"
@@ -281,9 +280,7 @@ void frmSchedule::buildControls() {
   layout->addLayout(commands);
   resize(700, 560);
 
-  PNX_InstallSelectAllOnFocus(txtContents);
-  PNX_InstallSelectAllOnFocus(txtTanto1);
-  PNX_InstallSelectAllOnFocus(txtTanto2);
+  for (QLineEdit* t : {txtContents, txtTanto1, txtTanto2}) t->installEventFilter(this);
 
   connect(cmdUpdate, &QPushButton::clicked, this, &frmSchedule::cmdUpdate_Click);
   connect(cmdDelete, &QPushButton::clicked, this, &frmSchedule::cmdDelete_Click);
@@ -842,10 +839,14 @@ bool frmSchedule::eventFilter(QObject* watched, QEvent* event) {
     auto* box = static_cast<QLineEdit*>(watched);
     if (event->type() == QEvent::FocusIn) PNX_SelectAllLate(box);
     if (event->type() == QEvent::FocusOut) normaliseTimeBox(box);
-  } else if (watched == txtNotes && event->type() == QEvent::FocusIn) {
-    QTimer::singleShot(0, txtNotes, [notes = QPointer<QPlainTextEdit>(txtNotes)] {
-      if (notes) notes->selectAll();
-    });
+  } else if (event->type() == QEvent::FocusIn) {
+    // Selected at once, not late as in the time boxes: a mouse click that brought the focus
+    // then places the cursor, so a click into the notes to add a line does not select them all
+    // for the next key to replace; the keyboard's focus keeps the whole text selected.
+    if (watched == txtNotes)
+      txtNotes->selectAll();
+    else if (watched == txtContents || watched == txtTanto1 || watched == txtTanto2)
+      PNX_TextSelectAll(static_cast<QLineEdit*>(watched));
   }
   return QDialog::eventFilter(watched, event);
 }

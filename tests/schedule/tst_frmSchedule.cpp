@@ -143,6 +143,7 @@ class tst_frmSchedule : public QObject {
   void travelTimeLimits_data();
   void travelTimeLimits();
   void timeBoxKeepsTensOfMinutes();
+  void focusSelectsTheTextButAClickPlacesTheCursor();
   void browsingEntryByEntryAndDayByDay();
   void loadingShowsTheStoredEntry();
   void notesTemplateFillsEmptyNotesOnly();
@@ -569,6 +570,42 @@ void tst_frmSchedule::timeBoxKeepsTensOfMinutes() {
   dlg->cmdUpdate->click();
   QCOMPARE(day(*env.db, kOwner, kToday), QStringList({"1:0930:"}));
   QCOMPARE(env.db->scalar("SELECT DRENDTIME FROM T_DR").toString(), QStringLiteral("1040"));
+}
+
+void tst_frmSchedule::focusSelectsTheTextButAClickPlacesTheCursor() {
+  Env env;
+  put(*env.db, {.drseq = 1, .start = "0900", .tanto1 = "山田", .notes = "一行目\r\n二行目"});
+  auto dlg = env.open(kOwner, kToday, 1);
+  QApplication::setActiveWindow(dlg.get());
+  QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+  const auto settle = [] {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  };
+
+  // Reached by the keyboard, the text boxes hold their whole text selected, so that typing
+  // replaces it.
+  dlg->cmdCancel->setFocus(Qt::OtherFocusReason);
+  dlg->txtNotes->setFocus(Qt::TabFocusReason);
+  settle();
+  QCOMPARE(dlg->txtNotes->textCursor().selectedText(), QStringLiteral("一行目\u2029二行目"));
+  dlg->txtTanto1->setFocus(Qt::TabFocusReason);
+  settle();
+  QCOMPARE(dlg->txtTanto1->selectedText(), QStringLiteral("山田"));
+
+  // A click places the cursor: typing adds to the notes instead of replacing them.
+  dlg->cmdCancel->setFocus(Qt::OtherFocusReason);
+  QTest::mouseClick(dlg->txtNotes->viewport(), Qt::LeftButton, {}, QPoint(dlg->txtNotes->viewport()->width() - 10, 40));
+  settle();
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg->txtNotes));
+  QVERIFY(!dlg->txtNotes->textCursor().hasSelection());
+  QTest::keyClicks(dlg->txtNotes, "x");
+  QCOMPARE(dlg->txtNotes->toPlainText(), QStringLiteral("一行目\n二行目x"));
+
+  // The time boxes select their whole text even after a click.
+  QTest::mouseClick(dlg->medStartTime, Qt::LeftButton, {}, QPoint(8, dlg->medStartTime->height() / 2));
+  settle();
+  QCOMPARE(dlg->medStartTime->selectedText(), QStringLiteral("09:00"));
 }
 
 // ---- Browsing and loading ---------------------------------------------------------------
