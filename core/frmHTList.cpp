@@ -1,7 +1,6 @@
 #include "core/frmHTList.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStatusBar>
@@ -10,6 +9,7 @@
 #include "core/AdminRight.h"
 #include "core/Exclusive.h"
 #include "core/GridServices.h"
+#include "core/HourGlass.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -22,15 +22,10 @@ const QString kLogName = QStringLiteral("保守-排他解除画面");
 
 enum Column { ColExName = 1, ColWrName, ColDispNo, ColDispName, ColExTnno, ColWrTnno };
 
-struct WaitCursor {
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
 }  // namespace
 
 frmHTList::frmHTList(RunContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx) {
-  WaitCursor wait;
+  HourGlass wait;
   setObjectName(QStringLiteral("frmHTList"));
   setWindowTitle(QStringLiteral("排他一覧"));
   PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" LOAD"));
@@ -90,7 +85,7 @@ void frmHTList::frmHTList_InitialGrid() {
 }
 
 void frmHTList::frmHTList_Indication() {
-  WaitCursor wait;
+  HourGlass wait;
   try {
     spdList->setRedraw(false);
     spdList->setMaxRows(0);

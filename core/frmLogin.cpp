@@ -146,7 +146,9 @@ bool frmLogin::frmLogin_InputCheck() {
     }
     LoginState& login = m_ctx.login;
     login.userId = userId;
-    login.tnName = q.value(QStringLiteral("TNNAME")).toString().trimmed();
+    QString name = q.value(QStringLiteral("TNNAME")).toString();
+    while (name.endsWith(u' ')) name.chop(1);
+    login.tnName = name;
     login.tnno = q.value(QStringLiteral("TNNO")).toInt();
     login.searchTnno = login.tnno;
     login.bmno = q.value(QStringLiteral("BMNO")).toInt();

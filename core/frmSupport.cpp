@@ -1,13 +1,13 @@
 #include "core/frmSupport.h"
 
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include "core/HourGlass.h"
 #include "core/Log.h"
 #include "core/Maintenance.h"
 #include "core/MsgBox.h"
@@ -27,17 +27,11 @@ bool confirm(RunContext& ctx, const QString& text) {
                     QStringLiteral("質問")) == MsgAnswer::Yes;
 }
 
-// The hourglass for the length of a scope.
-struct WaitCursor {
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
 }  // namespace
 
 frmSupport::frmSupport(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
   {
-    WaitCursor wait;
+    HourGlass wait;
     PNX_WriteLog(m_ctx, QStringLiteral("保守画面 LOAD"));
   }
   setObjectName(QStringLiteral("frmSupport"));
@@ -101,7 +95,7 @@ void frmSupport::unload() {
 void frmSupport::cmdExeute_Click() {
   if (optProcess[0]->isChecked()) {
     {
-      WaitCursor wait;
+      HourGlass wait;
       frmSupport_ShowLockList();
     }
     accept();
@@ -117,7 +111,7 @@ void frmSupport::frmSupport_BackUp() {
   const QString path = m_ctx.dialogs.saveFileName(this, QStringLiteral("バックアップ"), m_ctx.programDir, kFilter).trimmed();
   if (path.isEmpty()) return;
   if (!confirm(m_ctx, path + QStringLiteral("にバックアップします。"))) return;
-  WaitCursor wait;
+  HourGlass wait;
   repaint();
   PNX_BackupDatabase(m_ctx, path);
 }
@@ -127,7 +121,7 @@ void frmSupport::frmSupport_Restore() {
   const QString path = m_ctx.dialogs.openFileName(this, QStringLiteral("リストア"), m_ctx.programDir, kFilter).trimmed();
   if (path.isEmpty()) return;
   if (!confirm(m_ctx, path + QStringLiteral("をリストアします。"))) return;
-  WaitCursor wait;
+  HourGlass wait;
   PNX_RestoreDatabase(m_ctx, path);
 }
 

@@ -79,13 +79,15 @@ void tst_frmLogin::goodLoginOpensTheMainFrame() {
   defaults.connection = p->otherConnection();
   defaults.login.tnno = 0;
   PNX_LoadColors(defaults);
+  // The name keeps a leading blank; only the trailing ones go.
+  db.execute(QStringLiteral("UPDATE M_TN SET TNNAME=' 山田 太郎  ' WHERE TNNO=2"));
 
   QPointer<frmLogin> dlg = typeLogin(QStringLiteral("yamada"), QStringLiteral("pw"));
   QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
 
   const LoginState& l = p->ctx->login;
   QCOMPARE(l.userId, QStringLiteral("YAMADA"));
-  QCOMPARE(l.tnName, QStringLiteral("山田 太郎"));
+  QCOMPARE(l.tnName, QStringLiteral(" 山田 太郎"));
   QCOMPARE(l.tnno, 2);
   QCOMPARE(l.bmno, 4);
   QCOMPARE(l.bsno, 3);

@@ -33,6 +33,8 @@ class tst_frmMainMenu : public QObject {
   void screenButtons();
   void sameButtonKeepsTheOpenScreen();
   void clickWhileBusyIsIgnored();
+  void switchWhileBusyLeavesTheNewMenu_data();
+  void switchWhileBusyLeavesTheNewMenu();
   void closeLeavesTheStandbyPicture();
   void screenNotBuiltKeepsItsButtonOff();
   void logOffShowsTheLoginOnceAndLoginAgainWorks();
@@ -121,6 +123,9 @@ void tst_frmMainMenu::opensOnTheMonthlyView() {
   // The frame can be neither sized nor maximised.
   QVERIFY(!(frame->windowFlags() & Qt::WindowMaximizeButtonHint));
   QCOMPARE(frame->minimumSize(), frame->maximumSize());
+  // The estimate hand-back poll waits until a hand-over switches it on.
+  QVERIFY(!frame->timAK->isActive());
+  QCOMPARE(frame->timAK->interval(), 10000);
   QCOMPARE(log().mid(log().indexOf(QStringLiteral("MDIメインフレーム LOAD"))),
            (QStringList{QStringLiteral("MDIメインフレーム LOAD"), QStringLiteral("メインメニュー画面 LOAD"),
                         QStringLiteral("月報 LOAD")}));
@@ -186,6 +191,35 @@ void tst_frmMainMenu::clickWhileBusyIsIgnored() {
   QCOMPARE(log().count(QStringLiteral("日報画面表示")), 0);
   QCOMPARE(log().count(QStringLiteral("週報画面表示")), 1);
   QVERIFY(menu()->isReady());
+}
+
+// A switch button does not wait for the ready flag: when its click arrives while a screen
+// button or 閉じる lets pending events run, the switch wins and the closed menu does nothing more.
+void tst_frmMainMenu::switchWhileBusyLeavesTheNewMenu_data() {
+  QTest::addColumn<QString>("first");
+  QTest::newRow("screen button") << "cmdWeek";
+  QTest::newRow("閉じる") << "cmdClose";
+}
+
+void tst_frmMainMenu::switchWhileBusyLeavesTheNewMenu() {
+  QFETCH(QString, first);
+  frmMain* frame = open();
+  bool switched = false;
+  QTimer::singleShot(0, this, [&] {
+    switched = true;
+    menu()->cmdMenu_Analyze->click();
+  });
+  QTest::mouseClick(menu()->findChild<QPushButton*>(first), Qt::LeftButton);
+  QVERIFY(switched);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(!menu());
+  auto* analysis = qobject_cast<MenuForm*>(PNX_FindForm(*p->ctx, QStringLiteral("frmAnalyzeMenu")));
+  QVERIFY(analysis && analysis->isVisible());
+  QCOMPARE(workingScreens(), QStringList());
+  QVERIFY(PNX_FindForm(*p->ctx, QStringLiteral("frmDefult"))->isVisible());
+  QCOMPARE(frame->windowTitle(), caption(QString()));
+  QVERIFY(!analysis->cmdMenu_Analyze->isEnabled());
+  QVERIFY(analysis->cmdMenu_Normal->isEnabled());
 }
 
 void tst_frmMainMenu::closeLeavesTheStandbyPicture() {
