@@ -26,6 +26,11 @@ constexpr QSize kMinSize(1024, 700);
 QPointer<frmMain> g_frame;
 bool g_frameClosed = false;
 
+std::function<bool(RunContext&)>& resumeAKEdit() {
+  static std::function<bool(RunContext&)> routine;
+  return routine;
+}
+
 // A child window of the frame holding one form. When the form closes (or hides) itself, the
 // window goes with it, so that the frame never keeps an empty window. "pnxClosing" marks a
 // window on its way out: it no longer counts as loaded.
@@ -88,6 +93,7 @@ frmMain::frmMain(RunContext& ctx) : m_ctx(ctx) {
   timAK = new QTimer(this);
   timAK->setObjectName(QStringLiteral("timAK"));
   timAK->setInterval(10000);
+  connect(timAK, &QTimer::timeout, this, &frmMain::timAK_Timer);
 
   QSize size = kFrameSize;
   if (QScreen* s = screen()) {
@@ -162,6 +168,11 @@ QWidget* frmMain::showScreen(const QString& formName) {
   return screen;
 }
 
+void frmMain::timAK_Timer() {
+  // The routine reports its own errors and switches the timer off once the rows are back.
+  if (resumeAKEdit()) resumeAKEdit()(m_ctx);
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
   if (m_closing) {
     event->accept();
@@ -213,6 +224,10 @@ frmMain* PNX_OpenMainFrame(RunContext& ctx) {
   auto* frame = new frmMain(ctx);
   frame->show();
   return frame;
+}
+
+void PNX_SetResumeAKEdit(std::function<bool(RunContext&)> routine) {
+  resumeAKEdit() = std::move(routine);
 }
 
 void PNX_FixWindow(QWidget* window) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 
 class MenuForm;
 class QMdiArea;
@@ -34,8 +35,9 @@ class frmMain : public QMainWindow {
   // name forward (shown again if it was hidden); nullptr when none is registered.
   QWidget* showScreen(const QString& formName);
 
-  // Polls for the estimate rows an Excel workbook hands back; off until the hand-over switches
-  // it on (and connects its own handler to timeout()).
+  // Polls every 10 s for the estimate rows an Excel workbook hands back: off until the hand-over
+  // switches it on; each tick runs the routine given to PNX_SetResumeAKEdit, which switches it
+  // off once the rows are back.
   QTimer* timAK;
 
  protected:
@@ -43,6 +45,8 @@ class frmMain : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void timAK_Timer();
+
   RunContext& m_ctx;
   QMdiArea* m_mdi;
   bool m_firstResize = false;
@@ -53,5 +57,9 @@ class frmMain : public QMainWindow {
 frmMain* PNX_MainFrame(RunContext& ctx);
 // Opens the main frame after a good login (which shows the normal menu).
 frmMain* PNX_OpenMainFrame(RunContext& ctx);
+// The routine the frame's timAK runs: the estimates area gives its PNX_ResumeAKEdit_Excel once,
+// before the login dialog is shown (core cannot call that area directly).
+//   PNX_SetResumeAKEdit([](RunContext& ctx) { return PNX_ResumeAKEdit_Excel(ctx); });
+void PNX_SetResumeAKEdit(std::function<bool(RunContext&)> routine);
 // Makes a window movable and minimisable but neither sizable nor maximisable.
 void PNX_FixWindow(QWidget* window);

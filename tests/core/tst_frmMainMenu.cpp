@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -49,6 +50,7 @@ class tst_frmMainMenu : public QObject {
   void missingManualIsReported();
   void clockShowsNow();
   void resizePlacesMenuAndScreen();
+  void pollTimerRunsTheHandBackUntilItIsOff();
   void screenshot();
 
  private:
@@ -435,6 +437,25 @@ void tst_frmMainMenu::resizePlacesMenuAndScreen() {
   QTRY_COMPARE(menu()->parentWidget()->width(), frame->innerSize().width());
   QCOMPARE(list->width(), frame->innerSize().width());
   QCOMPARE(list->height(), height);
+}
+
+// While an estimate hand-over runs, every tick takes back what the workbook returned; the
+// routine switches the timer off once the rows are back.
+void tst_frmMainMenu::pollTimerRunsTheHandBackUntilItIsOff() {
+  frmMain* frame = open();
+  int calls = 0;
+  PNX_SetResumeAKEdit([&](RunContext& ctx) {
+    if (++calls == 2) PNX_MainFrame(ctx)->timAK->stop();  // the second tick finds the rows
+    return true;
+  });
+  auto reset = qScopeGuard([] { PNX_SetResumeAKEdit({}); });
+  QTest::qWait(50);
+  QCOMPARE(calls, 0);  // off until a hand-over switches it on
+  frame->timAK->setInterval(10);
+  frame->timAK->start();
+  QTRY_VERIFY(!frame->timAK->isActive());
+  QTest::qWait(50);
+  QCOMPARE(calls, 2);
 }
 
 void tst_frmMainMenu::screenshot() {
