@@ -569,6 +569,19 @@ EntryCheckInput frmSchedule::checkInput() const {
   return in;
 }
 
+// The entry the overlap check leaves out: the loaded one, wherever another user's renumbering
+// has moved it since; a new entry leaves out none, since its number may meanwhile name an entry
+// another user added. None after an unexpected error.
+std::optional<int> frmSchedule::editedSeq() {
+  if (!m_loaded) return 0;
+  try {
+    return m_store.locate(*m_loaded).value_or(m_seqNo);
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmSchedule_TimeSearch"), e);
+    return std::nullopt;
+  }
+}
+
 void frmSchedule::focusField(EntryField field) {
   QWidget* w = nullptr;
   switch (field) {
@@ -634,8 +647,13 @@ void frmSchedule::cmdUpdate_Click() {
     release();
     return;
   }
-  const EntryCheckInput in = checkInput();
+  EntryCheckInput in = checkInput();
   EntryCheckResult check = frmSchedule_InputCheck(m_ctx, in);
+  if (check.ok) {
+    const std::optional<int> seq = editedSeq();
+    check.ok = seq.has_value();
+    in.seqNo = seq.value_or(0);
+  }
   if (check.ok) check = frmSchedule_TimeSearch(m_ctx, in);
   if (!check.ok) {
     focusField(check.focus);

@@ -147,6 +147,7 @@ class frmSchedule : public QDialog {
   void enableControls();
   void applyContentsState();
   EntryCheckInput checkInput() const;
+  std::optional<int> editedSeq();
   void focusField(EntryField field);
   void moveToDay(int days);
   void showEntryAtSeq();

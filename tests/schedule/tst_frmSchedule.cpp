@@ -140,6 +140,7 @@ class tst_frmSchedule : public QObject {
   void inputChecks();
   void overlapInTenMinuteSlots_data();
   void overlapInTenMinuteSlots();
+  void overlapLeavesOutOnlyTheEntryBeingEdited();
   void travelTimeLimits_data();
   void travelTimeLimits();
   void timeBoxKeepsTensOfMinutes();
@@ -503,6 +504,36 @@ void tst_frmSchedule::overlapInTenMinuteSlots() {
     env.p.presenter.shown.clear();
   }
 
+}
+
+void tst_frmSchedule::overlapLeavesOutOnlyTheEntryBeingEdited() {
+  Env env;
+  put(*env.db, {.drseq = 1, .start = "1000", .end = "1100", .csno = 1, .notes = "mine"});
+  std::unique_ptr<Db> other = env.p.otherConnection();
+
+  // The dialog shows entry 1; another user then adds 08:00-09:00, and the renumbering moves the
+  // entry to 2. Saved unchanged it overlaps nothing; the other user's entry is not left out.
+  auto dlg = env.open(kOwner, kToday, 1);
+  put(*other, {.drseq = 2, .start = "0800", .end = "0900", .csno = 1, .notes = "theirs"});
+  PNX_RenumberDR(*other, kOwner, kToday);
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(day(*env.db, kOwner, kToday), QStringList({"1:0800:theirs", "2:1000:mine"}));
+  env.p.presenter.shown.clear();
+
+  // The dialog now offers a blank entry numbered 3; another user meanwhile adds 13:00-14:00,
+  // which takes that number. A new entry at 13:30 overlaps it and asks.
+  QCOMPARE(dlg->SEQNo(), 3);
+  put(*other, {.drseq = 3, .start = "1300", .end = "1400", .csno = 1, .notes = "later"});
+  dlg->medStartTime->setText("13:30");
+  dlg->setCustomerNo(1);
+  setCategory(*dlg, 1, kShodanDone);
+  env.p.presenter.expect("時刻が重なっているスケジュールがあります。\r\n登録しますか？", MsgAnswer::No);
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(entries(*env.db), 3);
+  QCOMPARE(locks(*env.db), 0);
 }
 
 void tst_frmSchedule::travelTimeLimits_data() {
