@@ -78,16 +78,19 @@ bool isOurDatabase(const DbConfig& config) {
   return Schema::looksLikeOurs(db);
 }
 
+enum class Fresh { Ready, NotOurs, Newer };
+
 // Makes `fresh` from the chosen file: a backup is restored, a plain database file (as earlier
-// backups were) copied. The locks of the backup are stale: only the restoring user's current
-// locks (the management menu's) are carried over. False when it is not a database of ours.
-bool prepareFresh(const DbConfig& config, const QString& source, const QString& fresh,
-                  const QList<std::array<int, 3>>& keepLocks) {
+// backups were) copied. A backup of an older schema is brought up to date; one of a newer
+// program is refused, since this program cannot work on it. The locks of the backup are
+// stale: only the restoring user's current locks (the management menu's) are carried over.
+Fresh prepareFresh(const DbConfig& config, const QString& source, const QString& fresh,
+                   const QList<std::array<int, 3>>& keepLocks) {
   try {
     FirebirdAdmin::restore(config, source, fresh);
   } catch (const DbError&) {
     QFile::remove(fresh);
-    if (!QFile::copy(source, fresh)) return false;
+    if (!QFile::copy(source, fresh)) return Fresh::NotOurs;
     QFile(fresh).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                 QFileDevice::WriteGroup);
   }
@@ -95,15 +98,18 @@ bool prepareFresh(const DbConfig& config, const QString& source, const QString& 
   try {
     db.open();
   } catch (const DbError&) {
-    return false;
+    return Fresh::NotOurs;
   }
-  if (!Schema::looksLikeOurs(db)) return false;
+  const int version = Schema::version(db);
+  if (version > Schema::kVersion) return Fresh::Newer;
+  if (version > 0) Schema::upgrade(db);
+  if (!Schema::looksLikeOurs(db)) return Fresh::NotOurs;
   Transaction t(db);
   db.execute(QStringLiteral("DELETE FROM T_HAITA"));
   for (const auto& l : keepLocks)
     db.execute(QStringLiteral("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO) VALUES(?,?,?)"), {l[0], l[1], l[2]});
   t.commit();
-  return true;
+  return Fresh::Ready;
 }
 
 const QString kOthersAttached = QStringLiteral("他のユーザが接続中のため、リストアできません。\r\n"
@@ -200,9 +206,15 @@ bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen) {
     q = QSqlQuery();
 
     fresh = freeNameBeside(config.file, QStringLiteral("restore"));
-    if (!prepareFresh(config, path, fresh, myLocks)) {
-      warn(ctx, QStringLiteral("指定されたファイルは当システムのバックアップではありません。"));
-      return false;
+    switch (prepareFresh(config, path, fresh, myLocks)) {
+      case Fresh::Ready: break;
+      case Fresh::NotOurs:
+        warn(ctx, QStringLiteral("指定されたファイルは当システムのバックアップではありません。"));
+        return false;
+      case Fresh::Newer:
+        warn(ctx, QStringLiteral("指定されたファイルは新しいバージョンのプログラムのバックアップのため、"
+                                 "リストアできません。"));
+        return false;
     }
     // Once more right before the swap: someone may have logged in meanwhile.
     if (PNX_OtherAttachments(db) > 0) {

@@ -15,8 +15,8 @@ class RunContext;
 //
 // A restore refuses while other users are attached and refuses the database file itself. It
 // restores the chosen file (a backup, or a plain copy of a database file as earlier backups
-// were) to a new file beside the database and checks that it is a database of this system;
-// only then does it close the connection, keep the old file as the day's safety copy in
+// were) to a new file beside the database and checks that it is a database of this system
+// (an older schema is upgraded there, a newer one refused); only then does it close the connection, keep the old file as the day's safety copy in
 // backdb and rename the new file over the database, so that the database file is always
 // either the old or the new one. It reconnects and says how that went.
 

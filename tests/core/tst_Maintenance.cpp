@@ -227,6 +227,7 @@ void tst_Maintenance::restoreFailuresLeaveDatabaseUnchanged_data() {
   QTest::newRow("another program attached") << "process" << "他のユーザが接続中のため、リストアできません。";
   QTest::newRow("not a database") << "text" << "指定されたファイルは当システムのバックアップではありません。";
   QTest::newRow("another system's database") << "foreign" << "指定されたファイルは当システムのバックアップではありません。";
+  QTest::newRow("a newer program's backup") << "newer" << "新しいバージョンのプログラムのバックアップのため";
   QTest::newRow("no such file") << "missing" << "指定されたファイルが見つかりません。";
   QTest::newRow("user without the administrator flag") << "notadmin" << "管理者権限がないため実行できません。";
   QTest::newRow("the safety copy cannot be kept") << "backdb" << "リストアできませんでした。データベースは元のままです。";
@@ -263,6 +264,15 @@ void tst_Maintenance::restoreFailuresLeaveDatabaseUnchanged() {
     DbConfig cfg = p.ctx->ini.database;
     cfg.file = bak;
     FirebirdAdmin::createDatabase(cfg);
+  }
+  if (source == "newer") {
+    bak = p.path("newer.fdb");
+    DbConfig cfg = p.ctx->ini.database;
+    cfg.file = bak;
+    FirebirdAdmin::restore(p.ctx->ini.database, p.path("good.bak"), bak);
+    Db newer(cfg);
+    newer.open();
+    newer.exec(QString("COMMENT ON DATABASE IS 'PNX schema version %1'").arg(Schema::kVersion + 1));
   }
   if (source == "missing") bak = p.path("gone.bak");
   if (source == "notadmin") p.loginAs(2);
