@@ -310,7 +310,8 @@ void CalendarView::moveWeek(QPushButton* own, QPushButton* other, int days) {
 }
 
 void CalendarView::cmdPrint_Click() {
-  HourGlass hourGlass;
+  // The hourglass covers the report screen's loading only (PNX_ExecFormByName): held over the
+  // modal screen it would stay on while the user works in it.
   PNX_OpenReportOutput(m_ctx, this, reportNo(), dtpYMD->date(), selectedKey(cmbBumon), selectedKey(cmbTanto));
 }
 

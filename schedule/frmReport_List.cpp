@@ -314,7 +314,8 @@ void frmReport_List::cmdPrint_Click() {
       return;
     }
     const int bmno = PNX_GetDB_Tanto(m_ctx, QStringLiteral("BMNO"), m_tnno).toInt();
-    HourGlass wait;
+    // No hourglass of this screen around the print: it would stay on over the modal preview
+    // in which the user pages and prints.
     mdlPrint_ReportD(m_ctx, day(), bmno, m_tnno, frmReport_ListXls);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmReport_List_cmdPrint_Click"), e);

@@ -130,6 +130,8 @@ inline void registerStandIn(const QString& name) {
 // Scripts one dialog run that records what it was given; `then` works the dialog further.
 inline void expectOpened(TestProgram& p, Opened& out, std::function<void(QDialog&)> then = {}) {
   p.dialogs.expectDialog([&out, then](QDialog& d) {
+    // A dialog the user works in shows the normal pointer, not the hourglass of its opener.
+    QVERIFY2(!QApplication::overrideCursor(), qPrintable(d.objectName() + QStringLiteral(" under the hourglass")));
     out.form = d.objectName();
     for (const QByteArray& n : d.dynamicPropertyNames()) out.props.insert(QString::fromLatin1(n), d.property(n));
     if (auto* s = qobject_cast<StandInDialog*>(&d)) out.calls = s->calls;

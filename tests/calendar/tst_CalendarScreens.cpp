@@ -133,6 +133,7 @@ void tst_CalendarScreens::weeklyViewFromTheMenu() {
   QVERIFY(week->detailVisible());
   QVERIFY(log().contains(QStringLiteral("週報画面表示")));
   QVERIFY(log().contains(QStringLiteral("月報画面 UNLOAD")));
+  QCoreApplication::processEvents();
   QVERIFY(picture(frame).save(testOutputPath(QStringLiteral("frmReport_W.png"))));
   // A staff member chosen on the weekly view carries over to the monthly view.
   PNX_ComboBoxSelect(week->cmbTanto, 5);

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -196,6 +197,7 @@ void tst_frmReport_D::doubleClickOnSlotOpensThatEntry() {
   s.env.p.dialogs.expectDialog([&](QDialog& d) {
     auto* editor = qobject_cast<frmSchedule*>(&d);
     QVERIFY(editor);
+    QVERIFY(!QApplication::overrideCursor());  // the editor is not shown under the hourglass
     QCOMPARE(editor->SEQNo(), 6);  // 10:40 belongs to the later entry
     QCOMPARE(editor->TantoNo(), kOwner);
     QCOMPARE(editor->DRYMD(), kToday);
@@ -241,6 +243,7 @@ void tst_frmReport_D::doubleClickOnNameOpensDayList() {
   s.env.p.dialogs.expectDialog([&](QDialog& d) {
     auto* list = qobject_cast<frmReport_List*>(&d);
     QVERIFY(list);
+    QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(list->TNNO(), kOwner);
     QCOMPARE(list->YMD(), 20261214);
     QCOMPARE(list->windowTitle(), "営業日報一覧 - 【営業 太郎】");
@@ -269,6 +272,7 @@ void tst_frmReport_D::printHandsOverTheDay() {
     s.env.p.dialogs.expectDialog([&](QDialog& d) {
       shown = qobject_cast<FakeReportOutput*>(&d);
       QVERIFY(shown);
+      QVERIFY(!QApplication::overrideCursor());
       QCOMPARE(shown->reportNo, 0);
       QCOMPARE(shown->selectDate, QDate(2026, 12, 14));
       QCOMPARE(shown->bumonNo, 1);

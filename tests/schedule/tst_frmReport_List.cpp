@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -170,10 +171,11 @@ void tst_frmReport_List::printHandsTheDayToTheDailyReport() {
     QDate day;
     int bmno, tnno;
     XlsReport* xls;
+    bool busyPointer;
   };
   QList<Call> calls;
   PNX_SetReportDPrint([&](RunContext&, const QDate& day, int bmno, int tnno, XlsReport& xls) {
-    calls << Call{day, bmno, tnno, &xls};
+    calls << Call{day, bmno, tnno, &xls, QApplication::overrideCursor() != nullptr};
   });
   Dialog d;
   put(*d.env.db, {.tnno = kJiro, .drseq = 1, .start = "0900", .end = "1000", .csno = 1});
@@ -185,6 +187,8 @@ void tst_frmReport_List::printHandsTheDayToTheDailyReport() {
   QCOMPARE(calls.at(0).bmno, kSecondDept);
   QCOMPARE(calls.at(0).tnno, kJiro);
   QCOMPARE(calls.at(0).xls, &d.w->frmReport_ListXls);
+  // The preview the print shows is worked in by the user: not under this screen's hourglass.
+  QVERIFY(!calls.at(0).busyPointer);
   // A day without entries prints nothing.
   QTest::mouseClick(d.w->cmdNext, Qt::LeftButton);
   d.env.p.presenter.expect("出力するデータを表示してください。");

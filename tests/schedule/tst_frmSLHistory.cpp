@@ -251,6 +251,7 @@ void tst_frmSLHistory::referenceModeZeroShowsOnlyOwnEntries() {
   QVERIFY(d.w->txtTanto->isVisible());
   QCOMPARE(d.w->txtTanto->text(), "営業 太郎");
   QVERIFY(!d.w->cmbTanto->isEnabled());
+  QVERIFY(d.w->grab().save(testOutputPath(QStringLiteral("frmSLHistory_refer0.png"))));
   QTest::mouseClick(d.w->cmdClear, Qt::LeftButton);
   d.env.p.presenter.expect(kQuestion, MsgAnswer::Yes);
   QTest::mouseClick(d.w->cmdSearch, Qt::LeftButton);
