@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -93,6 +94,8 @@ CalendarView::CalendarView(RunContext& ctx, const QString& formName, const QStri
   dtpYMD = new QDateEdit(this);
   dtpYMD->setObjectName(QStringLiteral("dtpYMD"));
   dtpYMD->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+  // The pop-up calendar names months and weekdays in Japanese whatever the system's locale.
+  dtpYMD->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
   dtpYMD->setCalendarPopup(true);
   dtpYMD->setMinimumWidth(110);
   cmdSearch = new QPushButton(QStringLiteral("検索"), this);

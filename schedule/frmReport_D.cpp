@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -68,6 +69,8 @@ frmReport_D::frmReport_D(RunContext& ctx, QWidget* parent) : QWidget(parent), m_
   dtpYMD = new QDateEdit(bar);
   dtpYMD->setObjectName(QStringLiteral("dtpYMD"));
   dtpYMD->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+  // The pop-up calendar names months and weekdays in Japanese whatever the system's locale.
+  dtpYMD->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
   dtpYMD->setCalendarPopup(true);
   auto* lblWeekday = new QLabel(bar);
   lblWeekday->setObjectName(QStringLiteral("lblWeekday"));

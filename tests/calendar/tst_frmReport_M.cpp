@@ -1,3 +1,4 @@
+#include <QCalendarWidget>
 #include <QAction>
 #include <QDateEdit>
 #include <QLabel>
@@ -102,6 +103,9 @@ void tst_frmReport_M::fourWeeksOfOneStaffMember() {
   QCOMPARE(m_view->dtpYMD->date(), QDate(2026, 12, 14));
   QCOMPARE(m_view->cmbBumon->currentText(), QStringLiteral("営業部"));
   QCOMPARE(m_view->cmbTanto->currentText(), QStringLiteral("営業 太郎"));
+  // The date picker's calendar speaks Japanese even under the C locale of the tests.
+  QCOMPARE(m_view->dtpYMD->calendarWidget()->locale().monthName(12), QStringLiteral("12月"));
+  QCOMPARE(m_view->dtpYMD->calendarWidget()->locale().dayName(6, QLocale::ShortFormat), QStringLiteral("土"));
   QVERIFY(m_view->filled());
   QVERIFY(m_view->detailVisible());
   // Labels follow the real dates across the year end.

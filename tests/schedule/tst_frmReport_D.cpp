@@ -1,3 +1,4 @@
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -112,6 +113,8 @@ void tst_frmReport_D::fillsTheDepartment() {
   Screen s;
   s.open();
   QCOMPARE(s.w->cmbBumon->currentData().toInt(), 1);
+  // The date picker's calendar speaks Japanese even under the C locale of the tests.
+  QCOMPARE(s.w->dtpYMD->calendarWidget()->locale().monthName(12), QStringLiteral("12月"));
   // Department 1 in staff order, the deleted member left out.
   QCOMPARE(names(s.model()), QStringList({"管理者", "営業 太郎", "営業 花子"}));
   QCOMPARE(s.model()->data(s.model()->index(1, DayGridModel::kTnnoCol), Qt::DisplayRole).toString(), "2");
