@@ -322,6 +322,15 @@ void tst_frmReport_M::popupFollowsTheEditRight() {
     QVERIFY2(m_view->findChild<QAction*>(QLatin1String(item))->isEnabled() == rights, item);
   QVERIFY(m_view->mnuPUScheduleHistory->isEnabled());
   QCOMPARE(m_view->mnuPUScheduleCS->text(), QStringLiteral("顧客(&K)"));
+  if (!rights) {
+    // The two pop-up menus as a user sees them on another staff member's weeks.
+    for (QMenu* menu : {m_view->mnuPUSchedule, m_view->mnuPUSchedule_Day}) {
+      menu->popup(m_view->mapToGlobal(QPoint(40, 40)));
+      QCoreApplication::processEvents();
+      QVERIFY(menu->grab().save(testOutputPath(menu->objectName() + QStringLiteral(".png"))));
+      menu->hide();
+    }
+  }
 }
 
 void tst_frmReport_M::deleteEntry() {
