@@ -150,7 +150,11 @@ class DailySheet {
       }
       PNX_ReportD_NewRow(m_block, m_xls);
       // Block 0 stays as the template drew it: the blocks below are copied from it.
-      if (k > 0 && m_block > 0) PNX_ReportD_RowBorders(m_block, m_xls);
+      if (k > 0 && m_block > 0) {
+        PNX_ReportD_RowBorders(m_block, m_xls);
+        // Nor the rule under the times row: the continuation's left half is one empty area.
+        m_xls.Pos(0, 3 * m_block + 4, 5, 3 * m_block + 4).Attr().LineBottom(ReportRule::None);
+      }
       const int r = blockBottom(m_block);
       m_xls.Pos(0, r, 5, r).Attr().LineBottom(ReportRule::Hair);
       m_xls.Pos(6, r, 11, r).Attr().LineBottom(ReportRule::None);

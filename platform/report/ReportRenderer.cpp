@@ -328,14 +328,16 @@ void ReportRenderer::paint(QPainter& p, int index, const QRectF& paper) const {
       int flags = int(h | v);
       if (s.wrap) {
         flags |= Qt::TextWordWrap;
-      } else if (mergeAt(r, c) < 0) {
-        // Unwrapped text runs on into empty neighbours, as on a spreadsheet.
+      } else {
         double need = 0;
         for (const QString& line : text.split(QLatin1Char('\n'))) need = std::max(need, fm.horizontalAdvance(line));
         need += 2 * kPadding + indent;
+        // Shrink to fit holds for a merged area as for a single cell: the whole text stays
+        // on the paper instead of being cut at the area's edge.
         if (s.shrink && need > box.width()) {
           font.setPointSizeF(font.pointSizeF() * std::max(0.3, box.width() / need));
-        } else if (need > box.width() && !number) {
+        } else if (need > box.width() && !number && mergeAt(r, c) < 0) {
+          // Unwrapped text runs on into empty neighbours, as on a spreadsheet.
           int left = c, right = c;
           auto width = [&] { return X(right + 1) - X(left); };
           while (width() < need) {

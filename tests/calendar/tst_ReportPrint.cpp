@@ -255,6 +255,14 @@ void tst_ReportPrint::dailyReportCells() {
   QCOMPARE(lineOf(book, s.styleOf(0, "**cstnname1", 3), ReportSide::Left), XlLine::None);
   QCOMPARE(rightEdge(book, s, 0, "**Stime", 6), XlLine::Thin);
   QCOMPARE(lineOf(book, s.styleOf(0, "**cstnname1", 6), ReportSide::Left), XlLine::Thin);
+  // Its left half is one empty area: no rule under its times row either.
+  QCOMPARE(lineOf(book, s.styleOf(0, "**Stime", 3), ReportSide::Bottom), XlLine::None);
+  QCOMPARE(lineOf(book, s.styleOf(0, "**mokuteki", 3), ReportSide::Bottom), XlLine::None);
+  QCOMPARE(lineOf(book, s.styleOf(0, "**Stime", 0), ReportSide::Bottom), XlLine::Hair);
+  QCOMPARE(lineOf(book, s.styleOf(0, "**Stime", 6), ReportSide::Bottom), XlLine::Hair);
+  // A notes line of 92 bytes, a long customer or deal name shrink to their cells instead of
+  // being cut at the cell's edge.
+  for (const char* m : {"**result", "**koname", "**anken"}) QVERIFY2(book.style(s.styleOf(0, m, 6)).shrink, m);
 
   // Totals of the done entries only: 90 + 60 - 30 minutes, travel 15 + 30 + 20.
   QCOMPARE(s.text(0, "**Stime", 72), QStringLiteral("合計"));
@@ -536,6 +544,8 @@ void tst_ReportPrint::weeklyDepartment() {
     QCOMPARE(s.text(p, "**Schedule", 0, 5), QStringLiteral("19【会社休日】"));
   }
   QCOMPARE(column(6, 0, 2), (QStringList{"", ""}));
+  // A 28-byte line of wide letters shrinks to its day column instead of running into the next.
+  for (int d = 0; d < 6; ++d) QVERIFY(book.style(s.styleOf(0, "**Schedule", 3, d)).shrink);
   QCOMPARE(ruleRow(6, 10, ReportSide::Top), thin);
   QVERIFY(ReportRenderer(book).writePdf(testOutputPath(QStringLiteral("ReportW_department.pdf"))));
 }

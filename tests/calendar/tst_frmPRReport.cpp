@@ -84,7 +84,10 @@ void departmentDay(Db& db) {
   entry(db, 3, d, 1, "0930", "1200", 20, 20, 1, kShodanDone, 2, 0, "田村課長", {}, {}, "定期訪問。部品の納期について相談を受けた。");
   entry(db, 3, d, 2, "1300", "1400", {}, {}, 2, kKaigiDone, 0, 0, {}, {}, "見積作成");
   entry(db, 3, d, 3, "1500", "1530", 15, {}, 1, kShodanCancel, 1, 0, {}, {}, {}, "先方都合により中止。");
-  entry(db, 5, d, 1, "1000", "1100", 30, 30, 1, kShodanDone, 4, 0, "鈴木様", {}, {}, "新規開拓。担当者と名刺交換。");
+  entry(db, 5, d, 1, "1000", "1100", 30, 30, 1, kShodanDone, 4, 0, "鈴木様", {}, {}, "新規開拓。担当者と名刺交換。\r\n"
+             // Lines of the full 92 bytes: one of wide letters and digits, one of 46 double-byte characters.
+             "WMS-2000/WMS-3000 MODEL COMPARISON: WAREHOUSE MANAGEMENT SYSTEM WITH RFID (QUOTE NO.AB-2026)\r\n"
+             "次回訪問時に既存倉庫管理システムとの連携方式と移行スケジュール案を提示し導入効果を説明する。");
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ class tst_ReportPreview : public QObject {
   void emptyBookHasNoPages();
   void pagingOfAPlainSheet_data();
   void pagingOfAPlainSheet();
+  void shrinkToFitKeepsTheWholeText_data();
+  void shrinkToFitKeepsTheWholeText();
 
  private:
   QTemporaryDir m_dir;
@@ -239,6 +241,52 @@ void tst_ReportPreview::pagingOfAPlainSheet() {
   QImage img(300, 424, QImage::Format_RGB32);
   QPainter p(&img);
   for (int i = 0; i < r.pageCount(); ++i) r.paint(p, i, QRectF(0, 0, 300, 424));
+}
+
+void tst_ReportPreview::shrinkToFitKeepsTheWholeText_data() {
+  QTest::addColumn<bool>("merged");
+  QTest::addColumn<bool>("shrink");
+  QTest::addColumn<bool>("lastCharShown");
+  QTest::newRow("single cell, shrink") << false << true << true;
+  QTest::newRow("merged area, shrink") << true << true << true;
+  QTest::newRow("merged area, no shrink: cut at its edge") << true << false << false;
+}
+
+// A text far wider than its cell whose only ink is its last character: with shrink to fit
+// that character lands inside the cell, also when the cell is a merged area.
+void tst_ReportPreview::shrinkToFitKeepsTheWholeText() {
+  QFETCH(bool, merged);
+  QFETCH(bool, shrink);
+  QFETCH(bool, lastCharShown);
+  XlWorkbook book;
+  XlStyle style;
+  style.fontSize = 10;
+  style.shrink = shrink;
+  const int styleIndex = book.addStyle(style);
+  XlSheet s;
+  s.name = QStringLiteral("shrink");
+  for (int c = 0; c < 4; ++c) s.setColumnWidth(c, 20);  // 112.5 points each
+  s.defaultRowHeight = 20;
+  // 31 em of 10 points: wider than the merged area, less than three times one cell.
+  s.setValue(0, 0, QString(30, QChar(0x3000)) + QStringLiteral("■"));
+  s.cellRef(0, 0).style = styleIndex;
+  if (merged) s.merges.append(XlRange{0, 0, 0, 1});
+  s.page.printArea = XlRange{0, 0, 0, 3};
+  book.sheets.append(s);
+  ReportRenderer r(book);
+  QCOMPARE(r.pageCount(), 1);
+  const QSizeF paper = r.paperSize(0);
+  QImage img(paper.toSize() * 2, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    r.paint(p, 0, QRectF(QPointF(0, 0), paper * 2));
+  }
+  // Dark pixels anywhere on the page (no borders are drawn, so only the text has ink).
+  int dark = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) dark += qGray(img.pixel(x, y)) < 100;
+  QCOMPARE(dark > 20, lastCharShown);
 }
 
 QTEST_MAIN(tst_ReportPreview)
