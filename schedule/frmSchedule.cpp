@@ -676,7 +676,8 @@ void frmSchedule::cmdUpdate_Click() {
 
 bool frmSchedule::frmSchedule_DeleteData() {
   const EntryRecord expected = *m_loaded;
-  return PNX_RunStoreAction(m_ctx, QStringLiteral("frmSchedule_DeleteData"), [&] {
+  // The shared delete routine names itself in its unexpected-error message.
+  return PNX_RunStoreAction(m_ctx, QStringLiteral("PNX_DeleteData"), [&] {
     HourGlass hourGlass;
     m_store.deleteEntry(m_tantoNo, m_drymd, m_seqNo, &expected);
   });

@@ -150,6 +150,7 @@ class tst_frmSchedule : public QObject {
   void notesTemplateFillsEmptyNotesOnly();
   void deleteAsksAndShowsTheEntryThatMovedUp();
   void deleteOfANewEntryNeedsNothing();
+  void failedDeleteKeepsTheDayAndTheDialog();
   void readOnlyForAnotherStaffMembersEntry_data();
   void readOnlyForAnotherStaffMembersEntry();
   void saveTakesAndReleasesTheEditLock();
@@ -834,6 +835,28 @@ void tst_frmSchedule::deleteOfANewEntryNeedsNothing() {
   }
   QCOMPARE(entries(*env.db), 1);
   QCOMPARE(locks(*env.db), 1);
+}
+
+void tst_frmSchedule::failedDeleteKeepsTheDayAndTheDialog() {
+  Env env;
+  put(*env.db, {.drseq = 1, .start = "0900", .notes = "一"});
+  put(*env.db, {.drseq = 2, .start = "1000", .notes = "二"});
+  auto dlg = env.open(kOwner, kToday, 1);
+  env.db->exec("CREATE EXCEPTION E_TEST_FAULT 'injected fault'");
+  env.db->exec("CREATE TRIGGER T_DR_TEST_FAULT FOR T_DR BEFORE DELETE AS BEGIN EXCEPTION E_TEST_FAULT; END");
+  const QStringList before = fullDay(*env.db, kOwner, kToday);
+  env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes)
+      .expect("予期しないエラーが発生しました。(PNX_DeleteData)");
+  dlg->cmdDelete->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(env.p.presenter.shown.last().style, 16);
+  QVERIFY(env.p.presenter.shown.last().text.contains("injected fault"));
+  QCOMPARE(fullDay(*env.db, kOwner, kToday), before);
+  QCOMPARE(locks(*env.db), 0);
+  QCOMPARE(env.opener.refreshCount, 0);
+  QCOMPARE(dlg->SEQNo(), 1);
+  QCOMPARE(dlg->txtNotes->toPlainText(), QStringLiteral("一"));
+  QCOMPARE(env.p.logLines().filter(QStringLiteral("【削除】")).size(), 0);
 }
 
 // ---- Rights and locks -------------------------------------------------------------------
