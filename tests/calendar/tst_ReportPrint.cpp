@@ -371,6 +371,9 @@ void tst_ReportPrint::dailyNotesLongerThanAPage() {
   QCOMPARE(s.text(1, "**shimei"), QStringLiteral("営業 太郎"));
   QCOMPARE(s.text(1, "**Vtime", 72), QStringLiteral("180分"));
   QVERIFY(ReportRenderer(book).writePdf(testOutputPath(QStringLiteral("ReportD_long_notes.pdf"))));
+  // The same book as a workbook, to be opened in a spreadsheet program.
+  xls.Out().Save(testOutputPath(QStringLiteral("ReportD_long_notes.xlsx")));
+  QVERIFY(QFile::exists(testOutputPath(QStringLiteral("ReportD_long_notes.xlsx"))));
 }
 
 void tst_ReportPrint::dailyStaffSelection_data() {
