@@ -263,6 +263,7 @@ void tst_ReportPrint::dailyReportCells() {
   // A notes line of 92 bytes, a long customer or deal name shrink to their cells instead of
   // being cut at the cell's edge.
   for (const char* m : {"**result", "**koname", "**anken"}) QVERIFY2(book.style(s.styleOf(0, m, 6)).shrink, m);
+  QVERIFY(book.style(s.styleOf(0, "**shimei")).shrink);
 
   // Totals of the done entries only: 90 + 60 - 30 minutes, travel 15 + 30 + 20.
   QCOMPARE(s.text(0, "**Stime", 72), QStringLiteral("合計"));
@@ -549,6 +550,8 @@ void tst_ReportPrint::weeklyDepartment() {
   QCOMPARE(column(6, 0, 2), (QStringList{"", ""}));
   // A 28-byte line of wide letters shrinks to its day column instead of running into the next.
   for (int d = 0; d < 6; ++d) QVERIFY(book.style(s.styleOf(0, "**Schedule", 3, d)).shrink);
+  // So does a long name in its one row of the name column.
+  QVERIFY(book.style(s.styleOf(0, "**Shimei")).shrink);
   QCOMPARE(ruleRow(6, 10, ReportSide::Top), thin);
   QVERIFY(ReportRenderer(book).writePdf(testOutputPath(QStringLiteral("ReportW_department.pdf"))));
 }
