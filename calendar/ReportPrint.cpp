@@ -121,6 +121,7 @@ class DailySheet {
     // and continues page after page.
     if (m_block + blocks > kBlocks && blocks <= kBlocks) {
       fillPage();
+      endOfPage();
       m_xls.Page().Next(true);
       m_xls.Page().Start();
       m_block = 0;
@@ -143,18 +144,18 @@ class DailySheet {
     for (int k = 0; k < blocks; ++k) {
       if (m_block == kBlocks) {
         m_xls.Pos(0, blockBottom(kBlocks - 1), 11, blockBottom(kBlocks - 1)).Attr().LineBottom(ReportRule::Thin);
+        endOfPage();
         m_xls.Page().Next(true);
         m_xls.Page().Start();
         header(name);
         m_block = 0;
       }
       PNX_ReportD_NewRow(m_block, m_xls);
-      // Block 0 stays as the template drew it: the blocks below are copied from it.
-      if (k > 0 && m_block > 0) {
-        PNX_ReportD_RowBorders(m_block, m_xls);
-        // Nor the rule under the times row: the continuation's left half is one empty area.
-        m_xls.Pos(0, 3 * m_block + 4, 5, 3 * m_block + 4).Attr().LineBottom(ReportRule::None);
-      }
+      // Block 0 is opened only when its page is full: the blocks below are copied from it.
+      if (k > 0 && m_block > 0)
+        openContinuation(m_block);
+      else if (k > 0)
+        m_block0Continues = true;
       const int r = blockBottom(m_block);
       m_xls.Pos(0, r, 5, r).Attr().LineBottom(ReportRule::Hair);
       m_xls.Pos(6, r, 11, r).Attr().LineBottom(ReportRule::None);
@@ -183,6 +184,7 @@ class DailySheet {
     m_xls.Pos(0, r, 11, r).Attr().LineBottom(ReportRule::Thin);
     if (m_block == kBlocks) {
       m_newPage = true;
+      endOfPage();
       m_xls.Page().Next(true);
       m_block = 0;
     } else {
@@ -193,6 +195,7 @@ class DailySheet {
   void finish() {
     if (m_block == 0) m_xls.Page().Start();
     fillPage();
+    endOfPage();
     const int at = 3 * (kBlocks - 1);
     m_xls.Cell(QStringLiteral("**Stime"), {}, at).Value(QStringLiteral("合計"));
     m_xls.Cell(QStringLiteral("**Vtime"), {}, at).Value(QString::number(m_visitTotal) + u'分');
@@ -201,6 +204,19 @@ class DailySheet {
   }
 
  private:
+  // The left half of a continuation block is one empty area: its inner sides are opened, and
+  // so is the rule under its times row.
+  void openContinuation(int block) {
+    PNX_ReportD_RowBorders(block, m_xls);
+    m_xls.Pos(0, 3 * block + 4, 5, 3 * block + 4).Attr().LineBottom(ReportRule::None);
+  }
+
+  // Called once no more blocks of the page will be copied from block 0.
+  void endOfPage() {
+    if (m_block0Continues) openContinuation(0);
+    m_block0Continues = false;
+  }
+
   // Empty blocks, each closed by the rule, down to the last block of the page.
   void fillPage() {
     for (; m_block < kBlocks; ++m_block) {
@@ -216,6 +232,7 @@ class DailySheet {
   int m_visitTotal = 0;
   int m_travelTotal = 0;
   bool m_newPage = true;
+  bool m_block0Continues = false;  // block 0 of the open page continues an entry of the page before
 };
 
 // ---- Weekly report ----

@@ -367,8 +367,14 @@ void tst_ReportPrint::dailyNotesLongerThanAPage() {
   QCOMPARE(blockBottom(book, s, 0, 24), repeated(XlLine::Thin, XlLine::Thin));
   QCOMPARE(blockBottom(book, s, 1, 1), repeated(XlLine::Hair, XlLine::None));
   QCOMPARE(blockBottom(book, s, 1, 2), repeated(XlLine::Thin, XlLine::Thin));
-  // The blocks after it are still drawn whole.
+  // Block 0 of the second page continues the entry and is opened like any continuation;
+  // the blocks after it are still drawn whole.
+  QCOMPARE(rightEdge(book, s, 1, "**Stime", 0), XlLine::None);
+  QCOMPARE(lineOf(book, s.styleOf(1, "**Stime", 0), ReportSide::Bottom), XlLine::None);
+  QCOMPARE(lineOf(book, s.styleOf(1, "**cstnname1", 0), ReportSide::Left), XlLine::None);
   QCOMPARE(rightEdge(book, s, 1, "**Stime", 9), XlLine::Thin);
+  QCOMPARE(lineOf(book, s.styleOf(1, "**Stime", 9), ReportSide::Bottom), XlLine::Hair);
+  QCOMPARE(lineOf(book, s.styleOf(1, "**cstnname1", 9), ReportSide::Left), XlLine::Thin);
   QCOMPARE(s.text(1, "**shimei"), QStringLiteral("営業 太郎"));
   QCOMPARE(s.text(1, "**Vtime", 72), QStringLiteral("180分"));
   QVERIFY(ReportRenderer(book).writePdf(testOutputPath(QStringLiteral("ReportD_long_notes.pdf"))));
