@@ -150,6 +150,9 @@ void tst_frmReport_W::rebuildReusesBlocksAndLeavesNoStrayWidget() {
 }
 
 void tst_frmReport_W::weekendListAndHolidays() {
+  // A Sunday holiday in a week whose Saturday has an entry.
+  p->ctx->db().execute("INSERT INTO M_HL (HLNO, HLYMD, HLNAME) VALUES (5, '20270103', '振替休日')");
+  entry(p->ctx->db(), kTaro, "20270102", 1, "0900", "1000", 2, kKaigiDone);
   open(kAdmin, kTaro);
   QCOMPARE(list(6)->tag(), QStringLiteral("2026/12/19"));
   QCOMPARE(list(6)->texts(),
@@ -162,6 +165,10 @@ void tst_frmReport_W::weekendListAndHolidays() {
   QTest::mouseClick(m_view->cmdNext, Qt::LeftButton);
   QCOMPARE(list(5)->texts(), (QStringList{QStringLiteral("【元日】"), QStringLiteral("10:00～11:00 会議"), QStringLiteral("新規追加")}));
   QCOMPARE(list(5)->lines().first().color, p->ctx->colors.value(ColorTable::LVHL));
+  // The Sunday holiday lands in the shared list, before Saturday's header and entries.
+  QCOMPARE(list(6)->texts(), (QStringList{QStringLiteral("03【振替休日】"), QStringLiteral("01/02"),
+                                          QStringLiteral("09:00～10:00 会議"), QStringLiteral("新規追加")}));
+  QCOMPARE(list(6)->lines().first().subItems, (QStringList{"2", "20270103", "0"}));
   // A block whose fullest day holds at most four lines gets four lines' height.
   for (int k = 1; k <= 6; ++k) QCOMPARE(list(k)->height(), list(1)->heightFor(4));
 }
