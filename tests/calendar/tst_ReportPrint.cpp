@@ -30,6 +30,8 @@ class tst_ReportPrint : public QObject {
   void fileNamePart();
   void notes_data();
   void notes();
+  void templates_data();
+  void templates();
 
   void dailyReportCells();
   void dailyPageBreaks_data();
@@ -156,6 +158,40 @@ void tst_ReportPrint::notes() {
   QCOMPARE(n.lines, lines);
   QCOMPARE(n.blocks(), blocks);
   QVERIFY(n.reserved >= n.lines.size());
+}
+
+// The templates as the prints address them: each marker's cell (column from 0, row from 1),
+// where the row copies start, and the rows of one page.
+void tst_ReportPrint::templates_data() {
+  QTest::addColumn<QString>("report");
+  QTest::addColumn<QStringList>("names");
+  QTest::addColumn<QList<QPoint>>("cells");
+  QTest::addColumn<int>("pageRows");
+  // Header row 1; the block of three rows 4-6 holds the detail markers, "**result" in its
+  // first row; 25 blocks a page.
+  QTest::newRow("ReportD") << "ReportD"
+                           << QStringList{"hiduke", "shimei", "stime", "etime", "vtime", "mvtime", "mokuteki", "nexttime",
+                                          "koname", "cstnname1", "cstnname2", "anken", "result"}
+                           << QList<QPoint>{{4, 1}, {7, 1}, {0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4},
+                                            {0, 5}, {4, 5}, {5, 5}, {0, 6}, {6, 4}}
+                           << 3 + 25 * 3;
+  // Seven dates from column B on; the staff block from row 3, the name in column A and the
+  // six day columns beside it; ten template rows, 40 a page.
+  QTest::newRow("ReportW") << "ReportW" << QStringList{"hiduke", "bumon", "shimei", "schedule"}
+                           << QList<QPoint>{{1, 2}, {3, 1}, {0, 3}, {1, 3}} << 2 + 40;
+}
+
+void tst_ReportPrint::templates() {
+  QFETCH(QString, report);
+  QFETCH(QStringList, names);
+  QFETCH(QList<QPoint>, cells);
+  QFETCH(int, pageRows);
+  ReportBook b;
+  b.open(xlt() + u'/' + report + QStringLiteral(".xlsx"));
+  const QHash<QString, QPoint> m = b.markers(report);
+  QCOMPARE(m.size(), names.size());
+  for (int i = 0; i < names.size(); ++i) QVERIFY2(m.value(names[i], QPoint(-1, -1)) == cells[i], qPrintable(names[i]));
+  QCOMPARE(b.pageRows(report), pageRows);
 }
 
 // ---- Daily report ----
