@@ -596,6 +596,7 @@ void tst_ReportPrint::weeklyDepartment() {
   QVERIFY(book.style(s.styleOf(0, "**Shimei")).shrink);
   QCOMPARE(ruleRow(6, 10, ReportSide::Top), thin);
   QVERIFY(ReportRenderer(book).writePdf(testOutputPath(QStringLiteral("ReportW_department.pdf"))));
+  xls.Out().Save(testOutputPath(QStringLiteral("ReportW_department.xlsx")));
 }
 
 void tst_ReportPrint::weeklyStaffMode() {
