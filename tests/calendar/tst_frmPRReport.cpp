@@ -412,9 +412,13 @@ void tst_frmPRReport::dailyPreviewOfADepartment() {
   QVERIFY(m_w->isVisible());
   const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
   if (pdftoppm.isEmpty()) QSKIP("pdftoppm is not installed");
-  const QString png = testOutputPath(QStringLiteral("ReportD_page2"));
-  QCOMPARE(QProcess::execute(pdftoppm, {"-png", "-r", "110", "-f", "2", "-l", "2", "-singlefile", pdf, png}), 0);
-  QVERIFY(QFile::exists(png + QStringLiteral(".png")));
+  // The first page (a staff member without entries: 25 empty blocks and the totals) and the
+  // second (a full day).
+  for (const QString page : {QStringLiteral("1"), QStringLiteral("2")}) {
+    const QString png = testOutputPath(QStringLiteral("ReportD_page") + page);
+    QCOMPARE(QProcess::execute(pdftoppm, {"-png", "-r", "110", "-f", page, "-l", page, "-singlefile", pdf, png}), 0);
+    QVERIFY(QFile::exists(png + QStringLiteral(".png")));
+  }
 }
 
 void tst_frmPRReport::weeklyPreview() {
