@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 
@@ -60,6 +61,10 @@ void mdlCommon_GetIniData(RunContext& ctx) {
     // Where the database is: embedded on the program folder's file unless a host is set.
     keep(ctx.ini.database.host, read("Database", "Host"));
     keep(ctx.ini.database.file, read("Database", "File"));
+    // An embedded file named without a folder path is the program folder's, wherever the
+    // program was started from; a server's path is the server's business.
+    if (ctx.ini.database.embedded() && QDir::isRelativePath(ctx.ini.database.file))
+      ctx.ini.database.file = QDir(ctx.programDir).filePath(ctx.ini.database.file);
     keep(ctx.ini.database.user, read("Database", "User"));
     const QString dbPassword = PNX_Decrypt(ctx, read("Database", "Password").value_or(QString()));
     if (!dbPassword.isEmpty()) ctx.ini.database.password = dbPassword;

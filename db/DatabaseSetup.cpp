@@ -8,10 +8,19 @@ namespace DatabaseSetup {
 
 void initDatabase(const DbConfig& config, const DefaultRows::FirstAdmin& admin) {
   FirebirdAdmin::createDatabase(config);
-  Db db(config);
-  db.open();
-  Schema::create(db);
-  DefaultRows::insert(db, admin);
+  try {
+    Db db(config);
+    db.open();
+    Schema::create(db);
+    DefaultRows::insert(db, admin);
+  } catch (...) {
+    // A half-made database would refuse the next init-db and fail at the program's start.
+    try {
+      FirebirdAdmin::dropDatabase(config);
+    } catch (const DbError&) {
+    }
+    throw;
+  }
 }
 
 int upgradeDatabase(const DbConfig& config) {

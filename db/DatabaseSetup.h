@@ -8,7 +8,8 @@
 // Making and upgrading the database, shared by pnxadmin and the tests.
 namespace DatabaseSetup {
 
-// Creates the database file, its schema and the default rows. Throws DbError.
+// Creates the database file, its schema and the default rows. Throws DbError; on failure
+// the database made so far is removed again.
 void initDatabase(const DbConfig& config, const DefaultRows::FirstAdmin& admin);
 
 // Brings the database to the current schema; returns the number of upgrade steps run.

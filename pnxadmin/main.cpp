@@ -54,7 +54,11 @@ void usage() {
            "not given; the pass phrase comes from PNX_INI_PASSPHRASE or FOLDER/PNX_Setting.key.\n";
 }
 
+// One stream for every answer: a stream of its own per question would read ahead and lose
+// the answers after the first when they come through a pipe. A null text: no answer (end
+// of input).
 QString prompt(const QString& question, bool hidden) {
+  static QTextStream in(stdin);
   err() << question << Qt::flush;
   termios old{};
   const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
@@ -63,7 +67,6 @@ QString prompt(const QString& question, bool hidden) {
     quiet.c_lflag &= ~ECHO;
     tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
   }
-  QTextStream in(stdin);
   const QString line = in.readLine();
   if (hidden && tty) {
     tcsetattr(STDIN_FILENO, TCSANOW, &old);
@@ -144,15 +147,22 @@ int main(int argc, char** argv) {
         return 1;
       }
       DefaultRows::FirstAdmin admin;
+      const auto noAnswer = [] {
+        err() << "pnxadmin: no answer; nothing was changed" << Qt::endl;
+        return 2;
+      };
       admin.userId = user.isEmpty() ? prompt(QStringLiteral("first administrator's user ID (up to 8 characters): "), false)
                                     : user;
+      if (admin.userId.isNull()) return noAnswer();
       if (!validId(admin.userId)) {
         err() << "pnxadmin: a user ID is 1 to 8 half-width characters without blanks" << Qt::endl;
         return 2;
       }
       if (password.isEmpty()) {
         password = prompt(QStringLiteral("password (up to 8 characters): "), true);
-        if (prompt(QStringLiteral("password again: "), true) != password) {
+        const QString again = prompt(QStringLiteral("password again: "), true);
+        if (password.isNull() || again.isNull()) return noAnswer();
+        if (again != password) {
           err() << "pnxadmin: the two passwords differ" << Qt::endl;
           return 2;
         }

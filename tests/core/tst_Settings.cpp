@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -16,6 +17,7 @@ class tst_Settings : public QObject {
   void accountValueThatCannotBeDecipheredEndsTheRead();
   void malformedLineIsReportedAndSkipped();
   void databaseSectionChoosesTheServer();
+  void relativeDatabaseFileIsTheProgramFolders();
   void serverTableKeysTrimmedAnyCase();
   void setServerDataKeepsQuotes();
 
@@ -111,6 +113,18 @@ void tst_Settings::databaseSectionChoosesTheServer() {
   QCOMPARE(cfg.connectName(), QStringLiteral("dbhost:/srv/pnx/PNX_MORVA.fdb"));
   QCOMPARE(cfg.user, QStringLiteral("SYSDBA"));
   QCOMPARE(cfg.password, QStringLiteral("masterkey"));
+}
+
+void tst_Settings::relativeDatabaseFileIsTheProgramFolders() {
+  TestProgram p(false);
+  writeIni(p, "[Database]\nFile=data/PNX_MORVA.fdb\n");
+  QDir::setCurrent(QDir::tempPath());  // not the program folder
+  mdlCommon_GetIniData(*p.ctx);
+  QCOMPARE(p.ctx->ini.database.file, p.path("data/PNX_MORVA.fdb"));
+  writeIni(p, "[Database]\nHost=dbhost\nFile=pnx.fdb\n");  // a server's path is left as written
+  p.ctx->ini.database = DbConfig();
+  mdlCommon_GetIniData(*p.ctx);
+  QCOMPARE(p.ctx->ini.database.connectName(), QStringLiteral("dbhost:pnx.fdb"));
 }
 
 void tst_Settings::serverTableKeysTrimmedAnyCase() {

@@ -6,6 +6,7 @@
 
 #include "TestProgram.h"
 #include "platform/db/Db.h"
+#include "platform/ini/PasswordHash.h"
 
 // pnxadmin run as a user would, on a program folder of its own.
 class tst_Pnxadmin : public QObject {
@@ -60,9 +61,17 @@ void tst_Pnxadmin::initDbMakesADatabaseTheProgramStartsOn() {
 void tst_Pnxadmin::initDbAsksForTheAdministrator() {
   TestProgram p(false);
   QString out;
+  // Input ending early is no answer: nothing is made.
+  QCOMPARE(run(bin("pnxadmin"), {"init-db", "--dir", p.dir()}, &out, "chief\n"), 2);
+  QVERIFY2(out.contains("no answer"), qPrintable(out));
+  QVERIFY(!QFile::exists(p.databaseFile()));
+  // All answers arrive at once through a pipe; each question still gets its own line.
   QCOMPARE(run(bin("pnxadmin"), {"init-db", "--dir", p.dir()}, &out, "chief\npw\npw\n"), 0);
   Db& db = p.connect();
   QCOMPARE(db.scalar("SELECT COUNT(*) FROM M_TN WHERE USERID='CHIEF'").toInt(), 1);
+  const QString stored = db.scalar("SELECT PASSWD FROM M_TN WHERE USERID='CHIEF'").toString();
+  QVERIFY(PasswordHash::verify(QStringLiteral("pw"), stored));
+  QVERIFY(!PasswordHash::verify(QString(), stored));
 }
 
 void tst_Pnxadmin::initDbRefusesAnExistingDatabase() {

@@ -1,7 +1,9 @@
+#include <QFile>
 #include <QSqlQuery>
 #include <QTest>
 
 #include "TestProgram.h"
+#include "db/DatabaseSetup.h"
 #include "db/Schema.h"
 
 class tst_Schema : public QObject {
@@ -10,6 +12,7 @@ class tst_Schema : public QObject {
   void newDatabaseHoldsTheDefaultRows_data() { TestProgram::addModeRows(); }
   void newDatabaseHoldsTheDefaultRows();
   void upgradeOfCurrentDatabaseChangesNothing();
+  void failedInitLeavesNoDatabase();
 };
 
 void tst_Schema::newDatabaseHoldsTheDefaultRows() {
@@ -34,6 +37,19 @@ void tst_Schema::upgradeOfCurrentDatabaseChangesNothing() {
   Db& db = p.connect();
   QCOMPARE(Schema::upgrade(db), 0);
   QCOMPARE(Schema::version(db), Schema::kVersion);
+}
+
+void tst_Schema::failedInitLeavesNoDatabase() {
+  TestProgram p(false);
+  DefaultRows::FirstAdmin admin;
+  admin.userId = QStringLiteral("TOOLONGID");  // nine characters: the staff row is refused
+  admin.password = QStringLiteral("pw");
+  QVERIFY_THROWS_EXCEPTION(DbError, DatabaseSetup::initDatabase(p.ctx->ini.database, admin));
+  QVERIFY(!QFile::exists(p.databaseFile()));
+  admin.userId = QStringLiteral("BOSS");  // a second try starts afresh
+  DatabaseSetup::initDatabase(p.ctx->ini.database, admin);
+  Db& db = p.connect();
+  QCOMPARE(db.scalar("SELECT USERID FROM M_TN").toString(), QStringLiteral("BOSS"));
 }
 
 QTEST_MAIN(tst_Schema)
