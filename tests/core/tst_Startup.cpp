@@ -19,6 +19,7 @@ class tst_Startup : public QObject {
   void missingLogSettingEndsInTheCleanup();
   void secondStartIsRefused();
   void logFolderThatCannotBeMade();
+  void terminateEndsTheRun();
 
  private:
   struct Result {
@@ -188,6 +189,28 @@ void tst_Startup::logFolderThatCannotBeMade() {
   QVERIFY2(r.messages[0].startsWith("48|警告|ログフォルダ " + p.dir() + "/log/ に書き込めません。"),
            qPrintable(r.messages[0]));
   QVERIFY(r.messages[1].startsWith("16|エラー|予期しないエラーが発生しました。(PNX_SysLogDelete)"));
+}
+
+void tst_Startup::terminateEndsTheRun() {
+  // The database engine would catch the signal and leave the program running without its
+  // connection; the run ends instead, closing the connection and logging its end.
+  TestProgram p;
+  install(p);
+  QProcess* proc = start(p, QStringLiteral("wait:200000"));
+  QTRY_VERIFY_WITH_TIMEOUT(untimed(p.logLines()).contains("ログイン画面 LOAD"), 30000);
+  proc->terminate();
+  const bool ended = proc->waitForFinished(10000);
+  if (!ended) {
+    proc->kill();
+    proc->waitForFinished();
+  }
+  delete proc;
+  QVERIFY(ended);
+  QCOMPARE(untimed(p.logLines()).value(2), QStringLiteral("システム終了しました。"));
+  // The next start finds the database and the instance lock free.
+  const Result again = finish(p, start(p, QStringLiteral("click:cmdCancel")));
+  QCOMPARE(again.exitCode, 0);
+  QVERIFY2(again.messages.isEmpty(), qPrintable(again.messages.join(u'\n')));
 }
 
 QTEST_MAIN(tst_Startup)
