@@ -10,6 +10,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 [ -f build/bin/PNX_MORVA.fdb ] || build/bin/pnxadmin init-db
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: pnx runs on a virtual screen (Xvfb); Ctrl+C ends it." >&2
   exec xvfb-run -a -s "-screen 0 1280x800x24" build/bin/pnx
 fi
 exec build/bin/pnx
