@@ -11,6 +11,7 @@
 #include "core/RunContext.h"
 #include "core/Settings.h"
 #include "db/DatabaseSetup.h"
+#include "platform/db/Db.h"
 #include "platform/db/FirebirdEnv.h"
 #include "platform/ini/Cipher.h"
 #include "platform/run/Clock.h"
@@ -46,12 +47,13 @@ class ConsoleRunControl : public RunControl {
 
 void usage() {
   err() << "usage:\n"
-           "  pnxadmin init-db [--dir FOLDER] [--user USERID] [--password PASSWORD] [--name NAME]\n"
+           "  pnxadmin init-db [--dir FOLDER] [--user USERID] [--password PASSWORD] [--name NAME] [--if-missing]\n"
            "  pnxadmin upgrade-db [--dir FOLDER]\n"
            "  pnxadmin encrypt [--dir FOLDER] [VALUE]\n"
            "FOLDER is the program folder (default: the folder of pnxadmin). Without --user or\n"
-           "--password, init-db asks for them. encrypt reads VALUE from standard input when it is\n"
-           "not given; the pass phrase comes from PNX_INI_PASSPHRASE or FOLDER/PNX_Setting.key.\n";
+           "--password, init-db asks for them; with --if-missing an existing database is no error.\n"
+           "encrypt reads VALUE from standard input when it is not given; the pass phrase comes\n"
+           "from PNX_INI_PASSPHRASE or FOLDER/PNX_Setting.key.\n";
 }
 
 // One stream for every answer: a stream of its own per question would read ahead and lose
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
   const QString command = args.takeFirst();
   QString dir = QCoreApplication::applicationDirPath();
   QString user, password, name;
+  bool ifMissing = false;
   QStringList rest;
   for (int i = 0; i < args.size(); ++i) {
     const QString a = args[i];
@@ -108,6 +111,7 @@ int main(int argc, char** argv) {
     else if (a == QLatin1String("--user")) user = next();
     else if (a == QLatin1String("--password")) password = next();
     else if (a == QLatin1String("--name")) name = next();
+    else if (a == QLatin1String("--if-missing")) ifMissing = true;
     else rest << a;
   }
   dir = QDir(dir).absolutePath();
@@ -142,9 +146,21 @@ int main(int argc, char** argv) {
   }
   try {
     if (command == QLatin1String("init-db")) {
-      if (cfg.embedded() && QFileInfo::exists(cfg.file)) {
-        err() << "pnxadmin: " << cfg.file << " already exists; nothing was changed" << Qt::endl;
-        return 1;
+      // On a server the database exists when it can be opened; a server that cannot be reached
+      // is reported by the creation below.
+      const bool exists = cfg.embedded() ? QFileInfo::exists(cfg.file) : [&] {
+        try {
+          Db db(cfg);
+          db.open();
+          return true;
+        } catch (const DbError&) {
+          return false;
+        }
+      }();
+      if (exists) {
+        (ifMissing ? out() : err()) << (ifMissing ? "" : "pnxadmin: ") << cfg.connectName()
+                                    << " already exists; nothing was changed" << Qt::endl;
+        return ifMissing ? 0 : 1;
       }
       DefaultRows::FirstAdmin admin;
       const auto noAnswer = [] {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what pnx needs on Debian 12, builds it, makes the embedded database in the program
-# folder when there is none (asking for the first administrator) and starts the program.
+# Installs what pnx needs on Debian 12, builds it, makes the database when there is none
+# (asking for the first administrator) and starts the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -8,7 +8,8 @@ $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $(cat tools/packages.txt) >/dev/null
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
-[ -f build/bin/PNX_MORVA.fdb ] || build/bin/pnxadmin init-db
+# Asks for the first administrator only when the database (embedded or on a server) is missing.
+build/bin/pnxadmin init-db --if-missing
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: pnx runs on a virtual screen (Xvfb); Ctrl+C ends it." >&2
   exec xvfb-run -a -s "-screen 0 1280x800x24" build/bin/pnx

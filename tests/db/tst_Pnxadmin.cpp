@@ -84,6 +84,9 @@ void tst_Pnxadmin::initDbRefusesAnExistingDatabase() {
   QString out;
   QCOMPARE(run(bin("pnxadmin"), {"init-db", "--dir", p.dir(), "--user", "x", "--password", "y"}, &out), 1);
   QVERIFY2(out.contains("already exists"), qPrintable(out));
+  // The first command of the README runs it on every start: an existing database is no error.
+  QCOMPARE(run(bin("pnxadmin"), {"init-db", "--if-missing", "--dir", p.dir()}, &out), 0);
+  QVERIFY2(out.contains("already exists"), qPrintable(out));
   QFile f(p.databaseFile());
   QVERIFY(f.open(QIODevice::ReadOnly));
   QCOMPARE(f.readAll(), before);
