@@ -12,9 +12,9 @@ clsReportMenu& CalendarCommands::board() {
   return *m_clipboard;
 }
 
-bool CalendarCommands::carryOut(const CalendarRequest& r) {
+bool CalendarCommands::carryOut(const CalendarRequest& r, const QStringList& shown) {
   switch (r.kind) {
-    case CalendarRequest::DeleteEntry: return PNX_DeleteData(m_ctx, r.drymd, r.drseq, r.tnno);
+    case CalendarRequest::DeleteEntry: return PNX_DeleteData(m_ctx, r.drymd, r.drseq, r.tnno, shown);
     case CalendarRequest::DeleteDay: return PNX_DeleteData_Day(m_ctx, r.drymd, r.tnno);
     case CalendarRequest::CopyEntry: board().Copy(r.tnno, r.drymd, r.drseq); return false;
     case CalendarRequest::CutEntry: board().Cut(r.tnno, r.drymd, r.drseq); return false;

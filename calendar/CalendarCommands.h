@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class RunContext;
@@ -26,7 +27,8 @@ class CalendarCommands {
 
   // True when the stored entries changed: a delete or a paste that went through. Copy and
   // cut change nothing and give false.
-  bool carryOut(const CalendarRequest& request);
+  // A delete's `shown` holds the lines the list showed for the entry.
+  bool carryOut(const CalendarRequest& request, const QStringList& shown = {});
 
   // The clipboard; nullptr until the first copy, cut or paste.
   clsReportMenu* clipboard() const { return m_clipboard.get(); }

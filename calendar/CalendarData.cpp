@@ -34,14 +34,6 @@ QString textAt(const QSqlQuery& q, int column) {
 // an IN list, but a longer list is read in parts rather than refused.
 constexpr int kStaffPerStatement = 500;
 
-const char* const kEntrySelect =
-    "SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ, DR.DRSTARTTIME, DR.DRENDTIME, DR.CONTENTS,"
-    " COALESCE(CS.CSNAMER, CS.CSNAME) CSNAMER, DV.DVMARK, DR.DVCTNO, DR.DVNO, DV.DVNAME, CT.CTNAME, CT.KBN1,"
-    " DV.STATUS"
-    " FROM ((T_DR DR LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO)"
-    " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO)"
-    " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO";
-
 }  // namespace
 
 CalendarLines::CalendarLines(int tnno, const QDate& weekStart, int weeks, const ColorTable& colors)
@@ -108,11 +100,11 @@ void PNX_CalendarEntries(RunContext& ctx, const QList<int>& tnnos, const QDate& 
     // Only the placeholders of the list go into the text. The (TNNO, DRYMD) key serves each
     // staff member's range; ordering by the day first lets the engine sort the few rows found
     // instead of walking the key in its own order through the whole table.
-    const QString sql = QLatin1String(kEntrySelect) + QStringLiteral(" WHERE DR.TNNO ") +
+    const QString sql = QLatin1String(kDRListSelect) + QStringLiteral(" WHERE DR.TNNO ") +
                         (part.size() == 1 ? QStringLiteral("= ?") : QStringLiteral("IN (") + marks.join(u',') + u')') +
                         QStringLiteral(" AND DR.DRYMD BETWEEN ? AND ? ORDER BY DR.DRYMD, DR.TNNO, DR.DRSEQ");
     QSqlQuery q = ctx.db().exec(sql, params);
-    // The columns by their place in kEntrySelect: a record per row, looked up by name, cost
+    // The columns by their place in kDRListSelect: a record per row, looked up by name, cost
     // as much as the lines made of it.
     DRListRow row;
     while (q.next()) {

@@ -414,7 +414,11 @@ void CalendarView::mnuPUScheduleDel_Click() {
   // Holiday lines and date headers stand for no entry: there is nothing to delete.
   if (seq == 0 || tnno < 1) return;
   if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), 292, QStringLiteral("質問")) != MsgAnswer::Yes) return;
-  if (m_commands.carryOut({CalendarRequest::DeleteEntry, tnno, day, seq}))
+  // The lines the user saw find the entry again should another user have renumbered the day.
+  QStringList shown;
+  for (const DRListLine& other : list->lines())
+    if (other.subItems == line->subItems) shown.append(other.text);
+  if (m_commands.carryOut({CalendarRequest::DeleteEntry, tnno, day, seq}, shown))
     afterChange(QStringLiteral("スケジュールを削除しました。"), QStringLiteral("【削除:%1[削除]】").arg(m_logWord), tnno, day);
 }
 

@@ -91,13 +91,42 @@ void PNX_AddDRListItem(QList<DRListLine>& dayList, const ColorTable& colors, con
   PNX_AddDRListItem(dayList, colors, DRListRow::fromRecord(row));
 }
 
+const char* const kDRListSelect =
+    "SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ, DR.DRSTARTTIME, DR.DRENDTIME, DR.CONTENTS,"
+    " COALESCE(CS.CSNAMER, CS.CSNAME) CSNAMER, DV.DVMARK, DR.DVCTNO, DR.DVNO, DV.DVNAME, CT.CTNAME, CT.KBN1,"
+    " DV.STATUS"
+    " FROM ((T_DR DR LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO)"
+    " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO)"
+    " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO";
+
+QList<int> PNX_EntriesShownAs(RunContext& ctx, int tnno, const QString& drymd, const QStringList& lines) {
+  QList<int> found;
+  QSqlQuery q = ctx.db().exec(QString::fromUtf8(kDRListSelect) +
+                                  QStringLiteral(" WHERE DR.TNNO = ? AND DR.DRYMD = ? ORDER BY DR.DRSEQ"),
+                              {tnno, drymd});
+  while (q.next()) {
+    QList<DRListLine> shown;
+    PNX_AddDRListItem(shown, ctx.colors, q.record());
+    QStringList texts;
+    for (const DRListLine& line : shown) texts.append(line.text);
+    if (texts == lines) found.append(q.value(QStringLiteral("DRSEQ")).toInt());
+  }
+  return found;
+}
+
 DRListLine PNX_DRNewItemLine(const ColorTable& colors) {
   return DRListLine{QStringLiteral("新規追加"), colors.value(ColorTable::LVNEW), {}};
 }
 
-bool PNX_DeleteData(RunContext& ctx, const QString& drymd, int drseq, int tnno) {
-  return PNX_RunStoreAction(ctx, QStringLiteral("PNX_DeleteData"),
-                            [&] { EntryStore(ctx).deleteEntry(tnno, drymd, drseq); });
+bool PNX_DeleteData(RunContext& ctx, const QString& drymd, int drseq, int tnno, const QStringList& shown) {
+  return PNX_RunStoreAction(ctx, QStringLiteral("PNX_DeleteData"), [&] {
+    EntryStore store(ctx);
+    if (shown.isEmpty()) {
+      store.deleteEntry(tnno, drymd, drseq);
+      return;
+    }
+    store.deleteEntryFound(tnno, drymd, drseq, [&] { return PNX_EntriesShownAs(ctx, tnno, drymd, shown); });
+  });
 }
 
 bool PNX_DeleteData_Day(RunContext& ctx, const QString& drymd, int tnno) {

@@ -48,6 +48,12 @@ struct DRListRow {
   // From a row that holds those columns by name (the last five may be Null).
   static DRListRow fromRecord(const QSqlRecord& row);
 };
+// The SELECT and FROM of the entry rows that the day lists show, with the columns of a
+// DRListRow; the caller adds its WHERE and ORDER BY.
+extern const char* const kDRListSelect;
+// The DRSEQs of the staff member's entries of the day whose day-list lines are `lines`, in
+// DRSEQ order. Errors reach the caller.
+QList<int> PNX_EntriesShownAs(RunContext& ctx, int tnno, const QString& drymd, const QStringList& lines);
 // Appends the lines of one entry to a day list.
 void PNX_AddDRListItem(QList<DRListLine>& dayList, const ColorTable& colors, const DRListRow& row);
 void PNX_AddDRListItem(QList<DRListLine>& dayList, const ColorTable& colors, const QSqlRecord& row);
@@ -55,8 +61,10 @@ void PNX_AddDRListItem(QList<DRListLine>& dayList, const ColorTable& colors, con
 DRListLine PNX_DRNewItemLine(const ColorTable& colors);
 
 // Removes one entry and closes the gap, the day keeping its order; one transaction. False
-// after a refusal (no edit right, a clash) or an unexpected error, each shown.
-bool PNX_DeleteData(RunContext& ctx, const QString& drymd, int drseq, int tnno);
+// after a refusal (no edit right, a clash) or an unexpected error, each shown. With `shown`,
+// the lines a day list showed for it, the entry is the one that still shows them, wherever
+// another user's renumbering has moved it since; refused when none does.
+bool PNX_DeleteData(RunContext& ctx, const QString& drymd, int drseq, int tnno, const QStringList& shown = {});
 // Removes every entry of the staff member's day; one transaction.
 bool PNX_DeleteData_Day(RunContext& ctx, const QString& drymd, int tnno);
 

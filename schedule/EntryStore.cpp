@@ -395,6 +395,20 @@ void EntryStore::deleteEntry(int tnno, const QString& drymd, int drseq, const En
   });
 }
 
+void EntryStore::deleteEntryFound(int tnno, const QString& drymd, int drseq,
+                                  const std::function<QList<int>()>& candidates) {
+  requireRight(tnno);
+  inTransaction([&] {
+    lockDays({{tnno, drymd}});
+    const QList<int> found = candidates();
+    if (found.isEmpty()) throw StoreRefusal(QString::fromUtf8(kEntryChangedText));
+    const int target = found.contains(drseq) ? drseq : found.first();
+    m_ctx.db().execute(QStringLiteral("DELETE FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND DRSEQ = ?"),
+                       {tnno, drymd, target});
+    compactDay(tnno, drymd);
+  });
+}
+
 void EntryStore::deleteDay(int tnno, const QString& drymd) {
   requireRight(tnno);
   inTransaction([&] {

@@ -128,6 +128,10 @@ class EntryStore {
   // Removes one entry and closes the gap, keeping the day's order. With `expected` the row
   // is found by its content (refused when it has changed or gone); without, by its key.
   void deleteEntry(int tnno, const QString& drymd, int drseq, const EntryRecord* expected = nullptr);
+  // Removes the entry that `candidates` names once the day is locked (the DRSEQs of the rows
+  // that still look as the user saw them): drseq when it is one of them, else the first;
+  // refused when there is none.
+  void deleteEntryFound(int tnno, const QString& drymd, int drseq, const std::function<QList<int>()>& candidates);
   void deleteDay(int tnno, const QString& drymd);
 
   // Inserts a held entry into a day as the clipboard pastes it (the purpose row of the target

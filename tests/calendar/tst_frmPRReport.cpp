@@ -414,7 +414,7 @@ void tst_frmPRReport::dailyPreviewOfADepartment() {
   if (pdftoppm.isEmpty()) QSKIP("pdftoppm is not installed");
   // The first page (a staff member without entries: 25 empty blocks and the totals) and the
   // second (a full day).
-  for (const QString page : {QStringLiteral("1"), QStringLiteral("2")}) {
+  for (const QString& page : {QStringLiteral("1"), QStringLiteral("2")}) {
     const QString png = testOutputPath(QStringLiteral("ReportD_page") + page);
     QCOMPARE(QProcess::execute(pdftoppm, {"-png", "-r", "110", "-f", page, "-l", page, "-singlefile", pdf, png}), 0);
     QVERIFY(QFile::exists(png + QStringLiteral(".png")));

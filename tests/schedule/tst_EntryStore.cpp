@@ -29,6 +29,8 @@ class tst_EntryStore : public QObject {
   void deleteCompactsInOrder_data();
   void deleteCompactsInOrder();
   void deleteOfDayTouchesOnlyThatDay();
+  void deleteFromAListTakesTheEntryItShowed_data();
+  void deleteFromAListTakesTheEntryItShowed();
   void writesNeedTheEditRight_data();
   void writesNeedTheEditRight();
   void renumberingRepairsLeftoverNumbers();
@@ -274,6 +276,56 @@ void tst_EntryStore::deleteOfDayTouchesOnlyThatDay() {
   QCOMPARE(db.scalar("SELECT COUNT(*) FROM T_DR").toInt(), 2);
   QVERIFY(PNX_DeleteData_Day(*p.ctx, "20261216", kOwner));  // a day without entries
   QCOMPARE(db.scalar("SELECT COUNT(*) FROM T_DR").toInt(), 2);
+}
+
+// The lines a day list shows for one entry.
+static QStringList shownLines(RunContext& ctx, int tnno, const QString& drymd, int drseq) {
+  QList<DRListLine> lines;
+  QSqlQuery q = ctx.db().exec(QString::fromUtf8(kDRListSelect) +
+                                  QStringLiteral(" WHERE DR.TNNO = ? AND DR.DRYMD = ? AND DR.DRSEQ = ?"),
+                              {tnno, drymd, drseq});
+  while (q.next()) PNX_AddDRListItem(lines, ctx.colors, q.record());
+  QStringList texts;
+  for (const DRListLine& l : lines) texts << l.text;
+  return texts;
+}
+
+void tst_EntryStore::deleteFromAListTakesTheEntryItShowed_data() {
+  QTest::addColumn<QString>("meanwhile");  // what another user does after the list was filled
+  QTest::addColumn<QStringList>("after");  // empty: the delete is refused
+  QTest::newRow("nothing") << "" << QStringList{"1:0900:a"};
+  QTest::newRow("an earlier entry added") << "add" << QStringList{"1:0800:new", "2:0900:a"};
+  QTest::newRow("the shown entry changed") << "UPDATE T_DR SET DRSTARTTIME = '1100' WHERE TNNO = 2 AND DRSEQ = 2"
+                                           << QStringList{};
+  QTest::newRow("the shown entry deleted") << "DELETE FROM T_DR WHERE TNNO = 2 AND DRSEQ = 2" << QStringList{};
+}
+
+void tst_EntryStore::deleteFromAListTakesTheEntryItShowed() {
+  QFETCH(QString, meanwhile);
+  QFETCH(QStringList, after);
+  TestProgram p;
+  Db& db = p.connect();
+  addRows(db);
+  p.loginAs(kOwner);
+  rawRow(db, kOwner, kToday, 1, "0900", "a");
+  rawRow(db, kOwner, kToday, 2, "1000", "b");
+  const QStringList shown = shownLines(*p.ctx, kOwner, kToday, 2);
+  QCOMPARE(shown, QStringList{"10:00～ 商談"});
+  if (meanwhile == "add") {
+    // An administrator adds 08:00 from another screen: "b" moves to DRSEQ 3.
+    p.loginAs(kAdmin);
+    EntryStore(*p.ctx).save(entry(kOwner, kToday, "0800", 1, kShodanDone, false, "new"));
+    p.loginAs(kOwner);
+  } else if (!meanwhile.isEmpty()) {
+    p.otherConnection()->execute(meanwhile);
+  }
+  const QStringList before = fullDay(db, kOwner, kToday);
+  if (after.isEmpty()) p.presenter.expect("他のユーザによって変更または削除されました");
+  QCOMPARE(PNX_DeleteData(*p.ctx, kToday, 2, kOwner, shown), !after.isEmpty());
+  if (after.isEmpty())
+    QCOMPARE(fullDay(db, kOwner, kToday), before);
+  else
+    QCOMPARE(day(db, kOwner, kToday), after);
 }
 
 void tst_EntryStore::writesNeedTheEditRight_data() {
