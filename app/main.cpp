@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <csignal>
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
   QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 9));
   // Windows come and go (login, main frame, login again): the run ends only when told.
   app.setQuitOnLastWindowClosed(false);
+  // Date pickers and calendars speak Japanese whatever the machine's locale.
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
   QTranslator qtTranslations;
   if (qtTranslations.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "platform/run/NormalPointer.h"
+
 int defaultAnswer(int style) {
   const int buttons = style & 0x7;
   const bool second = (style & MsgStyle::DefaultButton2) != 0;
@@ -51,6 +53,7 @@ int QtMessagePresenter::show(const QString& text, int style, const QString& titl
   box.setDefaultButton(choices[def].button);
   // The close box of a Yes/No question counts as the default answer.
   box.setEscapeButton(choices.size() > 1 ? choices[def].button : choices[0].button);
+  NormalPointer pointer;
   const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
   for (const Choice& c : choices)
     if (c.button == pressed) return c.answer;
