@@ -40,6 +40,7 @@
 #include "calendar/frmReport_M.h"
 #include "calendar/frmReport_W.h"
 #include "core/Colors.h"
+#include "schedule/DayReport.h"
 #include "core/ScreenManagement.h"
 #include "core/frmMain.h"
 #include "core/RunContext.h"
@@ -262,14 +263,9 @@ qint64 inOneTransaction(Db& db, F&& f) {
 const QString kDepartments = QStringLiteral("SELECT BMNO, BMNAME FROM M_BM WHERE BSNO = ? AND DEL_FLG = 0 ORDER BY BMNO");
 const QString kStaffOf = QStringLiteral("SELECT TNNO, TNNAME FROM M_TN WHERE BMNO = ? AND DEL_FLG = 0 ORDER BY TNNO");
 const QString kHolidays = QStringLiteral("SELECT HLYMD, HLNAME FROM M_HL WHERE HLYMD BETWEEN ? AND ? ORDER BY HLYMD");
-const QString kCalendarEntries = QStringLiteral(
-    "SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ, DR.DRSTARTTIME, DR.DRENDTIME, DR.CONTENTS,"
-    " COALESCE(CS.CSNAMER, CS.CSNAME) CSNAMER, DV.DVMARK, DR.DVCTNO, DR.DVNO, DV.DVNAME, CT.CTNAME, CT.KBN1,"
-    " DV.STATUS"
-    " FROM ((T_DR DR LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO)"
-    " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO)"
-    " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO WHERE DR.TNNO %1 AND DR.DRYMD BETWEEN ? AND ?"
-    " ORDER BY DR.DRYMD, DR.TNNO, DR.DRSEQ");
+const QString kCalendarEntries = QString::fromUtf8(kDRListSelect) +
+                                 QStringLiteral(" WHERE DR.TNNO %1 AND DR.DRYMD BETWEEN ? AND ?"
+                                                " ORDER BY DR.DRYMD, DR.TNNO, DR.DRSEQ");
 const QString kDaySlots = QStringLiteral(
     "SELECT TN.TNNO, TN.TNNAME, DR.DRYMD, COALESCE(DR.DRSEQ,0) DRSEQ,"
     " COALESCE(DR.DRSTARTTIME,'0') DRSTARTTIME, COALESCE(DR.DRENDTIME,'0') DRENDTIME,"
