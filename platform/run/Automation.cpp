@@ -35,10 +35,11 @@ void Automation::runNext() {
   const QString step = m_steps.takeFirst().trimmed();
   const QString verb = step.section(u':', 0, 0);
   const QString arg = step.section(u':', 1);
-  int delay = 100;
-  if (verb == QLatin1String("wait")) {
-    delay = arg.toInt();
-  } else if (verb == QLatin1String("click")) {
+  // The next step is due before this one acts: a click that opens a modal dialog returns only
+  // when the dialog closes, and the steps that answer the dialog run inside its loop.
+  const int delay = verb == QLatin1String("wait") ? arg.toInt() : 100;
+  QTimer::singleShot(delay, this, [this] { runNext(); });
+  if (verb == QLatin1String("click")) {
     if (auto* b = qobject_cast<QAbstractButton*>(findVisible(arg))) {
       b->click();
     } else {
@@ -57,5 +58,4 @@ void Automation::runNext() {
       std::fprintf(stderr, "PNX-AUTOMATE: no text box %s\n", qPrintable(arg));
     }
   }
-  QTimer::singleShot(delay, this, [this] { runNext(); });
 }

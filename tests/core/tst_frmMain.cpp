@@ -12,6 +12,7 @@ class tst_frmMain : public QObject {
  private slots:
   void logInLogOffAndAgain();
   void closingTheFrameLogsOff();
+  void stepsReachAModalDialog();
 
  private:
   static QStringList run(TestProgram& p, const QString& steps, int& exitCode, QStringList& messages);
@@ -87,6 +88,24 @@ void tst_frmMain::closingTheFrameLogsOff() {
   QVERIFY(out > at);
   for (int i = at + 1; i < out; ++i) QVERIFY2(log[i].endsWith(QLatin1String(" UNLOAD")), qPrintable(log[i]));
   QCOMPARE(log.value(out + 1), QStringLiteral("ログイン画面 LOAD"));
+  QCOMPARE(log.last(), QStringLiteral("ログイン画面 UNLOAD"));
+}
+
+// A click that opens a modal dialog returns only when it closes: the steps after it must
+// still run, inside the dialog's loop, and close it.
+void tst_frmMain::stepsReachAModalDialog() {
+  TestProgram p;
+  int exitCode = -1;
+  QStringList messages;
+  const QStringList log =
+      run(p, QStringLiteral("type:txtUserID=admin;type:txtPassWord=pass;click:cmdOK;wait:400;click:cmdMenu_Manage;"
+                            "wait:300;click:cmdMaintenance;wait:300;close:frmSupport;wait:300;close:frmMain;wait:400;"
+                            "click:cmdCancel"),
+          exitCode, messages);
+  QCOMPARE(exitCode, 0);
+  const int load = log.indexOf(QStringLiteral("保守画面 LOAD"));
+  QVERIFY2(load > 0, qPrintable(log.join(u'\n')));
+  QVERIFY(log.indexOf(QStringLiteral("保守画面 UNLOAD")) > load);
   QCOMPARE(log.last(), QStringLiteral("ログイン画面 UNLOAD"));
 }
 
