@@ -36,11 +36,11 @@
 #include "BenchSeams.h"
 #include "calendar/CalendarScreens.h"
 #include "calendar/DayList.h"
+#include "calendar/ReportPrint.h"
 #include "calendar/frmPRReport.h"
 #include "calendar/frmReport_M.h"
 #include "calendar/frmReport_W.h"
 #include "core/Colors.h"
-#include "schedule/DayReport.h"
 #include "core/ScreenManagement.h"
 #include "core/frmMain.h"
 #include "core/RunContext.h"
@@ -50,6 +50,8 @@
 #include "platform/grid/ReportGrid.h"
 #include "schedule/DayGrid.h"
 #include "schedule/DayGridModel.h"
+#include "schedule/DayReport.h"
+#include "schedule/DaySlots.h"
 #include "schedule/EntryStore.h"
 #include "schedule/HistoryGrid.h"
 #include "schedule/HistoryModel.h"
@@ -266,64 +268,14 @@ const QString kHolidays = QStringLiteral("SELECT HLYMD, HLNAME FROM M_HL WHERE H
 const QString kCalendarEntries = QString::fromUtf8(kDRListSelect) +
                                  QStringLiteral(" WHERE DR.TNNO %1 AND DR.DRYMD BETWEEN ? AND ?"
                                                 " ORDER BY DR.DRYMD, DR.TNNO, DR.DRSEQ");
-const QString kDaySlots = QStringLiteral(
-    "SELECT TN.TNNO, TN.TNNAME, DR.DRYMD, COALESCE(DR.DRSEQ,0) DRSEQ,"
-    " COALESCE(DR.DRSTARTTIME,'0') DRSTARTTIME, COALESCE(DR.DRENDTIME,'0') DRENDTIME,"
-    " COALESCE(DR.DRMOVETIME_B,0) DRMOVETIME_B, COALESCE(DR.DRMOVETIME_A,0) DRMOVETIME_A,"
-    " CASE WHEN CHAR_LENGTH(COALESCE(DR.CONTENTS,''))=0 THEN CS.CSNAMER ELSE DR.CONTENTS END CSNAMER,"
-    " DV.DVNAME, CT.KBN1, DV.STATUS,"
-    " CASE WHEN CHAR_LENGTH(COALESCE(DR.CONTENTS,''))=0 THEN CT.CTNAME ELSE DR.CONTENTS END CTNAME"
-    " FROM M_TN TN"
-    " LEFT JOIN T_DR DR ON DR.TNNO = TN.TNNO AND DR.DRYMD = ?"
-    " LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO"
-    " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO"
-    " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO"
-    " WHERE TN.DEL_FLG = 0 ORDER BY TN.TNNO, DR.DRSEQ");
-const QString kDayList = QStringLiteral(
-    "SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ,"
-    " COALESCE(DR.DRSTARTTIME,'0') AS DRSTARTTIME, COALESCE(DR.DRENDTIME,'0') AS DRENDTIME,"
-    " COALESCE(DR.DRMOVETIME_B,0) AS DRMOVETIME_B, COALESCE(DR.DRMOVETIME_A,0) AS DRMOVETIME_A,"
-    " CASE WHEN CHAR_LENGTH(COALESCE(DR.CONTENTS,''))=0 THEN CS.CSNAME ELSE DR.CONTENTS END CSNAME,"
-    " DR.CSTNNAME1, DR.CSTNNAME2, DR.NOTES, AK.AKNAME, DV.STATUS,"
-    " CASE WHEN CHAR_LENGTH(COALESCE(DV.DVNAME,''))=0 THEN CT.CTNAME ELSE DV.DVNAME END DVNAME"
-    " FROM T_DR DR LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO"
-    " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO"
-    " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO"
-    " LEFT JOIN M_AK AK ON DR.AKNO = AK.AKNO"
-    " WHERE DR.TNNO = ? AND DR.DRYMD = ? ORDER BY DR.DRSEQ");
-const QString kHistory = QStringLiteral(
-    "SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ, DR.DRSTARTTIME, DR.DRENDTIME, DR.DRMOVETIME_B, DR.DRMOVETIME_A,"
-    " CASE WHEN CHAR_LENGTH(COALESCE(DR.CONTENTS,''))=0 THEN CS.CSNAME ELSE DR.CONTENTS END CSNAME,"
-    " DR.CSTNNAME1, DR.CSTNNAME2, DR.NOTES, AK.AKNAME, TN.TNNAME,"
-    " CASE WHEN CHAR_LENGTH(COALESCE(DV.DVNAME,''))=0 THEN CT.CTNAME ELSE DV.DVNAME END DVNAME, DV.STATUS"
-    " FROM T_DR DR LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO"
-    " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO"
-    " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO"
-    " LEFT JOIN M_AK AK ON DR.AKNO = AK.AKNO"
-    " LEFT JOIN M_TN TN ON DR.TNNO = TN.TNNO"
-    " WHERE (DV.STATUS <> 3 OR DV.STATUS IS NULL) %1"
-    " ORDER BY DR.DRYMD DESC, DR.DRSEQ DESC, DR.DRSTARTTIME DESC, DR.TNNO");
-const QString kDailyStaff = QStringLiteral(
-    "SELECT TN.TNNO, BM.BMNAME, TN.TNNAME FROM M_TN TN LEFT JOIN M_BM BM ON TN.BMNO = BM.BMNO"
-    " WHERE 1=1 AND TN.DEL_FLG=0 AND TN.BMNO = ? ORDER BY TN.TNNO");
-const QString kDailyEntries = QStringLiteral(
-    "SELECT T_DR.TNNO, M_TN.TNNAME, T_DR.NOTES, T_DR.DRSTARTTIME, T_DR.DRENDTIME, M_DV.STATUS,"
-    " T_DR.DRMOVETIME_B, T_DR.DRMOVETIME_A, M_DV.DVNAME, M_CT.CTNAME, M_AK.NVYMD, T_DR.CSTNNAME1,"
-    " T_DR.CSTNNAME2, M_CS.CSNAME, T_DR.CONTENTS, M_AK.AKNAME"
-    " FROM (((T_DR LEFT JOIN M_TN ON T_DR.TNNO = M_TN.TNNO)"
-    " LEFT JOIN M_CS ON T_DR.CSNO = M_CS.CSNO) LEFT JOIN M_DV ON (T_DR.DVNO = M_DV.DVNO)"
-    " AND (T_DR.DVCTNO = M_DV.DVCTNO) LEFT JOIN M_CT ON T_DR.DVCTNO = M_CT.CTNO) LEFT JOIN M_AK ON T_DR.AKNO = M_AK.AKNO"
-    " WHERE 1=1 AND T_DR.TNNO = ? AND T_DR.DRYMD = ?"
-    " ORDER BY DRYMD, DRSEQ, DRSTARTTIME");
-const QString kCsvEntries = QStringLiteral(
-    "SELECT T_DR.DRYMD, M_TN.TNNAME, T_DR.DRSTARTTIME, T_DR.DRENDTIME, T_DR.DRMOVETIME_B, T_DR.DRMOVETIME_A,"
-    " M_DV.DVNAME, M_CT.CTNAME, M_AK.NVYMD, T_DR.CONTENTS, M_CS.CSNAME, T_DR.CSTNNAME1, T_DR.CSTNNAME2,"
-    " M_AK.AKNAME, T_DR.NOTES"
-    " FROM (((T_DR LEFT JOIN M_TN ON T_DR.TNNO = M_TN.TNNO)"
-    " LEFT JOIN M_CS ON T_DR.CSNO = M_CS.CSNO) LEFT JOIN M_DV ON (T_DR.DVNO = M_DV.DVNO)"
-    " AND (T_DR.DVCTNO = M_DV.DVCTNO) LEFT JOIN M_CT ON T_DR.DVCTNO = M_CT.CTNO) LEFT JOIN M_AK ON T_DR.AKNO = M_AK.AKNO"
-    " WHERE T_DR.TNNO = ? AND T_DR.DRYMD BETWEEN ? AND ?"
-    " ORDER BY T_DR.TNNO, T_DR.DRYMD, T_DR.DRSEQ");
+const QString kDaySlots = QString::fromUtf8(kDaySlotsSelect) + QStringLiteral(" ORDER BY TN.TNNO, DR.DRSEQ");
+const QString kDayList =
+    QString::fromUtf8(kDayListSelect) + QStringLiteral(" WHERE DR.TNNO = ? AND DR.DRYMD = ? ORDER BY DR.DRSEQ");
+const QString kHistory = QString::fromUtf8(kHistorySelect) + QStringLiteral(" %1") + QString::fromUtf8(kHistoryOrder);
+const QString kDailyStaff =
+    QString::fromUtf8(kReportDStaffSelect) + QStringLiteral(" AND TN.BMNO = ? ORDER BY TN.TNNO");
+const QString kDailyEntries = QString::fromUtf8(kReportDEntrySql);
+const QString kCsvEntries = QString::fromUtf8(kReportDCsvSql);
 
 QList<int> staffOf(Db& db, int bmno) {
   QList<int> staff;

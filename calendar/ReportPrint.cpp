@@ -20,6 +20,32 @@
 #include "platform/text/Cp932.h"
 #include "schedule/DayReport.h"
 
+const char* const kReportDStaffSelect =
+    "SELECT TN.TNNO, BM.BMNAME, TN.TNNAME FROM M_TN TN LEFT JOIN M_BM BM ON TN.BMNO = BM.BMNO"
+    " WHERE 1=1 AND TN.DEL_FLG=0";
+
+const char* const kReportDEntrySql =
+    "SELECT T_DR.TNNO, M_TN.TNNAME, T_DR.NOTES, T_DR.DRSTARTTIME, T_DR.DRENDTIME, M_DV.STATUS,"
+    " T_DR.DRMOVETIME_B, T_DR.DRMOVETIME_A, M_DV.DVNAME, M_CT.CTNAME, M_AK.NVYMD, T_DR.CSTNNAME1,"
+    " T_DR.CSTNNAME2, M_CS.CSNAME, T_DR.CONTENTS, M_AK.AKNAME"
+    " FROM (((T_DR LEFT JOIN M_TN ON T_DR.TNNO = M_TN.TNNO)"
+    " LEFT JOIN M_CS ON T_DR.CSNO = M_CS.CSNO) LEFT JOIN M_DV ON (T_DR.DVNO = M_DV.DVNO)"
+    " AND (T_DR.DVCTNO = M_DV.DVCTNO) LEFT JOIN M_CT ON T_DR.DVCTNO = M_CT.CTNO) LEFT JOIN M_AK ON T_DR.AKNO = M_AK.AKNO"
+    " WHERE 1=1 AND T_DR.TNNO = ? AND T_DR.DRYMD = ?"
+    " ORDER BY DRYMD, DRSEQ, DRSTARTTIME";
+
+const char* const kReportDCsvSql =
+    "SELECT T_DR.DRYMD, M_TN.TNNAME, T_DR.DRSTARTTIME, T_DR.DRENDTIME, T_DR.DRMOVETIME_B, T_DR.DRMOVETIME_A,"
+    " M_DV.DVNAME, M_CT.CTNAME, M_AK.NVYMD, T_DR.CONTENTS, M_CS.CSNAME, T_DR.CSTNNAME1, T_DR.CSTNNAME2,"
+    " M_AK.AKNAME, T_DR.NOTES"
+    " FROM (((T_DR LEFT JOIN M_TN ON T_DR.TNNO = M_TN.TNNO)"
+    " LEFT JOIN M_CS ON T_DR.CSNO = M_CS.CSNO) LEFT JOIN M_DV ON (T_DR.DVNO = M_DV.DVNO)"
+    " AND (T_DR.DVCTNO = M_DV.DVCTNO) LEFT JOIN M_CT ON T_DR.DVCTNO = M_CT.CTNO) LEFT JOIN M_AK ON T_DR.AKNO = M_AK.AKNO"
+    " WHERE T_DR.TNNO = ? AND T_DR.DRYMD BETWEEN ? AND ?"
+    // The key's own order: the engine walks the key instead of sorting a year of wide rows
+    // (the start time never decided anything, the key being unique).
+    " ORDER BY T_DR.TNNO, T_DR.DRYMD, T_DR.DRSEQ";
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -82,19 +108,7 @@ const std::array<const char*, 10> kDetailMarkers = {"**Stime",    "**Etime",    
                                                     "**mokuteki", "**nexttime", "**cstnname1", "**cstnname2",
                                                     "**koname",   "**anken"};
 
-const QString kDailyStaffSql = QStringLiteral(
-    "SELECT TN.TNNO, BM.BMNAME, TN.TNNAME FROM M_TN TN LEFT JOIN M_BM BM ON TN.BMNO = BM.BMNO"
-    " WHERE 1=1 AND TN.DEL_FLG=0");
 
-const QString kDailyEntrySql = QStringLiteral(
-    "SELECT T_DR.TNNO, M_TN.TNNAME, T_DR.NOTES, T_DR.DRSTARTTIME, T_DR.DRENDTIME, M_DV.STATUS,"
-    " T_DR.DRMOVETIME_B, T_DR.DRMOVETIME_A, M_DV.DVNAME, M_CT.CTNAME, M_AK.NVYMD, T_DR.CSTNNAME1,"
-    " T_DR.CSTNNAME2, M_CS.CSNAME, T_DR.CONTENTS, M_AK.AKNAME"
-    " FROM (((T_DR LEFT JOIN M_TN ON T_DR.TNNO = M_TN.TNNO)"
-    " LEFT JOIN M_CS ON T_DR.CSNO = M_CS.CSNO) LEFT JOIN M_DV ON (T_DR.DVNO = M_DV.DVNO)"
-    " AND (T_DR.DVCTNO = M_DV.DVCTNO) LEFT JOIN M_CT ON T_DR.DVCTNO = M_CT.CTNO) LEFT JOIN M_AK ON T_DR.AKNO = M_AK.AKNO"
-    " WHERE 1=1 AND T_DR.TNNO = ? AND T_DR.DRYMD = ?"
-    " ORDER BY DRYMD, DRSEQ, DRSTARTTIME");
 
 constexpr int kBlocks = kReportDBlocksPerPage;
 
@@ -398,17 +412,6 @@ class WeeklyStaff {
 
 // ---- Day-report CSV ----
 
-const QString kCsvSql = QStringLiteral(
-    "SELECT T_DR.DRYMD, M_TN.TNNAME, T_DR.DRSTARTTIME, T_DR.DRENDTIME, T_DR.DRMOVETIME_B, T_DR.DRMOVETIME_A,"
-    " M_DV.DVNAME, M_CT.CTNAME, M_AK.NVYMD, T_DR.CONTENTS, M_CS.CSNAME, T_DR.CSTNNAME1, T_DR.CSTNNAME2,"
-    " M_AK.AKNAME, T_DR.NOTES"
-    " FROM (((T_DR LEFT JOIN M_TN ON T_DR.TNNO = M_TN.TNNO)"
-    " LEFT JOIN M_CS ON T_DR.CSNO = M_CS.CSNO) LEFT JOIN M_DV ON (T_DR.DVNO = M_DV.DVNO)"
-    " AND (T_DR.DVCTNO = M_DV.DVCTNO) LEFT JOIN M_CT ON T_DR.DVCTNO = M_CT.CTNO) LEFT JOIN M_AK ON T_DR.AKNO = M_AK.AKNO"
-    " WHERE T_DR.TNNO = ? AND T_DR.DRYMD BETWEEN ? AND ?"
-    // The key's own order: the engine walks the key instead of sorting a year of wide rows
-    // (the start time never decided anything, the key being unique).
-    " ORDER BY T_DR.TNNO, T_DR.DRYMD, T_DR.DRSEQ");
 
 QString csvField(const QString& value) {
   QString v = value;
@@ -497,7 +500,7 @@ void PNX_ReportD_Print(RunContext& ctx, const QDate& day, int bmno, int tnno, Xl
     xls.Option().ExcelMode = false;
     xls.Option().DspMarginArea = false;
 
-    QString sql = kDailyStaffSql;
+    QString sql = QString::fromUtf8(kReportDStaffSelect);
     QVariantList params;
     if (bmno > 0) {
       sql += QStringLiteral(" AND TN.BMNO = ?");
@@ -529,7 +532,7 @@ void PNX_ReportD_Print(RunContext& ctx, const QDate& day, int bmno, int tnno, Xl
       xls.Page().Attr().Margin(16, 3, 16, 13, 5, 5);
       DailySheet sheet(xls, dayText);
       sheet.header(s.tnName);
-      QSqlQuery q = ctx.db().exec(kDailyEntrySql, {s.tnno, key});
+      QSqlQuery q = ctx.db().exec(QString::fromUtf8(kReportDEntrySql), {s.tnno, key});
       const Row row(q);
       while (q.next()) sheet.entry(row);
       sheet.finish();
@@ -663,7 +666,7 @@ ReportCsvResult PNX_ReportD_WriteCSV(RunContext& ctx, const QString& path, const
     QSaveFile file(path);
     bool open = false;
     for (int tnno : tnnos) {
-      QSqlQuery q = ctx.db().exec(kCsvSql, {tnno, ymdKey(from), ymdKey(to)});
+      QSqlQuery q = ctx.db().exec(QString::fromUtf8(kReportDCsvSql), {tnno, ymdKey(from), ymdKey(to)});
       const Row row(q);
       while (q.next()) {
         if (!open) {

@@ -37,6 +37,13 @@ struct ReportDNotes {
 };
 ReportDNotes PNX_ReportD_Notes(const QString& notes);
 
+// The daily report's reads: its staff up to the WHERE on live staff (the print adds its
+// filters and order), the entries of one staff member's day, and the CSV's entries of one staff
+// member over a span of days.
+extern const char* const kReportDStaffSelect;
+extern const char* const kReportDEntrySql;
+extern const char* const kReportDCsvSql;
+
 // The daily report of `day` for the live staff of department bmno (every department when 0 or
 // less), narrowed to staff member tnno when above 0: one sheet each, in TNNO order, shown in
 // the preview of xls titled "営業日報プレビュー"; logs "営業日報帳票を出力しました。". Traps its own

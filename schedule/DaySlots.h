@@ -81,4 +81,6 @@ Q_DECLARE_TYPEINFO(DayStaffRow, Q_RELOCATABLE_TYPE);
 // The live staff members of department bmno (every department when 0), or only staff member
 // onlyTnno when it is above 0, in TNNO order, each with the day's entries placed. One query.
 // Errors reach the caller.
+// The day view's read up to its WHERE on live staff; the caller adds its filters and order.
+extern const char* const kDaySlotsSelect;
 QList<DayStaffRow> PNX_ReadDaySlots(RunContext& ctx, const QDate& day, int bmno, int onlyTnno);

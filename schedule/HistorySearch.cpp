@@ -7,9 +7,7 @@
 #include "platform/db/Db.h"
 #include "schedule/ReadTransaction.h"
 
-namespace {
-
-const QString kSelect = QStringLiteral(
+const char* const kHistorySelect =
     "SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ, DR.DRSTARTTIME, DR.DRENDTIME, DR.DRMOVETIME_B, DR.DRMOVETIME_A,"
     " CASE WHEN CHAR_LENGTH(COALESCE(DR.CONTENTS,''))=0 THEN CS.CSNAME ELSE DR.CONTENTS END CSNAME,"
     " DR.CSTNNAME1, DR.CSTNNAME2, DR.NOTES, AK.AKNAME, TN.TNNAME,"
@@ -19,10 +17,13 @@ const QString kSelect = QStringLiteral(
     " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO"
     " LEFT JOIN M_AK AK ON DR.AKNO = AK.AKNO"
     " LEFT JOIN M_TN TN ON DR.TNNO = TN.TNNO"
-    " WHERE (DV.STATUS <> 3 OR DV.STATUS IS NULL)");
+    " WHERE (DV.STATUS <> 3 OR DV.STATUS IS NULL)";
 // Staff number last, so that entries of one day with the same number and start come in the
 // same order in every portion.
-const QString kOrder = QStringLiteral(" ORDER BY DR.DRYMD DESC, DR.DRSEQ DESC, DR.DRSTARTTIME DESC, DR.TNNO");
+const char* const kHistoryOrder = " ORDER BY DR.DRYMD DESC, DR.DRSEQ DESC, DR.DRSTARTTIME DESC, DR.TNNO";
+
+namespace {
+
 const QString kFarFuture = QStringLiteral("99991231");
 
 constexpr double kMaxSpan = 3660;
@@ -89,7 +90,7 @@ QList<HistoryEntry> HistorySearch::next(int atLeast) {
 }
 
 QList<HistoryEntry> HistorySearch::readRange(const QString& from, const QString& to) {
-  QString sql = kSelect;
+  QString sql = QString::fromUtf8(kHistorySelect);
   QVariantList params;
   if (m_filter.tnno > 0) {
     sql += QStringLiteral(" AND DR.TNNO = ?");
@@ -111,7 +112,7 @@ QList<HistoryEntry> HistorySearch::readRange(const QString& from, const QString&
     sql += QStringLiteral(" AND DR.DRYMD <= ?");
     params << to;
   }
-  sql += kOrder;
+  sql += QString::fromUtf8(kHistoryOrder);
 
   QList<HistoryEntry> out;
   ++m_statements;

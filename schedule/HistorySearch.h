@@ -6,6 +6,11 @@
 
 class Db;
 
+// The history's read up to its WHERE on the status, and its order; the search puts its
+// conditions between them.
+extern const char* const kHistorySelect;
+extern const char* const kHistoryOrder;
+
 // One entry of the activity history as the search reads it.
 struct HistoryEntry {
   int tnno = 0;

@@ -202,6 +202,18 @@ QStringList frmReport_List::frmReport_List_SplitNotes(const QString& notes) {
 
 QStringList frmReport_List::frmReport_List_LineSplit(const QString& line) { return PNX_TextWrapOS(line); }
 
+const char* const kDayListSelect =
+    "SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ,"
+    " COALESCE(DR.DRSTARTTIME,'0') AS DRSTARTTIME, COALESCE(DR.DRENDTIME,'0') AS DRENDTIME,"
+    " COALESCE(DR.DRMOVETIME_B,0) AS DRMOVETIME_B, COALESCE(DR.DRMOVETIME_A,0) AS DRMOVETIME_A,"
+    " CASE WHEN CHAR_LENGTH(COALESCE(DR.CONTENTS,''))=0 THEN CS.CSNAME ELSE DR.CONTENTS END CSNAME,"
+    " DR.CSTNNAME1, DR.CSTNNAME2, DR.NOTES, AK.AKNAME, DV.STATUS,"
+    " CASE WHEN CHAR_LENGTH(COALESCE(DV.DVNAME,''))=0 THEN CT.CTNAME ELSE DV.DVNAME END DVNAME"
+    " FROM T_DR DR LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO"
+    " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO"
+    " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO"
+    " LEFT JOIN M_AK AK ON DR.AKNO = AK.AKNO";
+
 void frmReport_List::frmReport_List_GetData() {
   HourGlass wait;
   int planned = 0, done = 0, cancelled = 0, minutes = 0, travel = 0, entryNo = 0;
@@ -209,19 +221,7 @@ void frmReport_List::frmReport_List_GetData() {
   try {
     mfgMain->clearRows();
     QSqlQuery q = m_ctx.db().exec(
-        QStringLiteral(
-            "SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ,"
-            " COALESCE(DR.DRSTARTTIME,'0') AS DRSTARTTIME, COALESCE(DR.DRENDTIME,'0') AS DRENDTIME,"
-            " COALESCE(DR.DRMOVETIME_B,0) AS DRMOVETIME_B, COALESCE(DR.DRMOVETIME_A,0) AS DRMOVETIME_A,"
-            " CASE WHEN CHAR_LENGTH(COALESCE(DR.CONTENTS,''))=0 THEN CS.CSNAME ELSE DR.CONTENTS END CSNAME,"
-            " DR.CSTNNAME1, DR.CSTNNAME2, DR.NOTES, AK.AKNAME, DV.STATUS,"
-            " CASE WHEN CHAR_LENGTH(COALESCE(DV.DVNAME,''))=0 THEN CT.CTNAME ELSE DV.DVNAME END DVNAME"
-            " FROM T_DR DR LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO"
-            " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO"
-            " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO"
-            " LEFT JOIN M_AK AK ON DR.AKNO = AK.AKNO"
-            " WHERE DR.TNNO = ? AND DR.DRYMD = ?"
-            " ORDER BY DR.DRSEQ"),
+        QString::fromUtf8(kDayListSelect) + QStringLiteral(" WHERE DR.TNNO = ? AND DR.DRYMD = ? ORDER BY DR.DRSEQ"),
         {m_tnno, QString::number(m_ymd)});
     const QColor odd = m_ctx.colors.color(ColorTable::GRID01);
     const QColor even = m_ctx.colors.color(ColorTable::GRID02);

@@ -20,6 +20,9 @@ class RunContext;
 // An opener sets TNNO and YMD (the day as the number yyyymmdd), calls Initialize and shows it
 // modally; screens that cannot link it open it by name ("frmReport_List") with the same
 // names as Qt properties.
+// The list's read of one staff member's day up to its FROM; the list adds its WHERE and order.
+extern const char* const kDayListSelect;
+
 class frmReport_List : public QDialog {
   Q_OBJECT
   Q_PROPERTY(int TNNO READ TNNO WRITE setTNNO)
