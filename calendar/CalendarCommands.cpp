@@ -16,8 +16,8 @@ bool CalendarCommands::carryOut(const CalendarRequest& r, const QStringList& sho
   switch (r.kind) {
     case CalendarRequest::DeleteEntry: return PNX_DeleteData(m_ctx, r.drymd, r.drseq, r.tnno, shown);
     case CalendarRequest::DeleteDay: return PNX_DeleteData_Day(m_ctx, r.drymd, r.tnno);
-    case CalendarRequest::CopyEntry: board().Copy(r.tnno, r.drymd, r.drseq); return false;
-    case CalendarRequest::CutEntry: board().Cut(r.tnno, r.drymd, r.drseq); return false;
+    case CalendarRequest::CopyEntry: board().Copy(r.tnno, r.drymd, r.drseq, shown); return false;
+    case CalendarRequest::CutEntry: board().Cut(r.tnno, r.drymd, r.drseq, shown); return false;
     case CalendarRequest::PasteEntry: return board().Paste(r.tnno, r.drymd);
     case CalendarRequest::CopyDay: board().Copy_Day(r.tnno, r.drymd); return false;
     case CalendarRequest::CutDay: board().Cut_Day(r.tnno, r.drymd); return false;

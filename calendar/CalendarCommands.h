@@ -27,7 +27,7 @@ class CalendarCommands {
 
   // True when the stored entries changed: a delete or a paste that went through. Copy and
   // cut change nothing and give false.
-  // A delete's `shown` holds the lines the list showed for the entry.
+  // For an entry's delete, copy or cut, `shown` holds the lines the list showed for it.
   bool carryOut(const CalendarRequest& request, const QStringList& shown = {});
 
   // The clipboard; nullptr until the first copy, cut or paste.

@@ -403,6 +403,19 @@ void CalendarView::openEditor(DayList* list, int mode) {
   }
 }
 
+namespace {
+
+// The lines a list shows for the entry of one of its lines: they find the entry again should
+// another user have renumbered its day since the list was filled.
+QStringList shownLines(const DayList& list, const DRListLine& line) {
+  QStringList shown;
+  for (const DRListLine& other : list.lines())
+    if (other.subItems == line.subItems) shown.append(other.text);
+  return shown;
+}
+
+}  // namespace
+
 void CalendarView::mnuPUScheduleDel_Click() {
   DayList* list = m_targetList;
   if (!list || list->count() == 0) return;
@@ -414,11 +427,7 @@ void CalendarView::mnuPUScheduleDel_Click() {
   // Holiday lines and date headers stand for no entry: there is nothing to delete.
   if (seq == 0 || tnno < 1) return;
   if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), 292, QStringLiteral("質問")) != MsgAnswer::Yes) return;
-  // The lines the user saw find the entry again should another user have renumbered the day.
-  QStringList shown;
-  for (const DRListLine& other : list->lines())
-    if (other.subItems == line->subItems) shown.append(other.text);
-  if (m_commands.carryOut({CalendarRequest::DeleteEntry, tnno, day, seq}, shown))
+  if (m_commands.carryOut({CalendarRequest::DeleteEntry, tnno, day, seq}, shownLines(*list, *line)))
     afterChange(QStringLiteral("スケジュールを削除しました。"), QStringLiteral("【削除:%1[削除]】").arg(m_logWord), tnno, day);
 }
 
@@ -463,12 +472,14 @@ void CalendarView::menuEntry(int kind) {
   if (!list) return;
   QString day = ymdOfTag(list->tag());
   int seq = 0;
+  QStringList shown;
   {
     HourGlass hourGlass;
     const DRListLine* line = list->count() > 0 ? list->selectedLine() : nullptr;
     if (line && line->hasKeys()) {
       day = line->subItems[1];
       seq = line->subItems[2].toInt();
+      if (seq > 0) shown = shownLines(*list, *line);
     } else {
       // "新規追加" of the shared weekend list: the day of its last date header, else Saturday.
       for (const DRListLine& l : list->lines())
@@ -481,8 +492,8 @@ void CalendarView::menuEntry(int kind) {
   {
     HourGlass hourGlass;
     switch (kind) {
-      case 1: m_commands.carryOut({CalendarRequest::CopyEntry, tnno, day, seq}); break;
-      case 2: m_commands.carryOut({CalendarRequest::CutEntry, tnno, day, seq}); break;
+      case 1: m_commands.carryOut({CalendarRequest::CopyEntry, tnno, day, seq}, shown); break;
+      case 2: m_commands.carryOut({CalendarRequest::CutEntry, tnno, day, seq}, shown); break;
       case 3:
         m_pasteDate = day;
         pasted = m_commands.carryOut({CalendarRequest::PasteEntry, tnno, day, 0});

@@ -3,15 +3,24 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
+#include "schedule/DayReport.h"
 
 clsReportMenu::clsReportMenu(RunContext& ctx) : m_ctx(ctx), m_store(ctx) {}
 
-void clsReportMenu::holdEntry(int tnno, const QString& drymd, int drseq, bool copy) {
+void clsReportMenu::holdEntry(int tnno, const QString& drymd, int drseq, bool copy, const QStringList& shown) {
   m_entryHeld = false;
   m_entryCopy = false;
   m_flg = false;
   std::optional<EntryRecord> row;
   try {
+    if (!shown.isEmpty()) {
+      const QList<int> found = PNX_EntriesShownAs(m_ctx, tnno, drymd, shown);
+      if (found.isEmpty()) {
+        PNX_MsgBox(m_ctx, QString::fromUtf8(kEntryChangedText), 48, QStringLiteral("警告"));
+        return;
+      }
+      if (!found.contains(drseq)) drseq = found.first();
+    }
     row = m_store.read(tnno, drymd, drseq);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("clsReportMenu_GetDR"), e);
@@ -41,12 +50,12 @@ void clsReportMenu::holdDay(int tnno, const QString& drymd, bool copy) {
   m_dayCopy = copy;
 }
 
-void clsReportMenu::Copy(int prmlngTNNo, const QString& prmstrDRYMD, int prmintDRSEQ) {
-  holdEntry(prmlngTNNo, prmstrDRYMD, prmintDRSEQ, true);
+void clsReportMenu::Copy(int prmlngTNNo, const QString& prmstrDRYMD, int prmintDRSEQ, const QStringList& shown) {
+  holdEntry(prmlngTNNo, prmstrDRYMD, prmintDRSEQ, true, shown);
 }
 
-void clsReportMenu::Cut(int prmlngTNNo, const QString& prmstrDRYMD, int prmintDRSEQ) {
-  holdEntry(prmlngTNNo, prmstrDRYMD, prmintDRSEQ, false);
+void clsReportMenu::Cut(int prmlngTNNo, const QString& prmstrDRYMD, int prmintDRSEQ, const QStringList& shown) {
+  holdEntry(prmlngTNNo, prmstrDRYMD, prmintDRSEQ, false, shown);
 }
 
 void clsReportMenu::Copy_Day(int prmlngTNNo, const QString& prmstrDRYMD) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "schedule/EntryStore.h"
 
@@ -18,9 +19,12 @@ class clsReportMenu {
   // cut entry was pasted (nothing is held any more).
   bool FLG() const { return m_flg; }
 
-  void Copy(int prmlngTNNo, const QString& prmstrDRYMD, int prmintDRSEQ);
+  // With `shown`, the lines a day list showed for the entry, the entry held is the one that
+  // still shows them, wherever another user's renumbering has moved it; when none does,
+  // nothing is held and the user is told.
+  void Copy(int prmlngTNNo, const QString& prmstrDRYMD, int prmintDRSEQ, const QStringList& shown = {});
   void Copy_Day(int prmlngTNNo, const QString& prmstrDRYMD);
-  void Cut(int prmlngTNNo, const QString& prmstrDRYMD, int prmintDRSEQ);
+  void Cut(int prmlngTNNo, const QString& prmstrDRYMD, int prmintDRSEQ, const QStringList& shown = {});
   void Cut_Day(int prmlngTNNo, const QString& prmstrDRYMD);
   // True when the held entry was pasted into the target day. A cut entry is pasted once,
   // together with the removal of its source, and only while the source still holds it.
@@ -38,7 +42,7 @@ class clsReportMenu {
   QString dayDrymd() const { return m_dayDrymd; }
 
  private:
-  void holdEntry(int tnno, const QString& drymd, int drseq, bool copy);
+  void holdEntry(int tnno, const QString& drymd, int drseq, bool copy, const QStringList& shown);
   void holdDay(int tnno, const QString& drymd, bool copy);
 
   RunContext& m_ctx;

@@ -9,6 +9,8 @@
 #include <QTest>
 
 #include "TestProgram.h"
+#include "core/RunContext.h"
+#include "schedule/DayReport.h"
 #include "schedule/EntryStore.h"
 
 namespace fixture {
@@ -100,6 +102,18 @@ inline void rawRow(Db& db, int tnno, const QString& drymd, int drseq, const QStr
   db.execute("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DVCTNO, DVNO, NOTES) VALUES (?, ?, ?, ?, ?, ?, ?)",
              {tnno, drymd, drseq, start.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(start), dvctno,
               dvno, notes});
+}
+
+// The lines a calendar's day list shows for one entry.
+inline QStringList listLines(RunContext& ctx, int tnno, const QString& drymd, int drseq) {
+  QList<DRListLine> lines;
+  QSqlQuery q = ctx.db().exec(QString::fromUtf8(kDRListSelect) +
+                                  QStringLiteral(" WHERE DR.TNNO = ? AND DR.DRYMD = ? AND DR.DRSEQ = ?"),
+                              {tnno, drymd, drseq});
+  while (q.next()) PNX_AddDRListItem(lines, ctx.colors, q.record());
+  QStringList texts;
+  for (const DRListLine& l : lines) texts << l.text;
+  return texts;
 }
 
 }  // namespace fixture

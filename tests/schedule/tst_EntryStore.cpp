@@ -278,18 +278,6 @@ void tst_EntryStore::deleteOfDayTouchesOnlyThatDay() {
   QCOMPARE(db.scalar("SELECT COUNT(*) FROM T_DR").toInt(), 2);
 }
 
-// The lines a day list shows for one entry.
-static QStringList shownLines(RunContext& ctx, int tnno, const QString& drymd, int drseq) {
-  QList<DRListLine> lines;
-  QSqlQuery q = ctx.db().exec(QString::fromUtf8(kDRListSelect) +
-                                  QStringLiteral(" WHERE DR.TNNO = ? AND DR.DRYMD = ? AND DR.DRSEQ = ?"),
-                              {tnno, drymd, drseq});
-  while (q.next()) PNX_AddDRListItem(lines, ctx.colors, q.record());
-  QStringList texts;
-  for (const DRListLine& l : lines) texts << l.text;
-  return texts;
-}
-
 void tst_EntryStore::deleteFromAListTakesTheEntryItShowed_data() {
   QTest::addColumn<QString>("meanwhile");  // what another user does after the list was filled
   QTest::addColumn<QStringList>("after");  // empty: the delete is refused
@@ -309,7 +297,7 @@ void tst_EntryStore::deleteFromAListTakesTheEntryItShowed() {
   p.loginAs(kOwner);
   rawRow(db, kOwner, kToday, 1, "0900", "a");
   rawRow(db, kOwner, kToday, 2, "1000", "b");
-  const QStringList shown = shownLines(*p.ctx, kOwner, kToday, 2);
+  const QStringList shown = listLines(*p.ctx, kOwner, kToday, 2);
   QCOMPARE(shown, QStringList{"10:00～ 商談"});
   if (meanwhile == "add") {
     // An administrator adds 08:00 from another screen: "b" moves to DRSEQ 3.

@@ -23,6 +23,8 @@ class tst_clsReportMenu : public QObject {
   void cutEntryFoundAfterItsDayWasRenumbered();
   void cutEntryChangedMeanwhileIsNotPasted();
   void cutEntryOntoItsOwnDay();
+  void entryHeldIsTheOneTheListShowed_data();
+  void entryHeldIsTheOneTheListShowed();
   void cancelledEntryAloneAndWithinADay();
   void dayPaste_data();
   void dayPaste();
@@ -132,6 +134,31 @@ void tst_clsReportMenu::cutEntryChangedMeanwhileIsNotPasted() {
   QCOMPARE(day(*db, kOwner, kPast), QStringList{"1:0900:changed"});
   QCOMPARE(day(*db, kOwner, kFuture), QStringList{});
   QVERIFY(!menu.Paste(kOwner, kFuture));  // nothing held, nothing said
+}
+
+void tst_clsReportMenu::entryHeldIsTheOneTheListShowed_data() {
+  QTest::addColumn<bool>("copy");
+  QTest::newRow("copy") << true;
+  QTest::newRow("cut") << false;
+}
+
+void tst_clsReportMenu::entryHeldIsTheOneTheListShowed() {
+  QFETCH(bool, copy);
+  save(kPast, "0900", "a");
+  save(kPast, "1000", "b");
+  const QStringList shown = listLines(*p->ctx, kOwner, kPast, 2);  // "b" as the list shows it
+  // Another save on the day after the list was filled moves "b" to 3; 2 now names "a".
+  save(kPast, "0800", "early");
+  clsReportMenu menu(*p->ctx);
+  copy ? menu.Copy(kOwner, kPast, 2, shown) : menu.Cut(kOwner, kPast, 2, shown);
+  QVERIFY(menu.entryHeld());
+  QCOMPARE(menu.heldEntry().notes, std::optional<QString>(QString("b")));
+  // Once "b" has changed, the lines the list showed hold nothing.
+  p->otherConnection()->execute("UPDATE T_DR SET DRSTARTTIME = '1100' WHERE TNNO = 2 AND DRSEQ = 3");
+  p->presenter.expect("このスケジュールは他のユーザによって変更または削除されました");
+  copy ? menu.Copy(kOwner, kPast, 3, shown) : menu.Cut(kOwner, kPast, 3, shown);
+  QCOMPARE(p->presenter.shown.last().style, 48);
+  QVERIFY(!menu.entryHeld());
 }
 
 void tst_clsReportMenu::cutEntryOntoItsOwnDay() {
