@@ -42,6 +42,7 @@
 #include "calendar/frmReport_W.h"
 #include "core/Colors.h"
 #include "core/ScreenManagement.h"
+#include "core/frmLogin.h"
 #include "core/frmMain.h"
 #include "core/RunContext.h"
 #include "core/Settings.h"
@@ -164,21 +165,11 @@ struct Bench {
   }
 
   void loginAs(RunContext& c, int tnno, int searchBmno, int searchTnno) {
-    QSqlQuery q = c.db().exec(QStringLiteral("SELECT TN.USERID, TN.TNNAME, TN.BMNO, TN.ADMIN_FLG, BM.BSNO, BS.ACCOUNTMONTH "
-                                             "FROM M_TN TN LEFT JOIN M_BM BM ON BM.BMNO = TN.BMNO "
-                                             "LEFT JOIN M_BS BS ON BS.BSNO = BM.BSNO WHERE TN.TNNO=?"),
-                              {tnno});
-    if (!q.next()) throw std::runtime_error("no such staff member");
-    LoginState& l = c.login;
-    l.userId = q.value(0).toString();
-    l.tnName = q.value(1).toString();
-    l.tnno = tnno;
-    l.bmno = q.value(2).toInt();
-    l.admin = q.value(3).toInt() == 1;
-    l.bsno = q.value(4).toInt();
-    l.accountMonth = q.value(5).toInt();
-    l.searchBmno = searchBmno;
-    l.searchTnno = searchTnno;
+    c.login.tnno = 0;
+    PNX_LoginUserData(c, tnno);
+    if (c.login.tnno != tnno) throw std::runtime_error("no such staff member");
+    c.login.searchBmno = searchBmno;
+    c.login.searchTnno = searchTnno;
   }
 
   void open(std::unique_ptr<RunContext>& c, const QString& programDir) {

@@ -99,8 +99,9 @@ const char* const kDRListSelect =
     " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO)"
     " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO";
 
-QList<int> PNX_EntriesShownAs(RunContext& ctx, int tnno, const QString& drymd, const QStringList& lines) {
-  QList<int> found;
+std::optional<int> PNX_EntryShownAs(RunContext& ctx, int tnno, const QString& drymd, int drseq,
+                                    const QStringList& lines) {
+  std::optional<int> found;
   QSqlQuery q = ctx.db().exec(QString::fromUtf8(kDRListSelect) +
                                   QStringLiteral(" WHERE DR.TNNO = ? AND DR.DRYMD = ? ORDER BY DR.DRSEQ"),
                               {tnno, drymd});
@@ -109,7 +110,10 @@ QList<int> PNX_EntriesShownAs(RunContext& ctx, int tnno, const QString& drymd, c
     PNX_AddDRListItem(shown, ctx.colors, q.record());
     QStringList texts;
     for (const DRListLine& line : shown) texts.append(line.text);
-    if (texts == lines) found.append(q.value(QStringLiteral("DRSEQ")).toInt());
+    if (texts != lines) continue;
+    const int seq = q.value(QStringLiteral("DRSEQ")).toInt();
+    if (seq == drseq) return seq;
+    if (!found) found = seq;
   }
   return found;
 }
@@ -121,11 +125,10 @@ DRListLine PNX_DRNewItemLine(const ColorTable& colors) {
 bool PNX_DeleteData(RunContext& ctx, const QString& drymd, int drseq, int tnno, const QStringList& shown) {
   return PNX_RunStoreAction(ctx, QStringLiteral("PNX_DeleteData"), [&] {
     EntryStore store(ctx);
-    if (shown.isEmpty()) {
+    if (shown.isEmpty())
       store.deleteEntry(tnno, drymd, drseq);
-      return;
-    }
-    store.deleteEntryFound(tnno, drymd, drseq, [&] { return PNX_EntriesShownAs(ctx, tnno, drymd, shown); });
+    else
+      store.deleteEntryFound(tnno, drymd, [&] { return PNX_EntryShownAs(ctx, tnno, drymd, drseq, shown); });
   });
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 #include "core/RunContext.h"
 
@@ -51,9 +52,11 @@ struct DRListRow {
 // The SELECT and FROM of the entry rows that the day lists show, with the columns of a
 // DRListRow; the caller adds its WHERE and ORDER BY.
 extern const char* const kDRListSelect;
-// The DRSEQs of the staff member's entries of the day whose day-list lines are `lines`, in
-// DRSEQ order. Errors reach the caller.
-QList<int> PNX_EntriesShownAs(RunContext& ctx, int tnno, const QString& drymd, const QStringList& lines);
+// The DRSEQ of the staff member's entry of the day whose day-list lines are `lines`: drseq
+// when that entry still shows them, else the first that does; none when no entry does.
+// Errors reach the caller.
+std::optional<int> PNX_EntryShownAs(RunContext& ctx, int tnno, const QString& drymd, int drseq,
+                                    const QStringList& lines);
 // Appends the lines of one entry to a day list.
 void PNX_AddDRListItem(QList<DRListLine>& dayList, const ColorTable& colors, const DRListRow& row);
 void PNX_AddDRListItem(QList<DRListLine>& dayList, const ColorTable& colors, const QSqlRecord& row);

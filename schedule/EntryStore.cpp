@@ -376,35 +376,24 @@ int EntryStore::insert(const EntryRecord& given) {
 }
 
 void EntryStore::deleteEntry(int tnno, const QString& drymd, int drseq, const EntryRecord* expected) {
-  requireRight(tnno);
-  inTransaction([&] {
-    lockDays({{tnno, drymd}});
-    int target = drseq;
-    if (expected) {
-      EntryRecord e = *expected;
-      e.tnno = tnno;
-      e.drymd = drymd;
-      e.drseq = drseq;
-      const std::optional<int> at = locate(e);
-      if (!at) throw StoreRefusal(QString::fromUtf8(kEntryChangedText));
-      target = *at;
-    }
-    m_ctx.db().execute(QStringLiteral("DELETE FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND DRSEQ = ?"),
-                       {tnno, drymd, target});
-    compactDay(tnno, drymd);
+  deleteEntryFound(tnno, drymd, [&]() -> std::optional<int> {
+    if (!expected) return drseq;
+    EntryRecord e = *expected;
+    e.tnno = tnno;
+    e.drymd = drymd;
+    e.drseq = drseq;
+    return locate(e);
   });
 }
 
-void EntryStore::deleteEntryFound(int tnno, const QString& drymd, int drseq,
-                                  const std::function<QList<int>()>& candidates) {
+void EntryStore::deleteEntryFound(int tnno, const QString& drymd, const std::function<std::optional<int>()>& find) {
   requireRight(tnno);
   inTransaction([&] {
     lockDays({{tnno, drymd}});
-    const QList<int> found = candidates();
-    if (found.isEmpty()) throw StoreRefusal(QString::fromUtf8(kEntryChangedText));
-    const int target = found.contains(drseq) ? drseq : found.first();
+    const std::optional<int> target = find();
+    if (!target) throw StoreRefusal(QString::fromUtf8(kEntryChangedText));
     m_ctx.db().execute(QStringLiteral("DELETE FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND DRSEQ = ?"),
-                       {tnno, drymd, target});
+                       {tnno, drymd, *target});
     compactDay(tnno, drymd);
   });
 }

@@ -128,10 +128,9 @@ class EntryStore {
   // Removes one entry and closes the gap, keeping the day's order. With `expected` the row
   // is found by its content (refused when it has changed or gone); without, by its key.
   void deleteEntry(int tnno, const QString& drymd, int drseq, const EntryRecord* expected = nullptr);
-  // Removes the entry that `candidates` names once the day is locked (the DRSEQs of the rows
-  // that still look as the user saw them): drseq when it is one of them, else the first;
-  // refused when there is none.
-  void deleteEntryFound(int tnno, const QString& drymd, int drseq, const std::function<QList<int>()>& candidates);
+  // Removes the entry whose DRSEQ `find` gives once the day is locked, and closes the gap;
+  // refused when it gives none.
+  void deleteEntryFound(int tnno, const QString& drymd, const std::function<std::optional<int>()>& find);
   void deleteDay(int tnno, const QString& drymd);
 
   // Inserts a held entry into a day as the clipboard pastes it (the purpose row of the target

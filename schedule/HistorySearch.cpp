@@ -32,6 +32,22 @@ constexpr int kMinPortion = 100;
 QDate parseDay(const QString& s) { return QDate::fromString(s, QStringLiteral("yyyyMMdd")); }
 QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 
+// The staff member (when one is chosen) and the range of days, each bound.
+void staffAndDays(QString& sql, QVariantList& params, int tnno, const QString& from, const QString& to) {
+  if (tnno > 0) {
+    sql += QStringLiteral(" AND DR.TNNO = ?");
+    params << tnno;
+  }
+  if (!from.isEmpty()) {
+    sql += QStringLiteral(" AND DR.DRYMD >= ?");
+    params << from;
+  }
+  if (!to.isEmpty()) {
+    sql += QStringLiteral(" AND DR.DRYMD <= ?");
+    params << to;
+  }
+}
+
 }  // namespace
 
 HistorySearch::HistorySearch(Db& db, HistoryFilter filter)
@@ -92,10 +108,7 @@ QList<HistoryEntry> HistorySearch::next(int atLeast) {
 QList<HistoryEntry> HistorySearch::readRange(const QString& from, const QString& to) {
   QString sql = QString::fromUtf8(kHistorySelect);
   QVariantList params;
-  if (m_filter.tnno > 0) {
-    sql += QStringLiteral(" AND DR.TNNO = ?");
-    params << m_filter.tnno;
-  }
+  staffAndDays(sql, params, m_filter.tnno, from, to);
   if (m_filter.csno > 0) {
     sql += QStringLiteral(" AND DR.CSNO = ?");
     params << m_filter.csno;
@@ -103,14 +116,6 @@ QList<HistoryEntry> HistorySearch::readRange(const QString& from, const QString&
   if (m_filter.akno > 0) {
     sql += QStringLiteral(" AND DR.AKNO = ?");
     params << m_filter.akno;
-  }
-  if (!from.isEmpty()) {
-    sql += QStringLiteral(" AND DR.DRYMD >= ?");
-    params << from;
-  }
-  if (!to.isEmpty()) {
-    sql += QStringLiteral(" AND DR.DRYMD <= ?");
-    params << to;
   }
   sql += QString::fromUtf8(kHistoryOrder);
 
@@ -143,18 +148,7 @@ QString HistorySearch::firstDayIn(const QString& from, const QString& to) {
   // FIRST 1 in index order stops at the first key of the range instead of reading it all.
   QString sql = QStringLiteral("SELECT FIRST 1 DR.DRYMD FROM T_DR DR WHERE 1=1");
   QVariantList params;
-  if (m_filter.tnno > 0) {
-    sql += QStringLiteral(" AND DR.TNNO = ?");
-    params << m_filter.tnno;
-  }
-  if (!from.isEmpty()) {
-    sql += QStringLiteral(" AND DR.DRYMD >= ?");
-    params << from;
-  }
-  if (!to.isEmpty()) {
-    sql += QStringLiteral(" AND DR.DRYMD <= ?");
-    params << to;
-  }
+  staffAndDays(sql, params, m_filter.tnno, from, to);
   sql += m_filter.tnno > 0 ? QStringLiteral(" ORDER BY DR.TNNO, DR.DRYMD") : QStringLiteral(" ORDER BY DR.DRYMD");
   ++m_statements;
   const QVariant v = m_db.scalar(sql, params);

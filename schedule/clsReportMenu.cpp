@@ -12,21 +12,15 @@ void clsReportMenu::holdEntry(int tnno, const QString& drymd, int drseq, bool co
   m_entryCopy = false;
   m_flg = false;
   std::optional<EntryRecord> row;
-  try {
+  const bool read = PNX_RunStoreAction(m_ctx, QStringLiteral("clsReportMenu_GetDR"), [&] {
     if (!shown.isEmpty()) {
-      const QList<int> found = PNX_EntriesShownAs(m_ctx, tnno, drymd, shown);
-      if (found.isEmpty()) {
-        PNX_MsgBox(m_ctx, QString::fromUtf8(kEntryChangedText), 48, QStringLiteral("警告"));
-        return;
-      }
-      if (!found.contains(drseq)) drseq = found.first();
+      const std::optional<int> at = PNX_EntryShownAs(m_ctx, tnno, drymd, drseq, shown);
+      if (!at) throw StoreRefusal(QString::fromUtf8(kEntryChangedText));
+      drseq = *at;
     }
     row = m_store.read(tnno, drymd, drseq);
-  } catch (const std::exception& e) {
-    PNX_UnexpectedError(m_ctx, QStringLiteral("clsReportMenu_GetDR"), e);
-    return;
-  }
-  if (!row) return;
+  });
+  if (!read || !row) return;
   m_flg = true;
   m_entry = *row;
   m_entryHeld = true;

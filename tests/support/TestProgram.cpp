@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "core/frmLogin.h"
 #include "db/DatabaseSetup.h"
 #include "platform/db/FirebirdAdmin.h"
 #include "platform/db/FirebirdEnv.h"
@@ -132,22 +133,12 @@ std::unique_ptr<Db> TestProgram::otherConnection() const {
 }
 
 void TestProgram::loginAs(int tnno) {
-  Db& db = ctx->db();
-  QSqlQuery q = db.exec(QStringLiteral("SELECT TN.USERID, TN.TNNAME, TN.BMNO, TN.ADMIN_FLG, BM.BSNO, BS.ACCOUNTMONTH "
-                                       "FROM M_TN TN LEFT JOIN M_BM BM ON BM.BMNO = TN.BMNO "
-                                       "LEFT JOIN M_BS BS ON BS.BSNO = BM.BSNO WHERE TN.TNNO=?"),
-                        {tnno});
-  if (!q.next()) qFatal("no staff member %d", tnno);
-  LoginState& l = ctx->login;
-  l.userId = q.value(0).toString();
-  l.tnName = q.value(1).toString();
-  l.tnno = tnno;
-  l.bmno = q.value(2).toInt();
-  l.admin = q.value(3).toInt() == 1;
-  l.bsno = q.value(4).toInt();
-  l.accountMonth = q.value(5).toInt();
-  l.searchTnno = tnno;
-  l.searchBmno = l.bmno;
+  // The login's own read of the staff member; a refusal there is a fault of the fixture.
+  ctx->login.tnno = 0;
+  PNX_LoginUserData(*ctx, tnno);
+  if (ctx->login.tnno != tnno) qFatal("no staff member %d", tnno);
+  ctx->login.searchTnno = tnno;
+  ctx->login.searchBmno = ctx->login.bmno;
 }
 
 QString testOutputPath(const QString& name) {
