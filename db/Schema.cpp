@@ -339,7 +339,8 @@ static void setVersion(Db& db, int v) {
 void create(Db& db) {
   // DDL must be committed before the tables take rows, so each statement runs on its own.
   for (const QString& sql : createStatements()) db.exec(sql);
-  setVersion(db, kVersion);
+  setVersion(db, 1);
+  upgrade(db);
 }
 
 int upgrade(Db& db) {
@@ -347,6 +348,10 @@ int upgrade(Db& db) {
   int run = 0;
   for (const UpgradeStep& step : upgradeSteps()) {
     if (step.toVersion <= from) continue;
+    if (step.refusal) {
+      const QString why = step.refusal(db);
+      if (!why.isEmpty()) throw DbError(why);
+    }
     for (const QString& sql : step.statements) db.exec(sql);
     setVersion(db, step.toVersion);
     ++run;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Db;
 
@@ -10,16 +11,22 @@ class Db;
 // database's own comment, and the upgrade steps that bring an older database up to date.
 namespace Schema {
 
+// The version a database of this program carries: 1 for the first shape, one more for each
+// upgrade step. A new step takes the next number and raises this constant with it.
 constexpr int kVersion = 1;
 
-// The statements that make the current schema on an empty database.
+// The statements that make the first shape (version 1) on an empty database; create()
+// then runs every upgrade step, so a new and an upgraded database end in one shape.
 QStringList createStatements();
 
 struct UpgradeStep {
   int toVersion;
   QStringList statements;
+  // Looks at the data before the step runs: a non-empty text refuses the step (rows that
+  // would break a new unique key, named in the text) and leaves the database as it was.
+  std::function<QString(Db&)> refusal;
 };
-// Steps from one version to the next, oldest first.
+// Steps from one version to the next, oldest first; a step that has landed is never changed.
 QList<UpgradeStep> upgradeSteps();
 
 // The version recorded in the database; 0 when it carries none (not a database of this
@@ -27,9 +34,10 @@ QList<UpgradeStep> upgradeSteps();
 int version(Db& db);
 // Whether the database holds every table of the schema.
 bool looksLikeOurs(Db& db);
-// Makes the schema on an empty database, recording the version. One transaction.
+// Makes the schema on an empty database: the first shape, then every upgrade step.
 void create(Db& db);
 // Runs the missing upgrade steps; returns the number of steps run (0: already current).
+// A step whose refusal speaks throws DbError with that text; the steps before it stay.
 int upgrade(Db& db);
 
 }  // namespace Schema
