@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QHash>
 #include <QString>
+#include <QTemporaryDir>
 #include <array>
 #include <memory>
 
@@ -85,6 +86,10 @@ class RunContext {
   LoginState login;
   ColorTable colors;
   std::unique_ptr<Db> connection;
+  // The folder of this run's working files (see core/WorkFolder.h); made when first needed.
+  std::unique_ptr<QTemporaryDir> runFolder;
+  // The one output workbook of the analysis prints and the progress report (gAnalyzeOutFile).
+  QString analyzeOutFile;
 
   MessagePresenter& presenter;
   RunControl& run;

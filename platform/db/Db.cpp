@@ -65,9 +65,18 @@ bool Db::isOpen() const {
 }
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& params) {
+  return run(sql, params, false);
+}
+
+QSqlQuery Db::execExact(const QString& sql, const QVariantList& params) {
+  return run(sql, params, true);
+}
+
+QSqlQuery Db::run(const QString& sql, const QVariantList& params, bool exact) {
   if (!isOpen()) throw DbError(QStringLiteral("the database connection is not open"), sql);
   QSqlQuery q(m_db);
   q.setForwardOnly(true);
+  if (exact) q.setNumericalPrecisionPolicy(QSql::HighPrecision);
   if (!q.prepare(sql)) throw errorOf(q.lastError(), sql);
   for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
   if (!q.exec()) throw errorOf(q.lastError(), sql);

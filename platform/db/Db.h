@@ -27,6 +27,9 @@ class Db {
 
   // Runs one statement; the result is read forward with next() and value("COL").
   QSqlQuery exec(const QString& sql, const QVariantList& params = {});
+  // The same, with NUMERIC and DECIMAL columns read whole as text ("1234.5000") instead of
+  // double: for amounts, prices and rates, which are decimals.
+  QSqlQuery execExact(const QString& sql, const QVariantList& params = {});
   // Runs a write and returns the number of rows it touched.
   int execute(const QString& sql, const QVariantList& params = {});
   // The first column of the first row, or an invalid QVariant when there is no row.
@@ -38,6 +41,7 @@ class Db {
 
  private:
   friend class Transaction;
+  QSqlQuery run(const QString& sql, const QVariantList& params, bool exact);
   void begin();
   void commit();
   void rollback();
