@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/Codes.h"
 #include "core/ComboFill.h"
@@ -312,6 +313,7 @@ bool frmSchedule::Initialize() {
   bool ok = frmSchedule_DisplayClear();
   ok = frmSchedule_ClearData() && ok;
   ok = frmSchedule_GetDayReportData_SEQ() && ok;
+  if (std::exchange(m_nextIsNew, false)) m_seqNo = m_maxSeq + 1;
   m_customerNo = keptCustomer;
   m_ankenNo = keptAnken;
   ok = frmSchedule_GetDayReportData() && ok;
@@ -421,17 +423,22 @@ bool frmSchedule::frmSchedule_GetDayReportData_SEQ() {
 
 bool frmSchedule::frmSchedule_GetDayReportData() {
   try {
-    QSqlQuery q = m_ctx.db().exec(
-        QStringLiteral("SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ, DR.DRSTARTTIME, DR.DRENDTIME, DR.DRMOVETIME_B, "
-                       "DR.DRMOVETIME_A, DR.CSNO, CS.CSNAME, DR.DVCTNO, DR.DVNO, DR.AKNO, AK.AKNAME, "
-                       "DR.CSTNNAME1, DR.CSTNNAME2, DR.CONTENTS, DR.NOTES, DV.DVNAME, "
-                       "COALESCE(DV.STATUS, 0) AS STATUS "
-                       "FROM T_DR DR LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO "
-                       "LEFT JOIN M_AK AK ON DR.AKNO = AK.AKNO "
-                       "LEFT JOIN M_DV DV ON DR.DVCTNO = DV.DVCTNO AND DR.DVNO = DV.DVNO "
-                       "WHERE DR.TNNO = ? AND DR.DRYMD = ? AND DR.DRSEQ = ?"),
-        {m_tantoNo, m_drymd, m_seqNo});
-    if (q.next()) {
+    // Only a number among the day's entries as last read names an entry to edit; one after
+    // them is a new entry, even when another user has added an entry there since.
+    const bool existing = m_seqNo >= 1 && m_seqNo <= m_maxSeq;
+    QSqlQuery q;
+    if (existing)
+      q = m_ctx.db().exec(
+          QStringLiteral("SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ, DR.DRSTARTTIME, DR.DRENDTIME, DR.DRMOVETIME_B, "
+                         "DR.DRMOVETIME_A, DR.CSNO, CS.CSNAME, DR.DVCTNO, DR.DVNO, DR.AKNO, AK.AKNAME, "
+                         "DR.CSTNNAME1, DR.CSTNNAME2, DR.CONTENTS, DR.NOTES, DV.DVNAME, "
+                         "COALESCE(DV.STATUS, 0) AS STATUS "
+                         "FROM T_DR DR LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO "
+                         "LEFT JOIN M_AK AK ON DR.AKNO = AK.AKNO "
+                         "LEFT JOIN M_DV DV ON DR.DVCTNO = DV.DVCTNO AND DR.DVNO = DV.DVNO "
+                         "WHERE DR.TNNO = ? AND DR.DRYMD = ? AND DR.DRSEQ = ?"),
+          {m_tantoNo, m_drymd, m_seqNo});
+    if (existing && q.next()) {
       const QSqlRecord row = q.record();
       const EntryRecord entry = EntryRecord::fromRecord(row);
       const auto showTime = [](QLineEdit* box, const std::optional<QString>& stored) {
@@ -670,7 +677,7 @@ void frmSchedule::cmdUpdate_Click() {
     accept();
     return;
   }
-  m_seqNo = m_maxSeq + 1;
+  m_nextIsNew = true;
   Initialize();
 }
 

@@ -190,6 +190,9 @@ class frmSchedule : public QDialog {
   bool m_openedFromPlan = false;
   int m_maxSeq = 0;
   int m_minSeq = 0;
+  // Set by a save: the next Initialize offers a new entry after the day's last as it reads
+  // it then, so an entry another user added meanwhile is never taken for the next one.
+  bool m_nextIsNew = false;
   // The entry as it was read: a save updates and a delete removes the row that still holds
   // it, wherever another user's renumbering has moved it. None for a new entry.
   std::optional<EntryRecord> m_loaded;

@@ -15,6 +15,7 @@
 #include "core/ComboFill.h"
 #include "core/FormRegistry.h"
 #include "core/RunContext.h"
+#include "core/frmLogin.h"
 #include "platform/run/MessagePresenter.h"
 #include "schedule/EntryPickers.h"
 #include "schedule/ScheduleScreens.h"
@@ -136,6 +137,8 @@ class tst_frmSchedule : public QObject {
   void newEntryIsSavedAndTheDialogStaysOnTheNextBlankEntry();
   void updateOfAnEntryKeepsItsRowAndRenumbersTheDay();
   void entryChangedByAnotherUserIsNotOverwritten();
+  void twoUsersSavingIntoOneDayKeepEveryEntry_data();
+  void twoUsersSavingIntoOneDayKeepEveryEntry();
   void inputChecks_data();
   void inputChecks();
   void overlapInTenMinuteSlots_data();
@@ -305,6 +308,95 @@ void tst_frmSchedule::entryChangedByAnotherUserIsNotOverwritten() {
   QCOMPARE(env.p.presenter.pending(), 0);
   QCOMPARE(entries(*env.db), 2);
   QCOMPARE(locks(*env.db), 0);
+}
+
+void tst_frmSchedule::twoUsersSavingIntoOneDayKeepEveryEntry_data() { TestProgram::addModeRows(); }
+
+// Two users with the editor open on one staff member's day, each saving while the other's
+// "saved" message is still on the screen: every entry of both is kept, the day numbered 1..n,
+// and neither editor's next entry is one the other user added.
+void tst_frmSchedule::twoUsersSavingIntoOneDayKeepEveryEntry() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addRows(db);
+  p.loginAs(kOwner);
+  // The administrator at another machine: a run of its own on its own connection.
+  RecordingRunControl otherRun;
+  ScriptedPresenter otherPresenter(&otherRun);
+  FixedClock otherClock;
+  ScriptedDialogRunner otherDialogs;
+  RunContext otherCtx(p.dir(), otherPresenter, otherRun, otherClock, otherDialogs);
+  otherCtx.ini = p.ctx->ini;
+  otherCtx.connection = p.otherConnection();
+  PNX_LoginUserData(otherCtx, kAdmin);
+  QCOMPARE(otherCtx.login.tnno, kAdmin);
+
+  const auto open = [](RunContext& ctx) {
+    auto dlg = std::make_unique<frmSchedule>(ctx);
+    dlg->setBumonNo(1);
+    dlg->setTantoNo(kOwner);
+    dlg->setDRYMD(kToday);
+    dlg->setSEQNo(0);
+    dlg->setStartDate(QDate(2026, 12, 14));
+    dlg->Initialize();
+    dlg->show();
+    return dlg;
+  };
+  auto mine = open(*p.ctx);
+  auto theirs = open(otherCtx);
+  // Typed over whatever the editor shows, as a user sure of a blank entry would.
+  const auto type = [](frmSchedule& dlg, const QString& text) {
+    dlg.chkContents->setChecked(true);
+    dlg.txtContents->setText(text);
+  };
+
+  constexpr int kRounds = 10;
+  QStringList expected;
+  // Where both editors stand after each round, and where they should: a new entry after the
+  // day's last.
+  QStringList positions, expectedPositions;
+  for (int round = 1; round <= kRounds; ++round) {
+    // Odd rounds: I save first and the other saves during my message; even rounds the reverse.
+    const bool meFirst = round % 2 == 1;
+    frmSchedule& first = meFirst ? *mine : *theirs;
+    frmSchedule& second = meFirst ? *theirs : *mine;
+    ScriptedPresenter& firstPresenter = meFirst ? p.presenter : otherPresenter;
+    ScriptedPresenter& secondPresenter = meFirst ? otherPresenter : p.presenter;
+    const QString firstText = QStringLiteral("%1-%2").arg(meFirst ? "mine" : "theirs").arg(round);
+    const QString secondText = QStringLiteral("%1-%2").arg(meFirst ? "theirs" : "mine").arg(round);
+    type(first, firstText);
+    type(second, secondText);
+    firstPresenter.expect("スケジュールを登録しました。", 0, [&] {
+      secondPresenter.expect("スケジュールを登録しました。");
+      second.cmdUpdate->click();
+    });
+    first.cmdUpdate->click();
+    QCOMPARE(firstPresenter.pending(), 0);
+    QCOMPARE(secondPresenter.pending(), 0);
+    expected << firstText << secondText;
+    const auto position = [](frmSchedule& dlg) {
+      return QStringLiteral("%1:%2").arg(dlg.SEQNo()).arg(dlg.txtContents->text());
+    };
+    positions << position(*mine) + u' ' + position(*theirs);
+    expectedPositions << QStringLiteral("%1: %1:").arg(round * 2 + 1);
+  }
+
+  QSqlQuery q = db.exec("SELECT DRSEQ, CONTENTS FROM T_DR WHERE TNNO = ? AND DRYMD = ? ORDER BY DRSEQ",
+                        {kOwner, kToday});
+  QStringList stored;
+  int seq = 0;
+  while (q.next()) {
+    QCOMPARE(q.value(0).toInt(), ++seq);
+    stored << q.value(1).toString();
+  }
+  QCOMPARE(stored, expected);
+  QCOMPARE(positions, expectedPositions);
+  QVERIFY(p.presenter.unexpected.isEmpty());
+  QVERIFY(otherPresenter.unexpected.isEmpty());
+  mine.reset();
+  theirs.reset();
+  otherCtx.connection->close();
 }
 
 // ---- Checks -----------------------------------------------------------------------------

@@ -4,7 +4,12 @@
 #include <QTest>
 
 ScriptedPresenter& ScriptedPresenter::expect(const QString& textPart, int answer) {
-  m_expected.append({textPart, answer});
+  m_expected.append({textPart, answer, {}});
+  return *this;
+}
+
+ScriptedPresenter& ScriptedPresenter::expect(const QString& textPart, int answer, std::function<void()> whileShown) {
+  m_expected.append({textPart, answer, std::move(whileShown)});
   return *this;
 }
 
@@ -13,8 +18,9 @@ int ScriptedPresenter::show(const QString& text, int style, const QString& title
   const int def = defaultAnswer(style);
   if (m_run && m_run->endedAbruptly) return def;
   if (!m_expected.isEmpty() && text.contains(m_expected.first().part)) {
-    const int answer = m_expected.takeFirst().answer;
-    return answer == 0 ? def : answer;
+    const Expectation e = m_expected.takeFirst();
+    if (e.whileShown) e.whileShown();
+    return e.answer == 0 ? def : e.answer;
   }
   if (m_allowAny) return def;
   const QString what = QStringLiteral("unexpected message [%1 %2] %3").arg(style).arg(title, text);

@@ -42,6 +42,9 @@ class ScriptedPresenter : public MessagePresenter {
   // The next message must contain `textPart`; it is answered with `answer`
   // (0: the style's default button).
   ScriptedPresenter& expect(const QString& textPart, int answer = 0);
+  // The same, and `whileShown` runs before the answer: what another user does while this
+  // message is on the screen.
+  ScriptedPresenter& expect(const QString& textPart, int answer, std::function<void()> whileShown);
   // Any further message is answered with its default button without failing.
   void allowAny(bool allow = true) { m_allowAny = allow; }
 
@@ -55,6 +58,7 @@ class ScriptedPresenter : public MessagePresenter {
   struct Expectation {
     QString part;
     int answer;
+    std::function<void()> whileShown;
   };
   QList<Expectation> m_expected;
   const RecordingRunControl* m_run;
