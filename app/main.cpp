@@ -12,15 +12,15 @@
 #include "calendar/CalendarScreens.h"
 #include "core/Log.h"
 #include "core/RunContext.h"
-#include "core/Startup.h"
-#include "core/frmLogin.h"
 #include "platform/run/Automation.h"
 #include "platform/run/Clock.h"
-#include "platform/run/DialogRunner.h"
 #include "platform/run/InstanceGuard.h"
-#include "platform/run/MessagePresenter.h"
+#include "platform/run/QtDialogRunner.h"
+#include "platform/run/QtMessagePresenter.h"
 #include "platform/run/RunControl.h"
 #include "schedule/ScheduleScreens.h"
+#include "shell/Startup.h"
+#include "shell/frmLogin.h"
 
 namespace {
 

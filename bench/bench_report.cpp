@@ -11,7 +11,7 @@
 #include "platform/report/ReportBook.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRenderer.h"
-#include "platform/run/DialogRunner.h"
+#include "platform/run/QtDialogRunner.h"
 #include "platform/xl/Xlsx.h"
 
 namespace {

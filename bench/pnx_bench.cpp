@@ -41,9 +41,7 @@
 #include "calendar/frmReport_M.h"
 #include "calendar/frmReport_W.h"
 #include "core/Colors.h"
-#include "core/ScreenManagement.h"
-#include "core/frmLogin.h"
-#include "core/frmMain.h"
+#include "core/LoginData.h"
 #include "core/RunContext.h"
 #include "core/Settings.h"
 #include "platform/db/Db.h"
@@ -61,6 +59,8 @@
 #include "schedule/frmReport_D.h"
 #include "schedule/frmReport_List.h"
 #include "schedule/frmSLHistory.h"
+#include "shell/ScreenManagement.h"
+#include "shell/frmMain.h"
 
 #ifndef PNX_BUILD_PROGRAM_DIR
 #define PNX_BUILD_PROGRAM_DIR ""

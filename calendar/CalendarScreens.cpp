@@ -4,8 +4,8 @@
 #include "calendar/frmPRReport.h"
 #include "calendar/frmReport_M.h"
 #include "calendar/frmReport_W.h"
-#include "core/FormRegistry.h"
 #include "schedule/ReportDPrint.h"
+#include "shell/FormRegistry.h"
 
 void registerCalendarScreens() {
   PNX_RegisterForm(QStringLiteral("frmReport_M"), [](RunContext& ctx) { return new frmReport_M(ctx); });

@@ -18,17 +18,17 @@
 #include "calendar/DateLabel.h"
 #include "calendar/DayList.h"
 #include "calendar/FormCalls.h"
-#include "core/ComboFill.h"
-#include "core/FormRegistry.h"
 #include "core/Log.h"
 #include "core/Lookups.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
-#include "core/ScreenManagement.h"
 #include "platform/run/Clock.h"
 #include "platform/run/MessagePresenter.h"
 #include "schedule/DayReport.h"
 #include "schedule/ReadTransaction.h"
+#include "shell/ComboFill.h"
+#include "shell/FormRegistry.h"
+#include "shell/ScreenManagement.h"
 
 namespace {
 

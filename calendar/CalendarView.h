@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "calendar/CalendarCommands.h"
-#include "core/Selection.h"
+#include "shell/Selection.h"
 
 class DateLabel;
 class DayList;

@@ -5,9 +5,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "core/FormRegistry.h"
 #include "core/RunContext.h"
 #include "platform/run/DialogRunner.h"
+#include "shell/FormRegistry.h"
 
 int PNX_ExecFormByName(RunContext& ctx, QWidget* caller, const QString& formName, const QList<FormProperty>& properties,
                        const char* initializer, std::optional<bool> initArg) {

@@ -15,10 +15,10 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
-#include "core/XlsReport.h"
 #include "platform/report/ReportBook.h"
 #include "platform/text/Cp932.h"
 #include "schedule/DayReport.h"
+#include "shell/XlsReport.h"
 
 const char* const kReportDStaffSelect =
     "SELECT TN.TNNO, BM.BMNAME, TN.TNNAME FROM M_TN TN LEFT JOIN M_BM BM ON TN.BMNO = BM.BMNO"

@@ -16,16 +16,16 @@
 #include <QVBoxLayout>
 
 #include "calendar/ReportPrint.h"
-#include "core/ComboFill.h"
-#include "core/HourGlass.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
-#include "core/StandardIcon.h"
 #include "platform/run/Clock.h"
 #include "platform/run/DialogRunner.h"
 #include "platform/run/MessagePresenter.h"
 #include "schedule/DayReport.h"
+#include "shell/ComboFill.h"
+#include "shell/HourGlass.h"
+#include "shell/StandardIcon.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "core/XlsReport.h"
+#include "shell/XlsReport.h"
 
 class QComboBox;
 class QDateEdit;

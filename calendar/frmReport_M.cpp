@@ -11,10 +11,10 @@
 #include "calendar/DateLabel.h"
 #include "calendar/DayList.h"
 #include "calendar/WeekStyle.h"
-#include "core/ComboFill.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "schedule/ReadTransaction.h"
+#include "shell/ComboFill.h"
 
 frmReport_M::frmReport_M(RunContext& ctx, QWidget* parent)
     : CalendarView(ctx, QStringLiteral("frmReport_M"), QStringLiteral("月報画面"), QStringLiteral("月報"), 1, parent) {

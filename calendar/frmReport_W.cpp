@@ -14,11 +14,11 @@
 #include "calendar/DateLabel.h"
 #include "calendar/DayList.h"
 #include "calendar/WeekBlock.h"
-#include "core/ComboFill.h"
 #include "core/Lookups.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "schedule/ReadTransaction.h"
+#include "shell/ComboFill.h"
 
 namespace {
 

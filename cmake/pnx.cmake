@@ -36,3 +36,5 @@ function(pnx_add_test name)
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=ja_JP.UTF-8;LC_ALL=C.UTF-8;TZ=Asia/Tokyo;XDG_RUNTIME_DIR=${PNX_XDG_RUNTIME};PNX_PROGRAM_DIR=${PNX_PROGRAM_DIR};PNX_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/NoWidgets.cmake)

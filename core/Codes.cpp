@@ -1,6 +1,6 @@
 #include "core/Codes.h"
 
-#include <QComboBox>
+#include <QStringList>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -41,12 +41,8 @@ QString groupThousands(qint64 whole) {
 
 }  // namespace
 
-void PNX_ComboSet_CSRank(QComboBox* cmb, bool bWithText) {
-  cmb->clear();
-  for (int code = 0; code <= 4; ++code)
-    cmb->addItem(QString::fromUtf8(kRanks[code]) + (bWithText ? QString::fromUtf8(kRankNotes[code]) : QString()),
-                 code);
-  cmb->setCurrentIndex(0);
+QString PNX_CSRankNote(int code) {
+  return code >= 1 && code <= 4 ? QString::fromUtf8(kRankNotes[code]) : QString();
 }
 
 QString PNX_CSRankText(const QString& code) {
@@ -62,12 +58,6 @@ int PNX_CSRankCode(const QString& text) {
   for (int code = 1; code <= 4; ++code)
     if (text == QLatin1String(kRanks[code])) return code;
   return 0;
-}
-
-void PNX_ComboSet_AKRank(QComboBox* cmb) {
-  cmb->clear();
-  for (const Likelihood& l : kLikelihoods) cmb->addItem(QString::fromLatin1(l.text), l.code);
-  cmb->setCurrentIndex(0);
 }
 
 QString PNX_AKRankList() {

@@ -3,18 +3,17 @@
 #include <QString>
 #include <QVariant>
 
-class QComboBox;
-
 // Codes stored as small numbers and the texts screens, prints and CSV files show for them,
-// amounts of money, and the fiscal year around a month. Nothing here touches the database.
+// amounts of money, and the fiscal year around a month. Nothing here touches the database;
+// the lists that offer the codes are filled by shell/Codes.h.
 
 // Customer rank M_CS.RANK: 0 "-", 1 "A" (重要), 2 "B" (優良), 3 "C" (通常), 4 "D" (休眠).
-void PNX_ComboSet_CSRank(QComboBox* cmb, bool bWithText);
+// The note beside a rank in its list ("(重要)" for 1 ...); empty for 0 and any other code.
+QString PNX_CSRankNote(int code);
 QString PNX_CSRankText(const QString& code);
 int PNX_CSRankCode(const QString& text);
 
 // Deal likelihood M_AK.KAKUDO, in list order: 0 "-", 5 "G", 4 "A", 3 "B", 2 "C", 1 "D", 255 "NG".
-void PNX_ComboSet_AKRank(QComboBox* cmb);
 // The likelihood texts in list order joined by TAB (for a grid's drop-down cell column).
 QString PNX_AKRankList();
 QString PNX_AKRankText(const QString& code);

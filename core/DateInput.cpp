@@ -1,15 +1,8 @@
 #include "core/DateInput.h"
 
-#include <QAbstractSpinBox>
 #include <QDate>
-#include <QEvent>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTime>
-#include <QTimer>
 
 namespace {
 
@@ -36,43 +29,6 @@ bool readsAsDate(const QString& s) {
   if (!QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid()) return false;
   return m.captured(4).isEmpty() || readsAsTime(m.captured(4));
 }
-
-class NumInputFilter : public QObject {
- public:
-  explicit NumInputFilter(QLineEdit* edit) : QObject(edit), m_edit(edit) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != m_edit) return false;
-    if (event->type() == QEvent::KeyPress) {
-      const QString text = static_cast<QKeyEvent*>(event)->text();
-      if (text.isEmpty()) return false;  // cursor and function keys
-      return !PNX_IsNumInput(text.at(0).unicode() < 128 ? text.at(0).unicode() : 128, m_edit->text());
-    }
-    if (event->type() == QEvent::InputMethod) {
-      QString current = m_edit->text();
-      for (const QChar c : static_cast<QInputMethodEvent*>(event)->commitString()) {
-        if (!PNX_IsNumInput(c.unicode() < 128 ? c.unicode() : 128, current)) return true;
-        current += c;
-      }
-    }
-    return false;
-  }
-
- private:
-  QLineEdit* m_edit;
-};
-
-class SelectAllOnFocus : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn) PNX_SelectAllLate(qobject_cast<QWidget*>(watched));
-    return false;
-  }
-};
 
 }  // namespace
 
@@ -116,26 +72,4 @@ bool PNX_IsNumInput(int keyAscii, const QString& text) {
   if (keyAscii < 0 || keyAscii >= 128) return false;
   if (keyAscii < 32 || keyAscii == 127) return true;
   return keyAscii >= '0' && keyAscii <= '9';
-}
-
-void PNX_InstallNumInputFilter(QLineEdit* edit) {
-  if (edit) edit->installEventFilter(new NumInputFilter(edit));
-}
-
-void PNX_TextSelectAll(QLineEdit* txt) {
-  if (txt) txt->setSelection(0, int(txt->text().size()));
-}
-
-void PNX_SelectAllLate(QWidget* ctl) {
-  if (!ctl) return;
-  QTimer::singleShot(0, ctl, [w = QPointer<QWidget>(ctl)] {
-    if (auto* edit = qobject_cast<QLineEdit*>(w.data()))
-      edit->selectAll();
-    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w.data()))
-      spin->selectAll();
-  });
-}
-
-void PNX_InstallSelectAllOnFocus(QLineEdit* txt) {
-  if (txt) txt->installEventFilter(new SelectAllOnFocus(txt));
 }

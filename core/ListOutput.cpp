@@ -1,8 +1,5 @@
 #include "core/ListOutput.h"
 
-#include <QAbstractItemModel>
-#include <QAbstractItemView>
-
 #include "core/Exclusive.h"
 #include "core/MsgBox.h"
 #include "platform/run/MessagePresenter.h"
@@ -11,11 +8,6 @@ namespace {
 const QString kCross = QStringLiteral("×");
 const QString kCircle = QStringLiteral("○");
 }  // namespace
-
-bool PNX_OutputCheck(RunContext& ctx, const QAbstractItemView& grid, int dispno) {
-  const QAbstractItemModel* model = grid.model();
-  return PNX_OutputCheck(ctx, model ? model->rowCount() : 0, dispno);
-}
 
 bool PNX_OutputCheck(RunContext& ctx, int rowCount, int dispno) {
   if (rowCount < 1) {

@@ -2,14 +2,12 @@
 
 #include <QString>
 
-class QAbstractItemView;
 class RunContext;
 
 // Asked by a list screen at the start of its print or CSV command; false stops the output.
 // An empty grid is refused ("出力するデータを表示してください。"); while a lock of the screen
 // number exists (anyone's, the caller's own too) the user is asked whether to go on, with No
-// as the default.
-bool PNX_OutputCheck(RunContext& ctx, const QAbstractItemView& grid, int dispno);
+// as the default. The form that takes the grid itself is in shell/ListOutput.h.
 bool PNX_OutputCheck(RunContext& ctx, int rowCount, int dispno);
 
 // Marks of the lists, prints and CSV files: "×" for a set deletion flag, "○" for a set

@@ -15,8 +15,8 @@
 #include "platform/db/FirebirdEnv.h"
 #include "platform/ini/Cipher.h"
 #include "platform/run/Clock.h"
-#include "platform/run/DialogRunner.h"
 #include "platform/run/MessagePresenter.h"
+#include "platform/run/QtDialogRunner.h"
 #include "platform/run/RunControl.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QVariant>
 
-#include "core/FormRegistry.h"
 #include "core/RunContext.h"
 #include "platform/run/DialogRunner.h"
+#include "shell/FormRegistry.h"
 
 namespace {
 const QString kFormName = QStringLiteral("frmPRReport");

@@ -1,10 +1,10 @@
 #include "schedule/ScheduleScreens.h"
 
-#include "core/FormRegistry.h"
 #include "schedule/frmReport_D.h"
 #include "schedule/frmReport_List.h"
 #include "schedule/frmSLHistory.h"
 #include "schedule/frmSchedule.h"
+#include "shell/FormRegistry.h"
 
 void registerScheduleScreens() {
   // Each screen of this folder adds its line here as it is built:

@@ -13,13 +13,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/HourGlass.h"
-#include "core/ComboFill.h"
 #include "core/Log.h"
 #include "core/Lookups.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
-#include "core/StandardIcon.h"
 #include "platform/run/Clock.h"
 #include "platform/run/DialogRunner.h"
 #include "schedule/DayGrid.h"
@@ -29,6 +26,9 @@
 #include "schedule/ReportOutputCall.h"
 #include "schedule/frmReport_List.h"
 #include "schedule/frmSchedule.h"
+#include "shell/ComboFill.h"
+#include "shell/HourGlass.h"
+#include "shell/StandardIcon.h"
 
 namespace {
 

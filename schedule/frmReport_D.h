@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "core/Selection.h"
+#include "shell/Selection.h"
 
 class DayGrid;
 class QComboBox;

@@ -11,14 +11,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/HourGlass.h"
 #include "core/Codes.h"
 #include "core/DateInput.h"
 #include "core/Log.h"
 #include "core/Lookups.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
-#include "core/StandardIcon.h"
 #include "core/TextUtil.h"
 #include "platform/grid/ReportGrid.h"
 #include "platform/run/MessagePresenter.h"
@@ -26,6 +24,8 @@
 #include "schedule/DayReport.h"
 #include "schedule/ReadTransaction.h"
 #include "schedule/ReportDPrint.h"
+#include "shell/HourGlass.h"
+#include "shell/StandardIcon.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "core/XlsReport.h"
+#include "shell/XlsReport.h"
 
 class QLabel;
 class QLineEdit;

@@ -10,8 +10,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "core/HourGlass.h"
-#include "core/ComboFill.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -21,6 +19,8 @@
 #include "schedule/HistoryGrid.h"
 #include "schedule/HistoryModel.h"
 #include "schedule/ReadTransaction.h"
+#include "shell/ComboFill.h"
+#include "shell/HourGlass.h"
 
 namespace {
 

@@ -18,10 +18,7 @@
 #include <utility>
 
 #include "core/Codes.h"
-#include "core/ComboFill.h"
-#include "core/DateInput.h"
 #include "core/Exclusive.h"
-#include "core/HourGlass.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -29,6 +26,9 @@
 #include "platform/run/MessagePresenter.h"
 #include "platform/text/JapaneseEra.h"
 #include "schedule/EntryPickers.h"
+#include "shell/ComboFill.h"
+#include "shell/DateInput.h"
+#include "shell/HourGlass.h"
 
 namespace {
 

@@ -21,14 +21,3 @@ class DialogRunner {
   // An invalid colour when the user cancelled.
   virtual QColor color(QWidget* parent, const QColor& initial) = 0;
 };
-
-class QtDialogRunner : public DialogRunner {
- public:
-  int exec(QDialog& dialog) override;
-  QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
-                       const QString& filter) override;
-  QString saveFileName(QWidget* parent, const QString& caption, const QString& proposed,
-                       const QString& filter) override;
-  QString existingDirectory(QWidget* parent, const QString& caption, const QString& folder) override;
-  QColor color(QWidget* parent, const QColor& initial) override;
-};

@@ -35,12 +35,6 @@ class MessagePresenter {
 // The answer a box gives when the user just presses Enter.
 int defaultAnswer(int style);
 
-// Production presenter: a QMessageBox with the style's icon, buttons and default.
-class QtMessagePresenter : public MessagePresenter {
- public:
-  int show(const QString& text, int style, const QString& title) override;
-};
-
 // Used by the automated runs of the real program: prints each message as one line on
 // standard output and answers with the default button, so no box waits for a hand.
 class EchoMessagePresenter : public MessagePresenter {

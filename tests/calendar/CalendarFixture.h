@@ -20,9 +20,9 @@
 #include "calendar/DateLabel.h"
 #include "calendar/DayList.h"
 #include "core/Colors.h"
-#include "core/ComboFill.h"
-#include "core/FormRegistry.h"
 #include "core/RunContext.h"
+#include "shell/ComboFill.h"
+#include "shell/FormRegistry.h"
 
 namespace calfix {
 

@@ -11,9 +11,9 @@
 #include "calendar/WeekBlock.h"
 #include "calendar/frmReport_M.h"
 #include "calendar/frmReport_W.h"
-#include "core/ScreenManagement.h"
-#include "core/frmMain.h"
-#include "core/frmMainMenu.h"
+#include "shell/ScreenManagement.h"
+#include "shell/frmMain.h"
+#include "shell/frmMainMenu.h"
 
 using namespace calfix;
 

@@ -9,10 +9,10 @@
 #include "TestProgram.h"
 #include "calendar/ReportPrint.h"
 #include "core/RunContext.h"
-#include "schedule/DayReport.h"
-#include "core/XlsReport.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRenderer.h"
+#include "schedule/DayReport.h"
+#include "shell/XlsReport.h"
 
 using namespace rofix;
 

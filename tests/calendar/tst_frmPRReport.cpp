@@ -23,11 +23,11 @@
 #include "calendar/frmReport_M.h"
 #include "calendar/frmReport_W.h"
 #include "core/Colors.h"
-#include "core/ComboFill.h"
 #include "core/RunContext.h"
 #include "platform/report/ReportPreview.h"
 #include "schedule/ReportDPrint.h"
 #include "schedule/ReportOutputCall.h"
+#include "shell/ComboFill.h"
 
 using namespace rofix;
 

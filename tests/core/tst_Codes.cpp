@@ -1,7 +1,7 @@
 #include <QComboBox>
 #include <QTest>
 
-#include "core/Codes.h"
+#include "shell/Codes.h"
 
 class tst_Codes : public QObject {
   Q_OBJECT

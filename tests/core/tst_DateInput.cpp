@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "core/DateInput.h"
+#include "shell/DateInput.h"
 
 class tst_DateInput : public QObject {
   Q_OBJECT

@@ -4,7 +4,7 @@
 
 #include "TestProgram.h"
 #include "core/Exclusive.h"
-#include "core/ListOutput.h"
+#include "shell/ListOutput.h"
 
 class tst_ListOutput : public QObject {
   Q_OBJECT

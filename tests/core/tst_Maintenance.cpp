@@ -11,13 +11,13 @@
 #include "TestProgram.h"
 #include "core/Colors.h"
 #include "core/Exclusive.h"
-#include "core/FormRegistry.h"
 #include "core/Maintenance.h"
-#include "core/frmHTList.h"
-#include "core/frmSupport.h"
 #include "db/Schema.h"
 #include "platform/db/FirebirdAdmin.h"
 #include "platform/grid/SpreadGrid.h"
+#include "shell/FormRegistry.h"
+#include "shell/frmHTList.h"
+#include "shell/frmSupport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "TestProgram.h"
-#include "core/Selection.h"
+#include "shell/Selection.h"
 
 class tst_Selection : public QObject {
   Q_OBJECT

@@ -10,13 +10,13 @@
 #include <QTest>
 
 #include "ReportFixture.h"
-#include "core/ComboFill.h"
-#include "core/FormRegistry.h"
 #include "schedule/DayGrid.h"
 #include "schedule/DayGridModel.h"
 #include "schedule/frmReport_D.h"
 #include "schedule/frmReport_List.h"
 #include "schedule/frmSchedule.h"
+#include "shell/ComboFill.h"
+#include "shell/FormRegistry.h"
 
 using namespace report_fixture;
 

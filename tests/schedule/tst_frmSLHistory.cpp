@@ -7,12 +7,12 @@
 #include <QTest>
 
 #include "ReportFixture.h"
-#include "core/ComboFill.h"
 #include "platform/run/MessagePresenter.h"
 #include "schedule/EntryPickers.h"
 #include "schedule/HistoryGrid.h"
 #include "schedule/HistoryModel.h"
 #include "schedule/frmSLHistory.h"
+#include "shell/ComboFill.h"
 
 using namespace report_fixture;
 

@@ -12,14 +12,14 @@
 
 #include "EntryFixture.h"
 #include "TestProgram.h"
-#include "core/ComboFill.h"
-#include "core/FormRegistry.h"
+#include "core/LoginData.h"
 #include "core/RunContext.h"
-#include "core/frmLogin.h"
 #include "platform/run/MessagePresenter.h"
 #include "schedule/EntryPickers.h"
 #include "schedule/ScheduleScreens.h"
 #include "schedule/frmSchedule.h"
+#include "shell/ComboFill.h"
+#include "shell/FormRegistry.h"
 
 using namespace fixture;
 

@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "core/frmLogin.h"
+#include "core/LoginData.h"
 #include "db/DatabaseSetup.h"
 #include "platform/db/FirebirdAdmin.h"
 #include "platform/db/FirebirdEnv.h"

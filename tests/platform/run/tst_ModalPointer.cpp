@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/run/DialogRunner.h"
-#include "platform/run/MessagePresenter.h"
+#include "platform/run/QtDialogRunner.h"
+#include "platform/run/QtMessagePresenter.h"
 
 // A handler that shows the hourglass and opens a dialog or a message: the user must see the
 // normal pointer over the dialog and the hourglass again once it has closed.

@@ -1,0 +1,28 @@
+#include "shell/GridServices.h"
+
+#include <QDir>
+
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/run/MessagePresenter.h"
+
+QString PNX_GridLayoutFile(const RunContext& ctx, const QString& screen) {
+  return QDir(ctx.programDir).filePath(QStringLiteral("ssf/") + screen + QStringLiteral(".json"));
+}
+
+bool PNX_GridLoadLayout(RunContext& ctx, SpreadGrid& grid, const QString& screen) {
+  try {
+    grid.loadLayout(PNX_GridLayoutFile(ctx, screen));
+    return true;
+  } catch (const GridLayoutError& e) {
+    PNX_MsgBox(ctx, e.message(), MsgStyle::Warning, QStringLiteral("警告"));
+    return false;
+  }
+}
+
+void PNX_GridSetColors(RunContext& ctx, SpreadGrid& grid) {
+  grid.setOddEvenRowColors(ctx.colors.color(ColorTable::GRID01), Qt::black, ctx.colors.color(ColorTable::GRID02),
+                           Qt::black);
+  grid.setLockBackColor(ctx.colors.color(ColorTable::LOCK));
+}

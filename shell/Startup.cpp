@@ -1,0 +1,43 @@
+#include "shell/Startup.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/Connection.h"
+#include "core/Log.h"
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "core/Settings.h"
+#include "platform/run/InstanceGuard.h"
+#include "shell/frmLogin.h"
+#include "shell/frmMain.h"
+
+frmLogin* Main(RunContext& ctx, InstanceGuard& guard) {
+  if (!guard.claim()) {
+    PNX_MsgBox(ctx, QStringLiteral("既に起動されています。"), 16, QStringLiteral("エラー"), true);
+    return nullptr;
+  }
+  PNX_WriteLog(ctx, QStringLiteral("システム起動しました。"));
+  if (!QFileInfo(ctx.logFolder).isDir() || !QFileInfo(ctx.logFolder).isWritable()) {
+    PNX_MsgBox(ctx, QStringLiteral("ログフォルダ %1 に書き込めません。\r\nログは記録されません。").arg(ctx.logFolder), 48,
+               QStringLiteral("警告"), true);
+  }
+  mdlCommon_GetIniData(ctx);
+  if (!PNX_SQLServercConnect(ctx)) {
+    PNX_MsgBox(ctx, QStringLiteral("データベースの接続に失敗しました。"), 20, QStringLiteral("エラー"));
+    PNX_SQLServerDisconnect(ctx);
+    return nullptr;
+  }
+  if (!PNX_GetServerData(ctx)) {
+    PNX_MsgBox(ctx, QStringLiteral("サーバ情報の取得に失敗しました。"), 20, QStringLiteral("エラー"));
+    PNX_SQLServerDisconnect(ctx);
+    return nullptr;
+  }
+  PNX_SysLogDelete(ctx);
+  ctx.referMode = ctx.serverData.value(QStringLiteral("REFER^MODE")).trimmed().toInt();
+  // The forms the shell opens by name, and the frame a good login opens.
+  PNX_RegisterCoreForms();
+  auto* login = new frmLogin(ctx);
+  login->show();
+  return login;
+}

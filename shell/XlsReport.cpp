@@ -1,0 +1,93 @@
+#include "shell/XlsReport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/run/DialogRunner.h"
+
+XlsReport::XlsReport(RunContext& ctx) : m_ctx(ctx) {}
+
+XlsReport::~XlsReport() = default;
+
+bool XlsReport::StartPart::File() {
+  m.m_option = OptionPart();
+  try {
+    m.m_book.open(m.FileName);
+  } catch (const ReportError& e) {
+    // A template a user removed or broke is ordinary bad input, not a fault of the program.
+    PNX_MsgBox(m.m_ctx,
+               QStringLiteral("帳票テンプレートが見つかりません。\n%1").arg(QString::fromStdString(e.what())),
+               48, QStringLiteral("警告"));
+    return false;
+  }
+  return true;
+}
+
+void XlsReport::PageAttrPart::Center(int center) { m.m_book.setPageCenter(center != 0); }
+
+void XlsReport::PageAttrPart::Margin(double left, double top, double right, double bottom, double header,
+                                     double footer) {
+  m.m_book.setPageMargins(left, top, right, bottom, header, footer);
+}
+
+void XlsReport::PagePart::Begin(const QString& sheet, const QString& range) {
+  Q_UNUSED(range);
+  m.m_book.beginSheet(sheet);
+}
+
+void XlsReport::PagePart::Name(const QString& name) { m.m_book.setSheetName(name); }
+
+void XlsReport::PagePart::Start(int page, bool show) {
+  Q_UNUSED(page);
+  Q_UNUSED(show);
+  m.m_book.startPage();
+}
+
+void XlsReport::PagePart::Next(bool show) {
+  Q_UNUSED(show);
+  m.m_book.nextPage();
+}
+
+void XlsReport::PagePart::End() { m.m_book.endSheet(); }
+
+void XlsReport::AttrPart::LineLeft(int rule) { m.m_book.setLine(m_at, ReportSide::Left, rule); }
+void XlsReport::AttrPart::LineRight(int rule) { m.m_book.setLine(m_at, ReportSide::Right, rule); }
+void XlsReport::AttrPart::LineTop(int rule) { m.m_book.setLine(m_at, ReportSide::Top, rule); }
+void XlsReport::AttrPart::LineBottom(int rule) { m.m_book.setLine(m_at, ReportSide::Bottom, rule); }
+void XlsReport::AttrPart::LineBox(int rule) { m.m_book.setLine(m_at, ReportSide::Box, rule); }
+void XlsReport::AttrPart::Align(int code) { m.m_book.setAlign(m_at, code); }
+void XlsReport::AttrPart::Bold(int bold) { m.m_book.setBold(m_at, bold != 0); }
+
+void XlsReport::CellPart::Value(const QVariant& value) { m.m_book.setValue(m_at, value); }
+
+XlsReport::CellPart XlsReport::Cell(const QString& marker, std::optional<int> colOffset, std::optional<int> rowOffset) {
+  return CellPart(*this, m_book.cell(marker, colOffset.value_or(0), rowOffset.value_or(0)));
+}
+
+XlsReport::CellPart XlsReport::Pos(int col, int row) { return CellPart(*this, m_book.pos(col, row)); }
+
+XlsReport::CellPart XlsReport::Pos(int col1, int row1, int col2, int row2) {
+  return CellPart(*this, m_book.pos(col1, row1, col2, row2));
+}
+
+void XlsReport::RowCopy(int sourceRow, int targetRow) { m_book.rowCopy(sourceRow, targetRow); }
+
+void XlsReport::OutPart::PreView(int width, int height) {
+  const XlWorkbook& book = m.m_book.book();
+  ReportPreview preview(book, m.m_ctx.dialogs);
+  if (!m.m_option.ViewCaption.isEmpty()) preview.setWindowTitle(m.m_option.ViewCaption);
+  preview.resize(width > 0 ? width : 850, height > 0 ? height : 650);
+  preview.setSaveName(m.m_option.SaveName, QDir::currentPath());
+  preview.setPage(m.m_option.ViewPage);
+  RunContext& ctx = m.m_ctx;
+  preview.onWarning = [&ctx](const QString& text) { PNX_MsgBox(ctx, text, 48, QStringLiteral("警告")); };
+  ctx.dialogs.exec(preview);
+}
+
+void XlsReport::OutPart::Save(const QString& path, int unused) {
+  Q_UNUSED(unused);
+  m.m_book.save(path);
+}

@@ -1,0 +1,137 @@
+#include "shell/frmSupport.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+#include "core/Log.h"
+#include "core/Maintenance.h"
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "platform/run/DialogRunner.h"
+#include "platform/run/MessagePresenter.h"
+#include "shell/HourGlass.h"
+#include "shell/MainFrame.h"
+#include "shell/ScreenManagement.h"
+
+namespace {
+
+const QString kFilter = QStringLiteral("バックアップファイル(*.bak);;すべてのファイル(*.*)");
+
+bool confirm(RunContext& ctx, const QString& text) {
+  return PNX_MsgBox(ctx, text + QStringLiteral("\r\nよろしいですか？"),
+                    MsgStyle::YesNo + MsgStyle::Question + MsgStyle::DefaultButton2,
+                    QStringLiteral("質問")) == MsgAnswer::Yes;
+}
+
+}  // namespace
+
+frmSupport::frmSupport(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+  {
+    HourGlass wait;
+    PNX_WriteLog(m_ctx, QStringLiteral("保守画面 LOAD"));
+  }
+  setObjectName(QStringLiteral("frmSupport"));
+  setWindowTitle(QStringLiteral("保守"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+  fmeProcess = new QGroupBox(QStringLiteral("処理を選択してください"), this);
+  fmeProcess->setObjectName(QStringLiteral("fmeProcess"));
+  auto* options = new QVBoxLayout(fmeProcess);
+  options->setSpacing(10);
+  options->setContentsMargins(24, 14, 24, 14);
+  const struct {
+    int index;
+    const char* caption;
+  } order[] = {{1, "バックアップ"}, {2, "リストア"}, {0, "排他解除"}};
+  for (const auto& o : order) {
+    optProcess[o.index] = new QRadioButton(QString::fromUtf8(o.caption), fmeProcess);
+    optProcess[o.index]->setObjectName(QStringLiteral("optProcess%1").arg(o.index));
+    options->addWidget(optProcess[o.index]);
+  }
+  optProcess[1]->setChecked(true);
+
+  cmdExeute = new QPushButton(QStringLiteral("実行"), this);
+  cmdExeute->setObjectName(QStringLiteral("cmdExeute"));
+  cmdExeute->setDefault(true);
+  cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  for (QPushButton* b : {cmdExeute, cmdCancel}) b->setMinimumSize(96, 30);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cmdExeute);
+  buttons->addWidget(cmdCancel);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(16, 16, 16, 14);
+  outer->setSpacing(14);
+  outer->addWidget(fmeProcess);
+  outer->addLayout(buttons);
+  setMinimumWidth(340);
+
+  connect(cmdExeute, &QPushButton::clicked, this, &frmSupport::cmdExeute_Click);
+  // Esc rejects the dialog as the cancel button does.
+  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+frmSupport::~frmSupport() {
+  unload();
+}
+
+void frmSupport::done(int result) {
+  unload();
+  QDialog::done(result);
+}
+
+void frmSupport::unload() {
+  if (m_unloaded) return;
+  m_unloaded = true;
+  PNX_WriteLog(m_ctx, QStringLiteral("保守画面 UNLOAD"));
+}
+
+void frmSupport::cmdExeute_Click() {
+  if (optProcess[0]->isChecked()) {
+    {
+      HourGlass wait;
+      frmSupport_ShowLockList();
+    }
+    accept();
+  } else if (optProcess[1]->isChecked()) {
+    frmSupport_BackUp();
+  } else if (optProcess[2]->isChecked()) {
+    frmSupport_Restore();
+  }
+}
+
+void frmSupport::frmSupport_BackUp() {
+  if (!PNX_BackupAllowed(m_ctx)) return;
+  const QString path = m_ctx.dialogs.saveFileName(this, QStringLiteral("バックアップ"), m_ctx.programDir, kFilter).trimmed();
+  if (path.isEmpty()) return;
+  if (!confirm(m_ctx, path + QStringLiteral("にバックアップします。"))) return;
+  HourGlass wait;
+  repaint();
+  PNX_BackupDatabase(m_ctx, path);
+}
+
+void frmSupport::frmSupport_Restore() {
+  if (!PNX_RestoreAllowed(m_ctx)) return;
+  const QString path = m_ctx.dialogs.openFileName(this, QStringLiteral("リストア"), m_ctx.programDir, kFilter).trimmed();
+  if (path.isEmpty()) return;
+  if (!confirm(m_ctx, path + QStringLiteral("をリストアします。"))) return;
+  HourGlass wait;
+  PNX_RestoreDatabase(m_ctx, path);
+}
+
+void frmSupport::frmSupport_ShowLockList() {
+  MainFrame* frame = PNX_Frame(m_ctx);
+  if (!frame) return;
+  PNX_FormClose(m_ctx, MenuKind::Manage, false, QString());
+  frame->setWindowTitle(PNX_SetMainCaption(m_ctx, QStringLiteral("排他一覧")));
+  if (QWidget* list = frame->showScreen(QStringLiteral("frmHTList"))) {
+    list->raise();
+    list->setFocus();
+  }
+}

@@ -1,0 +1,367 @@
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "ShellStandIns.h"
+#include "TestProgram.h"
+#include "core/Colors.h"
+#include "platform/grid/SpreadGrid.h"
+#include "shell/FormRegistry.h"
+#include "shell/GridServices.h"
+#include "shell/frmColor.h"
+#include "shell/frmMain.h"
+#include "shell/frmMainMenu.h"
+
+// A list screen as the grid screens are built: its layout from ssf/, odd and even rows and
+// locked cells in the colour-table colours, set again by RefreshData.
+class GridListScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit GridListScreen(RunContext& ctx) : m_ctx(ctx) {
+    setObjectName(QStringLiteral("frmCSList"));
+    setAutoFillBackground(true);
+    spdList = new SpreadGrid(this);
+    spdList->setObjectName(QStringLiteral("spdList"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(spdList);
+    PNX_GridLoadLayout(m_ctx, *spdList, QStringLiteral("frmCSList"));
+    PNX_GridSetColors(m_ctx, *spdList);
+    const QStringList names = {QStringLiteral("株式会社サンプル商事"), QStringLiteral("有限会社テスト工業"),
+                               QStringLiteral("見本建設株式会社"), QStringLiteral("例示物産株式会社"),
+                               QStringLiteral("架空電機株式会社"), QStringLiteral("試験食品株式会社")};
+    spdList->setRedraw(false);
+    for (int i = 0; i < names.size(); ++i) {
+      const int r = spdList->addRow();
+      spdList->setRowTexts(r, {QString::number(i + 1), names.at(i), QStringLiteral("03-1234-56%1").arg(i, 2, 10, QLatin1Char('0')),
+                               QStringLiteral("管理者"), QStringLiteral("ABCD").mid(i % 4, 1)});
+    }
+    spdList->setRedraw(true);
+  }
+  Q_INVOKABLE void RefreshData() {
+    ++refreshCount;
+    PNX_GridSetColors(m_ctx, *spdList);
+  }
+  SpreadGrid* spdList;
+  int refreshCount = 0;
+
+ private:
+  RunContext& m_ctx;
+};
+
+// The colour settings: what the dialog shows, what 更新 and 初期設定に戻す write, and that the
+// open screen redraws in the new colours.
+class tst_frmColor : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void showsTheDefaultsWithTheUsersColours();
+  void doubleClickOnAColourChoosesIt();
+  void updateWritesOneRowPerItem();
+  void updateWithoutChangeRewritesTheSameValues();
+  void failedUpdateRollsBack();
+  void resetCopiesTheDefaultsAndStaysOpen();
+  void resetAnsweredNoChangesNothing();
+  void brokenStoredColourIsReported();
+  void colourChangeRedrawsTheOpenGridScreen();
+
+ private:
+  void copyLayout(const QString& screen);
+  void writeListLayout();
+  QMap<QString, QString> userColors(int tnno);
+  int rowOfKey(frmColor& d, const QString& key);
+  std::unique_ptr<TestProgram> p;
+};
+
+void tst_frmColor::init() {
+  p = std::make_unique<TestProgram>();
+  Db& db = p->connect();
+  db.execute(QStringLiteral("INSERT INTO M_TN (TNNO, TNNAME, BMNO, USERID, PASSWD, ADMIN_FLG, DEL_FLG) "
+                            "VALUES (2, '山田 太郎', 1, 'YAMADA', NULL, 0, 0)"));
+  p->loginAs(2);
+  PNX_LoadColors(*p->ctx);
+  copyLayout(QStringLiteral("frmColor"));
+}
+
+void tst_frmColor::cleanup() {
+  closeShellWindows();
+  p.reset();
+}
+
+void tst_frmColor::copyLayout(const QString& screen) {
+  QDir().mkpath(p->path(QStringLiteral("ssf")));
+  const QString shipped =
+      QDir(qEnvironmentVariable("PNX_PROGRAM_DIR")).filePath(QStringLiteral("ssf/") + screen + QStringLiteral(".json"));
+  // The test folder may already hold the shipped file; what matters is that it is there.
+  QFile::copy(shipped, PNX_GridLayoutFile(*p->ctx, screen));
+  QVERIFY2(QFile::exists(PNX_GridLayoutFile(*p->ctx, screen)), qPrintable(shipped));
+}
+
+void tst_frmColor::writeListLayout() {
+  GridLayout l;
+  const QList<QPair<QString, double>> cols = {{QStringLiteral("№"), 5},
+                                              {QStringLiteral("顧客名"), 30},
+                                              {QStringLiteral("電話番号"), 14},
+                                              {QStringLiteral("担当者名"), 12},
+                                              {QStringLiteral("ランク"), 6}};
+  for (const auto& c : cols) {
+    ColumnLayout col;
+    col.header = c.first;
+    col.width = c.second;
+    col.locked = c.first == QStringLiteral("№") || c.first == QStringLiteral("ランク");
+    l.columns << col;
+  }
+  l.columns[0].alignment = Qt::AlignRight | Qt::AlignVCenter;
+  l.columns[4].alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+  l.rowSelect = false;
+  QDir().mkpath(p->path(QStringLiteral("ssf")));
+  l.save(PNX_GridLayoutFile(*p->ctx, QStringLiteral("frmCSList")));
+}
+
+QMap<QString, QString> tst_frmColor::userColors(int tnno) {
+  QMap<QString, QString> m;
+  QSqlQuery q = p->ctx->db().exec(
+      QStringLiteral("SELECT KEY_VAL, STR_VAL, NOTES FROM M_OPTION WHERE TNNO = ? AND KEY_VAL STARTING WITH 'COLOR'"),
+      {tnno});
+  while (q.next()) m.insert(q.value(0).toString(), q.value(1).toString() + QLatin1Char('|') + q.value(2).toString());
+  return m;
+}
+
+int tst_frmColor::rowOfKey(frmColor& d, const QString& key) {
+  for (int r = 1; r <= d.spdList->maxRows(); ++r)
+    if (d.spdList->text(3, r) == key) return r;
+  return 0;
+}
+
+void tst_frmColor::showsTheDefaultsWithTheUsersColours() {
+  Db& db = p->ctx->db();
+  db.execute(QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (2, 'COLOR^GRID02', '1^2^3', '偶数行')"));
+  db.execute(QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (2, 'COLOR^AAA', '9^9^9', '自分だけ')"));
+  // Another user's row and a default row named with "'" and "^".
+  db.execute(QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (1, 'COLOR^GRID01', '0^0^0', '他人')"));
+  db.execute(QStringLiteral("UPDATE M_OPTION SET NOTES = ? WHERE TNNO = 0 AND KEY_VAL = 'COLOR^LOCK'"),
+             {QStringLiteral("一覧 'ロック' ^セル")});
+  frmColor d(*p->ctx);
+  QCOMPARE(d.windowTitle(), QStringLiteral("色設定"));
+  QCOMPARE(d.spdList->maxRows(), 33);
+  // Default keys in key order, the user's own key after them.
+  QStringList keys;
+  for (int r = 1; r <= 33; ++r) keys << d.spdList->text(3, r);
+  QStringList sorted = keys.mid(0, 32);
+  std::sort(sorted.begin(), sorted.end());
+  QCOMPARE(keys.mid(0, 32), sorted);
+  QCOMPARE(keys.last(), QStringLiteral("COLOR^AAA"));
+  const int grid02 = rowOfKey(d, QStringLiteral("COLOR^GRID02"));
+  QCOMPARE(d.spdList->backColor(2, grid02), QColor(1, 2, 3));
+  QCOMPARE(d.spdList->text(1, grid02), QStringLiteral("偶数行"));
+  const int grid01 = rowOfKey(d, QStringLiteral("COLOR^GRID01"));
+  QCOMPARE(d.spdList->backColor(2, grid01), QColor(255, 255, 255));
+  QCOMPARE(d.spdList->text(1, grid01), QStringLiteral("一覧 奇数行"));
+  QCOMPARE(d.spdList->text(1, rowOfKey(d, QStringLiteral("COLOR^LOCK"))), QStringLiteral("一覧 'ロック' ^セル"));
+  QCOMPARE(d.spdList->text(1, 33), QStringLiteral("自分だけ"));
+  QVERIFY(d.spdList->isColHidden(3));
+  QVERIFY(p->logLines().last().endsWith(QStringLiteral("色編集画面 LOAD")));
+  d.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&d));
+  QVERIFY(d.grab().save(testOutputPath(QStringLiteral("frmColor.png"))));
+}
+
+void tst_frmColor::doubleClickOnAColourChoosesIt() {
+  frmColor d(*p->ctx);
+  d.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&d));
+  const int row = rowOfKey(d, QStringLiteral("COLOR^DRMOVE"));
+  p->dialogs.answerColor(QColor(10, 20, 30));
+  emit d.spdList->dblClick(2, row);
+  QCOMPARE(d.spdList->backColor(2, row), QColor(10, 20, 30));
+  // Cancel keeps the cell's colour.
+  p->dialogs.answerColor(QColor());
+  emit d.spdList->dblClick(2, row);
+  QCOMPARE(d.spdList->backColor(2, row), QColor(10, 20, 30));
+  // Elsewhere nothing is asked.
+  p->dialogs.answerColor(Qt::red);
+  emit d.spdList->dblClick(1, row);
+  emit d.spdList->dblClick(2, 0);
+  QCOMPARE(p->dialogs.pending(), 1);
+  // Nothing reaches the database before 更新.
+  QVERIFY(userColors(2).isEmpty());
+}
+
+void tst_frmColor::updateWritesOneRowPerItem() {
+  Db& db = p->ctx->db();
+  db.execute(QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (2, 'OPTION^X', 'keep', NULL)"));
+  db.execute(QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (2, 'COLOR^OLD', '1^1^1', 'old')"));
+  db.execute(QStringLiteral("UPDATE M_OPTION SET NOTES = ? WHERE TNNO = 0 AND KEY_VAL = 'COLOR^LOCK'"),
+             {QStringLiteral("一覧 'ロック' ^セル")});
+  const auto defaultsBefore = userColors(0);
+  QObject menu;
+  menu.setObjectName(QStringLiteral("frmMainMenu"));
+  frmColor d(*p->ctx);
+  d.setProperty("ParentForm", QVariant::fromValue<QObject*>(&menu));
+  QSignalSpy changed(&d, &frmColor::colorsChanged);
+  const int row = rowOfKey(d, QStringLiteral("COLOR^GRID01"));
+  p->dialogs.answerColor(QColor(255, 128, 0));
+  emit d.spdList->dblClick(2, row);
+  p->presenter.expect(QStringLiteral("色設定を更新しました。"));
+  d.cmdUpdate->click();
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(p->presenter.shown.last().title, QStringLiteral("確認"));
+  QCOMPARE(d.result(), int(QDialog::Accepted));
+
+  const auto mine = userColors(2);
+  QCOMPARE(mine.size(), 33);  // the 32 items and the user's own item
+  QCOMPARE(mine.value(QStringLiteral("COLOR^GRID01")), QStringLiteral("255^128^0|一覧 奇数行"));
+  QCOMPARE(mine.value(QStringLiteral("COLOR^LOCK")), QStringLiteral("240^240^240|一覧 'ロック' ^セル"));
+  QCOMPARE(mine.value(QStringLiteral("COLOR^OLD")), QStringLiteral("1^1^1|old"));
+  QCOMPARE(db.scalar(QStringLiteral("SELECT STR_VAL FROM M_OPTION WHERE TNNO = 2 AND KEY_VAL = 'OPTION^X'")).toString(),
+           QStringLiteral("keep"));
+  QCOMPARE(userColors(0), defaultsBefore);
+  // The colour table is the new one, and the menu knows.
+  QCOMPARE(p->ctx->colors.color(ColorTable::GRID01), QColor(255, 128, 0));
+  QCOMPARE(menu.property("Result").toBool(), true);
+  QCOMPARE(changed.count(), 1);
+  const QStringList log = untimed(p->logLines());
+  QVERIFY(log.contains(QStringLiteral("【更新】担当者No : 2")));
+  QCOMPARE(log.last(), QStringLiteral("色編集画面 UNLOAD"));
+}
+
+void tst_frmColor::updateWithoutChangeRewritesTheSameValues() {
+  QObject other;
+  other.setObjectName(QStringLiteral("frmCSList"));
+  frmColor d(*p->ctx);
+  d.setParentForm(&other);
+  p->presenter.expect(QStringLiteral("色設定を更新しました。"));
+  d.cmdUpdate->click();
+  QMap<QString, QString> defaults = userColors(0);
+  QCOMPARE(userColors(2), defaults);
+  // Only a menu gets Result.
+  QVERIFY(!other.property("Result").isValid());
+  QVERIFY(d.changed());
+}
+
+void tst_frmColor::failedUpdateRollsBack() {
+  Db& db = p->ctx->db();
+  db.execute(QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (2, 'COLOR^GRID01', '1^2^3', 'mine')"));
+  frmColor d(*p->ctx);
+  // A key longer than the column holds breaks the last insert of the save.
+  d.spdList->setText(3, d.spdList->maxRows(), QStringLiteral("COLOR^") + QString(60, QLatin1Char('X')));
+  p->presenter.expect(QStringLiteral("予期しないエラーが発生しました。(cmdUpdate_Click)"));
+  d.cmdUpdate->click();
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(userColors(2).size(), 1);
+  QCOMPARE(userColors(2).value(QStringLiteral("COLOR^GRID01")), QStringLiteral("1^2^3|mine"));
+  QVERIFY(!d.changed());
+}
+
+void tst_frmColor::resetCopiesTheDefaultsAndStaysOpen() {
+  Db& db = p->ctx->db();
+  db.execute(QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (2, 'COLOR^GRID01', '1^2^3', 'mine')"));
+  db.execute(QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (2, 'COLOR^ZZZ', '4^5^6', 'only mine')"));
+  db.execute(QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (2, 'OPTION^X', 'keep', NULL)"));
+  PNX_LoadColors(*p->ctx);
+  QCOMPARE(p->ctx->colors.color(ColorTable::GRID01), QColor(1, 2, 3));
+  QObject menu;
+  menu.setObjectName(QStringLiteral("frmAnalyzeMenu"));
+  frmColor d(*p->ctx);
+  d.setParentForm(&menu);
+  d.show();
+  QCOMPARE(d.spdList->maxRows(), 33);
+  p->presenter.expect(QStringLiteral("色設定を初期設定に戻します。\r\nよろしいですか？"), MsgAnswer::Yes);
+  p->presenter.expect(QStringLiteral("色設定を初期設定に戻しました。"));
+  d.cmdDefault->click();
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(p->presenter.shown.at(0).style, 292);
+  QCOMPARE(p->presenter.shown.at(0).title, QStringLiteral("質問"));
+  QCOMPARE(userColors(2), userColors(0));
+  QCOMPARE(db.scalar(QStringLiteral("SELECT STR_VAL FROM M_OPTION WHERE TNNO = 2 AND KEY_VAL = 'OPTION^X'")).toString(),
+           QStringLiteral("keep"));
+  QCOMPARE(p->ctx->colors.color(ColorTable::GRID01), QColor(255, 255, 255));
+  // The dialog stays open on the defaults; cancelling keeps the reset and the menu's Result.
+  QVERIFY(d.isVisible());
+  QCOMPARE(d.spdList->maxRows(), 32);
+  QCOMPARE(d.spdList->backColor(2, rowOfKey(d, QStringLiteral("COLOR^GRID01"))), QColor(255, 255, 255));
+  d.cmdCancel->click();
+  QCOMPARE(d.result(), int(QDialog::Rejected));
+  QCOMPARE(menu.property("Result").toBool(), true);
+  const QStringList log = untimed(p->logLines());
+  const int deleted = int(log.indexOf(QStringLiteral("【削除】担当者No : 2")));
+  QVERIFY(deleted >= 0);
+  QCOMPARE(log.at(deleted + 1), QStringLiteral("【追加】担当者No : 2"));
+}
+
+void tst_frmColor::resetAnsweredNoChangesNothing() {
+  Db& db = p->ctx->db();
+  db.execute(QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (2, 'COLOR^GRID01', '1^2^3', 'mine')"));
+  frmColor d(*p->ctx);
+  p->presenter.expect(QStringLiteral("色設定を初期設定に戻します。"), MsgAnswer::No);
+  d.cmdDefault->click();
+  QCOMPARE(userColors(2).size(), 1);
+  QVERIFY(!d.changed());
+}
+
+void tst_frmColor::brokenStoredColourIsReported() {
+  p->ctx->db().execute(
+      QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (2, 'COLOR^GRID01', '300^0', 'x')"));
+  p->presenter.expect(QStringLiteral("予期しないエラーが発生しました。(frmColor_GetData)"));
+  frmColor d(*p->ctx);
+  QCOMPARE(p->presenter.pending(), 0);
+  QVERIFY(p->run.endedAbruptly);
+}
+
+void tst_frmColor::colourChangeRedrawsTheOpenGridScreen() {
+  writeListLayout();
+  PNX_RegisterForm(QStringLiteral("frmCSList"), [](RunContext& ctx) { return new GridListScreen(ctx); });
+  frmMain* frame = PNX_OpenMainFrame(*p->ctx);
+  QVERIFY(frame);
+  auto* menu = qobject_cast<frmMainMenu*>(PNX_FindForm(*p->ctx, QStringLiteral("frmMainMenu")));
+  QVERIFY(menu);
+  QTest::mouseClick(menu->cmdCustomer, Qt::LeftButton);
+  auto* screen = qobject_cast<GridListScreen*>(PNX_FindForm(*p->ctx, QStringLiteral("frmCSList")));
+  QVERIFY(screen);
+  SpreadGrid* grid = screen->spdList;
+  QVERIFY(QTest::qWaitForWindowExposed(grid));
+
+  // The layout file gave the columns and the locked ones; the colour table the colours.
+  QCOMPARE(grid->text(2, 0), QStringLiteral("顧客名"));
+  QVERIFY(grid->isLocked(1, 3) && !grid->isLocked(2, 3));
+  auto pixel = [grid](int col, int row) {
+    const QImage img = grid->viewport()->grab().toImage();
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, col - 1));
+    return img.pixelColor((cell.topLeft() + QPoint(2, 2)) * img.devicePixelRatio());
+  };
+  grid->setActiveCell(3, 6);
+  QCOMPARE(pixel(2, 1), QColor(255, 255, 255));  // GRID01
+  QCOMPARE(pixel(2, 2), QColor(234, 243, 255));  // GRID02
+  QCOMPARE(pixel(1, 2), QColor(240, 240, 240));  // LOCK
+  QVERIFY(grabWithCaption(frame).save(testOutputPath(QStringLiteral("frmColor_gridScreen_before.png"))));
+
+  // 色設定 from the menu's pop-up: new odd-row and lock colours, saved.
+  p->dialogs.expectDialog([this](QDialog& dialog) {
+    auto& d = static_cast<frmColor&>(dialog);
+    p->dialogs.answerColor(QColor(255, 250, 205));
+    emit d.spdList->dblClick(2, rowOfKey(d, QStringLiteral("COLOR^GRID01")));
+    p->dialogs.answerColor(QColor(200, 200, 200));
+    emit d.spdList->dblClick(2, rowOfKey(d, QStringLiteral("COLOR^LOCK")));
+    d.show();
+    d.grab().save(testOutputPath(QStringLiteral("frmColor_changed.png")));
+    p->presenter.expect(QStringLiteral("色設定を更新しました。"));
+    d.cmdUpdate->click();
+  });
+  QVERIFY(menu->mnuPUOptionSetting->isEnabled());
+  menu->mnuPUOptionSetting->trigger();
+  QCOMPARE(p->dialogs.dialogsShown, QStringList{QStringLiteral("frmColor")});
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(screen->refreshCount, 1);
+  QCOMPARE(pixel(2, 1), QColor(255, 250, 205));
+  QCOMPARE(pixel(2, 2), QColor(234, 243, 255));
+  QCOMPARE(pixel(1, 2), QColor(200, 200, 200));
+  QVERIFY(grabWithCaption(frame).save(testOutputPath(QStringLiteral("frmColor_gridScreen_after.png"))));
+}
+
+QTEST_MAIN(tst_frmColor)
+#include "tst_frmColor.moc"
