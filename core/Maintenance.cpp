@@ -67,50 +67,119 @@ DbConfig configOf(const DbConfig& base, const QString& file) {
   return c;
 }
 
-// Opens a database file by itself and tells whether it holds this system's schema.
-bool isOurDatabase(const DbConfig& config) {
-  Db db(config);
-  try {
+// The shape of a new database of this program (db/Schema), made once per run in a scratch
+// folder: what a restored database must hold.
+QStringList referenceShape(const DbConfig& base) {
+  static QStringList shape;
+  if (shape.isEmpty()) {
+    QTemporaryDir dir;
+    if (!dir.isValid()) throw fileError(QStringLiteral("作業フォルダを作成できません。"));
+    const DbConfig cfg = configOf(base, dir.filePath(QStringLiteral("reference.fdb")));
+    FirebirdAdmin::createDatabase(cfg);
+    Db db(cfg);
     db.open();
-  } catch (const DbError&) {
-    return false;
+    Schema::create(db);
+    shape = Schema::shape(db);
+    db.close();
   }
-  return Schema::looksLikeOurs(db);
+  return shape;
 }
 
-enum class Fresh { Ready, NotOurs, Newer };
+enum class Fresh { Ready, NotOurs, Newer, Damaged };
+
+struct Checked {
+  Fresh kind = Fresh::Ready;
+  QString detail;  // what is wrong, for a damaged one
+};
+
+// Checks a database file nobody else is attached to: a database of this system (an older
+// schema is brought up to date there, a newer one refused), clean in Firebird's validation,
+// holding every table, key and index a new database has, and every table readable to its end.
+Checked checkComplete(const DbConfig& cfg) {
+  {
+    Db db(cfg);
+    try {
+      db.open();
+    } catch (const DbError&) {
+      return {Fresh::NotOurs, {}};
+    }
+    const int version = Schema::version(db);
+    if (version > Schema::kVersion) return {Fresh::Newer, {}};
+    if (version == 0) return {Fresh::NotOurs, {}};
+  }
+  try {
+    const QString report = FirebirdAdmin::validate(cfg);
+    if (!report.isEmpty()) return {Fresh::Damaged, report};
+    Db db(cfg);
+    db.open();
+    Schema::upgrade(db);
+    const QStringList want = referenceShape(cfg);
+    const QStringList have = Schema::shape(db);
+    QStringList missing;
+    for (const QString& item : want)
+      if (!have.contains(item)) missing << item;
+    if (!missing.isEmpty())
+      return {Fresh::Damaged, QStringLiteral("次の定義がありません: ") + missing.mid(0, 5).join(QStringLiteral(", "))};
+    // Column entries are "TABLE.COLUMN ...": the tables are the program's own names.
+    QStringList tables;
+    for (const QString& item : want) {
+      const QString first = item.section(u' ', 0, 0);
+      if (first.contains(u'.')) tables << first.section(u'.', 0, 0);
+    }
+    tables.removeDuplicates();
+    for (const QString& table : tables) db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+  } catch (const DbError& e) {
+    return {Fresh::Damaged, e.message()};
+  }
+  return {};
+}
+
+// A file gbak wrote begins with its backup description record.
+bool isBackupFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  return f.read(3) == QByteArray("\x00\x02\x04", 3);
+}
 
 // Makes `fresh` from the chosen file: a backup is restored, a plain database file (as earlier
-// backups were) copied. A backup of an older schema is brought up to date; one of a newer
-// program is refused, since this program cannot work on it. The locks of the backup are
-// stale: only the restoring user's current locks (the management menu's) are carried over.
-Fresh prepareFresh(const DbConfig& config, const QString& source, const QString& fresh,
-                   const QList<std::array<int, 3>>& keepLocks) {
-  try {
-    FirebirdAdmin::restore(config, source, fresh);
-  } catch (const DbError&) {
+// backups were) copied; then it is checked whole. A backup of an older schema is brought up to
+// date; one of a newer program is refused, since this program cannot work on it. The locks
+// of the backup are stale: only the restoring user's current locks (the management menu's)
+// are carried over.
+Checked prepareFresh(const DbConfig& config, const QString& source, const QString& fresh,
+                     const QList<std::array<int, 3>>& keepLocks) {
+  if (isBackupFile(source)) {
+    try {
+      FirebirdAdmin::restore(config, source, fresh);
+    } catch (const DbError& e) {
+      return {Fresh::Damaged, e.message()};
+    }
+  } else {
     QFile::remove(fresh);
-    if (!QFile::copy(source, fresh)) return Fresh::NotOurs;
+    if (!QFile::copy(source, fresh)) return {Fresh::NotOurs, {}};
     QFile(fresh).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                 QFileDevice::WriteGroup);
   }
+  const Checked checked = checkComplete(configOf(config, fresh));
+  if (checked.kind != Fresh::Ready) return checked;
   Db db(configOf(config, fresh));
-  try {
-    db.open();
-  } catch (const DbError&) {
-    return Fresh::NotOurs;
-  }
-  const int version = Schema::version(db);
-  if (version > Schema::kVersion) return Fresh::Newer;
-  if (version > 0) Schema::upgrade(db);
-  if (!Schema::looksLikeOurs(db)) return Fresh::NotOurs;
+  db.open();
   Transaction t(db);
   db.execute(QStringLiteral("DELETE FROM T_HAITA"));
   for (const auto& l : keepLocks)
     db.execute(QStringLiteral("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO) VALUES(?,?,?)"), {l[0], l[1], l[2]});
   t.commit();
-  return Fresh::Ready;
+  return checked;
 }
+
+// Firebird's and gbak's texts can be long: the message shows their beginning.
+QString detailText(const QString& detail) {
+  constexpr int kMax = 300;
+  const QString oneLine = detail.simplified();
+  return oneLine.size() > kMax ? oneLine.left(kMax) + QStringLiteral("…") : oneLine;
+}
+
+const QString kUnchanged = QStringLiteral("データベースは元のままです。");
 
 const QString kOthersAttached = QStringLiteral("他のユーザが接続中のため、リストアできません。\r\n"
                                                "全員がログオフしてから実行してください。");
@@ -159,14 +228,25 @@ bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen) {
   });
   try {
     part = freeNameBeside(path, QStringLiteral("part"));
-    FirebirdAdmin::backup(config, part);
-    // The copy counts only once it restores into a database of ours.
+    // The copy counts only once it restores into a whole database of ours.
     QTemporaryDir scratch;
     if (!scratch.isValid()) throw fileError(QStringLiteral("作業フォルダを作成できません。"));
     const QString check = scratch.filePath(QStringLiteral("check.fdb"));
-    FirebirdAdmin::restore(config, part, check);
-    if (!isOurDatabase(configOf(config, check)))
-      throw fileError(QStringLiteral("バックアップファイルを確認できません。"));
+    QString failure;
+    try {
+      FirebirdAdmin::backup(config, part);
+      FirebirdAdmin::restore(config, part, check);
+      const Checked checked = checkComplete(configOf(config, check));
+      if (checked.kind != Fresh::Ready)
+        failure = checked.detail.isEmpty() ? QStringLiteral("バックアップを確認できません。") : checked.detail;
+    } catch (const DbError& e) {
+      failure = e.message();
+    }
+    if (!failure.isEmpty()) {
+      warn(ctx, QStringLiteral("バックアップできませんでした。指定されたファイルは変更していません。\r\nエラー=") +
+                    detailText(failure));
+      return false;
+    }
     replaceFile(part, path);
     part.clear();
   } catch (const std::exception& e) {
@@ -206,14 +286,21 @@ bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen) {
     q = QSqlQuery();
 
     fresh = freeNameBeside(config.file, QStringLiteral("restore"));
-    switch (prepareFresh(config, path, fresh, myLocks)) {
+    const Checked checked = prepareFresh(config, path, fresh, myLocks);
+    switch (checked.kind) {
       case Fresh::Ready: break;
       case Fresh::NotOurs:
-        warn(ctx, QStringLiteral("指定されたファイルは当システムのバックアップではありません。"));
+        warn(ctx, QStringLiteral("指定されたファイルは当システムのバックアップではありません。\r\n") + kUnchanged);
         return false;
       case Fresh::Newer:
         warn(ctx, QStringLiteral("指定されたファイルは新しいバージョンのプログラムのバックアップのため、"
-                                 "リストアできません。"));
+                                 "リストアできません。\r\n") +
+                      kUnchanged);
+        return false;
+      case Fresh::Damaged:
+        warn(ctx, QStringLiteral("リストアできませんでした。") + kUnchanged +
+                      QStringLiteral("\r\n指定されたファイルは壊れているか、途中までしかありません。\r\nエラー=") +
+                      detailText(checked.detail));
         return false;
     }
     // Once more right before the swap: someone may have logged in meanwhile.
@@ -260,7 +347,7 @@ bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen) {
   // A failed reconnect has already said so through the connection routine's own message.
   if (!PNX_SQLServercConnect(ctx)) return false;
   if (!failure.isEmpty()) {
-    warn(ctx, QStringLiteral("リストアできませんでした。データベースは元のままです。\r\nエラー=") + failure);
+    warn(ctx, QStringLiteral("リストアできませんでした。") + kUnchanged + QStringLiteral("\r\nエラー=") + failure);
     return false;
   }
   if (!copyLeftAt.isEmpty())

@@ -359,4 +359,46 @@ int upgrade(Db& db) {
   return run;
 }
 
+QStringList shape(Db& db) {
+  QStringList out;
+  const auto collect = [&](const char* sql) {
+    QSqlQuery q = db.exec(QString::fromLatin1(sql));
+    while (q.next()) out << q.value(0).toString();
+  };
+  collect(
+      "SELECT TRIM(rf.RDB$RELATION_NAME) || '.' || TRIM(rf.RDB$FIELD_NAME) || ' ' || f.RDB$FIELD_TYPE"
+      " || ' ' || COALESCE(f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_LENGTH) || ' ' || COALESCE(f.RDB$FIELD_SCALE, 0)"
+      " || ' ' || COALESCE(rf.RDB$NULL_FLAG, 0)"
+      " FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
+      " JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME"
+      " WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0");
+  // Indexes with their columns and whether they are active; those Firebird names itself
+  // (RDB$...) are counted under their constraints below.
+  collect(
+      "SELECT 'INDEX ' || TRIM(i.RDB$INDEX_NAME) || ' ' || TRIM(i.RDB$RELATION_NAME) || ' '"
+      " || COALESCE(i.RDB$UNIQUE_FLAG, 0) || ' ' || COALESCE(i.RDB$INDEX_TYPE, 0) || ' '"
+      " || COALESCE(i.RDB$INDEX_INACTIVE, 0) || ' ' || COALESCE((SELECT LIST(TRIM(s.RDB$FIELD_NAME), ',')"
+      " FROM RDB$INDEX_SEGMENTS s WHERE s.RDB$INDEX_NAME = i.RDB$INDEX_NAME), '')"
+      " || ' ' || COALESCE(CAST(i.RDB$EXPRESSION_SOURCE AS VARCHAR(2000)), '')"
+      " FROM RDB$INDICES i WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 AND i.RDB$INDEX_NAME NOT STARTING WITH 'RDB$'");
+  // Keys by table, kind and columns; NOT NULL is a column's own flag above.
+  collect(
+      "SELECT 'CONSTRAINT ' || TRIM(c.RDB$RELATION_NAME) || ' ' || TRIM(c.RDB$CONSTRAINT_TYPE) || ' '"
+      " || IIF(c.RDB$CONSTRAINT_NAME STARTING WITH 'INTEG_', '', TRIM(c.RDB$CONSTRAINT_NAME)) || ' '"
+      " || COALESCE((SELECT LIST(TRIM(s.RDB$FIELD_NAME), ',') FROM RDB$INDEX_SEGMENTS s"
+      " WHERE s.RDB$INDEX_NAME = c.RDB$INDEX_NAME), '')"
+      " || ' ' || COALESCE((SELECT i.RDB$INDEX_INACTIVE FROM RDB$INDICES i WHERE i.RDB$INDEX_NAME = c.RDB$INDEX_NAME), 0)"
+      " FROM RDB$RELATION_CONSTRAINTS c WHERE c.RDB$CONSTRAINT_TYPE <> 'NOT NULL'");
+  collect(
+      "SELECT 'GENERATOR ' || TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+  collect(
+      "SELECT 'TRIGGER ' || TRIM(RDB$TRIGGER_NAME) || ' ' || COALESCE(TRIM(RDB$RELATION_NAME), '') || ' '"
+      " || RDB$TRIGGER_TYPE || ' ' || COALESCE(RDB$TRIGGER_INACTIVE, 0)"
+      " FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+  collect(
+      "SELECT 'PROCEDURE ' || TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+  out.sort();
+  return out;
+}
+
 }  // namespace Schema

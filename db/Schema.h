@@ -34,6 +34,10 @@ QList<UpgradeStep> upgradeSteps();
 int version(Db& db);
 // Whether the database holds every table of the schema.
 bool looksLikeOurs(Db& db);
+// Tables and their columns, keys, indexes (and whether they are active), generators,
+// triggers and procedures of a database, one text each, sorted: two databases of one shape
+// give the same list, and a database that lacks any of them a shorter one.
+QStringList shape(Db& db);
 // Makes the schema on an empty database: the first shape, then every upgrade step.
 void create(Db& db);
 // Runs the missing upgrade steps; returns the number of steps run (0: already current).

@@ -1,11 +1,14 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include "TestProgram.h"
@@ -80,6 +83,69 @@ class OtherProcess {
   bool m_ready = false;
 };
 
+
+// Every row of every table and the schema itself, one text each: what a refused restore or
+// backup must leave exactly as it was. (The file's bytes themselves change with any read:
+// Firebird keeps its transaction counters in the file.)
+QStringList contents(Db& db) {
+  QStringList out = Schema::shape(db);
+  QStringList tables;
+  for (const QString& item : out)
+    if (item.section(' ', 0, 0).contains('.')) tables << item.section('.', 0, 0);
+  tables.removeDuplicates();
+  for (const QString& table : tables) {
+    QSqlQuery q = db.exec("SELECT * FROM " + table);
+    while (q.next()) {
+      QStringList values;
+      for (int i = 0; i < q.record().count(); ++i) values << q.value(i).toString();
+      out << table + ": " + values.join('|');
+    }
+  }
+  out.sort();
+  return out;
+}
+
+// Overwrites the record index of a few data pages of the program's own tables (relation ids
+// from 128 on) in a database file nobody is attached to; returns how many were hit.
+int damageDataPages(const QString& file, int pages) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadWrite)) return 0;
+  const qint64 pageSize = 16384;
+  int hit = 0;
+  for (qint64 at = pageSize; at + pageSize <= f.size() && hit < pages; at += pageSize) {
+    f.seek(at);
+    const QByteArray head = f.read(24);
+    const int relation = quint8(head[20]) | (quint8(head[21]) << 8);
+    if (quint8(head[0]) != 5 || relation < 128) continue;  // 5: a data page
+    f.seek(at + 24);
+    f.write(QByteArray(2000, char(0x5A)));
+    ++hit;
+  }
+  return hit;
+}
+
+// Standard input an open pipe nobody writes to, as when the program is started from a
+// script: anything that reads it would wait for ever.
+class OpenPipeAsInput {
+ public:
+  OpenPipeAsInput() {
+    if (::pipe(m_pipe) != 0) return;
+    m_saved = ::dup(0);
+    ::dup2(m_pipe[0], 0);
+  }
+  ~OpenPipeAsInput() {
+    if (m_saved < 0) return;
+    ::dup2(m_saved, 0);
+    ::close(m_saved);
+    ::close(m_pipe[0]);
+    ::close(m_pipe[1]);
+  }
+
+ private:
+  int m_pipe[2] = {-1, -1};
+  int m_saved = -1;
+};
+
 }  // namespace
 
 class tst_Maintenance : public QObject {
@@ -91,7 +157,11 @@ class tst_Maintenance : public QObject {
   void backupRefusals();
   void restoreFailuresLeaveDatabaseUnchanged_data();
   void restoreFailuresLeaveDatabaseUnchanged();
+  void restoreRefusesDamagedAndIncompleteFiles_data();
+  void restoreRefusesDamagedAndIncompleteFiles();
   void restoreAcceptsPlainDatabaseCopy();
+  void backupOfADamagedDatabaseIsNotPutInPlace_data();
+  void backupOfADamagedDatabaseIsNotPutInPlace();
   void serverDatabaseIsNotBackedUpHere();
   void lockListShowsAndFreesLocks();
   void lockListDeleteNeedsAdministrator();
@@ -294,6 +364,95 @@ void tst_Maintenance::restoreFailuresLeaveDatabaseUnchanged() {
   QVERIFY(leftovers(p.dir()).isEmpty());
 }
 
+void tst_Maintenance::restoreRefusesDamagedAndIncompleteFiles_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<double>("cut");  // the part of a real backup that is kept
+  QTest::addColumn<QString>("message");
+  const QString damaged = "リストアできませんでした。データベースは元のままです。\r\n"
+                          "指定されたファイルは壊れているか、途中までしかありません。\r\nエラー=";
+  QTest::newRow("backup cut after its first block") << "cut" << 0.002 << damaged;
+  QTest::newRow("backup cut at a tenth") << "cut" << 0.1 << damaged;
+  QTest::newRow("backup cut at half") << "cut" << 0.5 << damaged;
+  QTest::newRow("backup cut just before its end") << "cut" << 0.99 << damaged;
+  QTest::newRow("backup with garbage after its beginning") << "garbled" << 0.0 << damaged;
+  QTest::newRow("backup lacking a key") << "nokey" << 0.0 << damaged + "次の定義がありません: CONSTRAINT T_DR PRIMARY KEY PK_T_DR";
+  QTest::newRow("backup lacking an index") << "noindex" << 0.0 << damaged + "次の定義がありません: INDEX IX_T_DR_CSNO";
+  QTest::newRow("database copy with damaged pages") << "pages" << 0.0 << damaged;
+  QTest::newRow("backup of a newer schema") << "newer" << 0.0
+                                            << "新しいバージョンのプログラムのバックアップのため、リストアできません。\r\n"
+                                               "データベースは元のままです。";
+  QTest::newRow("garbage") << "garbage" << 0.0
+                           << "指定されたファイルは当システムのバックアップではありません。\r\nデータベースは元のままです。";
+}
+
+// Real backups and database copies made faulty by the test: each is refused with its reason,
+// nothing is asked on standard input, and the database stays as it was.
+void tst_Maintenance::restoreRefusesDamagedAndIncompleteFiles() {
+  QFETCH(QString, kind);
+  QFETCH(double, cut);
+  QFETCH(QString, message);
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  // Rows enough for a backup of some size.
+  for (int i = 1; i <= 400; ++i)
+    db.execute("INSERT INTO T_DR(TNNO,DRYMD,DRSEQ,CSNO,NOTES) VALUES(1,'20261214',?,?,?)",
+               {i, i, QString("打合せの記録 %1 ").arg(i).repeated(8)});
+  const QString bak = p.path("chosen.bak");
+  if (kind == "nokey") db.exec("ALTER TABLE T_DR DROP CONSTRAINT PK_T_DR");
+  if (kind == "noindex") db.exec("DROP INDEX IX_T_DR_CSNO");
+  if (kind == "newer") db.exec(QString("COMMENT ON DATABASE IS 'PNX schema version %1'").arg(Schema::kVersion + 1));
+  if (kind == "pages") {
+    db.close();
+    QVERIFY(QFile::copy(p.databaseFile(), bak));
+    QVERIFY(damageDataPages(bak, 3) > 0);
+    p.connect();
+  } else if (kind == "garbage") {
+    QFile f(bak);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 4096; ++i) {
+      const quint32 word = QRandomGenerator::global()->generate();
+      f.write(reinterpret_cast<const char*>(&word), sizeof word);
+    }
+  } else {
+    FirebirdAdmin::backup(p.ctx->ini.database, bak);
+  }
+  // The live database gets its key, index and version back; only the backup lacks them.
+  if (kind == "nokey") p.ctx->db().exec("ALTER TABLE T_DR ADD CONSTRAINT PK_T_DR PRIMARY KEY (TNNO, DRYMD, DRSEQ)");
+  if (kind == "noindex") p.ctx->db().exec("CREATE INDEX IX_T_DR_CSNO ON T_DR (CSNO)");
+  if (kind == "newer") p.ctx->db().exec(QString("COMMENT ON DATABASE IS 'PNX schema version %1'").arg(Schema::kVersion));
+  if (kind == "cut" || kind == "garbled") {
+    QFile f(bak);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    if (kind == "cut") {
+      QVERIFY(f.resize(qMax<qint64>(100, qint64(size * cut))));
+    } else {
+      f.seek(4096);
+      QByteArray noise(int(size - 4096), '\0');
+      for (char& c : noise) c = char(QRandomGenerator::global()->generate());
+      f.write(noise);
+    }
+  }
+  Db& live = p.ctx->db();
+  live.execute("UPDATE M_HL SET HLNAME='current'");
+  addHoliday(live, 1, "current");
+  const QStringList before = contents(live);
+  const ino_t inode = inodeOf(p.databaseFile());
+
+  OpenPipeAsInput pipe;
+  p.presenter.expect(message);
+  QVERIFY(!PNX_RestoreDatabase(*p.ctx, bak));
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.last().style, 48);
+  QVERIFY(!p.run.ended());
+
+  QCOMPARE(inodeOf(p.databaseFile()), inode);
+  QCOMPARE(contents(p.ctx->db()), before);
+  QVERIFY(!QFileInfo(PNX_RestoreSafetyCopy(*p.ctx)).exists());
+  QVERIFY(leftovers(p.dir()).isEmpty());
+}
+
 // Backups made before this version were plain copies of the database file.
 void tst_Maintenance::restoreAcceptsPlainDatabaseCopy() {
   TestProgram p;
@@ -310,6 +469,50 @@ void tst_Maintenance::restoreAcceptsPlainDatabaseCopy() {
   QVERIFY(PNX_RestoreDatabase(*p.ctx, bak));
   QCOMPARE(holidays(p.ctx->db()), QStringList{"old style"});
   QVERIFY(holidaysOf(p, PNX_RestoreSafetyCopy(*p.ctx)).isEmpty());
+}
+
+void tst_Maintenance::backupOfADamagedDatabaseIsNotPutInPlace_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("detail");
+  QTest::newRow("a key missing") << "nokey" << "次の定義がありません: CONSTRAINT T_DR PRIMARY KEY PK_T_DR";
+  QTest::newRow("an index missing") << "noindex" << "次の定義がありません: INDEX IX_T_DR_CSNO";
+  QTest::newRow("damaged pages") << "pages" << "";
+}
+
+// A database that does not back up whole (as a faulty restore of old left some) gets no
+// backup: the chosen file keeps what it held and the user is told why.
+void tst_Maintenance::backupOfADamagedDatabaseIsNotPutInPlace() {
+  QFETCH(QString, kind);
+  QFETCH(QString, detail);
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  for (int i = 1; i <= 400; ++i)
+    db.execute("INSERT INTO T_DR(TNNO,DRYMD,DRSEQ,CSNO,NOTES) VALUES(1,'20261214',?,?,?)",
+               {i, i, QString("打合せの記録 %1 ").arg(i).repeated(8)});
+  if (kind == "nokey") db.exec("ALTER TABLE T_DR DROP CONSTRAINT PK_T_DR");
+  if (kind == "noindex") db.exec("DROP INDEX IX_T_DR_CSNO");
+  if (kind == "pages") {
+    db.close();
+    QVERIFY(damageDataPages(p.databaseFile(), 3) > 0);
+    p.connect();
+  }
+  const QString bak = p.path("保存先.bak");
+  QFile stale(bak);
+  QVERIFY(stale.open(QIODevice::WriteOnly));
+  stale.write("an older backup");
+  stale.close();
+
+  OpenPipeAsInput pipe;
+  p.presenter.expect("バックアップできませんでした。指定されたファイルは変更していません。\r\nエラー=" + detail);
+  QVERIFY(!PNX_BackupDatabase(*p.ctx, bak));
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.last().style, 48);
+  QVERIFY(!p.run.ended());
+  QFile kept(bak);
+  QVERIFY(kept.open(QIODevice::ReadOnly));
+  QCOMPARE(kept.readAll(), QByteArray("an older backup"));
+  QVERIFY(leftovers(p.dir()).isEmpty());
 }
 
 void tst_Maintenance::serverDatabaseIsNotBackedUpHere() {

@@ -18,29 +18,6 @@ class tst_Schema : public QObject {
   void upgradedFirstShapeEqualsANewDatabase();
 };
 
-// Tables, columns, keys and indexes of a database, one text each, sorted: two databases of
-// one shape give the same list.
-static QStringList shapeOf(Db& db) {
-  QStringList out;
-  QSqlQuery q = db.exec(
-      "SELECT TRIM(rf.RDB$RELATION_NAME) || '.' || TRIM(rf.RDB$FIELD_NAME) || ' ' || f.RDB$FIELD_TYPE"
-      " || ' ' || COALESCE(f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_LENGTH) || ' ' || COALESCE(f.RDB$FIELD_SCALE, 0)"
-      " || ' ' || COALESCE(rf.RDB$NULL_FLAG, 0)"
-      " FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
-      " JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME"
-      " WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0");
-  while (q.next()) out << q.value(0).toString();
-  QSqlQuery i = db.exec(
-      "SELECT TRIM(i.RDB$INDEX_NAME) || ' ' || TRIM(i.RDB$RELATION_NAME) || ' ' || COALESCE(i.RDB$UNIQUE_FLAG, 0)"
-      " || ' ' || COALESCE(i.RDB$INDEX_TYPE, 0) || ' ' || COALESCE((SELECT LIST(TRIM(s.RDB$FIELD_NAME), ',')"
-      " FROM RDB$INDEX_SEGMENTS s WHERE s.RDB$INDEX_NAME = i.RDB$INDEX_NAME), '')"
-      " || ' ' || COALESCE(CAST(i.RDB$EXPRESSION_SOURCE AS VARCHAR(2000)), '')"
-      " FROM RDB$INDICES i WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 AND i.RDB$INDEX_NAME NOT STARTING WITH 'RDB$'");
-  while (i.next()) out << i.value(0).toString();
-  out.sort();
-  return out;
-}
-
 void tst_Schema::newDatabaseHoldsTheDefaultRows() {
   QFETCH(TestProgram::Mode, mode);
   TestProgram p(true, mode);
@@ -88,7 +65,7 @@ void tst_Schema::stepsCountUpToTheVersion() {
 // of a new one: every upgrade step is also part of a new database, and the reverse.
 void tst_Schema::upgradedFirstShapeEqualsANewDatabase() {
   TestProgram fresh;
-  const QStringList want = shapeOf(fresh.connect());
+  const QStringList want = Schema::shape(fresh.connect());
 
   TestProgram old(false);
   FirebirdAdmin::createDatabase(old.ctx->ini.database);
@@ -102,7 +79,7 @@ void tst_Schema::upgradedFirstShapeEqualsANewDatabase() {
   QCOMPARE(Schema::version(db), 1);
   QCOMPARE(Schema::upgrade(db), Schema::kVersion - 1);
   QCOMPARE(Schema::version(db), Schema::kVersion);
-  QCOMPARE(shapeOf(db), want);
+  QCOMPARE(Schema::shape(db), want);
 }
 
 QTEST_MAIN(tst_Schema)
