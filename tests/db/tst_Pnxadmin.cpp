@@ -55,7 +55,7 @@ void tst_Pnxadmin::initDbMakesADatabaseTheProgramStartsOn() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("PNX_AUTOMATE", "click:cmdCancel");
   QCOMPARE(run(p.path("pnx"), {}, &out, {}, env), 0);
-  QVERIFY(p.logLines().join(u'\n').contains("ログイン画面 LOAD"));
+  QVERIFY(p.allLogLines().join(u'\n').contains("ログイン画面 LOAD"));
 }
 
 void tst_Pnxadmin::initDbAsksForTheAdministrator() {

@@ -61,7 +61,7 @@ tst_Startup::Result tst_Startup::finish(TestProgram& p, QProcess* proc) {
   r.exitCode = proc->exitStatus() == QProcess::NormalExit ? proc->exitCode() : -1;
   for (const QString& line : QString::fromUtf8(proc->readAllStandardOutput()).split(u'\n'))
     if (line.startsWith(QLatin1String("PNX-MSG|"))) r.messages << line.mid(8);
-  r.log = p.logLines();
+  r.log = p.allLogLines();
   delete proc;
   return r;
 }
@@ -161,15 +161,15 @@ void tst_Startup::secondStartIsRefused() {
   TestProgram p;
   install(p);
   QProcess* first = start(p, QStringLiteral("wait:200000"));
-  QTRY_VERIFY_WITH_TIMEOUT(untimed(p.logLines()).contains("ログイン画面 LOAD"), 30000);
-  const QStringList logBefore = p.logLines();
+  QTRY_VERIFY_WITH_TIMEOUT(untimed(p.allLogLines()).contains("ログイン画面 LOAD"), 30000);
+  const QStringList logBefore = p.allLogLines();
   QProcess* second = start(p, QString());
   QVERIFY(second->waitForFinished(30000));
   QCOMPARE(second->exitCode(), 1);
   const QString out = QString::fromUtf8(second->readAllStandardOutput());
   QVERIFY2(out.contains("PNX-MSG|16|エラー|既に起動されています。"), qPrintable(out));
   delete second;
-  QCOMPARE(p.logLines(), logBefore);
+  QCOMPARE(p.allLogLines(), logBefore);
   QCOMPARE(first->state(), QProcess::Running);
   first->kill();
   first->waitForFinished();
@@ -197,7 +197,7 @@ void tst_Startup::terminateEndsTheRun() {
   TestProgram p;
   install(p);
   QProcess* proc = start(p, QStringLiteral("wait:200000"));
-  QTRY_VERIFY_WITH_TIMEOUT(untimed(p.logLines()).contains("ログイン画面 LOAD"), 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(untimed(p.allLogLines()).contains("ログイン画面 LOAD"), 30000);
   proc->terminate();
   const bool ended = proc->waitForFinished(10000);
   if (!ended) {
@@ -206,7 +206,7 @@ void tst_Startup::terminateEndsTheRun() {
   }
   delete proc;
   QVERIFY(ended);
-  QCOMPARE(untimed(p.logLines()).value(2), QStringLiteral("システム終了しました。"));
+  QCOMPARE(untimed(p.allLogLines()).value(2), QStringLiteral("システム終了しました。"));
   // The next start finds the database and the instance lock free.
   const Result again = finish(p, start(p, QStringLiteral("click:cmdCancel")));
   QCOMPARE(again.exitCode, 0);

@@ -120,6 +120,19 @@ QStringList TestProgram::logLines() const {
   return lines;
 }
 
+QStringList TestProgram::allLogLines() const {
+  QStringList lines;
+  const QDir folder(QDir(dir()).filePath(QStringLiteral("log")));
+  for (const QString& name : folder.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+    QFile f(folder.filePath(name));
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    QStringList part = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    if (!part.isEmpty() && part.last().isEmpty()) part.removeLast();
+    lines << part;
+  }
+  return lines;
+}
+
 Db& TestProgram::connect() {
   ctx->connection = std::make_unique<Db>(ctx->ini.database);
   ctx->connection->open();

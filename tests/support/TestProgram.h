@@ -29,6 +29,9 @@ class TestProgram {
   QString databaseFile() const { return path(QStringLiteral("PNX_MORVA.fdb")); }
   QString todaysLog() const;
   QStringList logLines() const;
+  // Every line of every daily log of the folder, oldest file first: the real program, run as a
+  // process of its own, logs by the machine's date, which need not be the fixed clock's.
+  QStringList allLogLines() const;
 
   // Opens ctx.connection on the folder's database.
   Db& connect();
