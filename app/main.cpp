@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "analysis/AnalysisScreens.h"
 #include "calendar/CalendarScreens.h"
 #include "core/Log.h"
 #include "core/RunContext.h"
@@ -17,6 +18,7 @@
 #include "platform/run/InstanceGuard.h"
 #include "platform/run/QtDialogRunner.h"
 #include "platform/run/QtMessagePresenter.h"
+#include "csv_exchange/CsvScreens.h"
 #include "platform/run/RunControl.h"
 #include "schedule/ScheduleScreens.h"
 #include "shell/Startup.h"
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
 
   registerScheduleScreens();
   registerCalendarScreens();
+  registerAnalysisScreens();
+  registerCsvScreens();
 
   const QString programDir = QCoreApplication::applicationDirPath();
   std::unique_ptr<MessagePresenter> presenter;

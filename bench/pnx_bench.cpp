@@ -34,6 +34,11 @@
 #include <vector>
 
 #include "BenchSeams.h"
+#include "analysis/AZListPrint.h"
+#include "analysis/AnalysisDetail.h"
+#include "analysis/AnalysisList.h"
+#include "analysis/frmAZList.h"
+#include "analysis/frmAZListProgress.h"
 #include "calendar/CalendarScreens.h"
 #include "calendar/DayList.h"
 #include "calendar/ReportPrint.h"
@@ -42,11 +47,13 @@
 #include "calendar/frmReport_W.h"
 #include "core/Colors.h"
 #include "core/LoginData.h"
+#include "csv_exchange/GridCsv.h"
 #include "core/RunContext.h"
 #include "core/Settings.h"
 #include "platform/db/Db.h"
 #include "platform/db/FirebirdEnv.h"
 #include "platform/grid/ReportGrid.h"
+#include "platform/grid/SpreadGrid.h"
 #include "schedule/DayGrid.h"
 #include "schedule/DayGridModel.h"
 #include "schedule/DayReport.h"
@@ -109,6 +116,10 @@ struct Op {
   std::function<qint64()> sql;
   std::function<void()> before;  // untimed, before each screen run
   std::function<void()> after;   // untimed, after each screen or SQL run
+  // When set, the time a run counts instead of its whole (ms), read after the run: the time
+  // to a screen's first rows, and beside it the time to the SQL's first row.
+  std::function<double()> screenTime;
+  std::function<double()> sqlTime;
 };
 
 struct Row {
@@ -198,7 +209,7 @@ struct Bench {
       QElapsedTimer t;
       t.start();
       const qint64 shown = op.screen();
-      const double ms = msSince(t);
+      const double ms = op.screenTime ? op.screenTime() : msSince(t);
       r.shown = shown;
       if (timed) paint.push_back(paintedMs());
       if (op.after) op.after();
@@ -206,7 +217,7 @@ struct Bench {
         QElapsedTimer s;
         s.start();
         r.rows = op.sql();
-        const double sqlMs = msSince(s);
+        const double sqlMs = op.sqlTime ? op.sqlTime() : msSince(s);
         if (op.after) op.after();
         if (timed) sql.push_back(sqlMs);
       } else {
@@ -748,6 +759,166 @@ std::vector<Op> operations(Bench& b) {
     ops.push_back(Op{QStringLiteral("(report output closed)")});
     ops.back().screen = [report] {
       closeAndDelete(*report);
+      return qint64(0);
+    };
+  }
+
+  // The analysis list of department 1: a month as it opens, a year searched (its first screen
+  // and its whole fill), the detail of the year's line with the most entries, the CSV of the
+  // year and the prints of the month and of the year.
+  {
+    const QDate monthFrom = kToday.addMonths(-1);
+    const QDate yearFrom = kToday.addYears(-1);
+    auto list = std::make_shared<std::unique_ptr<frmAZList>>();
+    auto openList = [&b, list] {
+      closeAndDelete(*list);
+      b.loginAs(*b.ctx, kAdmin, kDept, 0);
+      *list = std::make_unique<frmAZList>(*b.ctx);
+      (*list)->resize(1200, 700);
+      (*list)->show();
+      paintNow();
+      return qint64((*list)->spdList->maxRows());
+    };
+    auto filter = [&ctx](const QDate& from) { return AnalysisFilter::forUser(ctx, from, kToday, kDept, 0); };
+    auto bareList = [&db, filter](const QDate& from) {
+      const SqlText sql = mdlGetSQL_AZList(filter(from));
+      return readAll(db, sql.sql, sql.params);
+    };
+
+    Op open{QStringLiteral("analysis list: department 1, a month (open)"), QStringLiteral("open"), 100};
+    open.screen = openList;
+    open.after = [list] { closeAndDelete(*list); };
+    open.sql = [&db, bareList, monthFrom] {
+      return inOneTransaction(db, [&] {
+        readAll(db, kDepartments, {1});
+        readAll(db, kStaffOf, {kDept});
+        return bareList(monthFrom);
+      });
+    };
+    ops.push_back(open);
+
+    // A year searched: the time from the click to the first screen of rows, beside the time
+    // the bare SELECT takes to its first row.
+    auto clicked = std::make_shared<QElapsedTimer>();
+    auto firstShown = std::make_shared<double>(0);
+    auto searchYear = [list, clicked, firstShown, yearFrom] {
+      (*list)->spdList->setMaxRows(0);
+      (*list)->dtpFrom->setDate(yearFrom);
+      *firstShown = -1;
+      QObject::connect((*list).get(), &frmAZList::firstRowsShown, (*list).get(),
+                       [clicked, firstShown] {
+                         if (*firstShown < 0) *firstShown = msSince(*clicked);
+                       },
+                       Qt::SingleShotConnection);
+      clicked->start();
+      (*list)->cmdSearch->click();
+      paintNow();
+      return qint64((*list)->spdList->maxRows());
+    };
+    auto ensureList = [list, openList] {
+      if (!*list) openList();
+    };
+    auto firstRowAt = std::make_shared<double>(0);
+    Op first{QStringLiteral("analysis list: department 1, a year, first screen (search)"),
+             QStringLiteral("first screen"), 0};
+    first.before = ensureList;
+    first.screen = searchYear;
+    first.screenTime = [firstShown] { return *firstShown; };
+    first.sql = [&db, filter, yearFrom, firstRowAt] {
+      return inOneTransaction(db, [&] {
+        QElapsedTimer t;
+        t.start();
+        const SqlText sql = mdlGetSQL_AZList(filter(yearFrom));
+        QSqlQuery q = db.exec(sql.sql, sql.params);
+        qint64 rows = 0;
+        while (q.next()) {
+          if (rows++ == 0) *firstRowAt = msSince(t);
+        }
+        return rows;
+      });
+    };
+    first.sqlTime = [firstRowAt] { return *firstRowAt; };
+    ops.push_back(first);
+
+    Op whole{QStringLiteral("analysis list: department 1, a year, whole fill (search)"), QStringLiteral("fill"), 1000};
+    whole.before = ensureList;
+    whole.screen = searchYear;
+    whole.sql = [&db, bareList, yearFrom] { return inOneTransaction(db, [&] { return bareList(yearFrom); }); };
+    ops.push_back(whole);
+
+    // The line of the year with the most entries, found once.
+    auto largest = std::make_shared<AnalysisDetailKeys>();
+    auto findLargest = [&db, largest, yearFrom] {
+      if (largest->tnno != 0) return;
+      QSqlQuery q = db.exec(QStringLiteral("SELECT FIRST 1 DR.TNNO, COALESCE(DR.CSNO,0), COALESCE(DR.AKNO,0),"
+                                           " COALESCE(DR.DVCTNO,0), COALESCE(DR.DVNO,0) FROM T_DR DR"
+                                           " INNER JOIN M_TN TN ON TN.TNNO = DR.TNNO AND TN.BMNO = ?"
+                                           " WHERE DR.DRYMD BETWEEN ? AND ?"
+                                           " GROUP BY 1, 2, 3, 4, 5 ORDER BY COUNT(*) DESC"),
+                            {kDept, ymd(yearFrom), ymd(kToday)});
+      if (!q.next()) throw std::runtime_error("no entries in the year");
+      *largest = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt(),
+                  ymd(yearFrom).toInt(), ymd(kToday).toInt()};
+    };
+    auto detail = std::make_shared<std::unique_ptr<frmAZListProgress>>();
+    Op lines{QStringLiteral("analysis detail: the year's largest line (open)"), QStringLiteral("open"), 100};
+    lines.before = findLargest;
+    lines.screen = [&ctx, detail, largest] {
+      *detail = std::make_unique<frmAZListProgress>(ctx);
+      (*detail)->setTNNO(largest->tnno);
+      (*detail)->setCSNO(largest->csno);
+      (*detail)->setAKNO(largest->akno);
+      (*detail)->setDVCTNO(largest->dvctno);
+      (*detail)->setDVNO(largest->dvno);
+      (*detail)->setFROMYMD(largest->fromYmd);
+      (*detail)->setTOYMD(largest->toYmd);
+      (*detail)->Initialize();
+      (*detail)->show();
+      paintNow();
+      return qint64((*detail)->mfgMain->maxRows());
+    };
+    lines.after = [detail] { closeAndDelete(*detail); };
+    lines.sql = [&db, largest] {
+      return inOneTransaction(db, [&] {
+        const SqlText sql = PNX_AZDetailSQL(*largest);
+        return readAll(db, sql.sql, sql.params);
+      });
+    };
+    ops.push_back(lines);
+
+    Op csv{QStringLiteral("analysis CSV: department 1, a year"), QStringLiteral("CSV"), 1000, false};
+    csv.before = [list, openList, searchYear] {
+      if (!*list) openList();
+      if ((*list)->dtpFrom->date() != kToday.addYears(-1) || (*list)->spdList->maxRows() == 0) searchYear();
+    };
+    csv.screen = [&b, &ctx, list] {
+      const QString path = b.copyDir->filePath(QStringLiteral("analysis.csv"));
+      if (!PNX_CSVOut(ctx, *(*list)->spdList, CSVOutKind::AZList, b.copyDir->path(), path))
+        throw std::runtime_error("the analysis CSV was not written");
+      return qint64((*list)->spdList->maxRows());
+    };
+    ops.push_back(csv);
+
+    auto printFrom = [&b, list, openList](const QDate& from) {
+      if (!*list) openList();
+      (*list)->dtpFrom->setDate(from);
+      (*list)->cmdSearch->click();
+      const qsizetype before = b.dialogs.shown.size();
+      (*list)->cmdPrint->click();
+      if (b.dialogs.shown.size() == before) throw std::runtime_error("the analysis print showed no preview");
+      return qint64((*list)->spdList->maxRows());
+    };
+    Op monthPrint{QStringLiteral("analysis print: department 1, a month, to the preview"), QStringLiteral("report"), 1000,
+                  false};
+    monthPrint.screen = [printFrom, monthFrom] { return printFrom(monthFrom); };
+    ops.push_back(monthPrint);
+    Op yearPrint{QStringLiteral("analysis print: department 1, a year, to the preview"), QStringLiteral("report"), 0,
+                 false};
+    yearPrint.screen = [printFrom, yearFrom] { return printFrom(yearFrom); };
+    ops.push_back(yearPrint);
+    ops.push_back(Op{QStringLiteral("(analysis list closed)")});
+    ops.back().screen = [list] {
+      closeAndDelete(*list);
       return qint64(0);
     };
   }

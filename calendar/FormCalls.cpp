@@ -9,32 +9,6 @@
 #include "platform/run/DialogRunner.h"
 #include "shell/FormRegistry.h"
 
-int PNX_ExecFormByName(RunContext& ctx, QWidget* caller, const QString& formName, const QList<FormProperty>& properties,
-                       const char* initializer, std::optional<bool> initArg) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  QPointer<QWidget> form = PNX_CreateForm(ctx, formName);
-  auto* dialog = qobject_cast<QDialog*>(form.data());
-  if (!dialog) {
-    QApplication::restoreOverrideCursor();
-    delete form;
-    return -1;
-  }
-  if (caller) dialog->setParent(caller->window(), dialog->windowFlags() | Qt::Dialog);
-  for (const FormProperty& p : properties) dialog->setProperty(p.first, p.second);
-  if (initializer) {
-    if (initArg)
-      QMetaObject::invokeMethod(dialog, initializer, Qt::DirectConnection, Q_ARG(bool, *initArg));
-    else
-      QMetaObject::invokeMethod(dialog, initializer, Qt::DirectConnection);
-  }
-  QApplication::restoreOverrideCursor();
-  int result = -1;
-  // The initialiser may have closed a dialog that has nothing to show.
-  if (form) result = ctx.dialogs.exec(*dialog);
-  delete form;
-  return result;
-}
-
 int PNX_OpenEntryEditor(RunContext& ctx, QWidget* caller, const EntryEditorCall& call) {
   QList<FormProperty> props;
   if (call.updateFLG) props.append({"UpdateFLG", *call.updateFLG});

@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "shell/FormRegistry.h"
+
 class QObject;
 class QWidget;
 class RunContext;
@@ -16,15 +18,7 @@ class RunContext;
 // form registry, the way those dialogs are opened everywhere: load, set the public properties
 // in order, call the initialiser, show modally through the dialog runner.
 
-// One public property of a dialog: its name and value.
-using FormProperty = std::pair<const char*, QVariant>;
-
-// Opens the dialog registered as formName modally: sets the properties in order, invokes
-// `initializer` (with one Boolean argument when initArg is given; nothing when it is null)
-// and runs the dialog through ctx.dialogs. Returns the dialog's result, or -1 when no such
-// dialog is registered (nothing is shown then).
-int PNX_ExecFormByName(RunContext& ctx, QWidget* caller, const QString& formName, const QList<FormProperty>& properties,
-                       const char* initializer, std::optional<bool> initArg = std::nullopt);
+// PNX_ExecFormByName and FormProperty: core/FormRegistry.h.
 
 // The schedule-entry editor frmSchedule on one entry of a staff member's day (SEQNo 0, or one
 // above the day's highest DRSEQ: a new entry). updateFLG narrows the edit right when set.

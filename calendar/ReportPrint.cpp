@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <array>
 #include <functional>
 #include <stdexcept>
 
+#include "core/CsvFile.h"
 #include "core/DateInput.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
@@ -413,25 +413,7 @@ class WeeklyStaff {
 // ---- Day-report CSV ----
 
 
-QString csvField(const QString& value) {
-  QString v = value;
-  return u'"' + v.replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-QString csvLine(const QStringList& fields) {
-  QStringList quoted;
-  quoted.reserve(fields.size());
-  for (const QString& f : fields) quoted.append(csvField(f));
-  return quoted.join(u',') + kCrLf;
-}
-
 QString ymdKey(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
-
-void cannotReplace(RunContext& ctx) {
-  PNX_MsgBox(ctx, QStringLiteral("他のプログラムが使用中か,\r\n権限が無いためファイルを削除できません。"), 48,
-             QStringLiteral("警告"));
-  PNX_MsgBox(ctx, QStringLiteral("既存ファイルの削除に失敗しました。"), 48, QStringLiteral("警告"));
-}
 
 }  // namespace
 
@@ -657,27 +639,21 @@ ReportCsvResult PNX_ReportD_WriteCSV(RunContext& ctx, const QString& path, const
   const QString dir = folder.isEmpty() ? QFileInfo(path).absolutePath() : folder;
   if (!PNX_FolderExists(dir) && !PNX_CreateFolder(ctx, dir)) return ReportCsvResult::Failed;
   // An existing file that may not be replaced is refused before anything is written.
-  const QFileInfo existing(path);
-  if (existing.exists() && (!existing.isFile() || !(existing.permissions() & QFileDevice::WriteOwner))) {
-    cannotReplace(ctx);
-    return ReportCsvResult::Warned;
-  }
+  if (!PNX_CsvTargetReplaceable(ctx, path)) return ReportCsvResult::Warned;
   try {
-    QSaveFile file(path);
-    bool open = false;
+    CsvFile file(path);
     for (int tnno : tnnos) {
       QSqlQuery q = ctx.db().exec(QString::fromUtf8(kReportDCsvSql), {tnno, ymdKey(from), ymdKey(to)});
       const Row row(q);
       while (q.next()) {
-        if (!open) {
-          if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-          open = true;
-          file.write(Cp932::encode(csvLine({QStringLiteral("日付"), QStringLiteral("担当者名"), QStringLiteral("開始時刻"),
-                                            QStringLiteral("終了時刻"), QStringLiteral("訪問時間"), QStringLiteral("移動時間"),
-                                            QStringLiteral("目的"), QStringLiteral("次回訪問日"), QStringLiteral("顧客名"),
-                                            QStringLiteral("面談者1"), QStringLiteral("面談者2"), QStringLiteral("案件名"),
-                                            QStringLiteral("備考")})));
+        if (!file.isOpen()) {
+          file.open();
+          file.writeLine({QStringLiteral("日付"), QStringLiteral("担当者名"), QStringLiteral("開始時刻"),
+                          QStringLiteral("終了時刻"), QStringLiteral("訪問時間"), QStringLiteral("移動時間"),
+                          QStringLiteral("目的"), QStringLiteral("次回訪問日"), QStringLiteral("顧客名"),
+                          QStringLiteral("面談者1"), QStringLiteral("面談者2"), QStringLiteral("案件名"),
+                          QStringLiteral("備考")},
+                         true);
         }
         const QString start = row.text("DRSTARTTIME"), end = row.text("DRENDTIME");
         const int startMinutes = storedMinutes(start);
@@ -698,17 +674,11 @@ ReportCsvResult PNX_ReportD_WriteCSV(RunContext& ctx, const QString& path, const
             row.text("AKNAME"),
             row.text("NOTES"),
         };
-        if (file.write(Cp932::encode(csvLine(fields))) < 0) throw std::runtime_error(file.errorString().toStdString());
+        file.writeLine(fields, true);
       }
     }
-    if (!open) return ReportCsvResult::NoEntries;
-    if (!file.commit()) {
-      if (QFileInfo::exists(path)) {
-        cannotReplace(ctx);
-        return ReportCsvResult::Warned;
-      }
-      throw std::runtime_error(file.errorString().toStdString());
-    }
+    if (!file.isOpen()) return ReportCsvResult::NoEntries;
+    file.commit();
     return ReportCsvResult::Written;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, procName, e);

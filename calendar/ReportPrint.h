@@ -94,7 +94,7 @@ enum class ReportCsvResult {
 };
 
 // Writes the entries of the staff members (in the order given) from `from` to `to` into
-// `path` (CP932 without BOM, CR LF, every field in double quotes, a quote inside doubled).
+// `path` (core/CsvFile.h, every field in double quotes).
 // The file is written aside and put in place only once it is complete, so a run that finds
 // nothing or fails leaves an existing file untouched. `procName` names the routine in the
 // unexpected-error message.

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "core/Codes.h"
 #include "platform/db/Db.h"
 
 class MessagePresenter;
@@ -90,6 +91,8 @@ class RunContext {
   std::unique_ptr<QTemporaryDir> runFolder;
   // The one output workbook of the analysis prints and the progress report (gAnalyzeOutFile).
   QString analyzeOutFile;
+  // The list whose grid the CSV save dialog is writing (gCSVOutKind); None while it is closed.
+  CSVOutKind csvOutKind = CSVOutKind::None;
 
   MessagePresenter& presenter;
   RunControl& run;

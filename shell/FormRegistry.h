@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QWidget;
 class RunContext;
@@ -26,3 +30,13 @@ void PNX_UnregisterForm(const QString& formName);
 bool PNX_FormRegistered(const QString& formName);
 // A new form of that name, or nullptr when none is registered.
 QWidget* PNX_CreateForm(RunContext& ctx, const QString& formName);
+
+// One public property of a dialog: its name and value.
+using FormProperty = std::pair<const char*, QVariant>;
+
+// Opens the dialog registered as formName modally, the way dialogs of other areas are opened
+// everywhere: load, set the public properties in order, invoke `initializer` (with one Boolean
+// argument when initArg is given; nothing when it is null), show through ctx.dialogs. Returns
+// the dialog's result, or -1 when no such dialog is registered (nothing is shown then).
+int PNX_ExecFormByName(RunContext& ctx, QWidget* caller, const QString& formName, const QList<FormProperty>& properties,
+                       const char* initializer, std::optional<bool> initArg = std::nullopt);

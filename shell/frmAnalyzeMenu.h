@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/MenuForm.h"
+#include "shell/XlsReport.h"
 
 // The analysis menu (分析メニュー): the sales plan, progress, statistics and the analysis list.
 // It opens on the standby picture.
@@ -13,6 +14,11 @@ class frmAnalyzeMenu : public MenuForm {
   QPushButton* cmdProgress;
   QPushButton* cmdGraph;
   QPushButton* cmdList;
+  // The report component of the analysis prints, used by one print at a time.
+  XlsReport XlsAnalyze;
+
+  // The loaded analysis menu's XlsAnalyze; nullptr while no analysis menu is loaded.
+  static XlsReport* analyzeReport(RunContext& ctx);
 
  protected:
   void onFirstActivation() override;

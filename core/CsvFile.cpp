@@ -1,0 +1,106 @@
+#include "core/CsvFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/MsgBox.h"
+#include "platform/text/Cp932.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool needsQuotes(const QString& value) {
+  for (const QChar c : value) {
+    if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QString PNX_CsvField(const QString& value, bool alwaysQuote) {
+  if (!alwaysQuote && !needsQuotes(value)) return value;
+  QString v = value;
+  return u'"' + v.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString PNX_CsvLine(const QList<CsvField>& fields) {
+  QString line;
+  for (qsizetype i = 0; i < fields.size(); ++i) {
+    if (i > 0) line += u',';
+    line += PNX_CsvField(fields[i].value, fields[i].alwaysQuote);
+  }
+  return line + kCrLf;
+}
+
+QString PNX_CsvLine(const QStringList& values, bool alwaysQuote) {
+  QList<CsvField> fields;
+  fields.reserve(values.size());
+  for (const QString& v : values) fields.append({v, alwaysQuote});
+  return PNX_CsvLine(fields);
+}
+
+bool PNX_CsvTargetReplaceable(RunContext& ctx, const QString& path) {
+  const QFileInfo existing(path);
+  if (!existing.exists() && !existing.isSymLink()) return true;
+  // Renaming over a read-only file would succeed on this system; the file is refused as a
+  // delete of it would be.
+  if (existing.isFile() && (existing.permissions() & QFileDevice::WriteOwner)) return true;
+  PNX_MsgBox(ctx, QStringLiteral("他のプログラムが使用中か,\r\n権限が無いためファイルを削除できません。"), 48,
+             QStringLiteral("警告"));
+  PNX_MsgBox(ctx, QStringLiteral("既存ファイルの削除に失敗しました。"), 48, QStringLiteral("警告"));
+  return false;
+}
+
+void PNX_CsvWriteFailed(RunContext& ctx, const QString& path) {
+  const QFileInfo folder(QFileInfo(path).absolutePath());
+  QString reason;
+  if (!folder.exists() || !folder.isDir())
+    reason = QStringLiteral("保存先のフォルダが見つかりません。");
+  else if (!folder.isWritable())
+    reason = QStringLiteral("保存先のフォルダに書き込む権限がありません。");
+  else
+    reason = QStringLiteral("ディスクの空き容量が不足している可能性があります。");
+  PNX_MsgBox(ctx,
+             QStringLiteral("CSVファイルを保存できませんでした。") + kCrLf + reason + kCrLf + QStringLiteral("【") +
+                 QDir::toNativeSeparators(path) + QStringLiteral("】"),
+             48, QStringLiteral("警告"));
+}
+
+CsvFile::CsvFile(const QString& path) : m_path(path) {}
+
+CsvFile::~CsvFile() {
+  if (m_file) m_file->cancelWriting();
+}
+
+void CsvFile::open() {
+  m_file = std::make_unique<QSaveFile>(m_path);
+  if (!m_file->open(QIODevice::WriteOnly)) {
+    const QString error = m_file->errorString();
+    m_file.reset();
+    throw CsvWriteError(error);
+  }
+  m_lines = 0;
+}
+
+bool CsvFile::isOpen() const { return m_file != nullptr; }
+
+void CsvFile::write(const QString& line) {
+  if (!m_file) throw CsvWriteError(QStringLiteral("CSV file not open"));
+  const QByteArray bytes = Cp932::encode(line);
+  if (m_file->write(bytes) != bytes.size()) throw CsvWriteError(m_file->errorString());
+  ++m_lines;
+}
+
+void CsvFile::writeLine(const QList<CsvField>& fields) { write(PNX_CsvLine(fields)); }
+
+void CsvFile::writeLine(const QStringList& values, bool alwaysQuote) { write(PNX_CsvLine(values, alwaysQuote)); }
+
+void CsvFile::commit() {
+  if (!m_file) throw CsvWriteError(QStringLiteral("CSV file not open"));
+  const bool ok = m_file->commit();
+  const QString error = m_file->errorString();
+  m_file.reset();
+  if (!ok) throw CsvWriteError(error);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+
+class RunContext;
+
+// The CSV files the program writes (master data, list grids, the day report): code page 932
+// without a byte-order mark, lines ended by CR LF. A value holding a comma, a double quote or a
+// line break is put in double quotes with its quotes doubled; a plain value is written bare,
+// unless its field asks to be quoted always (text cells of a list, the master files' texts).
+
+struct CsvField {
+  QString value;
+  bool alwaysQuote = false;
+};
+
+// One field as it stands in the file.
+QString PNX_CsvField(const QString& value, bool alwaysQuote = false);
+// The fields joined by commas, CR LF at the end.
+QString PNX_CsvLine(const QList<CsvField>& fields);
+QString PNX_CsvLine(const QStringList& values, bool alwaysQuote = false);
+
+// The file could not be written: the folder is gone or may not be written, the disk is full.
+class CsvWriteError : public std::runtime_error {
+ public:
+  explicit CsvWriteError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+// Whether an existing file at path may be replaced. A read-only file (or something that is not
+// a file) is refused with the warning of PNX_DelFile and then "既存ファイルの削除に失敗しました。".
+// A path with no file passes.
+bool PNX_CsvTargetReplaceable(RunContext& ctx, const QString& path);
+
+// Says that the CSV file could not be written, with the likely reason found on the disk now
+// (the folder gone, no right to write there, else a full disk), as a warning naming the path.
+void PNX_CsvWriteFailed(RunContext& ctx, const QString& path);
+
+// Writes a CSV file aside and puts it in place only once it is whole, so a run that stops half
+// way (an error, a full disk, nothing to write) leaves an existing file as it was:
+//
+//   if (!PNX_CsvTargetReplaceable(ctx, path)) return false;
+//   CsvFile csv(path);
+//   csv.open();                                   // throws CsvWriteError
+//   csv.writeLine({{name, true}, {QString::number(n)}});
+//   csv.commit();                                 // throws CsvWriteError; nothing left aside
+//
+// Without commit() the aside file goes when the object does.
+class CsvFile {
+ public:
+  explicit CsvFile(const QString& path);
+  ~CsvFile();
+  CsvFile(const CsvFile&) = delete;
+  CsvFile& operator=(const CsvFile&) = delete;
+
+  void open();
+  bool isOpen() const;
+  void writeLine(const QList<CsvField>& fields);
+  void writeLine(const QStringList& values, bool alwaysQuote = false);
+  void commit();
+  // Lines written so far.
+  int lines() const { return m_lines; }
+
+ private:
+  void write(const QString& line);
+
+  QString m_path;
+  std::unique_ptr<QSaveFile> m_file;
+  int m_lines = 0;
+};
