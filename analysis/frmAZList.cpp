@@ -14,6 +14,7 @@
 
 #include "analysis/AZListPrint.h"
 #include "analysis/frmAZListProgress.h"
+#include "core/Exclusive.h"
 #include "shell/ComboFill.h"
 #include "shell/FormRegistry.h"
 #include "shell/GridServices.h"
@@ -277,7 +278,7 @@ void frmAZList::spdList_DblClick(int col, int row) {
 }
 
 void frmAZList::cmdCSV_Click() {
-  if (!PNX_OutputCheck(m_ctx, *spdList, 0)) return;
+  if (!PNX_OutputCheck(m_ctx, *spdList, DispNo::None)) return;
   m_ctx.csvOutKind = CSVOutKind::AZList;
   PNX_ExecFormByName(m_ctx, this, QStringLiteral("frmCSVOut"), {{"Spread", QVariant::fromValue<QObject*>(spdList)}},
                      nullptr);
@@ -291,7 +292,7 @@ XlsReport& frmAZList::report() {
 }
 
 void frmAZList::cmdPrint_Click() {
-  if (!PNX_OutputCheck(m_ctx, *spdList, 0)) return;
+  if (!PNX_OutputCheck(m_ctx, *spdList, DispNo::None)) return;
   HourGlass wait;
   const QString bumon = cmbBumon->currentIndex() > 0 ? cmbBumon->currentText() : QString();
   const int expected = spdList->maxRows();

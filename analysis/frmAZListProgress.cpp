@@ -64,6 +64,7 @@ frmAZListProgress::frmAZListProgress(RunContext& ctx, QWidget* parent) : QDialog
   lblTime = caption("lblTime", QStringLiteral("合計時間"), this);
   txtTime = textBox("txtTime", this);
   txtTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  txtTime->setMaximumWidth(160);
   cmdClose = new QPushButton(QStringLiteral("閉じる"), this);
   cmdClose->setObjectName(QStringLiteral("cmdClose"));
   cmdClose->setMinimumSize(90, 30);

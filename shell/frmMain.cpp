@@ -73,6 +73,7 @@ const QHash<QString, QString>& placementTable() {
       {QStringLiteral("frmAZPlan"), QStringLiteral("frmAnalyzeMenu")},
       {QStringLiteral("frmAZProgress"), QStringLiteral("frmAnalyzeMenu")},
       {QStringLiteral("frmAZCircle"), QStringLiteral("frmAnalyzeMenu")},
+      {QStringLiteral("frmAZList"), QStringLiteral("frmAnalyzeMenu")},
   };
   return table;
 }
