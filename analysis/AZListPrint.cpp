@@ -5,9 +5,9 @@
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
-#include "shell/XlsReport.h"
 #include "platform/report/ReportBook.h"
 #include "platform/run/Clock.h"
+#include "shell/XlsReport.h"
 
 namespace {
 

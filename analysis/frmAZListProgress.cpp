@@ -11,13 +11,13 @@
 #include <QVBoxLayout>
 
 #include "analysis/AnalysisDetail.h"
-#include "shell/HourGlass.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
 #include "platform/grid/ReportGrid.h"
 #include "schedule/ReadTransaction.h"
+#include "shell/HourGlass.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "shell/HourGlass.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
-#include "shell/StandardIcon.h"
 #include "csv_exchange/GridCsv.h"
 #include "csv_exchange/ListCsv.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/run/DialogRunner.h"
+#include "shell/HourGlass.h"
+#include "shell/StandardIcon.h"
 
 namespace {
 const QString kLogName = QStringLiteral("CSV保存");

@@ -4,10 +4,10 @@
 
 #include "AnalysisFixture.h"
 #include "analysis/AZListPrint.h"
-#include "shell/XlsReport.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRenderer.h"
 #include "platform/xl/Workbook.h"
+#include "shell/XlsReport.h"
 
 using namespace azfix;
 

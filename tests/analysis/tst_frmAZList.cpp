@@ -11,13 +11,13 @@
 #include "AnalysisFixture.h"
 #include "analysis/frmAZList.h"
 #include "analysis/frmAZListProgress.h"
-#include "shell/ComboFill.h"
 #include "csv_exchange/CsvScreens.h"
 #include "csv_exchange/frmCSVOut.h"
 #include "platform/grid/ReportGrid.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/text/Cp932.h"
+#include "shell/ComboFill.h"
 
 using namespace azfix;
 

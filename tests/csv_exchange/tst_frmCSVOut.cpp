@@ -6,12 +6,12 @@
 #include <QToolButton>
 
 #include "TestProgram.h"
-#include "shell/FormRegistry.h"
 #include "core/Log.h"
 #include "csv_exchange/CsvScreens.h"
 #include "csv_exchange/frmCSVOut.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/text/Cp932.h"
+#include "shell/FormRegistry.h"
 
 namespace {
 
