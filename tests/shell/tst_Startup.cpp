@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <memory>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -28,8 +29,10 @@ class tst_Startup : public QObject {
     QStringList log;
   };
   static void install(TestProgram& p, const QByteArray& ini = "[Error]\nLogLevel=4\n");
-  static QProcess* start(TestProgram& p, const QString& steps);
-  static Result finish(TestProgram& p, QProcess* proc);
+  // A test that fails half-way returns early: the owner then ends the program it started
+  // (QProcess kills its process when destroyed), so no program is left running after the test.
+  static std::unique_ptr<QProcess> start(TestProgram& p, const QString& steps);
+  static Result finish(TestProgram& p, std::unique_ptr<QProcess> proc);
   static QStringList untimed(const QStringList& lines);
 };
 
@@ -41,8 +44,8 @@ void tst_Startup::install(TestProgram& p, const QByteArray& ini) {
   f.write(ini);
 }
 
-QProcess* tst_Startup::start(TestProgram& p, const QString& steps) {
-  auto* proc = new QProcess;
+std::unique_ptr<QProcess> tst_Startup::start(TestProgram& p, const QString& steps) {
+  auto proc = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("PNX_AUTOMATE"), steps);
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -52,7 +55,7 @@ QProcess* tst_Startup::start(TestProgram& p, const QString& steps) {
   return proc;
 }
 
-tst_Startup::Result tst_Startup::finish(TestProgram& p, QProcess* proc) {
+tst_Startup::Result tst_Startup::finish(TestProgram& p, std::unique_ptr<QProcess> proc) {
   Result r;
   if (!proc->waitForFinished(60000)) {
     proc->kill();
@@ -62,7 +65,6 @@ tst_Startup::Result tst_Startup::finish(TestProgram& p, QProcess* proc) {
   for (const QString& line : QString::fromUtf8(proc->readAllStandardOutput()).split(u'\n'))
     if (line.startsWith(QLatin1String("PNX-MSG|"))) r.messages << line.mid(8);
   r.log = p.allLogLines();
-  delete proc;
   return r;
 }
 
@@ -160,20 +162,16 @@ void tst_Startup::missingLogSettingEndsInTheCleanup() {
 void tst_Startup::secondStartIsRefused() {
   TestProgram p;
   install(p);
-  QProcess* first = start(p, QStringLiteral("wait:200000"));
+  const std::unique_ptr<QProcess> first = start(p, QStringLiteral("wait:200000"));
   QTRY_VERIFY_WITH_TIMEOUT(untimed(p.allLogLines()).contains("ログイン画面 LOAD"), 30000);
   const QStringList logBefore = p.allLogLines();
-  QProcess* second = start(p, QString());
+  const std::unique_ptr<QProcess> second = start(p, QString());
   QVERIFY(second->waitForFinished(30000));
   QCOMPARE(second->exitCode(), 1);
   const QString out = QString::fromUtf8(second->readAllStandardOutput());
   QVERIFY2(out.contains("PNX-MSG|16|エラー|既に起動されています。"), qPrintable(out));
-  delete second;
   QCOMPARE(p.allLogLines(), logBefore);
   QCOMPARE(first->state(), QProcess::Running);
-  first->kill();
-  first->waitForFinished();
-  delete first;
 }
 
 void tst_Startup::logFolderThatCannotBeMade() {
@@ -196,7 +194,7 @@ void tst_Startup::terminateEndsTheRun() {
   // connection; the run ends instead, closing the connection and logging its end.
   TestProgram p;
   install(p);
-  QProcess* proc = start(p, QStringLiteral("wait:200000"));
+  std::unique_ptr<QProcess> proc = start(p, QStringLiteral("wait:200000"));
   QTRY_VERIFY_WITH_TIMEOUT(untimed(p.allLogLines()).contains("ログイン画面 LOAD"), 30000);
   proc->terminate();
   const bool ended = proc->waitForFinished(10000);
@@ -204,7 +202,7 @@ void tst_Startup::terminateEndsTheRun() {
     proc->kill();
     proc->waitForFinished();
   }
-  delete proc;
+  proc.reset();
   QVERIFY(ended);
   QCOMPARE(untimed(p.allLogLines()).value(2), QStringLiteral("システム終了しました。"));
   // The next start finds the database and the instance lock free.

@@ -40,14 +40,7 @@ QStringList tst_frmMain::run(TestProgram& p, const QString& steps, int& exitCode
   for (const QString& line : QString::fromUtf8(proc.readAllStandardOutput()).split(u'\n'))
     if (line.startsWith(QLatin1String("PNX-MSG|"))) messages << line.mid(8);
   QStringList lines;
-  // The day's log of the real clock; the run may cross midnight.
-  const QStringList logs = QDir(p.path(QStringLiteral("log"))).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
-  for (const QString& name : logs) {
-    QFile f(p.path(QStringLiteral("log/") + name));
-    if (!f.open(QIODevice::ReadOnly)) continue;
-    for (const QString& l : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-      lines << (l.size() > 9 && l[2] == u':' ? l.mid(9) : l);
-  }
+  for (const QString& l : p.allLogLines()) lines << (l.size() > 9 && l[2] == u':' ? l.mid(9) : l);
   return lines;
 }
 
