@@ -13,6 +13,7 @@
 #include "calendar/CalendarScreens.h"
 #include "core/Log.h"
 #include "core/RunContext.h"
+#include "customers_deals/CustomersDealsScreens.h"
 #include "platform/run/Automation.h"
 #include "platform/run/Clock.h"
 #include "platform/run/InstanceGuard.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   registerCalendarScreens();
   registerAnalysisScreens();
   registerCsvScreens();
+  registerCustomersDealsScreens();
 
   const QString programDir = QCoreApplication::applicationDirPath();
   std::unique_ptr<MessagePresenter> presenter;

@@ -25,6 +25,7 @@
 #include "platform/run/Clock.h"
 #include "platform/run/MessagePresenter.h"
 #include "schedule/DayReport.h"
+#include "schedule/EntryPickers.h"
 #include "schedule/ReadTransaction.h"
 #include "shell/ComboFill.h"
 #include "shell/FormRegistry.h"
@@ -224,8 +225,8 @@ void CalendarView::setRights(bool rights) {
                      mnuPUSchedulePaste, mnuPUScheduleDel_Day, mnuPUScheduleCut_Day, mnuPUScheduleCopy_Day,
                      mnuPUSchedulePaste_Day})
     a->setEnabled(rights);
-  // The customer picker comes with the customers area; until it is there its command stays off.
-  mnuPUScheduleCS->setEnabled(rights && PNX_FormRegistered(QStringLiteral("frmCSView")));
+  // The customer picker comes with the customers area; until it is offered its command stays off.
+  mnuPUScheduleCS->setEnabled(rights && PNX_EntryPickerOffered(EntryPickers::PickCustomer));
   mnuPUScheduleHistory->setEnabled(true);
 }
 

@@ -30,14 +30,16 @@ struct EntryEditorCall {
   int seqNo = 0;
   QDate startDate;
   std::optional<bool> updateFLG;
+  int customerNo = 0;  // above 0: a new entry starts with this customer
 };
 int PNX_OpenEntryEditor(RunContext& ctx, QWidget* caller, const EntryEditorCall& call);
 
-// The customer picker frmCSView as a calendar opens it: a customer chosen there becomes a new
-// entry of that staff member's day, made by the picker under the calendar's lock (1 monthly,
-// 2 weekly). The customers area registers the picker with these public properties:
-// ParentForm, TantoNo, DRYMD, SEQNo, StartDate, ExclusiveDispNo, BumonNo, CSNAME, and the
-// initialiser DspData(bool).
+// The customer picker (schedule/EntryPickers.h) as a calendar opens it: a customer chosen
+// there becomes a new entry of that staff member's day. The choice is accepted only once the
+// calendar's lock (TantoNo, 1 monthly or 2 weekly) is taken; refused, the picker stays open.
+// The entry editor then opens on the new entry with that customer, and the lock is released
+// when the editor closes. Returns the editor's result; 0 when no customer was chosen, -1 when
+// no picker is offered.
 struct CustomerPickerCall {
   QObject* parentForm = nullptr;
   int tantoNo = 0;

@@ -53,12 +53,36 @@ struct Attempt {
 // One try at taking the lock in one transaction: first removes the locks of the holders the
 // user chose to force free, then inserts. The key (DISPNO, WRTNNO) refuses the
 // insert while someone else holds the same lock, however close together two takers come.
-Attempt tryTake(Db& db, int me, int wrtnno, int dispno, const QList<int>& forced) {
+// The user's lock rows that this run does not hold: a former run's leftovers, or the same
+// user working elsewhere.
+QList<HeldLock> ownLeftovers(Db& db, int me, const QSet<HeldLock>& held) {
+  QList<HeldLock> rows;
+  QSqlQuery q = db.exec(QStringLiteral("SELECT WRTNNO, DISPNO FROM T_HAITA WHERE EXTNNO=? ORDER BY DISPNO, WRTNNO"), {me});
+  while (q.next()) {
+    const HeldLock l{me, q.value(0).toInt(), q.value(1).toInt()};
+    if (!held.contains(l)) rows.append(l);
+  }
+  return rows;
+}
+
+void deleteRows(Db& db, const QList<HeldLock>& rows) {
+  for (const HeldLock& l : rows)
+    db.execute(QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=? AND WRTNNO=? AND DISPNO=?"),
+               {l.extnno, l.wrtnno, l.dispno});
+}
+
+Attempt tryTake(Db& db, int me, int wrtnno, int dispno, const QList<int>& forced, const QSet<HeldLock>& held) {
   Attempt result;
   std::optional<int> blocker;
   try {
     Transaction t(db);
-    for (int holder : forced) db.execute(QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=?"), {holder});
+    for (int holder : forced) {
+      // Forcing the user's own rows free spares the ones this run holds.
+      if (holder == me)
+        deleteRows(db, ownLeftovers(db, me, held));
+      else
+        db.execute(QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=?"), {holder});
+    }
     if (wrtnno < 0) {
       // A whole-screen lock is also blocked by another holder's record lock of the screen.
       QSqlQuery q = db.exec(QStringLiteral("SELECT FIRST 1 EXTNNO FROM T_HAITA WHERE DISPNO=? AND EXTNNO<>? "
@@ -100,17 +124,36 @@ bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno) {
     Db& db = ctx.db();
     const int me = ctx.login.tnno;
 
-    // Leftovers of the user's own: a run that ended abruptly, or the same user elsewhere.
-    if (db.exists(QStringLiteral("SELECT 1 FROM T_HAITA WHERE EXTNNO=?"), {me})) {
+    const HeldLock wanted{me, wrtnno, dispno};
+
+    // Leftovers of the user's own: a run that ended abruptly, or the same user elsewhere. The
+    // locks this run holds (one per open screen of a road such as the calendar's new entry)
+    // are not leftovers.
+    const QList<HeldLock> leftovers = ownLeftovers(db, me, ctx.heldLocks);
+    if (!leftovers.isEmpty()) {
       if (!askForce(ctx, ctx.login.userId)) return false;
-      deleteLocks(db, QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=?"), {me});
+      for (int attempt = 1;; ++attempt) {
+        try {
+          Transaction t(db);
+          deleteRows(db, leftovers);
+          t.commit();
+          break;
+        } catch (const DbError& e) {
+          if (!e.isLockConflict() || attempt >= kConflictRetries) throw;
+        }
+      }
     }
 
     QList<int> forced;
     int quietRetries = 0;
     for (;;) {
-      const Attempt a = tryTake(db, me, wrtnno, dispno, forced);
-      if (a.kind == Attempt::Taken) return true;
+      const Attempt a = tryTake(db, me, wrtnno, dispno, forced, ctx.heldLocks);
+      if (a.kind == Attempt::Taken) {
+        ctx.heldLocks.insert(wanted);
+        return true;
+      }
+      // This run holds that very lock already (an outer screen of the same road).
+      if (a.holder == me && ctx.heldLocks.contains(wanted)) return true;
       if (a.kind == Attempt::Retry) {
         if (++quietRetries > kConflictRetries * 4)
           throw DbError(QStringLiteral("T_HAITA: the lock kept changing hands while it was being taken"));
@@ -132,6 +175,8 @@ bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno) {
 }
 
 void PNX_ExclusiveCancel(RunContext& ctx, int dispno) {
+  const int me = ctx.login.tnno;
+  ctx.heldLocks.removeIf([&](const HeldLock& l) { return l.extnno == me && l.dispno == dispno; });
   try {
     deleteLocks(ctx.db(), QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=? AND DISPNO=?"), {ctx.login.tnno, dispno});
   } catch (const std::exception& e) {

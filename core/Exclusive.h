@@ -45,8 +45,11 @@ constexpr int ManageMenu = 200;
 // WRTNNO of a lock on a whole screen: any lock of that screen blocks it, and it may be forced.
 constexpr int kWholeScreen = -1;
 
-// Takes the lock (WRTNNO, DISPNO) for the login user. The user's own leftover locks are
-// removed first, after a warning and a question. Another holder of a record lock refuses it
+// Takes the lock (WRTNNO, DISPNO) for the login user. The user's own leftover locks (rows of
+// the user that this run did not take: a former run's, or the same user's on another computer)
+// are removed first, after a warning and a question; the locks this run holds stay, so a road
+// of screens may hold one lock per open screen (ctx.heldLocks), and a lock the run already
+// holds is simply granted again. Another holder of a record lock refuses it
 // ("他のユーザが当画面を編集中です。"); a whole-screen lock held by another may be forced free
 // after a question, which removes every lock of that holder. The database's key refuses a
 // second holder, so two users taking it at the same moment end with one holder. Returns true
@@ -54,7 +57,7 @@ constexpr int kWholeScreen = -1;
 // The management menu's lock (screen 200) is refused to users without the administrator flag.
 bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno);
 
-// Releases the login user's locks of the screen.
+// Releases the login user's locks of the screen (those this run holds included).
 void PNX_ExclusiveCancel(RunContext& ctx, int dispno);
 
 // Whether any lock of the screen exists (the caller's own included). `userId` becomes the user

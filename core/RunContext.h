@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 #include <array>
@@ -71,6 +72,15 @@ struct ColorTable {
   }
 };
 
+// An edit lock (a T_HAITA row) this run took and has not released: holder, staff, screen.
+struct HeldLock {
+  int extnno = 0;
+  int wrtnno = 0;
+  int dispno = 0;
+  bool operator==(const HeldLock&) const = default;
+};
+inline size_t qHash(const HeldLock& l, size_t seed = 0) { return qHashMulti(seed, l.extnno, l.wrtnno, l.dispno); }
+
 // Run-wide state: one object, built afresh by each test.
 class RunContext {
  public:
@@ -93,6 +103,8 @@ class RunContext {
   QString analyzeOutFile;
   // The list whose grid the CSV save dialog is writing (gCSVOutKind); None while it is closed.
   CSVOutKind csvOutKind = CSVOutKind::None;
+  // The locks this run holds (core/Exclusive.h): a lock of its own is not a leftover to ask about.
+  QSet<HeldLock> heldLocks;
 
   MessagePresenter& presenter;
   RunControl& run;

@@ -141,9 +141,8 @@ frmSLHistory::frmSLHistory(RunContext& ctx, QWidget* parent) : QDialog(parent), 
   mfgMain->historyModel()->setErrorHandler(
       [this](const std::exception& e) { PNX_UnexpectedError(m_ctx, QStringLiteral("frmSLHistory_GetData"), e); });
 
-  const bool pickers = PNX_EntryPickers() != nullptr;
-  cmdCustomer->setEnabled(pickers);
-  cmdAnken->setEnabled(pickers);
+  cmdCustomer->setEnabled(PNX_EntryPickerOffered(EntryPickers::PickCustomer));
+  cmdAnken->setEnabled(PNX_EntryPickerOffered(EntryPickers::PickDeal));
 
   {
     ReadTransaction reads(m_ctx.connection.get());

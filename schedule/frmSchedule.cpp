@@ -535,10 +535,12 @@ void frmSchedule::enableControls() {
                                                     chkContents, cmbCategory, cmbBunrui, ChkStatus, txtTanto1,
                                                     txtTanto2, cmdAnkenClear, cmdUpdate, cmdDelete})
     w->setEnabled(editable);
-  // The pickers and editors belong to the customers-and-deals area; without them the buttons
-  // have nothing to open.
-  const bool pickers = editable && PNX_EntryPickers() != nullptr;
-  for (QPushButton* b : {cmdCustomer, cmdCustomerAdd, cmdAnken, cmdAnkenAdd}) b->setEnabled(pickers);
+  // The pickers and editors belong to the customers-and-deals area; a button whose dialog is
+  // not offered has nothing to open.
+  cmdCustomer->setEnabled(editable && PNX_EntryPickerOffered(EntryPickers::PickCustomer));
+  cmdCustomerAdd->setEnabled(editable && PNX_EntryPickerOffered(EntryPickers::EditCustomer));
+  cmdAnken->setEnabled(editable && PNX_EntryPickerOffered(EntryPickers::PickDeal));
+  cmdAnkenAdd->setEnabled(editable && PNX_EntryPickerOffered(EntryPickers::EditDeal));
   for (QPushButton* b : {cmdRevD, cmvRev, cmdFwd, cmdFwdD}) b->setEnabled(!m_openedFromPlan);
   cmdCancel->setEnabled(true);
   // Read-only notes can still be scrolled; they come last so that the focus does not start there.
@@ -808,7 +810,7 @@ EntryPickRequest pickRequest(const frmSchedule& f) {
 
 void frmSchedule::cmdCustomer_Click() {
   EntryPickers* pickers = PNX_EntryPickers();
-  if (!pickers) return;
+  if (!pickers || !pickers->offers(EntryPickers::PickCustomer)) return;
   if (const std::optional<EntryPick> chosen = pickers->pickCustomer(m_ctx, this, pickRequest(*this))) {
     m_customerNo = chosen->number;
     lblCustomer->setText(chosen->name);
@@ -817,7 +819,7 @@ void frmSchedule::cmdCustomer_Click() {
 
 void frmSchedule::cmdCustomerAdd_Click() {
   EntryPickers* pickers = PNX_EntryPickers();
-  if (!pickers) return;
+  if (!pickers || !pickers->offers(EntryPickers::EditCustomer)) return;
   m_csUpdate = false;
   if (const std::optional<EntryPick> saved = pickers->editCustomer(m_ctx, this, pickRequest(*this))) {
     m_csUpdate = true;
@@ -834,7 +836,7 @@ void frmSchedule::cmdClear_Click() {
 
 void frmSchedule::cmdAnken_Click() {
   EntryPickers* pickers = PNX_EntryPickers();
-  if (!pickers) return;
+  if (!pickers || !pickers->offers(EntryPickers::PickDeal)) return;
   if (const std::optional<EntryPick> chosen = pickers->pickDeal(m_ctx, this, pickRequest(*this))) {
     m_ankenNo = chosen->number;
     lblAnken->setText(chosen->name);
@@ -843,7 +845,7 @@ void frmSchedule::cmdAnken_Click() {
 
 void frmSchedule::cmdAnkenAdd_Click() {
   EntryPickers* pickers = PNX_EntryPickers();
-  if (!pickers) return;
+  if (!pickers || !pickers->offers(EntryPickers::EditDeal)) return;
   m_akUpdate = false;
   if (const std::optional<EntryPick> saved = pickers->editDeal(m_ctx, this, pickRequest(*this))) {
     m_akUpdate = true;

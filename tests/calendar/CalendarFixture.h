@@ -21,6 +21,7 @@
 #include "calendar/DayList.h"
 #include "core/Colors.h"
 #include "core/RunContext.h"
+#include "schedule/EntryPickers.h"
 #include "shell/ComboFill.h"
 #include "shell/FormRegistry.h"
 
@@ -96,6 +97,15 @@ inline void addRows(Db& db) {
 
 inline QString ymd(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 
+// The lock rows as "holder,staff,screen".
+inline QStringList lockRows(Db& db) {
+  QStringList rows;
+  QSqlQuery q = db.exec("SELECT EXTNNO, WRTNNO, DISPNO FROM T_HAITA ORDER BY EXTNNO, DISPNO, WRTNNO");
+  while (q.next())
+    rows << QStringLiteral("%1,%2,%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toInt());
+  return rows;
+}
+
 // The day as "DRSEQ:start" in DRSEQ order.
 inline QStringList day(Db& db, int tnno, const QString& drymd) {
   QStringList rows;
@@ -126,6 +136,35 @@ struct Opened {
 inline void registerStandIn(const QString& name) {
   PNX_RegisterForm(name, [name](RunContext&) { return new StandInDialog(name); });
 }
+
+// The customer picker of the customers area as the calendars see it: it records each request
+// and, when a customer is scripted, offers it to the caller's accept as a user's choice would
+// (once, or again after a refusal when `tries` says so).
+class StandInPickers : public EntryPickers {
+ public:
+  std::optional<EntryPick> customer;
+  int tries = 1;
+  QList<EntryPickRequest> requests;
+  QList<bool> accepted;
+  bool offers(Function f) const override { return f == PickCustomer; }
+  std::optional<EntryPick> pickCustomer(RunContext&, QWidget*, const EntryPickRequest& r,
+                                        const EntryPickAccept& accept) override {
+    requests << r;
+    if (!customer) return std::nullopt;
+    for (int i = 0; i < tries; ++i) {
+      accepted << (!accept || accept(*customer));
+      if (accepted.last()) return customer;
+    }
+    return std::nullopt;
+  }
+  std::optional<EntryPick> pickDeal(RunContext&, QWidget*, const EntryPickRequest&) override { return {}; }
+  std::optional<EntryPick> editCustomer(RunContext&, QWidget*, const EntryPickRequest&, EntryEditOutcome*) override {
+    return {};
+  }
+  std::optional<EntryPick> editDeal(RunContext&, QWidget*, const EntryPickRequest&, EntryEditOutcome*) override {
+    return {};
+  }
+};
 
 // Scripts one dialog run that records what it was given; `then` works the dialog further.
 inline void expectOpened(TestProgram& p, Opened& out, std::function<void(QDialog&)> then = {}) {

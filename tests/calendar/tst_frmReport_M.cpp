@@ -62,6 +62,7 @@ class tst_frmReport_M : public QObject {
   DayList* list(int i) { return m_view->lvwSchedule[i]; }
   QStringList log();
   std::unique_ptr<TestProgram> p;
+  std::shared_ptr<StandInPickers> m_pickers;
   std::unique_ptr<frmReport_M> m_view;
 };
 
@@ -71,14 +72,18 @@ void tst_frmReport_M::initTestCase() {
 }
 
 void tst_frmReport_M::init() {
-  for (const char* name : {"frmSchedule", "frmCSView", "frmSLHistory", "frmReport_List", "frmPRReport"})
+  for (const char* name : {"frmSchedule", "frmSLHistory", "frmReport_List", "frmPRReport"})
     registerStandIn(QLatin1String(name));
+  m_pickers = std::make_shared<StandInPickers>();
+  PNX_SetEntryPickers(m_pickers);
   p = std::make_unique<TestProgram>();
   addRows(p->connect());
 }
 
 void tst_frmReport_M::cleanup() {
   m_view.reset();
+  PNX_SetEntryPickers(nullptr);
+  m_pickers.reset();
   p.reset();
 }
 
@@ -520,25 +525,39 @@ void tst_frmReport_M::historyOfAnEntry() {
 
 void tst_frmReport_M::customerPicker() {
   open();
-  Opened o;
-  expectOpened(*p, o);
+  // Closed without a choice: nothing opens, no lock is left.
   lineCommand(m_view.get(), list(0), 0, "mnuPUScheduleCS");
-  QCOMPARE(o.form, QStringLiteral("frmCSView"));
-  QCOMPARE(o.calls, QStringList{QStringLiteral("DspData(1)")});
+  QCOMPARE(m_pickers->requests.size(), 1);
+  const EntryPickRequest& r = m_pickers->requests.last();
+  QCOMPARE(r.tantoNo, kTaro);
+  QCOMPARE(r.drymd, QStringLiteral("20261214"));
+  QCOMPARE(r.startDate, QDate(2026, 12, 14));
+  QCOMPARE(r.bumonNo, 1);
+  QCOMPARE(r.customerName, QStringLiteral("株式会社エービーシー"));
+  QCOMPARE(p->dialogs.pending(), 0);
+  QVERIFY(lockRows(p->ctx->db()).isEmpty());
+
+  // On "新規追加" the name filter is empty, for the picker's own default. A chosen customer is
+  // accepted under the view's lock (staff member, screen 1), held while the new entry is open.
+  m_pickers->customer = EntryPick{2, QStringLiteral("東京精機株式会社")};
+  Opened o;
+  QStringList locksMeanwhile;
+  expectOpened(*p, o, [&](QDialog&) { locksMeanwhile = lockRows(p->ctx->db()); });
+  lineCommand(m_view.get(), list(6), 0, "mnuPUScheduleCS");
+  QCOMPARE(m_pickers->requests.last().customerName, QString());
+  QCOMPARE(m_pickers->requests.last().drymd, QStringLiteral("20261221"));
+  QCOMPARE(m_pickers->accepted, QList<bool>{true});
+  QCOMPARE(o.form, QStringLiteral("frmSchedule"));
+  QCOMPARE(o.calls, QStringList{QStringLiteral("Initialize")});
   QCOMPARE(o.parentForm, m_view.get());
   QCOMPARE(o.props.value("TantoNo").toInt(), kTaro);
-  QCOMPARE(o.props.value("DRYMD").toString(), QStringLiteral("20261214"));
+  QCOMPARE(o.props.value("DRYMD").toString(), QStringLiteral("20261221"));
   QCOMPARE(o.props.value("SEQNo").toInt(), 0);
-  QCOMPARE(o.props.value("StartDate").toDate(), QDate(2026, 12, 14));
-  QCOMPARE(o.props.value("ExclusiveDispNo").toInt(), 1);
-  QCOMPARE(o.props.value("BumonNo").toInt(), 1);
-  QCOMPARE(o.props.value("CSNAME").toString(), QStringLiteral("株式会社エービーシー"));
-  // On "新規追加" the name filter is empty, for the picker's own default.
-  Opened n;
-  expectOpened(*p, n);
-  lineCommand(m_view.get(), list(6), 0, "mnuPUScheduleCS");
-  QCOMPARE(n.props.value("CSNAME").toString(), QString());
-  QCOMPARE(n.props.value("DRYMD").toString(), QStringLiteral("20261221"));
+  QCOMPARE(o.props.value("StartDate").toDate(), QDate(2026, 12, 21));
+  QCOMPARE(o.props.value("CustomerNo").toInt(), 2);
+  QVERIFY(!o.props.contains("UpdateFLG"));
+  QCOMPARE(locksMeanwhile, QStringList{QStringLiteral("%1,%1,1").arg(kTaro)});
+  QVERIFY(lockRows(p->ctx->db()).isEmpty());
 }
 
 void tst_frmReport_M::dateDoubleClickOpensTheDayList() {
@@ -579,7 +598,7 @@ void tst_frmReport_M::printHandsOverThePickersDate() {
 void tst_frmReport_M::commandsOfScreensNotYetThere() {
   // The customer picker and the report output come with other areas: until they are
   // registered, their commands are off instead of doing nothing.
-  PNX_UnregisterForm(QStringLiteral("frmCSView"));
+  PNX_SetEntryPickers(nullptr);
   PNX_UnregisterForm(QStringLiteral("frmPRReport"));
   open();
   QVERIFY(m_view->rights());

@@ -47,6 +47,7 @@ class tst_frmReport_W : public QObject {
   DayList* list(int k) { return m_view->findChild<DayList*>(QStringLiteral("lvwSchedule%1").arg(k)); }
   QStringList log();
   std::unique_ptr<TestProgram> p;
+  std::shared_ptr<StandInPickers> m_pickers;
   std::unique_ptr<frmReport_W> m_view;
 };
 
@@ -56,14 +57,18 @@ void tst_frmReport_W::initTestCase() {
 }
 
 void tst_frmReport_W::init() {
-  for (const char* name : {"frmSchedule", "frmCSView", "frmSLHistory", "frmReport_List", "frmPRReport"})
+  for (const char* name : {"frmSchedule", "frmSLHistory", "frmReport_List", "frmPRReport"})
     registerStandIn(QLatin1String(name));
+  m_pickers = std::make_shared<StandInPickers>();
+  PNX_SetEntryPickers(m_pickers);
   p = std::make_unique<TestProgram>();
   addRows(p->connect());
 }
 
 void tst_frmReport_W::cleanup() {
   m_view.reset();
+  PNX_SetEntryPickers(nullptr);
+  m_pickers.reset();
   p.reset();
 }
 
@@ -339,15 +344,36 @@ void tst_frmReport_W::dayCopyOfAnEmptyDayEmptiesTheClipboard() {
 
 void tst_frmReport_W::customerPickerTakesTheWeeklyLock() {
   open();
-  Opened o;
-  expectOpened(*p, o);
+  m_pickers->customer = EntryPick{1, QStringLiteral("株式会社エービーシー")};
+  m_pickers->tries = 2;
+  // Another user is on this staff member's week: the choice is refused and the picker stays
+  // open; the second try is refused too, and nothing opens.
+  auto other = p->otherConnection();
+  other->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (?, ?, 2)", {kTaro, kHanako});
+  p->presenter.expect(QStringLiteral("他のユーザが当画面を編集中です。"));
+  p->presenter.expect(QStringLiteral("他のユーザが当画面を編集中です。"));
   lineCommand(m_view.get(), list(13), 0, "mnuPUScheduleCS");
-  QCOMPARE(o.form, QStringLiteral("frmCSView"));
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(m_pickers->accepted, (QList<bool>{false, false}));
+  const EntryPickRequest& r = m_pickers->requests.last();
+  QCOMPARE(r.tantoNo, kHanako);
+  QCOMPARE(r.bumonNo, 1);
+  QCOMPARE(r.customerName, QStringLiteral("東京精機株式会社"));
+  QCOMPARE(p->dialogs.pending(), 0);
+
+  // Once free, the weekly lock (screen 2) is held while the new entry is open.
+  other->execute("DELETE FROM T_HAITA");
+  m_pickers->accepted.clear();
+  Opened o;
+  QStringList locksMeanwhile;
+  expectOpened(*p, o, [&](QDialog&) { locksMeanwhile = lockRows(p->ctx->db()); });
+  lineCommand(m_view.get(), list(13), 0, "mnuPUScheduleCS");
+  QCOMPARE(m_pickers->accepted, QList<bool>{true});
+  QCOMPARE(o.form, QStringLiteral("frmSchedule"));
   QCOMPARE(o.props.value("TantoNo").toInt(), kHanako);
-  QCOMPARE(o.props.value("ExclusiveDispNo").toInt(), 2);
-  QCOMPARE(o.props.value("BumonNo").toInt(), 1);
-  QCOMPARE(o.props.value("CSNAME").toString(), QStringLiteral("東京精機株式会社"));
-  QCOMPARE(o.calls, QStringList{QStringLiteral("DspData(1)")});
+  QCOMPARE(o.props.value("CustomerNo").toInt(), 1);
+  QCOMPARE(locksMeanwhile, QStringList{QStringLiteral("%1,%2,2").arg(kAdmin).arg(kHanako)});
+  QVERIFY(lockRows(p->ctx->db()).isEmpty());
 }
 
 void tst_frmReport_W::printHandsOverTheWeek() {

@@ -92,6 +92,8 @@ class tst_Exclusive : public QObject {
  private slots:
   void takeLock_data();
   void takeLock();
+  void locksOfThisRun_data();
+  void locksOfThisRun();
   void twoUsersOnScheduleEditor_data() { TestProgram::addModeRows(); }
   void twoUsersOnScheduleEditor();
   void simultaneousTakersEndWithOneHolder_data();
@@ -176,6 +178,70 @@ void tst_Exclusive::takeLock() {
   std::sort(actual.begin(), actual.end());
   QCOMPARE(actual, expected);
   QVERIFY(b.presenter.shown.isEmpty());
+}
+
+// User A's run takes locks through PNX_Exclusive ("taken"); rows of A that another run left
+// ("stale", written through B's connection) stay leftovers. A then takes one more lock.
+void tst_Exclusive::locksOfThisRun_data() {
+  addModeColumn();
+  QTest::addColumn<QStringList>("taken");
+  QTest::addColumn<QStringList>("stale");
+  QTest::addColumn<int>("dispno");
+  QTest::addColumn<QStringList>("script");
+  QTest::addColumn<bool>("granted");
+  QTest::addColumn<QStringList>("after");
+
+  const QString ownWarning = "ログインユーザ【ADMIN】は他画面を排他しています。|0";
+  const QString forceNo = "強制的に排他解除しますか？|0";
+  const QString forceYes = "強制的に排他解除しますか？|6";
+  for (const auto& [name, mode] : modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    // The calendar's new entry: the view's lock, then the entry editor's save and the customer editor.
+    *row("road of screens asks nothing") << mode << QStringList{"1", "102"} << QStringList{} << 3 << QStringList{}
+                                         << true << QStringList{"A,0,3", "A,A,1", "A,A,102"};
+    *row("leftover beside the road, Yes removes only it")
+        << mode << QStringList{"1"} << QStringList{"A,A,31"} << 102 << QStringList{ownWarning, forceYes} << true
+        << QStringList{"A,A,1", "A,A,102"};
+    *row("leftover beside the road, No") << mode << QStringList{"1"} << QStringList{"A,A,31"} << 102
+                                         << QStringList{ownWarning, forceNo} << false
+                                         << QStringList{"A,A,1", "A,A,31"};
+    *row("a lock the run holds is granted again")
+        << mode << QStringList{"1"} << QStringList{} << 1 << QStringList{} << true << QStringList{"A,A,1"};
+  }
+}
+
+void tst_Exclusive::locksOfThisRun() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QStringList, taken);
+  QFETCH(QStringList, stale);
+  QFETCH(int, dispno);
+  QFETCH(QStringList, script);
+  QFETCH(bool, granted);
+  QFETCH(QStringList, after);
+
+  TestProgram p(true, mode);
+  addStaff(p.connect());
+  p.loginAs(1);
+  OtherUser b(p, 2);
+  for (const QString& d : taken) QVERIFY(PNX_Exclusive(*p.ctx, d.toInt() == 3 ? 0 : 1, d.toInt()));
+  QVERIFY(p.presenter.shown.isEmpty());
+  insertRows(*b.ctx.connection, stale);
+
+  for (const QString& s : script) p.presenter.expect(s.section('|', 0, 0), s.section('|', 1).toInt());
+  QCOMPARE(PNX_Exclusive(*p.ctx, dispno == 3 ? 0 : 1, dispno), granted);
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(p.presenter.unexpected.isEmpty());
+  QStringList actual = lockRows(*b.ctx.connection);
+  std::sort(actual.begin(), actual.end());
+  QCOMPARE(actual, after);
+
+  // Released, a lock of this run is forgotten: the same row left by another run is a leftover.
+  PNX_ExclusiveCancel(*p.ctx, 1);
+  insertRows(*b.ctx.connection, {"A,A,1"});
+  p.presenter.expect("ログインユーザ【ADMIN】は他画面を排他しています。");
+  p.presenter.expect("強制的に排他解除しますか？", MsgAnswer::No);
+  QVERIFY(!PNX_Exclusive(*p.ctx, 1, 5));
+  QCOMPARE(p.presenter.pending(), 0);
 }
 
 void tst_Exclusive::twoUsersOnScheduleEditor() {

@@ -21,7 +21,9 @@ class FakePickers : public EntryPickers {
  public:
   std::optional<EntryPick> customer, deal;
   QList<EntryPickRequest> requests;
-  std::optional<EntryPick> pickCustomer(RunContext&, QWidget*, const EntryPickRequest& r) override {
+  bool offers(Function) const override { return true; }
+  std::optional<EntryPick> pickCustomer(RunContext&, QWidget*, const EntryPickRequest& r,
+                                        const EntryPickAccept&) override {
     requests << r;
     return customer;
   }
@@ -29,8 +31,12 @@ class FakePickers : public EntryPickers {
     requests << r;
     return deal;
   }
-  std::optional<EntryPick> editCustomer(RunContext&, QWidget*, const EntryPickRequest&) override { return {}; }
-  std::optional<EntryPick> editDeal(RunContext&, QWidget*, const EntryPickRequest&) override { return {}; }
+  std::optional<EntryPick> editCustomer(RunContext&, QWidget*, const EntryPickRequest&, EntryEditOutcome*) override {
+    return {};
+  }
+  std::optional<EntryPick> editDeal(RunContext&, QWidget*, const EntryPickRequest&, EntryEditOutcome*) override {
+    return {};
+  }
 };
 
 namespace {

@@ -39,7 +39,9 @@ class FakePickers : public EntryPickers {
  public:
   std::optional<EntryPick> customer, deal, savedCustomer, savedDeal;
   QList<EntryPickRequest> requests;
-  std::optional<EntryPick> pickCustomer(RunContext&, QWidget*, const EntryPickRequest& r) override {
+  bool offers(Function) const override { return true; }
+  std::optional<EntryPick> pickCustomer(RunContext&, QWidget*, const EntryPickRequest& r,
+                                        const EntryPickAccept&) override {
     requests << r;
     return customer;
   }
@@ -47,11 +49,11 @@ class FakePickers : public EntryPickers {
     requests << r;
     return deal;
   }
-  std::optional<EntryPick> editCustomer(RunContext&, QWidget*, const EntryPickRequest& r) override {
+  std::optional<EntryPick> editCustomer(RunContext&, QWidget*, const EntryPickRequest& r, EntryEditOutcome*) override {
     requests << r;
     return savedCustomer;
   }
-  std::optional<EntryPick> editDeal(RunContext&, QWidget*, const EntryPickRequest& r) override {
+  std::optional<EntryPick> editDeal(RunContext&, QWidget*, const EntryPickRequest& r, EntryEditOutcome*) override {
     requests << r;
     return savedDeal;
   }

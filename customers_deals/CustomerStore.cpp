@@ -1,0 +1,219 @@
+#include "customers_deals/CustomerStore.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QVariantList>
+
+#include "platform/db/Db.h"
+#include "schedule/EntryStore.h"
+
+namespace {
+
+// A writer that met another user's insert of the same number tries the next one.
+constexpr int kInsertRetries = 10;
+
+std::optional<QString> textOrNull(const QString& s) {
+  if (s.trimmed().isEmpty()) return std::nullopt;
+  return s;
+}
+
+QVariant bind(const std::optional<QString>& v) {
+  return v ? QVariant(*v) : QVariant(QMetaType::fromType<QString>());
+}
+
+QVariant bind(const std::optional<int>& v) {
+  return v ? QVariant(*v) : QVariant(QMetaType::fromType<int>());
+}
+
+std::optional<QString> readText(const QSqlQuery& q, const char* col) {
+  const QVariant v = q.value(QLatin1String(col));
+  if (v.isNull()) return std::nullopt;
+  return v.toString();
+}
+
+std::optional<int> readInt(const QSqlQuery& q, const char* col) {
+  const QVariant v = q.value(QLatin1String(col));
+  if (v.isNull()) return std::nullopt;
+  return v.toInt();
+}
+
+// Characters as the database counts them (code points, not UTF-16 units).
+int characters(const QString& s) { return int(s.toUcs4().size()); }
+
+CustomerCheck fail(CustomerField field, const QString& message) { return {false, field, message}; }
+
+QVariantList values(const CustomerRecord& r) {
+  return {r.code,        r.codeSub, r.name,          bind(r.nameR), bind(r.tnno),       bind(r.postNo),
+          bind(r.address1), bind(r.address2), bind(r.telNo), bind(r.faxNo), bind(r.email), bind(r.rank),
+          bind(r.rate),  bind(r.closingDay), bind(r.collectionDay)};
+}
+
+}  // namespace
+
+std::optional<int> PNX_ParseWholeNumber(const QString& text, int maxDigits) {
+  if (text.isEmpty() || text.size() > maxDigits) return std::nullopt;
+  for (QChar c : text)
+    if (c < u'0' || c > u'9') return std::nullopt;
+  return text.toInt();
+}
+
+std::optional<int> PNX_RoundRate(const QString& text) {
+  static const QRegularExpression number(QStringLiteral("^([0-9]*)(?:\\.([0-9]*))?$"));
+  const QString t = text.trimmed();
+  const QRegularExpressionMatch m = number.match(t);
+  if (!m.hasMatch()) return std::nullopt;
+  QString whole = m.captured(1);
+  const QString fraction = m.captured(2);
+  if (whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
+  while (whole.size() > 1 && whole.startsWith(u'0')) whole.remove(0, 1);
+  if (whole.size() > 6) return 1000000;  // far beyond any rate; the caller refuses it
+  int value = whole.isEmpty() ? 0 : whole.toInt();
+  if (!fraction.isEmpty()) {
+    const int first = fraction.at(0).digitValue();
+    const bool restZero = QStringView(fraction).mid(1).count(u'0') == fraction.size() - 1;
+    if (first > 5 || (first == 5 && !restZero) || (first == 5 && restZero && value % 2 == 1)) ++value;
+  }
+  return value;
+}
+
+CustomerCheck PNX_CheckCustomerInput(const CustomerInput& in) {
+  if (!PNX_ParseWholeNumber(in.code, 5))
+    return fail(CustomerField::Code, QStringLiteral("得意先コードを数値で入力してください。"));
+  if (!PNX_ParseWholeNumber(in.codeSub, 3))
+    return fail(CustomerField::CodeSub, QStringLiteral("得意先コード(追番)を数値で入力してください。"));
+  if (in.name.trimmed().isEmpty()) return fail(CustomerField::Name, QStringLiteral("顧客名を入力してください。"));
+  if (!in.postNo.isEmpty()) {
+    if (!in.postNo.contains(u'-'))
+      return fail(CustomerField::PostNo, QStringLiteral("郵便番号はハイフン付きの数値で入力してください。"));
+    // Three digits, a hyphen and four digits, nothing around them: a pasted text may hold
+    // more than the keys let through.
+    static const QRegularExpression postCode(QStringLiteral("^[0-9]{3}-[0-9]{4}$"));
+    if (!postCode.match(in.postNo).hasMatch())
+      return fail(CustomerField::PostNo, QStringLiteral("郵便番号を正しく入力してください。"));
+  }
+  if (!in.rate.isEmpty()) {
+    const std::optional<int> rate = PNX_RoundRate(in.rate);
+    if (!rate || *rate > 999) return fail(CustomerField::Rate, QStringLiteral("掛率は数値で入力してください。"));
+  }
+  const struct {
+    const QString& text;
+    int limit;
+    CustomerField field;
+    const char* label;
+  } lengths[] = {
+      {in.name, 50, CustomerField::Name, "顧客名"},         {in.nameR, 50, CustomerField::NameR, "略称"},
+      {in.address1, 200, CustomerField::Address1, "住所１"}, {in.address2, 200, CustomerField::Address2, "住所２"},
+      {in.telNo, 20, CustomerField::TelNo, "電話番号"},     {in.faxNo, 20, CustomerField::FaxNo, "FAX番号"},
+      {in.email, 200, CustomerField::Email, "E-MAIL"},
+  };
+  for (const auto& l : lengths)
+    if (characters(l.text) > l.limit)
+      return fail(l.field, QString::fromUtf8(l.label) + QStringLiteral("は%1文字以内で入力してください。").arg(l.limit));
+  return {};
+}
+
+CustomerRecord PNX_CustomerFromInput(const CustomerInput& in) {
+  CustomerRecord r;
+  r.code = PNX_ParseWholeNumber(in.code, 5).value_or(0);
+  r.codeSub = PNX_ParseWholeNumber(in.codeSub, 3).value_or(0);
+  r.name = in.name;
+  r.nameR = textOrNull(in.nameR);
+  r.tnno = in.tnno;
+  r.postNo = textOrNull(in.postNo);
+  r.address1 = textOrNull(in.address1);
+  r.address2 = textOrNull(in.address2);
+  r.telNo = textOrNull(in.telNo);
+  r.faxNo = textOrNull(in.faxNo);
+  r.email = textOrNull(in.email);
+  r.rank = in.rank;
+  if (!in.rate.trimmed().isEmpty()) r.rate = PNX_RoundRate(in.rate);
+  r.closingDay = in.closingDay;
+  r.collectionDay = in.collectionDay;
+  return r;
+}
+
+std::optional<CustomerRecord> CustomerStore::read(int csno) {
+  QSqlQuery q = m_db.exec(QStringLiteral("SELECT CS.CSTKCD, CS.CSTKCDSUB, CS.CSNAME, CS.CSNAMER, CS.TNNO, TN.BMNO, "
+                                         "CS.POSTNO, CS.ADDRESS1, CS.ADDRESS2, CS.TELNO, CS.FAXNO, CS.EMAIL, CS.RANK, "
+                                         "CS.KAKEPC, CS.CLSDAY, CS.COLDAY, COALESCE(CS.DEL_FLG,0) DEL_FLG "
+                                         "FROM M_CS CS LEFT JOIN M_TN TN ON CS.TNNO = TN.TNNO WHERE CS.CSNO=?"),
+                          {csno});
+  if (!q.next()) return std::nullopt;
+  CustomerRecord r;
+  r.csno = csno;
+  r.code = q.value(QStringLiteral("CSTKCD")).toInt();
+  r.codeSub = q.value(QStringLiteral("CSTKCDSUB")).toInt();
+  r.name = q.value(QStringLiteral("CSNAME")).toString();
+  r.nameR = readText(q, "CSNAMER");
+  r.tnno = readInt(q, "TNNO");
+  r.staffBmno = readInt(q, "BMNO");
+  r.postNo = readText(q, "POSTNO");
+  r.address1 = readText(q, "ADDRESS1");
+  r.address2 = readText(q, "ADDRESS2");
+  r.telNo = readText(q, "TELNO");
+  r.faxNo = readText(q, "FAXNO");
+  r.email = readText(q, "EMAIL");
+  r.rank = readInt(q, "RANK");
+  r.rate = readInt(q, "KAKEPC");
+  r.closingDay = readInt(q, "CLSDAY");
+  r.collectionDay = readInt(q, "COLDAY");
+  r.deleted = q.value(QStringLiteral("DEL_FLG")).toInt() == 1;
+  return r;
+}
+
+int CustomerStore::insert(const CustomerRecord& r) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      Transaction t(m_db);
+      const int csno = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(CSNO),0) FROM M_CS")).toInt() + 1;
+      QVariantList params{csno};
+      params += values(r);
+      m_db.execute(QStringLiteral("INSERT INTO M_CS (CSNO,CSTKCD,CSTKCDSUB,CSNAME,CSNAMER,TNNO,POSTNO,ADDRESS1,"
+                                  "ADDRESS2,TELNO,FAXNO,EMAIL,RANK,KAKEPC,CLSDAY,COLDAY,DEL_FLG) "
+                                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)"),
+                   params);
+      t.commit();
+      return csno;
+    } catch (const DbError& e) {
+      if ((!e.isKeyViolation() && !e.isLockConflict()) || attempt >= kInsertRetries) throw;
+    }
+  }
+}
+
+void CustomerStore::update(int csno, const CustomerRecord& r) {
+  Transaction t(m_db);
+  QVariantList params = values(r);
+  params << csno;
+  const int n = m_db.execute(QStringLiteral("UPDATE M_CS SET CSTKCD=?,CSTKCDSUB=?,CSNAME=?,CSNAMER=?,TNNO=?,POSTNO=?,"
+                                            "ADDRESS1=?,ADDRESS2=?,TELNO=?,FAXNO=?,EMAIL=?,RANK=?,KAKEPC=?,CLSDAY=?,"
+                                            "COLDAY=?,DEL_FLG=0 WHERE CSNO=?"),
+                             params);
+  if (n == 0) throw StoreRefusal(QStringLiteral("この顧客は他のユーザにより削除されています。"));
+  t.commit();
+}
+
+void CustomerStore::markDeleted(int csno) {
+  Transaction t(m_db);
+  const int n = m_db.execute(QStringLiteral("UPDATE M_CS SET DEL_FLG=1 WHERE CSNO=?"), {csno});
+  if (n == 0) throw StoreRefusal(QStringLiteral("この顧客は他のユーザにより削除されています。"));
+  t.commit();
+}
+
+std::optional<QString> CustomerStore::postAddress(const QString& typed, bool* looked) {
+  QString code = typed.trimmed();
+  code.remove(u'-');
+  const char* column = nullptr;
+  if (code.size() >= 3 && code.size() <= 5)
+    column = "POSTNO5";
+  else if (code.size() == 7)
+    column = "POSTNO7";
+  if (looked) *looked = column != nullptr;
+  if (!column) return std::nullopt;
+  // KCODE+0: the row order must not make the engine walk the KCODE index instead of the code's.
+  QSqlQuery q = m_db.exec(QStringLiteral("SELECT FIRST 1 KENNAME, CITYNAME, TOWNNAME FROM M_KENALL WHERE %1=? "
+                                         "ORDER BY KCODE+0")
+                              .arg(QLatin1String(column)),
+                          {code});
+  if (!q.next()) return std::nullopt;
+  return q.value(0).toString() + q.value(1).toString() + q.value(2).toString();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class Db;
+
+// One customer (a row of M_CS) as the customer editor shows and writes it; an empty optional
+// is a Null column.
+struct CustomerRecord {
+  int csno = 0;
+  int code = 0;     // CSTKCD, 0-99999
+  int codeSub = 0;  // CSTKCDSUB, 0-999
+  QString name;     // CSNAME
+  std::optional<QString> nameR, postNo, address1, address2, telNo, faxNo, email;
+  std::optional<int> tnno;  // responsible staff member
+  std::optional<int> rank;  // 0 none, 1-4 A-D
+  std::optional<int> rate;  // KAKEPC
+  std::optional<int> closingDay, collectionDay;
+  // Read only: the department of the staff member (none when the staff member is unknown),
+  // and the deleted flag.
+  std::optional<int> staffBmno;
+  bool deleted = false;
+};
+
+// The editor's boxes as the user left them, before they are checked.
+struct CustomerInput {
+  QString code, codeSub, name, nameR, postNo, address1, address2, telNo, faxNo, email, rate;
+  std::optional<int> tnno;  // none: the blank staff entry
+  int rank = 0;             // item data of the rank list ("-" is 0)
+  std::optional<int> closingDay, collectionDay;  // none: the blank entry
+};
+
+// The boxes a check can fail on; the editor puts the focus there.
+enum class CustomerField { Code, CodeSub, Name, NameR, PostNo, Address1, Address2, TelNo, FaxNo, Email, Rate };
+
+struct CustomerCheck {
+  bool ok = true;
+  CustomerField field = CustomerField::Code;
+  QString message;
+};
+
+// The editor's input check, first failure wins: the code and its sub-number are whole numbers
+// of at most five and three digits; a name; a post code, when given, is "nnn-nnnn" in ASCII
+// digits; a rate, when given, is a number that rounds to at most 999; then every text fits its
+// column. Pasted text meets the same rules as typed text.
+CustomerCheck PNX_CheckCustomerInput(const CustomerInput& in);
+
+// A whole number of at most maxDigits ASCII digits, nothing else (no blank, sign, point or
+// exponent); none otherwise.
+std::optional<int> PNX_ParseWholeNumber(const QString& text, int maxDigits);
+
+// The rate box's number rounded to a whole number, a half going to the even neighbour (2.5 -> 2,
+// 3.5 -> 4); blanks around it are ignored. None for a text that is no plain decimal number.
+std::optional<int> PNX_RoundRate(const QString& text);
+
+// The record a checked input writes: texts of blanks only become Null, the codes their
+// numbers, the rate rounded.
+CustomerRecord PNX_CustomerFromInput(const CustomerInput& in);
+
+// The customers of M_CS: read, add, change and flag as deleted. Each write is one transaction;
+// errors reach the caller (DbError; StoreRefusal for a customer that is gone).
+class CustomerStore {
+ public:
+  explicit CustomerStore(Db& db) : m_db(db) {}
+
+  std::optional<CustomerRecord> read(int csno);
+  // Adds the customer under the largest CSNO of the whole table plus one, taken inside the
+  // insert's transaction; should another user take that number first, the key refuses it and
+  // the insert is tried again with the next one. Returns the new number.
+  int insert(const CustomerRecord& r);
+  // Writes every column and DEL_FLG 0, so saving a deleted customer revives it.
+  void update(int csno, const CustomerRecord& r);
+  void markDeleted(int csno);
+
+  // The post-code lookup: 3-5 digits (after removing "-" and the blanks around) are looked up
+  // as POSTNO5, exactly 7 as POSTNO7; the first directory row by KCODE gives the prefecture,
+  // city and town joined. No lookup for any other length (`looked` false); none when nothing
+  // was found.
+  std::optional<QString> postAddress(const QString& typed, bool* looked = nullptr);
+
+ private:
+  Db& m_db;
+};

@@ -1,0 +1,402 @@
+#include "customers_deals/frmCSEdit.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/Codes.h"
+#include "shell/ComboFill.h"
+#include "shell/DateInput.h"
+#include "core/Exclusive.h"
+#include "shell/HourGlass.h"
+#include "core/Log.h"
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "shell/StandardIcon.h"
+#include "customers_deals/ScreenParts.h"
+#include "platform/run/MessagePresenter.h"
+#include "schedule/EntryStore.h"
+#include "schedule/ReadTransaction.h"
+
+using namespace screen_parts;
+
+namespace {
+
+const QString kLogName = QStringLiteral("顧客編集画面");
+constexpr int kQuestion = MsgStyle::YesNo + MsgStyle::Question + MsgStyle::DefaultButton2;  // 292
+
+// The post-code box lets digits, "-", one "." and control keys through, as the rate box
+// digits and one "."; a paste is checked on save.
+class PostNoFilter : public QObject {
+ public:
+  explicit PostNoFilter(QLineEdit* edit) : QObject(edit), m_edit(edit) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != m_edit || event->type() != QEvent::KeyPress) return false;
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (text.isEmpty() || text == QStringLiteral("-")) return false;
+    const ushort c = text.at(0).unicode();
+    return !PNX_IsNumInput(c < 128 ? c : 128, m_edit->text());
+  }
+
+ private:
+  QLineEdit* m_edit;
+};
+
+QString padded(int value, int digits) { return QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0')); }
+
+// The item data of the selected entry when its text is not blank, else none.
+std::optional<int> comboValue(const QComboBox* cmb) {
+  if (cmb->currentIndex() < 0 || cmb->currentText().trimmed().isEmpty()) return std::nullopt;
+  return cmb->currentData().toInt();
+}
+
+void fillDays(QComboBox* cmb) {
+  cmb->clear();
+  cmb->addItem(QString(), 0);
+  for (int d = 1; d <= 31; ++d) cmb->addItem(QString::number(d), d);
+}
+
+}  // namespace
+
+frmCSEdit::frmCSEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+  HourGlass wait;
+  setObjectName(QStringLiteral("frmCSEdit"));
+  setWindowTitle(QStringLiteral("顧客編集"));
+  PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" LOAD"));
+
+  lblCSCD = caption(this, QStringLiteral("得意先コード"), "lblCSCD");
+  txtCSCD1 = textBox(this, "txtCSCD1", false);
+  txtCSCD1->setText(QStringLiteral("00000"));
+  Label2 = caption(this, QStringLiteral("－"), "Label2");
+  txtCSCD2 = textBox(this, "txtCSCD2", false);
+  txtCSCD2->setText(QStringLiteral("000"));
+  for (QLineEdit* t : {txtCSCD1, txtCSCD2}) {
+    t->setFixedWidth(t->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
+    t->setAlignment(Qt::AlignRight);
+  }
+  lblCSName = caption(this, QStringLiteral("顧客名"), "lblCSName");
+  txtCSName = textBox(this, "txtCSName", true);
+  lblCSNameR = caption(this, QStringLiteral("略称"), "lblCSNameR");
+  txtCSNameR = textBox(this, "txtCSNameR", true);
+  lblBumon = caption(this, QStringLiteral("部門名"), "lblBumon");
+  cmbBumon = comboBox(this, "cmbBumon", 200);
+  txtBumon = coverBox(this, "txtBumon");
+  lblTanto = caption(this, QStringLiteral("担当者名"), "lblTanto");
+  cmbTanto = comboBox(this, "cmbTanto", 180);
+  txtTanto = coverBox(this, "txtTanto");
+  lblPostNo = caption(this, QStringLiteral("郵便番号"), "lblPostNo");
+  txtPostNo = textBox(this, "txtPostNo", false);
+  txtPostNo->setFixedWidth(txtPostNo->fontMetrics().horizontalAdvance(QStringLiteral("000-00000")) + 16);
+  txtPostNo->installEventFilter(new PostNoFilter(txtPostNo));
+  cmdPost = button(this, "cmdPost", QString(), QStringLiteral("郵便番号から住所を検索します"));
+  cmdPost->setIcon(PNX_StandardIcon(QStyle::SP_FileDialogContentsView));
+  cmdPost->setMinimumWidth(0);
+  lblAddress1 = caption(this, QStringLiteral("住所１"), "lblAddress1");
+  txtAddress1 = textBox(this, "txtAddress1", true);
+  lblAddress2 = caption(this, QStringLiteral("住所２"), "lblAddress2");
+  txtAddress2 = textBox(this, "txtAddress2", true);
+  lblTelNo = caption(this, QStringLiteral("電話番号"), "lblTelNo");
+  txtTelNo = textBox(this, "txtTelNo", false);
+  lblFaxNo = caption(this, QStringLiteral("FAX番号"), "lblFaxNo");
+  txtFaxNo = textBox(this, "txtFaxNo", false);
+  lblEmail = caption(this, QStringLiteral("E-MAIL"), "lblEmail");
+  txtEmail = textBox(this, "txtEmail", false);
+  lblRank = caption(this, QStringLiteral("ランク"), "lblRank");
+  cmbRank = comboBox(this, "cmbRank", 70);
+  lblKAKE = caption(this, QStringLiteral("掛率"), "lblKAKE");
+  txtKAKE = textBox(this, "txtKAKE", false);
+  txtKAKE->setFixedWidth(txtKAKE->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
+  txtKAKE->setAlignment(Qt::AlignRight);
+  PNX_InstallNumInputFilter(txtKAKE);
+  lblCLSDAY = caption(this, QStringLiteral("締日"), "lblCLSDAY");
+  cmbCLSDAY = comboBox(this, "cmbCLSDAY", 60);
+  lblCOLDAY = caption(this, QStringLiteral("回収日"), "lblCOLDAY");
+  cmbCOLDAY = comboBox(this, "cmbCOLDAY", 60);
+  cmdUpdate = button(this, "cmdUpdate", QStringLiteral("更新"));
+  cmdDelete = button(this, "cmdDelete", QStringLiteral("削除"));
+  cmdCancel = button(this, "cmdCancel", QStringLiteral("ｷｬﾝｾﾙ"));
+
+  auto* grid = new QGridLayout;
+  int row = 0;
+  auto* codeRow = new QHBoxLayout;
+  codeRow->addWidget(txtCSCD1);
+  codeRow->addWidget(Label2);
+  codeRow->addWidget(txtCSCD2);
+  codeRow->addStretch(1);
+  grid->addWidget(lblCSCD, row, 0);
+  grid->addLayout(codeRow, row++, 1, 1, 3);
+  grid->addWidget(lblCSName, row, 0);
+  grid->addWidget(txtCSName, row++, 1, 1, 3);
+  grid->addWidget(lblCSNameR, row, 0);
+  grid->addWidget(txtCSNameR, row++, 1, 1, 3);
+  grid->addWidget(lblBumon, row, 0);
+  grid->addWidget(cmbBumon, row, 1);
+  grid->addWidget(lblTanto, row, 2);
+  grid->addWidget(cmbTanto, row++, 3);
+  auto* postRow = new QHBoxLayout;
+  postRow->addWidget(txtPostNo);
+  postRow->addWidget(cmdPost);
+  postRow->addStretch(1);
+  grid->addWidget(lblPostNo, row, 0);
+  grid->addLayout(postRow, row++, 1, 1, 3);
+  grid->addWidget(lblAddress1, row, 0);
+  grid->addWidget(txtAddress1, row++, 1, 1, 3);
+  grid->addWidget(lblAddress2, row, 0);
+  grid->addWidget(txtAddress2, row++, 1, 1, 3);
+  grid->addWidget(lblTelNo, row, 0);
+  grid->addWidget(txtTelNo, row, 1);
+  grid->addWidget(lblFaxNo, row, 2);
+  grid->addWidget(txtFaxNo, row++, 3);
+  grid->addWidget(lblEmail, row, 0);
+  grid->addWidget(txtEmail, row++, 1, 1, 3);
+  auto* termsRow = new QHBoxLayout;
+  termsRow->addWidget(cmbRank);
+  termsRow->addSpacing(16);
+  termsRow->addWidget(lblKAKE);
+  termsRow->addWidget(txtKAKE);
+  termsRow->addSpacing(16);
+  termsRow->addWidget(lblCLSDAY);
+  termsRow->addWidget(cmbCLSDAY);
+  termsRow->addSpacing(16);
+  termsRow->addWidget(lblCOLDAY);
+  termsRow->addWidget(cmbCOLDAY);
+  termsRow->addStretch(1);
+  grid->addWidget(lblRank, row, 0);
+  grid->addLayout(termsRow, row++, 1, 1, 3);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cmdUpdate);
+  buttons->addWidget(cmdDelete);
+  buttons->addWidget(cmdCancel);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->addLayout(grid);
+  outer->addStretch(1);
+  outer->addLayout(buttons);
+
+  txtCSCD1->installEventFilter(this);
+  txtCSCD2->installEventFilter(this);
+  txtCSName->installEventFilter(this);
+  connect(cmbBumon, &QComboBox::activated, this, &frmCSEdit::cmbBumon_Click);
+  connect(cmbTanto, &QComboBox::activated, this, [this] {
+    if (!m_filling) m_staffChosen = true;
+  });
+  connect(cmdPost, &QPushButton::clicked, this, &frmCSEdit::cmdPost_Click);
+  connect(cmdUpdate, &QPushButton::clicked, this, &frmCSEdit::cmdUpdate_Click);
+  connect(cmdDelete, &QPushButton::clicked, this, &frmCSEdit::cmdDelete_Click);
+  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  frmCSEdit_Initialize();
+  resize(640, sizeHint().height());
+}
+
+frmCSEdit::~frmCSEdit() {
+  if (!m_unloaded) PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" UNLOAD"));
+}
+
+void frmCSEdit::done(int result) {
+  if (!m_unloaded) {
+    m_unloaded = true;
+    PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" UNLOAD"));
+  }
+  QDialog::done(result);
+}
+
+void frmCSEdit::frmCSEdit_Initialize() {
+  try {
+    ReadTransaction reads(m_ctx.connection.get());
+    PNX_ComboSet_Bumon(m_ctx, cmbBumon, false);
+    PNX_ComboSet_CSRank(cmbRank, false);
+    fillDays(cmbCLSDAY);
+    fillDays(cmbCOLDAY);
+    PNX_Combo_ChangeHeight(this);
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmCSEdit_Initialize"), e);
+  }
+}
+
+void frmCSEdit::DspData() {
+  HourGlass wait;
+  m_filling = true;
+  try {
+    ReadTransaction reads(m_ctx.db());
+    const std::optional<CustomerRecord> r = CustomerStore(m_ctx.db()).read(m_csno);
+    if (!r) {
+      const bool remembered = m_bmno == 0 && m_tnno == 0;
+      PNX_ComboBoxSelect(cmbBumon, remembered ? m_ctx.login.searchBmno : m_bmno);
+      PNX_ComboBoxSelect(cmbTanto, remembered ? m_ctx.login.searchTnno : m_tnno);
+    } else {
+      txtCSCD1->setText(padded(r->code, 5));
+      txtCSCD2->setText(padded(r->codeSub, 3));
+      txtCSName->setText(r->name);
+      txtCSNameR->setText(r->nameR.value_or(QString()));
+      if (r->staffBmno) {
+        PNX_ComboBoxSelect(cmbBumon, *r->staffBmno);
+        if (r->tnno) PNX_ComboBoxSelect(cmbTanto, *r->tnno);
+      }
+      m_loadedTnno = r->tnno;
+      txtPostNo->setText(r->postNo.value_or(QString()));
+      txtAddress1->setText(r->address1.value_or(QString()));
+      txtAddress2->setText(r->address2.value_or(QString()));
+      txtTelNo->setText(r->telNo.value_or(QString()));
+      txtFaxNo->setText(r->faxNo.value_or(QString()));
+      txtEmail->setText(r->email.value_or(QString()));
+      if (r->rank) PNX_ComboBoxSelect(cmbRank, *r->rank);
+      if (r->closingDay) PNX_ComboBoxSelect(cmbCLSDAY, *r->closingDay);
+      if (r->collectionDay) PNX_ComboBoxSelect(cmbCOLDAY, *r->collectionDay);
+      txtKAKE->setText(r->rate ? QString::number(*r->rate) : QString());
+      m_loadedDeleted = r->deleted;
+    }
+    PNX_UserLblVisibleSet(m_ctx, this);
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmCSEdit.DspData"), e);
+  }
+  m_filling = false;
+  cmdDelete->setEnabled(m_csno != 0 && !m_loadedDeleted);
+  if (m_csno == 0) cmdUpdate->setText(QStringLiteral("追加"));
+}
+
+void frmCSEdit::cmbBumon_Click() {
+  if (!m_filling) m_staffChosen = true;
+  PNX_ComboSet_Tanto(m_ctx, cmbTanto, cmbBumon, false);
+  PNX_ComboListPlus(this, cmbTanto);
+}
+
+bool frmCSEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    if (watched == txtCSCD1 || watched == txtCSCD2) {
+      auto* box = static_cast<QLineEdit*>(watched);
+      const int digits = box == txtCSCD1 ? 5 : 3;
+      // A text that is no number stays as typed, for the check to name.
+      if (const std::optional<int> n = PNX_ParseWholeNumber(box->text(), digits)) box->setText(padded(*n, digits));
+    } else if (watched == txtCSName && txtCSNameR->text().trimmed().isEmpty()) {
+      txtCSNameR->setText(txtCSName->text());
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+CustomerInput frmCSEdit::input() const {
+  CustomerInput in;
+  in.code = txtCSCD1->text();
+  in.codeSub = txtCSCD2->text();
+  in.name = txtCSName->text();
+  in.nameR = txtCSNameR->text();
+  in.postNo = txtPostNo->text();
+  in.address1 = txtAddress1->text();
+  in.address2 = txtAddress2->text();
+  in.telNo = txtTelNo->text();
+  in.faxNo = txtFaxNo->text();
+  in.email = txtEmail->text();
+  in.rate = txtKAKE->text();
+  in.tnno = comboValue(cmbTanto);
+  // A customer keeps a staff member the lists cannot show (deleted, another office) unless
+  // the user chose another.
+  if (m_loadedTnno && !m_staffChosen && in.tnno != m_loadedTnno) in.tnno = m_loadedTnno;
+  in.rank = comboValue(cmbRank).value_or(0);
+  in.closingDay = comboValue(cmbCLSDAY);
+  in.collectionDay = comboValue(cmbCOLDAY);
+  return in;
+}
+
+QLineEdit* frmCSEdit::boxOf(CustomerField field) const {
+  switch (field) {
+    case CustomerField::Code: return txtCSCD1;
+    case CustomerField::CodeSub: return txtCSCD2;
+    case CustomerField::Name: return txtCSName;
+    case CustomerField::NameR: return txtCSNameR;
+    case CustomerField::PostNo: return txtPostNo;
+    case CustomerField::Address1: return txtAddress1;
+    case CustomerField::Address2: return txtAddress2;
+    case CustomerField::TelNo: return txtTelNo;
+    case CustomerField::FaxNo: return txtFaxNo;
+    case CustomerField::Email: return txtEmail;
+    case CustomerField::Rate: return txtKAKE;
+  }
+  return txtCSName;
+}
+
+bool frmCSEdit::frmCSEdit_InputCheck() {
+  const CustomerCheck check = PNX_CheckCustomerInput(input());
+  if (check.ok) return true;
+  PNX_MsgBox(m_ctx, check.message, MsgStyle::Warning, QStringLiteral("警告"));
+  QLineEdit* box = boxOf(check.field);
+  box->setFocus();
+  PNX_SelectAllLate(box);
+  return false;
+}
+
+void frmCSEdit::cmdPost_Click() {
+  const QString typed = txtPostNo->text();
+  if (typed.trimmed().isEmpty()) return;
+  try {
+    bool looked = false;
+    const std::optional<QString> address = CustomerStore(m_ctx.db()).postAddress(typed, &looked);
+    if (!looked) return;
+    if (!address) {
+      txtAddress1->clear();
+      PNX_MsgBox(m_ctx, QStringLiteral("郵便番号【") + typed + QStringLiteral("】は存在しません。"), MsgStyle::Warning,
+                 QStringLiteral("警告"));
+      return;
+    }
+    txtAddress1->setText(*address);
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmCSEdit.cmdPost_Click"), e);
+  }
+}
+
+void frmCSEdit::cmdUpdate_Click() {
+  ExclusiveLock lock(m_ctx, 0, DispNo::Customer);
+  if (!lock) return;
+  if (!frmCSEdit_InputCheck()) return;
+  const CustomerRecord record = PNX_CustomerFromInput(input());
+  const bool adding = m_csno == 0;
+  int written = 0;
+  const bool ok = PNX_RunStoreAction(m_ctx, adding ? QStringLiteral("frmCSEdit_Insert") : QStringLiteral("frmCSEdit_Update"),
+                                     [&] {
+                                       HourGlass wait;
+                                       CustomerStore store(m_ctx.db());
+                                       if (adding) {
+                                         written = store.insert(record);
+                                       } else {
+                                         store.update(m_csno, record);
+                                         written = m_csno;
+                                       }
+                                     });
+  if (!ok) return;
+  m_csno = written;
+  PNX_MsgBox(m_ctx, adding ? QStringLiteral("顧客情報を追加しました。") : QStringLiteral("顧客情報を更新しました。"),
+             MsgStyle::Information, QStringLiteral("確認"));
+  PNX_WriteLog(m_ctx, (adding ? QStringLiteral("【追加】") : QStringLiteral("【更新】")) + QStringLiteral("顧客No : ") +
+                          QString::number(written));
+  m_saved = EntryPick{written, txtCSName->text()};
+  m_outcome = EntryEditOutcome::Saved;
+  lock.release();
+  accept();
+}
+
+void frmCSEdit::cmdDelete_Click() {
+  ExclusiveLock lock(m_ctx, 0, DispNo::Customer);
+  if (!lock) return;
+  if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), kQuestion, QStringLiteral("質問")) != MsgAnswer::Yes)
+    return;
+  const bool ok = PNX_RunStoreAction(m_ctx, QStringLiteral("frmCSEdit_Delete"),
+                                     [&] { CustomerStore(m_ctx.db()).markDeleted(m_csno); });
+  if (!ok) return;
+  m_outcome = EntryEditOutcome::Deleted;
+  lock.release();
+  PNX_MsgBox(m_ctx, QStringLiteral("顧客情報を削除しました。"), MsgStyle::Information, QStringLiteral("確認"));
+  PNX_WriteLog(m_ctx, QStringLiteral("【削除】顧客No : ") + QString::number(m_csno));
+  accept();
+}
