@@ -10,7 +10,7 @@
 namespace {
 
 // A writer that met another user's insert of the same number tries the next one.
-constexpr int kInsertRetries = 10;
+constexpr int kInsertRetries = 20;
 
 std::optional<QString> textOrNull(const QString& s) {
   if (s.trimmed().isEmpty()) return std::nullopt;

@@ -1,0 +1,320 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "CustomerFixture.h"
+#include "core/Colors.h"
+#include "core/ComboFill.h"
+#include "customers_deals/CustomersDealsPickers.h"
+#include "customers_deals/frmCSEdit.h"
+
+using namespace csfix;
+
+namespace {
+
+struct Env {
+  TestProgram p;
+  explicit Env(int login = kTaro, int referMode = 1) {
+    addRows(p.connect());
+    p.loginAs(login);
+    settings(p, referMode);
+  }
+  std::optional<EntryPick> edit(int csno, int bmno, int tnno, const std::function<void(frmCSEdit&)>& work,
+                                EntryEditOutcome* outcome = nullptr) {
+    p.dialogs.expectDialog([&](QDialog& d) { work(static_cast<frmCSEdit&>(d)); });
+    EntryPickRequest r;
+    r.customerNo = csno;
+    r.bumonNo = bmno;
+    r.tantoNo = tnno;
+    return PNX_EditCustomer(*p.ctx, nullptr, r, outcome);
+  }
+  int customers() { return p.ctx->db().scalar("SELECT COUNT(*) FROM M_CS").toInt(); }
+  QVariant column(int csno, const char* col) {
+    return p.ctx->db().scalar(QString("SELECT %1 FROM M_CS WHERE CSNO=?").arg(col), {csno});
+  }
+};
+
+// Types into a box through its key filters; Japanese text arrives whole, as from the input method.
+void type(QLineEdit* box, const QString& text) {
+  box->setFocus();
+  box->selectAll();
+  bool ascii = true;
+  for (QChar c : text) ascii = ascii && c.unicode() < 128;
+  if (ascii)
+    QTest::keyClicks(box, text);
+  else
+    box->insert(text);
+}
+
+// The box loses the focus (the window of an offscreen test is never active).
+void leave(QLineEdit* box) {
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(box, &out);
+}
+
+QString focusName(QWidget& w) { return w.focusWidget() ? w.focusWidget()->objectName() : QString(); }
+
+}  // namespace
+
+class tst_frmCSEdit : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { programLook(); }
+  void newCustomerPreselects_data();
+  void newCustomerPreselects();
+  void checksInOrderWithTheirFocus_data();
+  void checksInOrderWithTheirFocus();
+  void addThenChange();
+  void deletedCustomerRevivesAndDelete();
+  void staffTheListsCannotShowIsKept();
+  void postLookup();
+  void lockHeldElsewhereRefusesTheSave();
+};
+
+void tst_frmCSEdit::newCustomerPreselects_data() {
+  QTest::addColumn<int>("bmno");
+  QTest::addColumn<int>("tnno");
+  QTest::addColumn<QString>("bumon");
+  QTest::addColumn<QString>("tanto");
+  QTest::newRow("department, no staff member") << 2 << 0 << "営業二部" << "";
+  QTest::newRow("department and staff member") << 1 << kHanako << "営業部" << "営業 花子";
+  QTest::newRow("nothing: the remembered ones") << 0 << 0 << "営業部" << "営業 太郎";
+}
+
+void tst_frmCSEdit::newCustomerPreselects() {
+  QFETCH(int, bmno);
+  QFETCH(int, tnno);
+  QFETCH(QString, bumon);
+  QFETCH(QString, tanto);
+  Env env;
+  env.edit(0, bmno, tnno, [&](frmCSEdit& d) {
+    QCOMPARE(d.cmbBumon->currentText(), bumon);
+    QCOMPARE(d.cmbTanto->currentText(), tanto);
+    QCOMPARE(d.cmbTanto->itemText(0), QString());
+    QCOMPARE(d.txtCSCD1->text(), QString("00000"));
+    QCOMPARE(d.txtCSCD2->text(), QString("000"));
+    QCOMPARE(d.cmbRank->currentText(), QString("-"));
+    QCOMPARE(d.cmdUpdate->text(), QString("追加"));
+    QVERIFY(!d.cmdDelete->isEnabled());
+  });
+}
+
+// The rules in order, each with its box focused; nothing is written and no lock is left.
+void tst_frmCSEdit::checksInOrderWithTheirFocus_data() {
+  QTest::addColumn<QStringList>("typed");  // "box=text"
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("focus");
+  QTest::newRow("1 code") << QStringList{"txtCSCD1=1.5", "txtCSName="} << "得意先コードを数値で入力してください。"
+                          << "txtCSCD1";
+  QTest::newRow("2 sub-number") << QStringList{"txtCSCD2=-3", "txtCSName="}
+                                << "得意先コード(追番)を数値で入力してください。" << "txtCSCD2";
+  QTest::newRow("3 name") << QStringList{"txtCSName=   ", "txtPostNo=1234567"} << "顧客名を入力してください。"
+                          << "txtCSName";
+  QTest::newRow("4 hyphen") << QStringList{"txtPostNo=1234567"} << "郵便番号はハイフン付きの数値で入力してください。"
+                            << "txtPostNo";
+  QTest::newRow("5 parts") << QStringList{"txtPostNo=1234-567"} << "郵便番号を正しく入力してください。" << "txtPostNo";
+  QTest::newRow("6 digits, pasted") << QStringList{"paste:txtPostNo=123-45a7"} << "郵便番号を正しく入力してください。"
+                                    << "txtPostNo";
+  QTest::newRow("7 rate of a blank") << QStringList{"paste:txtKAKE= "} << "掛率は数値で入力してください。" << "txtKAKE";
+  QTest::newRow("7 rate pasted") << QStringList{"paste:txtKAKE=1e2"} << "掛率は数値で入力してください。" << "txtKAKE";
+  QTest::newRow("overlong name") << QStringList{"paste:txtCSName=" + QString(51, QChar(0x3042))}
+                                 << "顧客名は50文字以内で入力してください。" << "txtCSName";
+  QTest::newRow("overlong telephone") << QStringList{"txtTelNo=012345678901234567890"}
+                                      << "電話番号は20文字以内で入力してください。" << "txtTelNo";
+}
+
+void tst_frmCSEdit::checksInOrderWithTheirFocus() {
+  QFETCH(QStringList, typed);
+  QFETCH(QString, message);
+  QFETCH(QString, focus);
+  Env env;
+  const int before = env.customers();
+  env.edit(0, 1, kTaro, [&](frmCSEdit& d) {
+    type(d.txtCSName, "新規商事");
+    for (const QString& t : typed) {
+      const bool paste = t.startsWith("paste:");
+      const QString spec = paste ? t.mid(6) : t;
+      auto* box = d.findChild<QLineEdit*>(spec.section('=', 0, 0));
+      const QString text = spec.section('=', 1);
+      if (paste)
+        box->setText(text);  // what a paste leaves, past the key filters
+      else
+        type(box, text);
+    }
+    const QMap<QString, QString> kept = [&] {
+      QMap<QString, QString> m;
+      for (QLineEdit* e : d.findChildren<QLineEdit*>()) m[e->objectName()] = e->text();
+      return m;
+    }();
+    env.p.presenter.expect(message);
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QCOMPARE(env.p.presenter.shown.last().style, 48);
+    QCOMPARE(focusName(d), focus);
+    QVERIFY(d.isVisible());
+    for (QLineEdit* e : d.findChildren<QLineEdit*>()) QCOMPARE(e->text(), kept.value(e->objectName()));  // nothing lost
+    QVERIFY(lockRows(env.p.ctx->db()).isEmpty());
+  });
+  QCOMPARE(env.customers(), before);
+}
+
+void tst_frmCSEdit::addThenChange() {
+  Env env;
+  EntryEditOutcome outcome = EntryEditOutcome::None;
+  std::optional<EntryPick> saved = env.edit(
+      0, 1, kTaro,
+      [&](frmCSEdit& d) {
+        type(d.txtCSCD1, "12");
+        leave(d.txtCSCD1);  // the code box reformats as it loses the focus
+        QCOMPARE(d.txtCSCD1->text(), QString("00012"));
+        type(d.txtCSName, "新規'商事");
+        leave(d.txtCSName);  // an empty short name takes the name
+        QCOMPARE(d.txtCSNameR->text(), QString("新規'商事"));
+        type(d.txtPostNo, "1x00-0001");  // the key filter drops the letter
+        QCOMPARE(d.txtPostNo->text(), QString("100-0001"));
+        type(d.txtKAKE, "3.5");
+        PNX_ComboSelect(d.cmbCLSDAY, 20);
+        env.p.presenter.expect("顧客情報を追加しました。");
+        QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+      },
+      &outcome);
+  QVERIFY(saved);
+  QCOMPARE(saved->number, 11);
+  QCOMPARE(saved->name, QString("新規'商事"));
+  QCOMPARE(outcome, EntryEditOutcome::Saved);
+  QCOMPARE(env.column(11, "CSTKCD").toInt(), 12);
+  QCOMPARE(env.column(11, "KAKEPC").toInt(), 4);
+  QCOMPARE(env.column(11, "CLSDAY").toInt(), 20);
+  QVERIFY(env.column(11, "COLDAY").isNull());
+  QCOMPARE(env.column(11, "TNNO").toInt(), kTaro);
+  QVERIFY(env.p.logLines().last().endsWith("【追加】顧客No : 11") ||
+          env.p.logLines().filter("【追加】顧客No : 11").size() == 1);
+  QVERIFY(lockRows(env.p.ctx->db()).isEmpty());
+
+  // Opened again: the stored values; 更新 writes the changes.
+  saved = env.edit(11, 0, 0, [&](frmCSEdit& d) {
+    QCOMPARE(d.txtCSCD1->text(), QString("00012"));
+    QCOMPARE(d.txtCSCD2->text(), QString("000"));
+    QCOMPARE(d.txtKAKE->text(), QString("4"));
+    QCOMPARE(d.cmbTanto->currentText(), QString("営業 太郎"));
+    QCOMPARE(d.cmdUpdate->text(), QString("更新"));
+    QVERIFY(d.cmdDelete->isEnabled());
+    PNX_ComboSelect(d.cmbRank, 2);
+    PNX_ComboSelect(d.cmbTanto, 0);
+    type(d.txtKAKE, "2.5");
+    env.p.presenter.expect("顧客情報を更新しました。");
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+    d.resize(640, d.height());
+    d.show();
+    d.grab().save(testOutputPath("frmCSEdit.png"));
+  });
+  QVERIFY(saved);
+  QCOMPARE(env.column(11, "RANK").toInt(), 2);
+  QCOMPARE(env.column(11, "KAKEPC").toInt(), 2);
+  QVERIFY(env.column(11, "TNNO").isNull());
+
+  // Cancel: nothing handed back.
+  saved = env.edit(11, 0, 0, [&](frmCSEdit& d) { QTest::mouseClick(d.cmdCancel, Qt::LeftButton); }, &outcome);
+  QVERIFY(!saved);
+  QCOMPARE(outcome, EntryEditOutcome::None);
+}
+
+void tst_frmCSEdit::deletedCustomerRevivesAndDelete() {
+  Env env;
+  std::optional<EntryPick> saved = env.edit(7, 0, 0, [&](frmCSEdit& d) {
+    QVERIFY(!d.cmdDelete->isEnabled());
+    env.p.presenter.expect("顧客情報を更新しました。");
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+  });
+  QVERIFY(saved);
+  QCOMPARE(env.column(7, "DEL_FLG").toInt(), 0);
+
+  EntryEditOutcome outcome = EntryEditOutcome::None;
+  // No keeps it; Yes flags it deleted and tells the opener.
+  saved = env.edit(
+      7, 0, 0,
+      [&](frmCSEdit& d) {
+        QVERIFY(d.cmdDelete->isEnabled());
+        env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::No);
+        QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
+        QVERIFY(d.isVisible());
+        QVERIFY(lockRows(env.p.ctx->db()).isEmpty());
+        env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes);
+        env.p.presenter.expect("顧客情報を削除しました。");
+        QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+      },
+      &outcome);
+  QVERIFY(!saved);
+  QCOMPARE(outcome, EntryEditOutcome::Deleted);
+  QCOMPARE(env.column(7, "DEL_FLG").toInt(), 1);
+  QCOMPARE(env.p.presenter.shown.at(env.p.presenter.shown.size() - 2).style, 292);
+  QCOMPARE(env.p.logLines().filter("【削除】顧客No : 7").size(), 1);
+}
+
+// A customer whose staff member is deleted or of another office keeps that staff member
+// unless the user chooses another.
+void tst_frmCSEdit::staffTheListsCannotShowIsKept() {
+  Env env;
+  for (int csno : {8, 9}) {
+    const int tnno = env.column(csno, "TNNO").toInt();
+    env.edit(csno, 0, 0, [&](frmCSEdit& d) {
+      QCOMPARE(d.cmbTanto->currentText(), QString());
+      env.p.presenter.expect("顧客情報を更新しました。");
+      QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+    });
+    QCOMPARE(env.column(csno, "TNNO").toInt(), tnno);
+  }
+  env.edit(8, 0, 0, [&](frmCSEdit& d) {
+    PNX_ComboBoxSelect(d.cmbBumon, 1);
+    PNX_ComboBoxSelect(d.cmbTanto, kHanako);
+    env.p.presenter.expect("顧客情報を更新しました。");
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+  });
+  QCOMPARE(env.column(8, "TNNO").toInt(), kHanako);
+}
+
+void tst_frmCSEdit::postLookup() {
+  Env env;
+  env.edit(1, 0, 0, [&](frmCSEdit& d) {
+    type(d.txtAddress2, "ビル3F");
+    type(d.txtPostNo, "530-0001");
+    QTest::mouseClick(d.cmdPost, Qt::LeftButton);
+    QCOMPARE(d.txtAddress1->text(), QString("大阪府大阪市北区角田町"));
+    QCOMPARE(d.txtAddress2->text(), QString("ビル3F"));
+    type(d.txtPostNo, "100");
+    QTest::mouseClick(d.cmdPost, Qt::LeftButton);
+    QCOMPARE(d.txtAddress1->text(), QString("東京都千代田区以下に掲載がない場合"));
+    type(d.txtPostNo, "100000");  // six digits: nothing at all
+    QTest::mouseClick(d.cmdPost, Qt::LeftButton);
+    QCOMPARE(d.txtAddress1->text(), QString("東京都千代田区以下に掲載がない場合"));
+    type(d.txtPostNo, "999-9999");
+    env.p.presenter.expect("郵便番号【999-9999】は存在しません。");
+    QTest::mouseClick(d.cmdPost, Qt::LeftButton);
+    QCOMPARE(d.txtAddress1->text(), QString());
+    QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+}
+
+void tst_frmCSEdit::lockHeldElsewhereRefusesTheSave() {
+  Env env;
+  auto other = env.p.otherConnection();
+  other->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (?, 0, 3)", {kHanako});
+  env.edit(1, 0, 0, [&](frmCSEdit& d) {
+    type(d.txtCSName, "書き換え");
+    env.p.presenter.expect("他のユーザが当画面を編集中です。");
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.txtCSName->text(), QString("書き換え"));
+    QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+  });
+  QCOMPARE(env.column(1, "CSNAME").toString(), QString("株式会社エービーシー"));
+  QCOMPARE(lockRows(*other), QStringList{QString("%1,0,3").arg(kHanako)});
+}
+
+QTEST_MAIN(tst_frmCSEdit)
+#include "tst_frmCSEdit.moc"
