@@ -137,6 +137,28 @@ SeedCounts seedDatabase(const DbConfig& config, const SeedPlan& plan,
   progress(QStringLiteral("customers: %1 (%2 ms)").arg(plan.customers).arg(t.elapsed()));
 
   {
+    // A postal-code directory of the size of the national file: every three-digit area holds
+    // its codes, most of them with the five-digit column blank-padded as the file has it.
+    BulkInsert ins(db, "INSERT INTO M_KENALL (KCODE, POSTNO5, POSTNO7, KENNAMEKANA, CITYNAMEKANA, TOWNNAMEKANA, "
+                       "KENNAME, CITYNAME, TOWNNAME, FLG1, FLG2, FLG3, FLG4, FLG5, FLG6) "
+                       "VALUES (?, ?, ?, '', '', '', ?, ?, ?, '0', '0', '0', '0', '0', '0')");
+    int no = 0;
+    for (int area = 100; area <= 999 && no < plan.postalCodes; ++area) {
+      const int perArea = plan.postalCodes / 900 + 1;
+      for (int k = 1; k <= perArea && no < plan.postalCodes; ++k) {
+        ++no;
+        const QString p7 = QStringLiteral("%1%2").arg(area).arg(k, 4, 10, QLatin1Char('0'));
+        const QString p5 = k % 10 == 0 ? p7.left(5) : QString::number(area) + QStringLiteral("  ");
+        ins.add({area * 1000 + k, p5, p7, u(kPlace[area % 10]) + u("県"),
+                 u(kPlace[(area / 10) % 10]) + u("市") + u(kFamily[area % 20]) + u("区"),
+                 u(kFamily[k % 20]) + u("町") + QString::number(k % 9 + 1) + u("丁目")});
+      }
+    }
+    ins.finish();
+  }
+  progress(QStringLiteral("postal codes: %1 (%2 ms)").arg(plan.postalCodes).arg(t.elapsed()));
+
+  {
     struct Estimate { int akno; QString ymd; int amount; int tnno; };
     QList<Estimate> estimates;
     BulkInsert deal(db, "INSERT INTO M_AK (AKNO, AKNAME, TNNO, CSNO, JCYM, URYM, AKESSEQ, KAKUDO, LVYMD, DEL_FLG) "

@@ -7,7 +7,7 @@
 
 // Makes a large database for the benchmarks through the program's own schema: offices,
 // departments, staff, categories and purposes, holidays, customers, deals and years of
-// schedule entries.
+// schedule entries, and a postal-code directory.
 struct SeedPlan {
   int offices = 3;
   int departments = 8;       // department 1 holds 20 staff; the rest share the others
@@ -18,6 +18,7 @@ struct SeedPlan {
   int maxPerDay = 10;
   int customers = 20000;
   int deals = 30000;
+  int postalCodes = 120000;  // rows of the postal-code directory
   unsigned seed = 20261214;  // the same plan gives the same database
 };
 

@@ -50,6 +50,12 @@
 #include "core/RunContext.h"
 #include "core/Settings.h"
 #include "csv_exchange/GridCsv.h"
+#include "customers_deals/CustomerStore.h"
+#include "customers_deals/ListGridFill.h"
+#include "customers_deals/PickSearch.h"
+#include "customers_deals/frmAKView.h"
+#include "customers_deals/frmCSEdit.h"
+#include "customers_deals/frmCSView.h"
 #include "platform/db/Db.h"
 #include "platform/db/FirebirdEnv.h"
 #include "platform/grid/ReportGrid.h"
@@ -253,7 +259,23 @@ qint64 readAll(Db& db, const QString& sql, const QVariantList& params = {}) {
   return rows;
 }
 
+// Reads every column of the first `n` rows only, as a screen's first screen of rows does.
+qint64 readFirst(Db& db, const ListQuery& q, int n) {
+  QSqlQuery r = db.exec(q.sql, q.params);
+  const int columns = r.record().count();
+  qint64 rows = 0;
+  while (rows < n && r.next()) {
+    for (int i = 0; i < columns; ++i) {
+      const QVariant v = r.value(i);
+      Q_UNUSED(v);
+    }
+    ++rows;
+  }
+  return rows;
+}
+
 // The bare reads run in one transaction, as the fewest commits a screen could make.
+
 template <typename F>
 qint64 inOneTransaction(Db& db, F&& f) {
   Transaction tx(db);
@@ -617,6 +639,162 @@ std::vector<Op> operations(Bench& b) {
       closeAndDelete(*dialog);
       return qint64(0);
     };
+  }
+
+  // The customer and deal pickers as the entry editor opens them (shown, then the first
+  // search), the customer editor and its post-code lookup.
+  {
+    auto firstMs = std::make_shared<double>(0);
+    auto started = std::make_shared<QElapsedTimer>();
+    auto csView = std::make_shared<std::unique_ptr<frmCSView>>();
+    auto openCustomerPicker = [&ctx, &b, csView, started, firstMs] {
+      started->start();
+      *csView = std::make_unique<frmCSView>(ctx, b.frame);
+      QObject::connect(csView->get(), &frmCSView::firstRowsShown, [started, firstMs] {
+        paintNow();
+        *firstMs = msSince(*started);
+      });
+      (*csView)->show();
+      (*csView)->DspData(true);
+      paintNow();
+      return qint64((*csView)->spdList->maxRows());
+    };
+    const ListQuery allCustomers = PNX_CustomerPickQuery(ctx, CustomerPickFilter{});
+    auto pickerLists = [&db] {
+      readAll(db, kDepartments, {1});
+      readAll(db, kStaffOf, {0});
+    };
+    Op csFirst{QStringLiteral("customer picker: open, no filter (first screen)"), QStringLiteral("first screen"), 100};
+    csFirst.before = [&b] { b.loginAs(*b.ctx, kAdmin, 0, 0); };
+    csFirst.screen = openCustomerPicker;
+    csFirst.screenTime = [firstMs] { return *firstMs; };
+    csFirst.after = [csView] { closeAndDelete(*csView); };
+    csFirst.sql = [&db, allCustomers, pickerLists] {
+      return inOneTransaction(db, [&] {
+        pickerLists();
+        return readFirst(db, allCustomers, kFirstScreenRows);
+      });
+    };
+    ops.push_back(csFirst);
+
+    Op csWhole{QStringLiteral("customer picker: open, no filter (all rows)"), QStringLiteral("whole list"), 1000};
+    csWhole.before = csFirst.before;
+    csWhole.screen = openCustomerPicker;
+    csWhole.after = csFirst.after;
+    csWhole.sql = [&db, allCustomers, pickerLists] {
+      return inOneTransaction(db, [&] {
+        pickerLists();
+        return readAll(db, allCustomers.sql, allCustomers.params);
+      });
+    };
+    ops.push_back(csWhole);
+
+    auto akView = std::make_shared<std::unique_ptr<frmAKView>>();
+    auto openDealPicker = [&ctx, &b, akView, started, firstMs](int tnno, int csno) {
+      started->start();
+      *akView = std::make_unique<frmAKView>(ctx, b.frame);
+      QObject::connect(akView->get(), &frmAKView::firstRowsShown, [started, firstMs] {
+        paintNow();
+        *firstMs = msSince(*started);
+      });
+      (*akView)->setTantoNo(tnno);
+      (*akView)->setBumonNo(tnno > 0 ? kDept : 0);
+      (*akView)->setCustomerNo(csno);
+      (*akView)->show();
+      (*akView)->DspData(true);
+      paintNow();
+      return qint64((*akView)->spdList->maxRows());
+    };
+    const ListQuery allDeals = PNX_DealPickQuery(ctx, DealPickFilter{});
+    Op akFirst{QStringLiteral("deal picker: open, no filter (first screen)"), QStringLiteral("first screen"), 100};
+    akFirst.before = csFirst.before;
+    akFirst.screen = [openDealPicker] { return openDealPicker(0, 0); };
+    akFirst.screenTime = [firstMs] { return *firstMs; };
+    akFirst.after = [akView] { closeAndDelete(*akView); };
+    akFirst.sql = [&db, allDeals] {
+      return inOneTransaction(db, [&] {
+        readAll(db, kDepartments, {1});
+        return readFirst(db, allDeals, kFirstScreenRows);
+      });
+    };
+    ops.push_back(akFirst);
+
+    Op akWhole{QStringLiteral("deal picker: open, no filter (all rows)"), QStringLiteral("whole list"), 1000};
+    akWhole.before = akFirst.before;
+    akWhole.screen = akFirst.screen;
+    akWhole.after = akFirst.after;
+    akWhole.sql = [&db, allDeals] {
+      return inOneTransaction(db, [&] {
+        readAll(db, kDepartments, {1});
+        return readAll(db, allDeals.sql, allDeals.params);
+      });
+    };
+    ops.push_back(akWhole);
+
+    // From the entry editor: the staff member's deals of the customer of most of them.
+    auto entryCustomer = std::make_shared<int>(0);
+    Op akEntry{QStringLiteral("deal picker: from the entry editor (staff, customer)"), QStringLiteral("read"), 100};
+    akEntry.before = [&b, &db, entryCustomer] {
+      b.loginAs(*b.ctx, kAdmin, kDept, kStaff);
+      if (*entryCustomer == 0)
+        *entryCustomer = db.scalar(QStringLiteral("SELECT FIRST 1 CSNO FROM M_AK WHERE TNNO = ? GROUP BY CSNO "
+                                                  "ORDER BY COUNT(*) DESC, CSNO"),
+                                   {kStaff})
+                             .toInt();
+    };
+    akEntry.screen = [openDealPicker, entryCustomer] { return openDealPicker(kStaff, *entryCustomer); };
+    akEntry.after = akFirst.after;
+    akEntry.sql = [&db, &ctx, entryCustomer] {
+      DealPickFilter f;
+      f.tnno = kStaff;
+      f.csno = *entryCustomer;
+      const ListQuery q = PNX_DealPickQuery(ctx, f);
+      return inOneTransaction(db, [&] {
+        readAll(db, kDepartments, {1});
+        readAll(db, kStaffOf, {kDept});
+        return readAll(db, q.sql, q.params);
+      });
+    };
+    ops.push_back(akEntry);
+
+    auto csEdit = std::make_shared<std::unique_ptr<frmCSEdit>>();
+    constexpr int kEditedCustomer = 12345;
+    auto openEditor = [&ctx, &b, csEdit] {
+      *csEdit = std::make_unique<frmCSEdit>(ctx, b.frame);
+      (*csEdit)->setCSNO(kEditedCustomer);
+      (*csEdit)->DspData();
+      (*csEdit)->show();
+      paintNow();
+    };
+    Op editOpen{QStringLiteral("customer editor: open"), QStringLiteral("read"), 100};
+    editOpen.screen = [openEditor] {
+      openEditor();
+      return qint64(1);
+    };
+    editOpen.after = [csEdit] { closeAndDelete(*csEdit); };
+    editOpen.sql = [&db] {
+      return inOneTransaction(db, [&] {
+        readAll(db, kDepartments, {1});
+        const std::optional<CustomerRecord> r = CustomerStore(db).read(kEditedCustomer);
+        readAll(db, kStaffOf, {r ? r->staffBmno.value_or(0) : 0});
+        return qint64(1);
+      });
+    };
+    ops.push_back(editOpen);
+
+    Op lookup{QStringLiteral("customer editor: 7-digit post-code lookup"), QStringLiteral("read"), 100};
+    lookup.before = [openEditor, csEdit] {
+      openEditor();
+      (*csEdit)->txtPostNo->setText(QStringLiteral("530-0071"));
+    };
+    lookup.screen = [csEdit] {
+      (*csEdit)->cmdPost->click();
+      paintNow();
+      return qint64((*csEdit)->txtAddress1->text().isEmpty() ? 0 : 1);
+    };
+    lookup.after = editOpen.after;
+    lookup.sql = [&db] { return CustomerStore(db).postAddress(QStringLiteral("5300071")) ? qint64(1) : qint64(0); };
+    ops.push_back(lookup);
   }
 
   // A save with renumbering on a day of 20 entries, on the copy of the database.
