@@ -5,15 +5,11 @@
 // staff, deleted, deals with every likelihood and none, one deleted, and a small postal-code
 // directory.
 
-#include <QApplication>
-#include <QComboBox>
-#include <QFont>
 #include <QSqlQuery>
 #include <QTest>
 
 #include "TestProgram.h"
 #include "core/RunContext.h"
-#include "platform/grid/SpreadGrid.h"
 
 namespace csfix {
 
@@ -100,24 +96,12 @@ inline void settings(TestProgram& p, int referMode, const QString& csName = {}) 
   p.ctx->serverData.set(QStringLiteral("OPTION^CSNAME"), csName);
 }
 
-// The numbers in one column of a grid, in row order.
-inline QList<int> column(const SpreadGrid& g, int col) {
-  QList<int> out;
-  for (int r = 1; r <= g.maxRows(); ++r) out << g.text(col, r).toInt();
-  return out;
-}
-
 inline QStringList lockRows(Db& db) {
   QStringList rows;
   QSqlQuery q = db.exec("SELECT EXTNNO, WRTNNO, DISPNO FROM T_HAITA ORDER BY EXTNNO, DISPNO, WRTNNO");
   while (q.next())
     rows << QStringLiteral("%1,%2,%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toInt());
   return rows;
-}
-
-inline void programLook() {
-  QApplication::setStyle(QStringLiteral("Fusion"));
-  QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 9));
 }
 
 }  // namespace csfix

@@ -4,9 +4,9 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "CustomerFixture.h"
+#include "ScreenFixture.h"
 #include "core/Colors.h"
-#include "core/ComboFill.h"
+#include "shell/ComboFill.h"
 #include "customers_deals/CustomersDealsPickers.h"
 #include "customers_deals/frmCSEdit.h"
 

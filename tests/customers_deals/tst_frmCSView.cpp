@@ -2,9 +2,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "CustomerFixture.h"
+#include "ScreenFixture.h"
 #include "core/Colors.h"
-#include "core/ComboFill.h"
+#include "shell/ComboFill.h"
 #include "customers_deals/CustomersDealsPickers.h"
 #include "customers_deals/PickSearch.h"
 #include "customers_deals/frmCSView.h"
