@@ -525,6 +525,8 @@ void PNX_ReportD_Print(RunContext& ctx, const QDate& day, int bmno, int tnno, Xl
     xls.Option().ViewPage = 1;
     xls.Out().PreView(850, 650);
     PNX_WriteLog(ctx, QStringLiteral("営業日報帳票を出力しました。"));
+  } catch (const TemplateError& e) {
+    PNX_TemplateWarning(ctx, e);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("mdlPrint_ReportD"), e);
   }
@@ -616,6 +618,8 @@ void PNX_ReportW_Print(RunContext& ctx, XlsReport& xls, const ReportWRequest& re
       xls.Out().PreView(850, 650);
       PNX_WriteLog(ctx, QStringLiteral("週報帳票を出力しました。"));
     }
+  } catch (const TemplateError& e) {
+    PNX_TemplateWarning(ctx, e);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("frmPRReport_ReportW_Print"), e);
   }

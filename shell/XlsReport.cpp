@@ -12,15 +12,20 @@ XlsReport::XlsReport(RunContext& ctx) : m_ctx(ctx) {}
 
 XlsReport::~XlsReport() = default;
 
+void PNX_TemplateWarning(RunContext& ctx, const TemplateError& e) {
+  const QString path = QDir::toNativeSeparators(e.path());
+  const QString text = e.missing() ? QStringLiteral("帳票テンプレートが見つかりません。\n%1").arg(path)
+                                   : QStringLiteral("帳票テンプレートが壊れているため、出力を中止しました。\n%1\n%2")
+                                         .arg(path, e.problem());
+  PNX_MsgBox(ctx, text, 48, QStringLiteral("警告"));
+}
+
 bool XlsReport::StartPart::File() {
   m.m_option = OptionPart();
   try {
     m.m_book.open(m.FileName);
-  } catch (const ReportError& e) {
-    // A template a user removed or broke is ordinary bad input, not a fault of the program.
-    PNX_MsgBox(m.m_ctx,
-               QStringLiteral("帳票テンプレートが見つかりません。\n%1").arg(QString::fromStdString(e.what())),
-               48, QStringLiteral("警告"));
+  } catch (const TemplateError& e) {
+    PNX_TemplateWarning(m.m_ctx, e);
     return false;
   }
   return true;
@@ -84,6 +89,7 @@ void XlsReport::OutPart::PreView(int width, int height) {
   preview.setPage(m.m_option.ViewPage);
   RunContext& ctx = m.m_ctx;
   preview.onWarning = [&ctx](const QString& text) { PNX_MsgBox(ctx, text, 48, QStringLiteral("警告")); };
+  preview.onInformation = [&ctx](const QString& text) { PNX_MsgBox(ctx, text, 64, QStringLiteral("確認")); };
   ctx.dialogs.exec(preview);
 }
 

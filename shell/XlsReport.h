@@ -43,8 +43,15 @@ class RunContext;
 // (16777216 thin, 117440512 hair, 0 none) and alignment codes (21 left, 22 centre, 23 right).
 //
 // Errors (an unknown marker, a call out of order, a file that cannot be written) are thrown
-// as std::exception with a clear text; prints catch them and show the unexpected-error
-// message as they do for every other error.
+// as std::exception with a clear text. A template that is damaged (not a workbook, a sheet or
+// marker missing) throws TemplateError: prints catch it first and show PNX_TemplateWarning,
+// and the unexpected-error message for everything else:
+//
+//   } catch (const TemplateError& e) {
+//     PNX_TemplateWarning(ctx, e);
+//   } catch (const std::exception& e) {
+//     PNX_UnexpectedError(ctx, QStringLiteral("mdlPrint_ReportCS"), e);
+//   }
 class XlsReport {
  public:
   explicit XlsReport(RunContext& ctx);
@@ -57,9 +64,9 @@ class XlsReport {
 
   class StartPart {
    public:
-    // Opens FileName afresh, dropping what was filled before. A missing or unreadable template
-    // shows "帳票テンプレートが見つかりません。" (warning) and gives false: the print stops
-    // there, with nothing written.
+    // Opens FileName afresh, dropping what was filled before. A missing template shows
+    // "帳票テンプレートが見つかりません。", an unreadable one the warning of
+    // PNX_TemplateWarning, and gives false: the print stops there, with nothing written.
     [[nodiscard]] bool File();
 
    private:
@@ -172,3 +179,7 @@ class XlsReport {
   ReportBook m_book;
   OptionPart m_option;
 };
+
+// The warning for a template that is missing or damaged, naming the file and what is wrong;
+// the print stops, the run goes on.
+void PNX_TemplateWarning(RunContext& ctx, const TemplateError& e);

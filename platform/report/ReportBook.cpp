@@ -49,11 +49,14 @@ void ReportBook::open(const QString& templatePath) {
   m_styleCache.clear();
   m_templatePath = templatePath;
   if (!QFileInfo(templatePath).isFile())
-    throw ReportError(QStringLiteral("帳票テンプレートが見つかりません: %1").arg(QDir::toNativeSeparators(templatePath)));
+    throw TemplateError(templatePath,
+                        QStringLiteral("帳票テンプレートが見つかりません: %1").arg(QDir::toNativeSeparators(templatePath)),
+                        true);
   try {
     m_template = readXlsx(templatePath);
   } catch (const XlError& e) {
-    throw ReportError(QStringLiteral("帳票テンプレートを読めません: %1").arg(QString::fromStdString(e.what())));
+    throw TemplateError(templatePath,
+                        QStringLiteral("帳票テンプレートを読めません: %1").arg(QString::fromStdString(e.what())));
   }
   m_out = XlWorkbook();
   m_out.styles = m_template.styles;
@@ -65,8 +68,8 @@ const XlSheet& ReportBook::templateSheet(const QString& name, int* index) const 
   if (!m_open) throw ReportError(QStringLiteral("帳票テンプレートが開かれていません。"));
   const int i = m_template.sheetIndex(name);
   if (i < 0)
-    throw ReportError(QStringLiteral("帳票テンプレート %1 にシート \"%2\" がありません。")
-                          .arg(QFileInfo(m_templatePath).fileName(), name));
+    throw TemplateError(m_templatePath, QStringLiteral("帳票テンプレート %1 にシート \"%2\" がありません。")
+                                            .arg(QFileInfo(m_templatePath).fileName(), name));
   if (index) *index = i;
   return m_template.sheets[i];
 }
@@ -215,8 +218,9 @@ ReportRange ReportBook::cell(const QString& marker, int colOffset, int rowOffset
   const SheetState& s = current("Cell");
   const auto it = s.markers.constFind(markerKey(marker));
   if (it == s.markers.constEnd())
-    throw ReportError(QStringLiteral("帳票テンプレート %1 のシート %2 にマーカー \"%3\" がありません。")
-                          .arg(QFileInfo(m_templatePath).fileName(), m_template.sheets[s.templateIndex].name, marker));
+    throw TemplateError(m_templatePath,
+                        QStringLiteral("帳票テンプレート %1 のシート %2 にマーカー \"%3\" がありません。")
+                            .arg(QFileInfo(m_templatePath).fileName(), m_template.sheets[s.templateIndex].name, marker));
   const int r = it->y() + rowOffset;
   const int c = it->x() + colOffset;
   if (r < 0 || c < 0)

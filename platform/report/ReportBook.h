@@ -45,7 +45,9 @@
 // next startPage) belong to every page of the sheet: those ended and those still to come.
 // startPage() while a page is open ends it first; endSheet() ends an open page; beginSheet()
 // ends an open sheet. Errors (a missing template or sheet, an unknown marker, an address
-// before the first row or column, a call out of order) throw ReportError with a clear text.
+// before the first row or column, a call out of order) throw ReportError with a clear text;
+// those of the template itself (missing, unreadable, a sheet or marker not in it) are
+// TemplateError.
 //
 // Rule values (LineLeft, LineBottom ...): (line style << 24) | colour, the colour as red +
 // 256 green + 65536 blue. Line styles: 1 thin, 2 medium, 3 dashed, 4 dotted, 5 thick,
@@ -59,6 +61,23 @@
 class ReportError : public std::runtime_error {
  public:
   explicit ReportError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+// A template that is not there or is damaged: not a workbook, or without a sheet or marker
+// the print asks for. Bad input rather than a fault of the program: a print stops with a
+// warning that names the file.
+class TemplateError : public ReportError {
+ public:
+  TemplateError(const QString& path, const QString& problem, bool missing = false)
+      : ReportError(problem), m_path(path), m_missing(missing) {}
+  QString path() const { return m_path; }
+  QString problem() const { return QString::fromUtf8(what()); }
+  // The file is not there at all (rather than there and damaged).
+  bool missing() const { return m_missing; }
+
+ private:
+  QString m_path;
+  bool m_missing;
 };
 
 namespace ReportRule {
@@ -90,7 +109,7 @@ class ReportBook {
  public:
   ReportBook();
 
-  // Reads the template; throws ReportError when it is missing or not a workbook.
+  // Reads the template; throws TemplateError when it is missing or not a workbook.
   void open(const QString& templatePath);
   bool isOpen() const { return m_open; }
   QString templatePath() const { return m_templatePath; }

@@ -11,6 +11,7 @@
 #include "core/RunContext.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRenderer.h"
+#include "platform/xl/Xlsx.h"
 #include "schedule/DayReport.h"
 #include "shell/XlsReport.h"
 
@@ -41,6 +42,8 @@ class tst_ReportPrint : public QObject {
   void dailyStaffSelection();
   void dailyDayWithoutEntries();
   void dailyTimeThatIsNoNumberStopsThePrint();
+  void damagedTemplateStopsThePrintWithAWarning_data();
+  void damagedTemplateStopsThePrintWithAWarning();
 
   void weeklyDepartment();
   void weeklyStaffMode();
@@ -485,6 +488,68 @@ void tst_ReportPrint::dailyTimeThatIsNoNumberStopsThePrint() {
   // No preview (no dialog was scripted) and no print log line.
   QVERIFY(!m_p->logLines().join(u'\n').contains(QStringLiteral("営業日報帳票を出力しました。")));
   QCOMPARE(m_p->presenter.shown.last().style, 16);
+}
+
+void tst_ReportPrint::damagedTemplateStopsThePrintWithAWarning_data() {
+  QTest::addColumn<QString>("report");
+  QTest::addColumn<QString>("damage");
+  QTest::addColumn<QString>("said");
+  const QString broken = QStringLiteral("帳票テンプレートが壊れているため、出力を中止しました。");
+  for (const QString report : {QStringLiteral("ReportD"), QStringLiteral("ReportW")}) {
+    QTest::addRow("%s, sheet renamed", qPrintable(report))
+        << report << "sheet" << broken + "\n%1\n帳票テンプレート " + report + ".xlsx にシート \"" + report + "\" がありません。";
+    QTest::addRow("%s, marker broken", qPrintable(report))
+        << report << "marker" << broken + "\n%1\n帳票テンプレート " + report + ".xlsx のシート " + report + " にマーカー";
+    QTest::addRow("%s, not a workbook", qPrintable(report))
+        << report << "text" << broken + "\n%1\n帳票テンプレートを読めません";
+    QTest::addRow("%s, missing", qPrintable(report)) << report << "missing" << "帳票テンプレートが見つかりません。\n%1";
+  }
+}
+
+// A template on disk that a user renamed a sheet of, broke a marker of or replaced: the print
+// stops with a warning naming the file and what is wrong, and the run goes on.
+void tst_ReportPrint::damagedTemplateStopsThePrintWithAWarning() {
+  QFETCH(QString, report);
+  QFETCH(QString, damage);
+  QFETCH(QString, said);
+  const QString path = xlt() + u'/' + report + QStringLiteral(".xlsx");
+  if (damage == "sheet" || damage == "marker") {
+    XlWorkbook book = readXlsx(path);
+    if (damage == "sheet") {
+      book.sheets[0].name = QStringLiteral("Renamed");
+    } else {
+      ReportBook b;
+      b.open(path);
+      const QPoint at = b.markers(report).value(QStringLiteral("hiduke"));  // rows from 1
+      book.sheets[0].setValue(at.y() - 1, at.x(), QStringLiteral("**hizuke"));
+    }
+    writeXlsx(book, path);
+  } else if (damage == "text") {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("not a workbook\n");
+  } else {
+    QVERIFY(QFile::remove(path));
+  }
+
+  XlsReport xls(*m_p->ctx);
+  m_p->presenter.expect(said.arg(QDir::toNativeSeparators(path)));
+  if (report == "ReportD") {
+    entry(m_p->ctx->db(), 2, "20261214", 1, "0930", "1100", {}, {}, 1, kShodanDone);
+    PNX_ReportD_Print(*m_p->ctx, QDate(2026, 12, 14), 1, 2, xls);
+  } else {
+    weeklyFixture();
+    ReportWRequest req;
+    req.date = QDate(2026, 12, 16);
+    req.bumonText = QStringLiteral("営業部");
+    req.staff = {{2, "営業 太郎"}};
+    PNX_ReportW_Print(*m_p->ctx, xls, req);
+  }
+  QCOMPARE(m_p->presenter.pending(), 0);
+  QCOMPARE(m_p->presenter.shown.last().style, 48);
+  QVERIFY(!m_p->run.ended());
+  // No preview (none was scripted) and no print log line.
+  QVERIFY(!m_p->logLines().join(u'\n').contains(QStringLiteral("帳票を出力しました。")));
 }
 
 // ---- Weekly report ----
