@@ -40,8 +40,10 @@ void PNX_WriteLogFile(RunContext& ctx, const QString& text, const QString& name,
 }
 
 void PNX_SysLogDelete(RunContext& ctx) {
+  // Without a log folder there is nothing to clean up; the start has already said that
+  // nothing is logged.
+  if (!QFileInfo(ctx.logFolder).isDir()) return;
   try {
-    if (!QFileInfo(ctx.logFolder).isDir()) throw std::runtime_error("ログフォルダが見つかりません。");
     bool ok = false;
     const int months = ctx.serverData.value(QStringLiteral("OPTION^LOG")).trimmed().toInt(&ok);
     if (!ok) throw std::runtime_error("設定項目 OPTION^LOG が数値ではありません。");

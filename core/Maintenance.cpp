@@ -173,11 +173,7 @@ Checked prepareFresh(const DbConfig& config, const QString& source, const QStrin
 }
 
 // Firebird's and gbak's texts can be long: the message shows their beginning.
-QString detailText(const QString& detail) {
-  constexpr int kMax = 300;
-  const QString oneLine = detail.simplified();
-  return oneLine.size() > kMax ? oneLine.left(kMax) + QStringLiteral("…") : oneLine;
-}
+QString detailText(const QString& detail) { return PNX_EchoText(detail.simplified(), 300); }
 
 const QString kUnchanged = QStringLiteral("データベースは元のままです。");
 

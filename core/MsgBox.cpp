@@ -31,9 +31,16 @@ int PNX_MsgBox(RunContext& ctx, const QString& text, int style, const QString& t
   return answer;
 }
 
+QString PNX_EchoText(const QString& text, int maxChars) {
+  if (text.size() <= maxChars) return text;
+  QString cut = text.left(maxChars);
+  if (cut.back().isHighSurrogate()) cut.chop(1);
+  return cut + QStringLiteral("…");
+}
+
 QString PNX_UnexpectedText(const QString& procedure, const QString& error, bool shortForm) {
   QString text = QStringLiteral("予期しないエラーが発生しました。(%1)").arg(procedure);
-  if (!shortForm) text += QStringLiteral("\r\nエラー=") + error;
+  if (!shortForm) text += QStringLiteral("\r\nエラー=") + PNX_EchoText(error, 500);
   return text;
 }
 

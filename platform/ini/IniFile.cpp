@@ -34,7 +34,7 @@ IniFile::IniFile(const QString& path) {
       QString value = line.mid(eq + 1).trimmed();
       if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
         value = value.mid(1, value.size() - 2);
-      m_entries.append({section, line.left(eq).trimmed(), value.left(255)});
+      m_entries.append({section, line.left(eq).trimmed(), value.left(255), i + 1});
       continue;
     }
     m_malformed.append(QStringLiteral("%1: %2").arg(i + 1).arg(line));
@@ -47,4 +47,12 @@ QString IniFile::value(const QString& section, const QString& key, const QString
       return e.value;
   }
   return def;
+}
+
+int IniFile::line(const QString& section, const QString& key) const {
+  for (const Entry& e : m_entries) {
+    if (e.section.compare(section, Qt::CaseInsensitive) == 0 && e.key.compare(key, Qt::CaseInsensitive) == 0)
+      return e.line;
+  }
+  return 0;
 }

@@ -16,6 +16,8 @@ class IniFile {
   bool exists() const { return m_exists; }
   // The value, or the default when the section or key is missing. At most 255 characters.
   QString value(const QString& section, const QString& key, const QString& def) const;
+  // The line (from 1) the value of the key stands on; 0 when it is missing.
+  int line(const QString& section, const QString& key) const;
   // Lines that are neither blank, a comment, a [section] nor key=value: "line n: text".
   QStringList malformedLines() const { return m_malformed; }
 
@@ -24,6 +26,7 @@ class IniFile {
     QString section;
     QString key;
     QString value;
+    int line = 0;
   };
   QList<Entry> m_entries;
   QStringList m_malformed;

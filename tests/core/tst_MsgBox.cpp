@@ -63,6 +63,11 @@ void tst_MsgBox::unexpectedErrorForms() {
            QStringLiteral("予期しないエラーが発生しました。(PNX_SQLServercConnect)\r\nエラー=I/O error"));
   QCOMPARE(PNX_UnexpectedText(QStringLiteral("frmLogin_InputCheck"), QStringLiteral("x"), true),
            QStringLiteral("予期しないエラーが発生しました。(frmLogin_InputCheck)"));
+  // An error that quotes a megabyte of input is cut short, never inside a character.
+  const QString huge = QString(500, u'e') + QStringLiteral("😀") + QString(1000000, u'e');
+  QCOMPARE(PNX_UnexpectedText(QStringLiteral("X"), huge),
+           QStringLiteral("予期しないエラーが発生しました。(X)\r\nエラー=") + QString(500, u'e') + QStringLiteral("…"));
+  QCOMPARE(PNX_EchoText(QString(299, u'e') + QStringLiteral("😀")), QString(299, u'e') + QStringLiteral("…"));
   TestProgram p(false);
   p.presenter.expect(QStringLiteral("(PNX_X)"));
   PNX_UnexpectedError(*p.ctx, QStringLiteral("PNX_X"), std::runtime_error("壊れた"));

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "TestProgram.h"
+#include "core/Connection.h"
 #include "core/Settings.h"
 #include "platform/ini/Cipher.h"
 
@@ -14,7 +15,9 @@ class tst_Settings : public QObject {
   void iniValues();
   void sentinelReadsAsMissing();
   void accountValuesAreDeciphered();
-  void accountValueThatCannotBeDecipheredEndsTheRead();
+  void valueThatCannotBeUsedIsWarnedAndTheDefaultKept_data();
+  void valueThatCannotBeUsedIsWarnedAndTheDefaultKept();
+  void echoedInputIsCapped();
   void malformedLineIsReportedAndSkipped();
   void databaseSectionChoosesTheServer();
   void relativeDatabaseFileIsTheProgramFolders();
@@ -84,16 +87,59 @@ void tst_Settings::accountValuesAreDeciphered() {
   QVERIFY(!p.run.ended());
 }
 
-void tst_Settings::accountValueThatCannotBeDecipheredEndsTheRead() {
-  TestProgram p(false);
-  p.ctx->ini.logLevel = 0;
-  qputenv("PNX_INI_PASSPHRASE", "ABC_DEFGH");
+void tst_Settings::valueThatCannotBeUsedIsWarnedAndTheDefaultKept_data() {
+  QTest::addColumn<QByteArray>("ini");
+  QTest::addColumn<QString>("said");
   const QString other = Cipher::encrypt(QStringLiteral("x"), QStringLiteral("OTHER"));
-  writeIni(p, QStringLiteral("[Server]\nUserID=%1\n[Error]\nLogLevel=0\n").arg(other).toUtf8());
-  p.presenter.expect(QStringLiteral("予期しないエラーが発生しました。(mdlCommon_GetIniData)"));
+  QTest::newRow("LogLevel not a number") << QByteArray("[Error]\nLogLevel=abc\n") << "[Error] LogLevel (2行目): 数値ではありません。";
+  QTest::newRow("ROW not a number") << QByteArray("[Error]\nLogLevel=0\n[REPORT_ES]\nTAX=0.1\nROW=zz\n")
+                                    << "[REPORT_ES] ROW (5行目): 整数ではありません。";
+  QTest::newRow("a NUL byte") << QByteArray("[Error]\nLogLevel=3\0\n", 20) << "[Error] LogLevel (2行目): 制御文字を含んでいます。";
+  QTest::newRow("plain account value") << QByteArray("[Server]\nServerName=srv\nUserID=sysdba\n")
+                                       << "[Server] UserID (3行目): 暗号化された値として読めません。";
+  QTest::newRow("another pass phrase") << QStringLiteral("[Server]\nPassWord=%1\n").arg(other).toUtf8()
+                                       << "[Server] PassWord (2行目): 暗号化された値として読めません。";
+  QTest::newRow("plain database password") << QByteArray("[Database]\nUser=PNX\nPassword=secret\n")
+                                           << "[Database] Password (3行目): 暗号化された値として読めません。";
+}
+
+// A value that cannot be used is named with its section, key and line, keeps the item's
+// default, and the rest of the file is read as usual; the run goes on.
+void tst_Settings::valueThatCannotBeUsedIsWarnedAndTheDefaultKept() {
+  QFETCH(QByteArray, ini);
+  QFETCH(QString, said);
+  TestProgram p(false);
+  qputenv("PNX_INI_PASSPHRASE", "ABC_DEFGH");
+  writeIni(p, ini);
+  p.presenter.expect("設定ファイル PNX_Setting.ini の次の値は使えないため、既定の値で続けます。\r\n" + said);
   mdlCommon_GetIniData(*p.ctx);
-  QCOMPARE(p.presenter.shown[0].text, QStringLiteral("予期しないエラーが発生しました。(mdlCommon_GetIniData)"));
-  QCOMPARE(p.ctx->ini.logLevel, 0.0);  // keys after the failure keep their values
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.size(), 1);
+  QCOMPARE(p.presenter.shown[0].style, 48);
+  QVERIFY(!p.run.ended());
+  const IniValues& v = p.ctx->ini;
+  QCOMPARE(v.logLevel, ini.contains("LogLevel=0") ? 0.0 : 4.0);
+  QCOMPARE(v.reportESRow, 0);
+  QCOMPARE(v.reportESTax, ini.contains("TAX=0.1") ? QStringLiteral("0.1") : QString());
+  QCOMPARE(v.serverName, ini.contains("srv") ? QStringLiteral("srv") : QString());
+  QVERIFY(v.userId.isEmpty());
+  QVERIFY(v.passWord.isEmpty());
+  QCOMPARE(v.database.user, ini.contains("User=PNX") ? QStringLiteral("PNX") : QStringLiteral("SYSDBA"));
+  QCOMPARE(v.database.password, QStringLiteral("masterkey"));
+}
+
+// A huge setting never makes a huge message: what the messages quote is cut short.
+void tst_Settings::echoedInputIsCapped() {
+  TestProgram p(false);
+  writeIni(p, "[Error]\nLogLevel=4\n" + QByteArray(1000000, 'x') + "\n[Database]\nFile=" + QByteArray(1000000, 'y') + "\n");
+  p.presenter.expect(QStringLiteral("の次の行は読み取れないため無視しました。\r\n3: xxx"));
+  mdlCommon_GetIniData(*p.ctx);
+  QVERIFY(p.presenter.shown[0].text.size() < 1200);
+  QVERIFY(p.presenter.shown[0].text.endsWith(QStringLiteral("…")));
+  p.presenter.expect(QStringLiteral("予期しないエラーが発生しました。(PNX_SQLServercConnect)"));
+  QVERIFY(!PNX_SQLServercConnect(*p.ctx));
+  QVERIFY2(p.presenter.shown[1].text.size() < 700, qPrintable(p.presenter.shown[1].text.left(100)));
+  for (const QString& line : p.logLines()) QVERIFY(line.size() < 1300);
 }
 
 void tst_Settings::malformedLineIsReportedAndSkipped() {

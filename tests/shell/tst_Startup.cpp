@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <memory>
 #include <QRegularExpression>
@@ -180,13 +181,13 @@ void tst_Startup::logFolderThatCannotBeMade() {
   QFile blocker(p.path(QStringLiteral("log")));  // a file where the log folder should be
   QVERIFY(blocker.open(QIODevice::WriteOnly));
   blocker.close();
-  // The warning names the folder; the log cleanup then cannot run and ends the start-up.
+  // One warning names the folder; the run then goes on without a log, up to the login.
   const Result r = finish(p, start(p, QStringLiteral("click:cmdCancel")));
-  QCOMPARE(r.exitCode, 1);
-  QCOMPARE(r.messages.size(), 2);
+  QCOMPARE(r.exitCode, 0);
+  QCOMPARE(r.messages.size(), 1);
   QVERIFY2(r.messages[0].startsWith("48|警告|ログフォルダ " + p.dir() + "/log/ に書き込めません。"),
            qPrintable(r.messages[0]));
-  QVERIFY(r.messages[1].startsWith("16|エラー|予期しないエラーが発生しました。(PNX_SysLogDelete)"));
+  QVERIFY(QFileInfo(p.path(QStringLiteral("log"))).isFile());
 }
 
 void tst_Startup::terminateEndsTheRun() {
