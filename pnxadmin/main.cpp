@@ -2,6 +2,7 @@
 // the settings file.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
@@ -47,20 +48,29 @@ class ConsoleRunControl : public RunControl {
 
 void usage() {
   err() << "usage:\n"
-           "  pnxadmin init-db [--dir FOLDER] [--user USERID] [--password PASSWORD] [--name NAME] [--if-missing]\n"
+           "  pnxadmin init-db [--dir FOLDER] [--user USERID] [--password-file FILE | --password PASSWORD]\n"
+           "                   [--name NAME] [--if-missing]\n"
            "  pnxadmin upgrade-db [--dir FOLDER]\n"
            "  pnxadmin encrypt [--dir FOLDER] [VALUE]\n"
-           "FOLDER is the program folder (default: the folder of pnxadmin). Without --user or\n"
-           "--password, init-db asks for them; with --if-missing an existing database is no error.\n"
-           "encrypt reads VALUE from standard input when it is not given; the pass phrase comes\n"
-           "from PNX_INI_PASSPHRASE or FOLDER/PNX_Setting.key.\n";
+           "FOLDER is the program folder (default: the folder of pnxadmin). Without --user or a\n"
+           "password option, init-db asks for them on standard input (answers may come through a\n"
+           "pipe). --password-file takes the password from the first line of FILE, or of standard\n"
+           "input when FILE is -; --password shows it to every user of the machine (process list).\n"
+           "With --if-missing an existing database is no error. A failed init-db leaves nothing\n"
+           "behind. encrypt reads VALUE from standard input when it is not given; the pass phrase\n"
+           "comes from PNX_INI_PASSPHRASE or FOLDER/PNX_Setting.key.\n";
 }
 
 // One stream for every answer: a stream of its own per question would read ahead and lose
 // the answers after the first when they come through a pipe. A null text: no answer (end
 // of input).
-QString prompt(const QString& question, bool hidden) {
+QTextStream& input() {
   static QTextStream in(stdin);
+  return in;
+}
+
+QString prompt(const QString& question, bool hidden) {
+  QTextStream& in = input();
   err() << question << Qt::flush;
   termios old{};
   const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
@@ -76,6 +86,35 @@ QString prompt(const QString& question, bool hidden) {
   }
   return line;
 }
+
+// The first line of a file, or of standard input for "-"; a null text when there is none.
+QString firstLine(const QString& file) {
+  if (file == QLatin1String("-")) return input().readLine();
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+  QTextStream in(&f);
+  const QString line = in.readLine();
+  return line.isNull() ? QString() : line;
+}
+
+// Removes, when dropped, the engine and lock folders that did not exist when it was made,
+// unless keep() was called: a failed init-db leaves the program folder as it found it.
+class MadeFolders {
+ public:
+  explicit MadeFolders(const QStringList& folders) {
+    for (const QString& f : folders)
+      if (!QFileInfo::exists(f)) m_made << f;
+  }
+  ~MadeFolders() {
+    if (m_keep) return;
+    for (const QString& f : m_made) QDir(f).removeRecursively();
+  }
+  void keep() { m_keep = true; }
+
+ private:
+  QStringList m_made;
+  bool m_keep = false;
+};
 
 bool validId(const QString& id) {
   if (id.trimmed().isEmpty() || id.size() > 8) return false;
@@ -95,7 +134,7 @@ int main(int argc, char** argv) {
   }
   const QString command = args.takeFirst();
   QString dir = QCoreApplication::applicationDirPath();
-  QString user, password, name;
+  QString user, password, passwordFile, name;
   bool ifMissing = false;
   QStringList rest;
   for (int i = 0; i < args.size(); ++i) {
@@ -110,6 +149,7 @@ int main(int argc, char** argv) {
     if (a == QLatin1String("--dir")) dir = next();
     else if (a == QLatin1String("--user")) user = next();
     else if (a == QLatin1String("--password")) password = next();
+    else if (a == QLatin1String("--password-file")) passwordFile = next();
     else if (a == QLatin1String("--name")) name = next();
     else if (a == QLatin1String("--if-missing")) ifMissing = true;
     else rest << a;
@@ -137,6 +177,8 @@ int main(int argc, char** argv) {
 
   mdlCommon_GetIniData(ctx);
   const DbConfig& cfg = ctx.ini.database;
+  MadeFolders made(cfg.embedded() ? QStringList{firebirdConfigDir(dir), firebirdLockDir(cfg.file)} : QStringList{});
+  if (command != QLatin1String("init-db")) made.keep();
   if (cfg.embedded()) {
     const QString problem = prepareFirebirdEnvironment(dir, cfg.file);
     if (!problem.isEmpty()) {
@@ -160,6 +202,7 @@ int main(int argc, char** argv) {
       if (exists) {
         (ifMissing ? out() : err()) << (ifMissing ? "" : "pnxadmin: ") << cfg.connectName()
                                     << " already exists; nothing was changed" << Qt::endl;
+        if (ifMissing) made.keep();
         return ifMissing ? 0 : 1;
       }
       DefaultRows::FirstAdmin admin;
@@ -173,6 +216,14 @@ int main(int argc, char** argv) {
       if (!validId(admin.userId)) {
         err() << "pnxadmin: a user ID is 1 to 8 half-width characters without blanks" << Qt::endl;
         return 2;
+      }
+      if (!passwordFile.isEmpty()) {
+        password = firstLine(passwordFile);
+        if (password.isEmpty()) {
+          err() << "pnxadmin: no password in " << (passwordFile == QLatin1String("-") ? QStringLiteral("standard input") : passwordFile)
+                << "; nothing was changed" << Qt::endl;
+          return 2;
+        }
       }
       if (password.isEmpty()) {
         password = prompt(QStringLiteral("password (up to 8 characters): "), true);
@@ -190,6 +241,7 @@ int main(int argc, char** argv) {
       admin.password = password;
       if (!name.isEmpty()) admin.name = name;
       DatabaseSetup::initDatabase(cfg, admin);
+      made.keep();
       out() << "created " << cfg.connectName() << " with administrator " << admin.userId.toUpper() << Qt::endl;
       return 0;
     }

@@ -3,9 +3,7 @@
 # (asking for the first administrator) and starts the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $(cat tools/packages.txt) >/dev/null
+tools/install.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 # Asks for the first administrator only when the database (embedded or on a server) is missing.

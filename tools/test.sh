@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds pnx and runs every test (Qt offscreen, each test on its own embedded database).
-# Tests labelled "server" also run against a Firebird server when PNX_TEST_SERVER names its
+# Installs what is needed on Debian 12, builds pnx and runs every test (Qt offscreen, each
+# test on its own embedded database). Tests labelled "server" also run against a Firebird server when PNX_TEST_SERVER names its
 # host (see .ci/run); without it they skip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tools/install.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 cd build && ctest --output-on-failure -j"$(nproc)" "$@"

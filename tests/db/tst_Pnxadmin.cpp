@@ -15,6 +15,10 @@ class tst_Pnxadmin : public QObject {
   void initDbMakesADatabaseTheProgramStartsOn();
   void initDbAsksForTheAdministrator();
   void initDbRefusesAnExistingDatabase();
+  void initDbTakesThePasswordFromAFileOrStandardInput_data();
+  void initDbTakesThePasswordFromAFileOrStandardInput();
+  void failedInitDbLeavesNothingBehind_data();
+  void failedInitDbLeavesNothingBehind();
   void upgradeOfACurrentDatabaseChangesNothing();
   void encryptNeedsAPassPhrase();
 
@@ -90,6 +94,62 @@ void tst_Pnxadmin::initDbRefusesAnExistingDatabase() {
   QFile f(p.databaseFile());
   QVERIFY(f.open(QIODevice::ReadOnly));
   QCOMPARE(f.readAll(), before);
+}
+
+void tst_Pnxadmin::initDbTakesThePasswordFromAFileOrStandardInput_data() {
+  QTest::addColumn<QString>("file");  // "-": standard input
+  QTest::addColumn<QByteArray>("input");
+  QTest::newRow("a file") << "pw.txt" << QByteArray();
+  QTest::newRow("standard input") << "-" << QByteArray("Pass1\n");
+}
+
+// The password need not stand on the command line, where every user of the machine sees it.
+void tst_Pnxadmin::initDbTakesThePasswordFromAFileOrStandardInput() {
+  QFETCH(QString, file);
+  QFETCH(QByteArray, input);
+  TestProgram p(false);
+  QString out;
+  QCOMPARE(run(bin("pnxadmin"), {"--help"}, &out), 0);
+  QVERIFY2(out.contains("--password-file FILE") && out.contains("process list"), qPrintable(out));
+  if (file != "-") {
+    QFile f(p.path(file));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Pass1\r\nnot this line\r\n");
+    file = f.fileName();
+  }
+  QCOMPARE(run(bin("pnxadmin"), {"init-db", "--dir", p.dir(), "--user", "boss", "--password-file", file}, &out, input), 0);
+  QVERIFY2(out.contains("administrator BOSS"), qPrintable(out));
+  Db& db = p.connect();
+  QVERIFY(PasswordHash::verify(QStringLiteral("pass1"), db.scalar("SELECT PASSWD FROM M_TN WHERE USERID='BOSS'").toString()));
+}
+
+void tst_Pnxadmin::failedInitDbLeavesNothingBehind_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QByteArray>("input");
+  QTest::addColumn<QString>("said");
+  QTest::newRow("no answer") << QStringList{} << QByteArray("chief\n") << "no answer";
+  QTest::newRow("a user ID with a blank") << QStringList{"--user", "a b", "--password", "x"} << QByteArray() << "user ID";
+  QTest::newRow("the passwords differ") << QStringList{"--user", "boss"} << QByteArray("pw\npx\n") << "differ";
+  QTest::newRow("an empty password file") << QStringList{"--user", "boss", "--password-file", "/dev/null"} << QByteArray()
+                                          << "no password";
+  QTest::newRow("a missing password file")
+      << QStringList{"--user", "boss", "--password-file", "/nonexistent/pw"} << QByteArray() << "no password";
+  QTest::newRow("a password too long") << QStringList{"--user", "boss", "--password", "toolongpw"} << QByteArray()
+                                        << "at most 8";
+}
+
+// init-db that makes no database leaves the program folder as it found it: no database, no
+// engine folder, no lock folder.
+void tst_Pnxadmin::failedInitDbLeavesNothingBehind() {
+  QFETCH(QStringList, args);
+  QFETCH(QByteArray, input);
+  QFETCH(QString, said);
+  TestProgram p(false);
+  const QStringList before = QDir(p.dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  QString out;
+  QVERIFY(run(bin("pnxadmin"), QStringList{"init-db", "--dir", p.dir()} + args, &out, input) != 0);
+  QVERIFY2(out.contains(said), qPrintable(out));
+  QCOMPARE(QDir(p.dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
 void tst_Pnxadmin::upgradeOfACurrentDatabaseChangesNothing() {
