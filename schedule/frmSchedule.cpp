@@ -25,9 +25,11 @@
 #include "platform/db/Db.h"
 #include "platform/run/MessagePresenter.h"
 #include "platform/text/JapaneseEra.h"
+#include "platform/text/LengthValidator.h"
 #include "schedule/EntryPickers.h"
 #include "shell/ComboFill.h"
 #include "shell/DateInput.h"
+#include "shell/EscapeGuard.h"
 #include "shell/HourGlass.h"
 
 namespace {
@@ -140,7 +142,7 @@ void frmSchedule::buildControls() {
   chkContents->setObjectName(QStringLiteral("chkContents"));
   txtContents = new QLineEdit(this);
   txtContents->setObjectName(QStringLiteral("txtContents"));
-  txtContents->setMaxLength(kContentsMax);
+  txtContents->setValidator(new LengthValidator(kContentsMax, LengthValidator::Unit::Characters, txtContents));
 
   cmbCategory = new QComboBox(this);
   cmbCategory->setObjectName(QStringLiteral("cmbCategory"));
@@ -158,7 +160,8 @@ void frmSchedule::buildControls() {
   txtTanto1->setObjectName(QStringLiteral("txtTanto1"));
   txtTanto2 = new QLineEdit(this);
   txtTanto2->setObjectName(QStringLiteral("txtTanto2"));
-  for (QLineEdit* t : {txtTanto1, txtTanto2}) t->setMaxLength(kTantoMax);
+  for (QLineEdit* t : {txtTanto1, txtTanto2})
+    t->setValidator(new LengthValidator(kTantoMax, LengthValidator::Unit::Characters, t));
 
   lblAnken = displayLabel(this, "lblAnken");
   cmdAnken = button(this, "cmdAnken", QStringLiteral("選択"), QStringLiteral("既に登録されている案件を選択します"));
@@ -318,6 +321,7 @@ bool frmSchedule::Initialize() {
   m_ankenNo = keptAnken;
   ok = frmSchedule_GetDayReportData() && ok;
   enableControls();
+  EscapeGuard::loaded(this);
   return ok;
 }
 
@@ -732,6 +736,7 @@ void frmSchedule::moveToDay(int days) {
 void frmSchedule::showEntryAtSeq() {
   frmSchedule_ClearData();
   frmSchedule_GetDayReportData();
+  EscapeGuard::loaded(this);
 }
 
 void frmSchedule::cmdFwd_Click() {
@@ -886,18 +891,20 @@ void frmSchedule::normaliseTimeBox(QLineEdit* box) {
 }
 
 void frmSchedule::limitNotes() {
+  // The column counts characters, a line break as CR LF two of them.
   const QString text = txtNotes->toPlainText();
-  if (notesForStore(text).size() <= kNotesMax) return;
+  const auto chars = LengthValidator::Unit::Characters;
+  if (LengthValidator::length(notesForStore(text), chars) <= kNotesMax) return;
   QString cut;
   int stored = 0;
-  for (const QChar c : text) {
-    const int width = c == u'\n' ? 2 : 1;
+  for (int i = 0; i < text.size();) {
+    const int units = LengthValidator::left(text.mid(i, 2), 1, chars).size();
+    const int width = text[i] == u'\n' ? 2 : 1;
     if (stored + width > kNotesMax) break;
     stored += width;
-    cut += c;
+    cut += text.mid(i, units);
+    i += units;
   }
-  // A surrogate pair cut in half would leave a broken character.
-  if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
   const QSignalBlocker block(txtNotes);
   txtNotes->setPlainText(cut);
   txtNotes->moveCursor(QTextCursor::End);

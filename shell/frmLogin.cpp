@@ -20,6 +20,8 @@
 #include "core/Selection.h"
 #include "platform/ini/PasswordHash.h"
 #include "platform/run/RunControl.h"
+#include "platform/text/LengthValidator.h"
+#include "shell/EscapeGuard.h"
 #include "shell/MainFrame.h"
 
 namespace {
@@ -47,7 +49,7 @@ QPixmap bannerPicture() {
 QLineEdit* idBox(QWidget* parent, const char* name) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QLatin1String(name));
-  e->setMaxLength(8);
+  e->setValidator(new LengthValidator(8, LengthValidator::Unit::Characters, e));
   // User IDs and passwords are typed in half-width characters only.
   e->setAttribute(Qt::WA_InputMethodEnabled, false);
   e->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
@@ -107,6 +109,7 @@ frmLogin::frmLogin(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ct
   connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
   txtUserID->installEventFilter(this);
   txtPassWord->installEventFilter(this);
+  EscapeGuard::loaded(this);
 
   PNX_WriteLog(m_ctx, QStringLiteral("ログイン画面 LOAD"));
 }
@@ -154,11 +157,6 @@ bool frmLogin::frmLogin_InputCheck() {
     login.bmno = q.value(QStringLiteral("BMNO")).toInt();
     login.searchBmno = login.bmno;
     login.admin = q.value(QStringLiteral("ADMIN_FLG")).toInt() == 1;
-    // A password kept in the clear from before is replaced by its hash at its first good use.
-    if (!PasswordHash::isHash(stored))
-      db.execute(QStringLiteral("UPDATE M_TN SET PASSWD=? WHERE TNNO=?"),
-                 {PasswordHash::hash(txtPassWord->text()), login.tnno});
-
     QSqlQuery bs = db.exec(QStringLiteral("SELECT BS.BSNO, BS.ACCOUNTMONTH FROM M_BM BM "
                                           "INNER JOIN M_BS BS ON BM.BSNO = BS.BSNO "
                                           "WHERE BM.BMNO=? AND BM.DEL_FLG=0 AND BS.DEL_FLG=0"),
@@ -170,6 +168,11 @@ bool frmLogin::frmLogin_InputCheck() {
     }
     login.bsno = bs.value(0).toInt();
     login.accountMonth = bs.value(1).toInt();
+    // A password kept in the clear from before is replaced by its hash at its first good
+    // login, never by a refused one.
+    if (!PasswordHash::isHash(stored))
+      db.execute(QStringLiteral("UPDATE M_TN SET PASSWD=? WHERE TNNO=?"),
+                 {PasswordHash::hash(txtPassWord->text()), login.tnno});
     return true;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmLogin_InputCheck"), e, true);

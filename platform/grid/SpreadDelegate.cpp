@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include "platform/grid/SpreadModel.h"
+#include "platform/text/LengthValidator.h"
 
 namespace {
 
@@ -87,7 +88,8 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     }
     case CellType::Text: {
       auto* e = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
-      if (e && f.maxLength > 0) e->setMaxLength(f.maxLength);
+      if (e && f.maxLength > 0)
+        e->setValidator(new LengthValidator(f.maxLength, LengthValidator::Unit::Characters, e));
       return e;
     }
     case CellType::CheckBox:

@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -131,6 +133,14 @@ void setTravel(QComboBox* cmb, const QString& text) {
 
 QString focusName(frmSchedule& d) { return d.focusWidget() ? d.focusWidget()->objectName() : QString(); }
 
+// Japanese text as an input method hands it to a box.
+void commit(QWidget* box, const QString& text) {
+  box->setFocus();
+  QInputMethodEvent event;
+  event.setCommitString(text);
+  QApplication::sendEvent(box, &event);
+}
+
 }  // namespace
 
 class tst_frmSchedule : public QObject {
@@ -164,6 +174,10 @@ class tst_frmSchedule : public QObject {
   void openedFromThePlanClosesAfterSaveAndDelete();
   void customerAndDealPickersHandBack();
   void openedByNameWithAPickedCustomer();
+  void lengthLimitsNeverSplitACharacter_data();
+  void lengthLimitsNeverSplitACharacter();
+  void escapeClosesOnlyAnUntouchedEntry_data();
+  void escapeClosesOnlyAnUntouchedEntry();
   void screenshot();
 };
 
@@ -1184,6 +1198,117 @@ void tst_frmSchedule::openedByNameWithAPickedCustomer() {
   QCOMPARE(env.p.presenter.pending(), 0);
   QCOMPARE(env.db->scalar("SELECT CSNO FROM T_DR WHERE DRYMD = '20261215'").toInt(), 1);
   QCOMPARE(env.opener.refreshCount, 1);
+}
+
+void tst_frmSchedule::lengthLimitsNeverSplitACharacter_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("after");
+  const QString face = QStringLiteral("😀");  // outside the basic plane: two UTF-16 units
+  QTest::newRow("contents: the 20th character") << "txtContents" << QString(19, u'a') << face << QString(19, u'a') + face;
+  QTest::newRow("contents: a 21st character") << "txtContents" << QString(20, u'a') << face << QString(20, u'a');
+  QTest::newRow("contents: kanji") << "txtContents" << QString(19, u'字') << QStringLiteral("字") << QString(20, u'字');
+  QTest::newRow("interviewee: the 50th character") << "txtTanto1" << QString(49, u'b') << face << QString(49, u'b') + face;
+  QTest::newRow("interviewee: a 51st character") << "txtTanto1" << QString(50, u'b') << face << QString(50, u'b');
+  QTest::newRow("notes: the 500th character") << "txtNotes" << QString(499, u'c') << face << QString(499, u'c') + face;
+  QTest::newRow("notes: a 501st character") << "txtNotes" << QString(500, u'c') << face << QString(500, u'c');
+  QTest::newRow("notes: a line break counts two")
+      << "txtNotes" << QString(249, u'c') + u'\n' + QString(249, u'c') << face << QString(249, u'c') + u'\n' + QString(249, u'c');
+}
+
+// The boxes count characters as the columns do, never UTF-16 units: a character outside the
+// basic plane is taken whole or refused whole, and what is stored is what the box shows.
+void tst_frmSchedule::lengthLimitsNeverSplitACharacter() {
+  QFETCH(QString, box);
+  QFETCH(QString, before);
+  QFETCH(QString, typed);
+  QFETCH(QString, after);
+  Env env;
+  auto dlg = env.open(kOwner, kToday, 0);
+  dlg->chkContents->setChecked(true);
+  QWidget* w = dlg->findChild<QWidget*>(box);
+  QVERIFY(w);
+  const auto text = [&] {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    return qobject_cast<QPlainTextEdit*>(w)->toPlainText();
+  };
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->setText(before);
+    e->end(false);
+  } else {
+    auto* t = qobject_cast<QPlainTextEdit*>(w);
+    t->setPlainText(before);
+    t->moveCursor(QTextCursor::End);
+  }
+  w->setFocus();
+  // Typed as a Japanese input method commits it.
+  QInputMethodEvent commit;
+  commit.setCommitString(typed);
+  QApplication::sendEvent(w, &commit);
+  QCOMPARE(text(), after);
+
+  if (box != "txtContents") {
+    dlg->chkContents->setChecked(true);
+    dlg->txtContents->setText(QStringLiteral("内容"));
+  }
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  const char* column = box == "txtContents" ? "CONTENTS" : box == "txtTanto1" ? "CSTNNAME1" : "NOTES";
+  QString stored = env.db->scalar(QStringLiteral("SELECT %1 FROM T_DR WHERE TNNO = 2").arg(column)).toString();
+  QCOMPARE(stored.replace(QStringLiteral("\r\n"), QStringLiteral("\n")), after);
+}
+
+void tst_frmSchedule::escapeClosesOnlyAnUntouchedEntry_data() {
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<bool>("closes");
+  QTest::newRow("nothing changed") << "" << true;
+  QTest::newRow("contents typed") << "contents" << false;
+  QTest::newRow("notes typed") << "notes" << false;
+  QTest::newRow("start time typed") << "time" << false;
+  QTest::newRow("category chosen") << "category" << false;
+  QTest::newRow("cancel box ticked") << "cancel" << false;
+  QTest::newRow("saved, then nothing changed") << "saved" << true;
+  QTest::newRow("browsed to the next entry") << "browsed" << true;
+}
+
+// Japanese users press Esc to leave a conversion: with anything typed or chosen since the
+// entry was loaded, Esc does nothing; on an untouched entry it closes as キャンセル does.
+void tst_frmSchedule::escapeClosesOnlyAnUntouchedEntry() {
+  QFETCH(QString, change);
+  QFETCH(bool, closes);
+  Env env;
+  put(*env.db, {.drseq = 1, .start = "0900", .notes = "朝"});
+  auto dlg = env.open(kOwner, kToday, 1);
+  QWidget* focus = dlg->txtNotes;
+  if (change == "contents") {
+    dlg->chkContents->click();
+    focus = dlg->txtContents;
+    commit(dlg->txtContents, "見積");
+  } else if (change == "notes") {
+    commit(dlg->txtNotes, "追記");
+  } else if (change == "time") {
+    focus = dlg->medStartTime;
+    dlg->medStartTime->setFocus();
+    QTest::keyClicks(dlg->medStartTime, "1000");
+  } else if (change == "category") {
+    focus = dlg->cmbCategory;
+    dlg->cmbCategory->setFocus();
+    QTest::keyClick(dlg->cmbCategory, Qt::Key_Down);
+  } else if (change == "cancel") {
+    dlg->ChkStatus->click();
+  } else if (change == "saved") {
+    commit(dlg->txtNotes, "追記");
+    env.p.presenter.expect("スケジュールを登録しました。");
+    dlg->cmdUpdate->click();
+  } else if (change == "browsed") {
+    commit(dlg->txtNotes, "追記");
+    dlg->cmdFwd->click();
+  }
+  QTest::keyClick(focus, Qt::Key_Escape);
+  QCOMPARE(dlg->isVisible(), !closes);
+  QCOMPARE(env.p.presenter.pending(), 0);
 }
 
 // ---- Look -------------------------------------------------------------------------------

@@ -24,6 +24,10 @@ class tst_frmLogin : public QObject {
   void refusals_data();
   void refusals();
   void plainPasswordIsHashedAtItsFirstUse();
+  void refusedLoginKeepsThePlainPassword_data();
+  void refusedLoginKeepsThePlainPassword();
+  void escapeKeepsATypedUserId_data();
+  void escapeKeepsATypedUserId();
   void passwordIgnoresCaseButNotBlanks_data();
   void passwordIgnoresCaseButNotBlanks();
   void loginUserDataReloadsTheUserFields();
@@ -163,6 +167,50 @@ void tst_frmLogin::plainPasswordIsHashedAtItsFirstUse() {
   QVERIFY(PasswordHash::verify(QStringLiteral("secret"), stored));
   const QString log = p->logLines().join(u'\n');
   QVERIFY(!log.contains(QStringLiteral("Secret"), Qt::CaseInsensitive));
+}
+
+void tst_frmLogin::refusedLoginKeepsThePlainPassword_data() {
+  QTest::addColumn<int>("tnno");
+  QTest::addColumn<QString>("id");
+  QTest::newRow("deleted office") << 4 << QStringLiteral("bsdel");
+  QTest::newRow("deleted department") << 5 << QStringLiteral("bmdel");
+  QTest::newRow("no department") << 6 << QStringLiteral("nobm");
+}
+
+// Only a good login rewrites a password kept in the clear; a refused one leaves it as it was.
+void tst_frmLogin::refusedLoginKeepsThePlainPassword() {
+  QFETCH(int, tnno);
+  QFETCH(QString, id);
+  Db& db = p->ctx->db();
+  db.execute(QStringLiteral("UPDATE M_TN SET PASSWD='Secret' WHERE TNNO=?"), {tnno});
+  frmLogin* dlg = typeLogin(id, QStringLiteral("secret"));
+  p->presenter.expect(QStringLiteral("入力されたユーザIDは事業所登録されていません。"));
+  QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(db.scalar(QStringLiteral("SELECT PASSWD FROM M_TN WHERE TNNO=?"), {tnno}).toString(), QStringLiteral("Secret"));
+}
+
+void tst_frmLogin::escapeKeepsATypedUserId_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::newRow("a user ID typed") << QStringLiteral("yamada");
+  QTest::newRow("nothing typed") << QString();
+}
+
+// Esc leaves a conversion in a Japanese input method: with a user ID typed it does nothing;
+// on an untouched dialog it is the 終了 button.
+void tst_frmLogin::escapeKeepsATypedUserId() {
+  QFETCH(QString, typed);
+  QPointer<frmLogin> dlg = typeLogin(typed, QString());
+  QLineEdit* id = dlg->findChild<QLineEdit*>(QStringLiteral("txtUserID"));
+  QTest::keyClick(id, Qt::Key_Escape);
+  if (typed.isEmpty()) {
+    QVERIFY(!dlg || !dlg->isVisible());
+    QVERIFY(p->run.quitCalled);
+  } else {
+    QVERIFY(dlg && dlg->isVisible());
+    QCOMPARE(id->text(), typed);
+    QVERIFY(!p->run.ended());
+  }
 }
 
 void tst_frmLogin::passwordIgnoresCaseButNotBlanks_data() {
