@@ -1,9 +1,7 @@
 #include <QApplication>
 #include <QFont>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
-#include <QTranslator>
 #include <csignal>
 #include <memory>
 #include <sys/socket.h>
@@ -13,13 +11,14 @@
 #include "calendar/CalendarScreens.h"
 #include "core/Log.h"
 #include "core/RunContext.h"
+#include "csv_exchange/CsvScreens.h"
 #include "customers_deals/CustomersDealsScreens.h"
 #include "platform/run/Automation.h"
 #include "platform/run/Clock.h"
 #include "platform/run/InstanceGuard.h"
 #include "platform/run/QtDialogRunner.h"
 #include "platform/run/QtMessagePresenter.h"
-#include "csv_exchange/CsvScreens.h"
+#include "platform/run/QtTranslations.h"
 #include "platform/run/RunControl.h"
 #include "schedule/ScheduleScreens.h"
 #include "shell/Startup.h"
@@ -65,12 +64,8 @@ int main(int argc, char** argv) {
   QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 9));
   // Windows come and go (login, main frame, login again): the run ends only when told.
   app.setQuitOnLastWindowClosed(false);
-  // Date pickers and calendars speak Japanese whatever the machine's locale.
-  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-  QTranslator qtTranslations;
-  if (qtTranslations.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    app.installTranslator(&qtTranslations);
+  // Date pickers, calendars and Qt's own dialogs speak Japanese whatever the machine's locale.
+  PNX_InstallJapanese(app);
 
   registerScheduleScreens();
   registerCalendarScreens();

@@ -28,6 +28,7 @@
 #include "schedule/EntryPickers.h"
 #include "schedule/ReadTransaction.h"
 #include "shell/ComboFill.h"
+#include "shell/DateInput.h"
 #include "shell/FormRegistry.h"
 #include "shell/ScreenManagement.h"
 
@@ -99,6 +100,7 @@ CalendarView::CalendarView(RunContext& ctx, const QString& formName, const QStri
   dtpYMD->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
   dtpYMD->setCalendarPopup(true);
   dtpYMD->setMinimumWidth(110);
+  PNX_SetupDateBox(dtpYMD);
   cmdSearch = new QPushButton(QStringLiteral("検索"), this);
   cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
   cmdBack = new QPushButton(QStringLiteral("◀ 前週"), this);

@@ -24,6 +24,8 @@
 #include "platform/run/MessagePresenter.h"
 #include "schedule/DayReport.h"
 #include "shell/ComboFill.h"
+#include "shell/DateInput.h"
+#include "shell/EscapeGuard.h"
 #include "shell/HourGlass.h"
 #include "shell/StandardIcon.h"
 
@@ -40,6 +42,7 @@ QDateEdit* datePicker(QWidget* parent, const char* name) {
   d->setCalendarPopup(true);
   d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
   d->setMinimumWidth(120);
+  PNX_SetupDateBox(d);
   return d;
 }
 
@@ -193,6 +196,7 @@ void frmPRReport::Initialize() {
   setCsvControlsVisible(!optPrint->isChecked());
   PNX_Combo_ChangeHeight(this);
   PNX_UserLblVisibleSet(m_ctx, this);
+  EscapeGuard::loaded(this);
 }
 
 void frmPRReport::showEvent(QShowEvent* event) {

@@ -6,6 +6,7 @@
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
+#include "platform/grid/GridLayout.h"
 #include "schedule/DayGridModel.h"
 
 namespace {
@@ -48,10 +49,10 @@ class DayHourHeader : public QHeaderView {
   }
 };
 
-// The empty cell above the names.
+// The heading above the names.
 class DayCorner : public QWidget {
  public:
-  explicit DayCorner(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+  explicit DayCorner(DayGrid* grid) : QWidget(grid), m_grid(grid) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -59,11 +60,14 @@ class DayCorner : public QWidget {
     QStyleOptionHeader opt;
     opt.initFrom(this);
     opt.rect = rect();
-    opt.text = QStringLiteral("担当者名");
+    opt.text = m_grid->nameHeading();
     opt.textAlignment = Qt::AlignCenter;
     opt.position = QStyleOptionHeader::OnlyOneSection;
     style()->drawControl(QStyle::CE_Header, &opt, &p, this);
   }
+
+ private:
+  DayGrid* m_grid;
 };
 
 // Draws the slots: each cell its row colour and the half-hour and hour lines; the slots of
@@ -176,6 +180,26 @@ DayGrid::DayGrid(QWidget* parent) : QTableView(parent), m_model(new DayGridModel
 }
 
 int DayGrid::nameWidth() const { return verticalHeader()->width(); }
+
+void DayGrid::applyLayout(const GridLayout& layout) {
+  const int charPx = qMax(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
+  const auto px = [charPx](double chars) { return qMax(4, qRound(chars * charPx)); };
+  if (!layout.columns.isEmpty()) {
+    const ColumnLayout& names = layout.columns[0];
+    if (!names.header.isEmpty()) m_nameHeading = names.header;
+    verticalHeader()->setFixedWidth(px(names.width));
+  }
+  // One width for every slot, so a day's hours stay evenly spaced (and survive a refill).
+  if (layout.columns.size() > DayGridModel::kFirstSlotCol) {
+    m_slotWidth = px(layout.columns[DayGridModel::kFirstSlotCol].width);
+    horizontalHeader()->setDefaultSectionSize(m_slotWidth);
+    horizontalHeader()->resizeSections(QHeaderView::Fixed);
+    for (int col = DayGridModel::kFirstSlotCol; col < DayGridModel::kTnnoCol; ++col) setColumnWidth(col, m_slotWidth);
+  }
+  if (layout.rowHeight > 0) verticalHeader()->setDefaultSectionSize(qRound(layout.rowHeight * logicalDpiY() / 72.0));
+  if (m_corner) m_corner->update();
+  updateGeometries();
+}
 
 void DayGrid::scrollToSlot(int slot) {
   m_pendingSlot = qBound(0, slot, kDaySlots - 1);

@@ -4,6 +4,7 @@
 
 class DayGridModel;
 class QWidget;
+struct GridLayout;
 
 // The grid of the day view. The staff names stand in the row headers, so they stay in place
 // while the day scrolls sideways; the slot columns are narrow, their header shows the hours,
@@ -15,6 +16,13 @@ class DayGrid : public QTableView {
   explicit DayGrid(QWidget* parent = nullptr);
 
   DayGridModel* dayModel() const { return m_model; }
+
+  // Takes the screen's layout file (ssf/frmReport_D.json): column 1 gives the names' heading
+  // and width (the row headers), column 2 the width of every slot, and a row height when the
+  // file has one; widths in half-width characters. The hour headings and the hidden key
+  // columns are the grid's own.
+  void applyLayout(const GridLayout& layout);
+  QString nameHeading() const { return m_nameHeading; }
 
   // Scrolls so that the slot is the first visible slot column; when the grid is not laid out
   // yet, as soon as it is.
@@ -42,5 +50,6 @@ class DayGrid : public QTableView {
   DayGridModel* m_model;
   QWidget* m_corner = nullptr;
   int m_slotWidth = 13;
+  QString m_nameHeading = QStringLiteral("担当者名");
   int m_pendingSlot = -1;
 };

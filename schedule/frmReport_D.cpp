@@ -17,8 +17,10 @@
 #include "core/Lookups.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "platform/grid/GridLayout.h"
 #include "platform/run/Clock.h"
 #include "platform/run/DialogRunner.h"
+#include "platform/run/MessagePresenter.h"
 #include "schedule/DayGrid.h"
 #include "schedule/DayGridModel.h"
 #include "schedule/DayReport.h"
@@ -27,6 +29,8 @@
 #include "schedule/frmReport_List.h"
 #include "schedule/frmSchedule.h"
 #include "shell/ComboFill.h"
+#include "shell/DateInput.h"
+#include "shell/GridServices.h"
 #include "shell/HourGlass.h"
 #include "shell/StandardIcon.h"
 
@@ -72,6 +76,7 @@ frmReport_D::frmReport_D(RunContext& ctx, QWidget* parent) : QWidget(parent), m_
   // The pop-up calendar names months and weekdays in Japanese whatever the system's locale.
   dtpYMD->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
   dtpYMD->setCalendarPopup(true);
+  PNX_SetupDateBox(dtpYMD);
   auto* lblWeekday = new QLabel(bar);
   lblWeekday->setObjectName(QStringLiteral("lblWeekday"));
   lblWeekday->setMinimumWidth(lblWeekday->fontMetrics().horizontalAdvance(QStringLiteral("(水)")) + 4);
@@ -158,6 +163,12 @@ frmReport_D::frmReport_D(RunContext& ctx, QWidget* parent) : QWidget(parent), m_
   // Reference mode 0 holds the user to the own department; the fill then shows only the user.
   PNX_ComboBoxSelect(cmbBumon, m_ctx.referMode == 0 ? m_ctx.login.bmno : m_ctx.login.searchBmno);
   cmdPrint->setEnabled(PNX_ReportOutputAvailable());
+  try {
+    spdList->applyLayout(GridLayout::load(PNX_GridLayoutFile(m_ctx, QStringLiteral("frmReport_D"))));
+  } catch (const GridLayoutError& e) {
+    // Without its file the grid keeps its own layout.
+    PNX_MsgBox(m_ctx, e.message(), MsgStyle::Warning, QStringLiteral("警告"));
+  }
 
   if (frmReport_D_SetCalendarData()) {
     PNX_UserLblVisibleSet(m_ctx, this);

@@ -185,6 +185,7 @@ void frmReport_List::frmReport_List_InitializeGrid() {
   const int notesTwips = qMax(4245, qRound(notesPx * 1440.0 / qMax(1, mfgMain->logicalDpiX())));
   mfgMain->setColumns({QStringLiteral("時刻/顧客名/案件名"), QStringLiteral("目的/面談"), QStringLiteral("備考")},
                       {4000, 2600, notesTwips});
+  m_notesWidth = mfgMain->columnWidth(2);
   mfgMain->setMergeCells(true);
   mfgMain->horizontalHeader()->setStretchLastSection(true);
   mfgMain->addItem(QString(QLatin1Char('\t')).repeated(2));
@@ -281,12 +282,26 @@ void frmReport_List::frmReport_List_GetData() {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmReport_List_GetData"), e);
     return;
   }
+  fitNotesColumn();
   mfgMain->setRedraw(true);
   txtTime->setText(QString::number(minutes) + QStringLiteral("分"));
   txtMove->setText(QString::number(travel) + QStringLiteral("分"));
   txtPlan->setText(QString::number(planned));
   txtJisseki->setText(QString::number(done));
   txtCancel->setText(QString::number(cancelled));
+}
+
+void frmReport_List::fitNotesColumn() {
+  // A line of 92 bytes in wide letters (capitals, symbols) is wider than 46 kanji: the column
+  // grows to the widest line shown, and the grid scrolls sideways rather than cut it.
+  constexpr int kPadding = 12;  // the cell's text margins and its grid line
+  int widest = 0;
+  for (int row = 1; row <= mfgMain->maxRows(); ++row)
+    widest = qMax(widest, mfgMain->fontMetrics().horizontalAdvance(mfgMain->text(3, row)) + kPadding);
+  QHeaderView* header = mfgMain->horizontalHeader();
+  header->setStretchLastSection(false);
+  mfgMain->setColumnWidth(2, qMax(widest, m_notesWidth));
+  header->setStretchLastSection(widest <= m_notesWidth);
 }
 
 void frmReport_List::moveDay(QPushButton* clicked, QPushButton* opposite, int days) {

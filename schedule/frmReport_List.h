@@ -65,6 +65,7 @@ class frmReport_List : public QDialog {
  private:
   void frmReport_List_InitializeGrid();
   void frmReport_List_GetData();
+  void fitNotesColumn();
   void moveDay(QPushButton* clicked, QPushButton* opposite, int days);
   void cmdPrint_Click();
   QDate day() const;
@@ -72,5 +73,6 @@ class frmReport_List : public QDialog {
   RunContext& m_ctx;
   int m_tnno = 0;
   int m_ymd = 0;
+  int m_notesWidth = 0;  // the notes column as laid out for 46 kanji
   bool m_unloaded = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/DateInput.h"
 
+class QDateEdit;
 class QLineEdit;
 class QWidget;
 
@@ -18,3 +19,8 @@ void PNX_TextSelectAll(QLineEdit* txt);
 void PNX_SelectAllLate(QWidget* ctl);
 // Makes a line edit select its whole text whenever it receives the focus.
 void PNX_InstallSelectAllOnFocus(QLineEdit* txt);
+
+// A date box of the screens: a click into its year, month or day selects that part, so the
+// digits typed then replace it (the cursor inside a part would refuse them), and the box is
+// wide enough for a whole date beside its drop-down button.
+void PNX_SetupDateBox(QDateEdit* box);

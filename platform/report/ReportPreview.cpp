@@ -220,6 +220,8 @@ bool ReportPreview::saveXlsx() {
     warn(QStringLiteral("ファイルを保存できませんでした。\n%1").arg(QString::fromStdString(e.what())));
     return false;
   }
+  if (onInformation)
+    onInformation(QStringLiteral("Excel形式で【%1】に保存しました。").arg(QDir::toNativeSeparators(path)));
   return true;
 }
 
@@ -232,6 +234,7 @@ bool ReportPreview::savePdf() {
     warn(QStringLiteral("ファイルを保存できませんでした。\n%1").arg(QDir::toNativeSeparators(path)));
     return false;
   }
+  if (onInformation) onInformation(QStringLiteral("PDF形式で【%1】に保存しました。").arg(QDir::toNativeSeparators(path)));
   return true;
 }
 

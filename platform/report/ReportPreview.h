@@ -36,6 +36,8 @@ class ReportPreview : public QDialog {
 
   // Called with a message text when a file cannot be written or printed.
   std::function<void(const QString&)> onWarning;
+  // Called with a message text naming the file once a save has written it.
+  std::function<void(const QString&)> onInformation;
 
   const ReportRenderer& renderer() const { return m_renderer; }
 

@@ -3,6 +3,12 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QTreeView>
 
 #include "platform/run/NormalPointer.h"
 
@@ -11,21 +17,70 @@ int QtDialogRunner::exec(QDialog& dialog) {
   return dialog.exec();
 }
 
+namespace {
+
+// The file list's dates in the Japanese form; the list model itself writes them in the form
+// of the machine's locale.
+class JapaneseDates : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (index.column() == 3 && role == Qt::DisplayRole) {
+      if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
+        return QLocale(QLocale::Japanese, QLocale::Japan)
+            .toString(files->lastModified(mapToSource(index)), QStringLiteral("yyyy/MM/dd H:mm"));
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+QString runFileDialog(QFileDialog& dialog) {
+  NormalPointer pointer;
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles().value(0);
+}
+
+}  // namespace
+
+std::unique_ptr<QFileDialog> QtDialogRunner::fileDialog(QWidget* parent, const QString& caption, const QString& path,
+                                                        const QString& filter, QFileDialog::AcceptMode accept,
+                                                        QFileDialog::FileMode mode) {
+  const QFileInfo at(path);
+  const bool folder = path.isEmpty() || at.isDir();
+  auto dialog = std::make_unique<QFileDialog>(parent, caption, folder ? path : at.absolutePath(), filter);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(accept);
+  dialog->setFileMode(mode);
+  if (mode == QFileDialog::Directory) dialog->setOption(QFileDialog::ShowDirsOnly);
+  dialog->setViewMode(QFileDialog::Detail);
+  dialog->setProxyModel(new JapaneseDates(dialog.get()));
+  if (!folder) dialog->selectFile(at.fileName());
+  if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+  dialog->resize(800, 480);
+  return dialog;
+}
+
 QString QtDialogRunner::openFileName(QWidget* parent, const QString& caption, const QString& folder,
                                      const QString& filter) {
-  NormalPointer pointer;
-  return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+  auto dialog = fileDialog(parent, caption, folder, filter, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
+  return runFileDialog(*dialog);
 }
 
 QString QtDialogRunner::saveFileName(QWidget* parent, const QString& caption, const QString& proposed,
                                      const QString& filter) {
-  NormalPointer pointer;
-  return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+  auto dialog = fileDialog(parent, caption, proposed, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile);
+  return runFileDialog(*dialog);
 }
 
 QString QtDialogRunner::existingDirectory(QWidget* parent, const QString& caption, const QString& folder) {
-  NormalPointer pointer;
-  return QFileDialog::getExistingDirectory(parent, caption, folder);
+  auto dialog = fileDialog(parent, caption, folder, QString(), QFileDialog::AcceptOpen, QFileDialog::Directory);
+  return runFileDialog(*dialog);
 }
 
 QColor QtDialogRunner::color(QWidget* parent, const QColor& initial) {

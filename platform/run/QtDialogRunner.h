@@ -1,10 +1,20 @@
 #pragma once
 
+#include <QFileDialog>
+#include <memory>
+
 #include "platform/run/DialogRunner.h"
 
 // Production runner: Qt's own modal loop, file dialogs and colour dialog.
 class QtDialogRunner : public DialogRunner {
  public:
+  // The program's file dialog: Qt's own rather than the desktop's, so it speaks Japanese with
+  // the program's translations whatever the desktop's language; dates as yyyy/MM/dd H:mm in a
+  // column as wide as they are. `path` is a folder, or a file to propose in its folder.
+  static std::unique_ptr<QFileDialog> fileDialog(QWidget* parent, const QString& caption, const QString& path,
+                                                 const QString& filter, QFileDialog::AcceptMode accept,
+                                                 QFileDialog::FileMode mode);
+
   int exec(QDialog& dialog) override;
   QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
                        const QString& filter) override;

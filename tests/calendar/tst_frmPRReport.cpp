@@ -401,6 +401,7 @@ void tst_frmPRReport::dailyPreviewOfADepartment() {
     QApplication::processEvents();
     d.grab().save(testOutputPath(QStringLiteral("ReportD_preview.png")));
     m_p->dialogs.answerFile(pdf);
+    m_p->presenter.expect(QStringLiteral("PDF形式で【%1】に保存しました。").arg(pdf));
     QVERIFY(preview->savePdf());
   });
   click(m_w->cmdPrint);
@@ -438,6 +439,7 @@ void tst_frmPRReport::weeklyPreview() {
     QApplication::processEvents();
     d.grab().save(testOutputPath(QStringLiteral("ReportW_preview.png")));
     m_p->dialogs.answerFile(pdf);
+    m_p->presenter.expect(QStringLiteral("PDF形式で【%1】に保存しました。").arg(pdf));
     QVERIFY(preview->savePdf());
   });
   click(m_w->cmdPrint);

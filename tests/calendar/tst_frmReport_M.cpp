@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QLineEdit>
 #include <QTest>
 
 #include "CalendarFixture.h"
@@ -18,6 +19,14 @@ using namespace calfix;
 
 // The monthly view on the fixture: four weeks of one staff member from the clock's Monday
 // (2026-12-14), a holiday on a weekday (Friday 2027-01-01) and one on a Saturday (2026-12-26).
+// Clicks into the part of a date box that follows `before` and types `typed`.
+inline void typeIntoDatePart(QDateEdit* box, const QString& before, const QString& typed) {
+  auto* text = box->findChild<QLineEdit*>();
+  QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->fontMetrics().horizontalAdvance(before) + 3, text->height() / 2));
+  QTRY_VERIFY(text->hasSelectedText());
+  QTest::keyClicks(box, typed);
+}
+
 class tst_frmReport_M : public QObject {
   Q_OBJECT
  private slots:
@@ -26,6 +35,7 @@ class tst_frmReport_M : public QObject {
   void cleanup();
 
   void fourWeeksOfOneStaffMember();
+  void typedDatePartsTake();
   void holidaysAndWeekendHeaders();
   void entryLinesInTheirColours();
   void listsOfAWeekShareTheirHeight();
@@ -136,6 +146,14 @@ void tst_frmReport_M::fourWeeksOfOneStaffMember() {
   // Only the staff member shown: staff member 3's Monday entry is not there.
   QVERIFY(!list(0)->texts().join(u'|').contains(QStringLiteral("東京精機")));
   QVERIFY(log().contains(QStringLiteral("月報画面 LOAD")));
+}
+
+void tst_frmReport_M::typedDatePartsTake() {
+  open();
+  typeIntoDatePart(m_view->dtpYMD, QStringLiteral("20"), QStringLiteral("2025"));
+  typeIntoDatePart(m_view->dtpYMD, QStringLiteral("2025/1"), QStringLiteral("06"));
+  typeIntoDatePart(m_view->dtpYMD, QStringLiteral("2025/06/1"), QStringLiteral("03"));
+  QCOMPARE(m_view->dtpYMD->date(), QDate(2025, 6, 3));
 }
 
 void tst_frmReport_M::holidaysAndWeekendHeaders() {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -20,6 +21,8 @@ class tst_DateInput : public QObject {
   void numInput();
   void numInputFilterDropsRefusedKeys();
   void selectAllOnFocus();
+  void dateBoxTakesTypedParts_data();
+  void dateBoxTakesTypedParts();
 };
 
 void tst_DateInput::ymdToDate_data() {
@@ -162,6 +165,38 @@ void tst_DateInput::selectAllOnFocus() {
   other->setText("abc");
   PNX_TextSelectAll(other);
   QCOMPARE(other->selectedText(), QString("abc"));
+}
+
+void tst_DateInput::dateBoxTakesTypedParts_data() {
+  QTest::addColumn<QString>("before");  // the text left of the click
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QDate>("date");
+  QTest::newRow("year") << "20" << "2025" << QDate(2025, 12, 14);
+  QTest::newRow("month") << "2026/1" << "06" << QDate(2026, 6, 14);
+  QTest::newRow("day") << "2026/12/1" << "06" << QDate(2026, 12, 6);
+}
+
+// A click into a part of the date selects it, so the digits typed replace it; and the whole
+// date fits beside the drop-down button.
+void tst_DateInput::dateBoxTakesTypedParts() {
+  QFETCH(QString, before);
+  QFETCH(QString, typed);
+  QFETCH(QDate, date);
+  QDateEdit box;
+  box.setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+  box.setCalendarPopup(true);
+  box.setDate(QDate(2026, 12, 14));
+  PNX_SetupDateBox(&box);
+  box.resize(box.minimumWidth(), box.sizeHint().height());
+  box.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&box));
+  auto* text = box.findChild<QLineEdit*>();
+  QVERIFY(text->width() >= text->fontMetrics().horizontalAdvance(QStringLiteral("2026/12/14")));
+  QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->fontMetrics().horizontalAdvance(before) + 3, text->height() / 2));
+  QTRY_VERIFY(text->hasSelectedText());
+  QTest::keyClicks(&box, typed);
+  QTest::keyClick(&box, Qt::Key_Tab);
+  QCOMPARE(box.date(), date);
 }
 
 QTEST_MAIN(tst_DateInput)

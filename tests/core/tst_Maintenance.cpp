@@ -565,6 +565,12 @@ void tst_Maintenance::lockListShowsAndFreesLocks() {
   QCOMPARE(grid.text(4, 3), QString("管理メニュー"));
   QVERIFY(grid.isColHidden(5));
   QVERIFY(grid.isColHidden(6));
+  // A read-only list, not locked cells: the rows take the grid's alternating colours.
+  for (int col = 1; col <= 4; ++col) {
+    QCOMPARE(grid.backColor(col, 1), p.ctx->colors.color(ColorTable::GRID01));
+    QCOMPARE(grid.backColor(col, 2), p.ctx->colors.color(ColorTable::GRID02));
+    QCOMPARE(grid.backColor(col, 3), p.ctx->colors.color(ColorTable::GRID01));
+  }
   list.grab().save(testOutputPath("frmHTList.png"));
 
   // No frees nothing; Yes frees the row the user is on.

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,6 +95,14 @@ struct Screen {
 
 }  // namespace
 
+// Clicks into the part of a date box that follows `before` and types `typed`.
+inline void typeIntoDatePart(QDateEdit* box, const QString& before, const QString& typed) {
+  auto* text = box->findChild<QLineEdit*>();
+  QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->fontMetrics().horizontalAdvance(before) + 3, text->height() / 2));
+  QTRY_VERIFY(text->hasSelectedText());
+  QTest::keyClicks(box, typed);
+}
+
 class tst_frmReport_D : public QObject {
   Q_OBJECT
  private slots:
@@ -106,6 +116,9 @@ class tst_frmReport_D : public QObject {
   void doubleClickOnSlotOpensThatEntry();
   void doubleClickOnNameOpensDayList();
   void printHandsOverTheDay();
+  void layoutFileSetsTheGrid_data();
+  void layoutFileSetsTheGrid();
+  void typedDatePartsTake();
   void screenshot();
 };
 
@@ -291,6 +304,58 @@ void tst_frmReport_D::printHandsOverTheDay() {
   Screen without;
   without.open();
   QVERIFY(!without.w->cmdPrint->isEnabled());
+}
+
+void tst_frmReport_D::layoutFileSetsTheGrid_data() {
+  QTest::addColumn<QString>("file");  // the layout file's content: "" the shipped one, "-" none
+  QTest::addColumn<QString>("heading");
+  QTest::addColumn<double>("nameChars");
+  QTest::addColumn<double>("slotChars");
+  QTest::newRow("shipped") << QString() << "担当者名" << 18.0 << 2.0;
+  QString edited = R"({ "version": 1, "columns": [ { "header": "氏名", "width": 24, "type": "text" })";
+  for (int i = 0; i < kDaySlots; ++i) edited += R"(, { "header": "", "width": 3, "type": "text" })";
+  edited += R"(, { "header": "No", "width": 8, "type": "text", "hidden": true } ], "rows": 0, "editable": false })";
+  QTest::newRow("edited") << edited << "氏名" << 24.0 << 3.0;
+}
+
+// The day grid takes its layout file like every grid screen: the names' heading and width and
+// the slots' width come from ssf/frmReport_D.json.
+void tst_frmReport_D::layoutFileSetsTheGrid() {
+  QFETCH(QString, file);
+  QFETCH(QString, heading);
+  QFETCH(double, nameChars);
+  QFETCH(double, slotChars);
+  Screen s;
+  const QString path = s.env.p.path(QStringLiteral("ssf/frmReport_D.json"));
+  QVERIFY(QFileInfo::exists(path));
+  if (!file.isEmpty()) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(file.toUtf8());
+  }
+  s.open();
+  DayGrid* g = s.w->spdList;
+  const int charPx = g->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  QCOMPARE(g->nameHeading(), heading);
+  QCOMPARE(g->nameWidth(), qRound(nameChars * charPx));
+  QCOMPARE(g->slotWidth(), qRound(slotChars * charPx));
+  QCOMPARE(g->columnWidth(slotCol(0)), g->slotWidth());
+  QCOMPARE(g->columnWidth(slotCol(143)), g->slotWidth());
+  QVERIFY(g->isColumnHidden(DayGridModel::kTnnoCol));
+}
+
+// Every part of the date takes typed digits, and the whole date shows beside the drop-down
+// button.
+void tst_frmReport_D::typedDatePartsTake() {
+  Screen s;
+  s.open();
+  QDateEdit* box = s.w->dtpYMD;
+  auto* text = box->findChild<QLineEdit*>();
+  QVERIFY(text->width() >= text->fontMetrics().horizontalAdvance(QStringLiteral("2026/12/14")));
+  typeIntoDatePart(box, QStringLiteral("20"), QStringLiteral("2025"));
+  typeIntoDatePart(box, QStringLiteral("2025/1"), QStringLiteral("06"));
+  typeIntoDatePart(box, QStringLiteral("2025/06/1"), QStringLiteral("03"));
+  QCOMPARE(box->date(), QDate(2025, 6, 3));
 }
 
 void tst_frmReport_D::screenshot() {

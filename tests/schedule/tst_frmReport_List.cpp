@@ -66,6 +66,8 @@ class tst_frmReport_List : public QObject {
   void splitNotes();
   void browsesDayByDay();
   void printHandsTheDayToTheDailyReport();
+  void notesColumnShowsAWholeLine_data();
+  void notesColumnShowsAWholeLine();
   void screenshot();
 };
 
@@ -196,6 +198,28 @@ void tst_frmReport_List::printHandsTheDayToTheDailyReport() {
   QCOMPARE(d.env.p.presenter.pending(), 0);
   QCOMPARE(d.env.p.presenter.shown.last().title, "警告");
   QCOMPARE(calls.size(), 1);
+}
+
+void tst_frmReport_List::notesColumnShowsAWholeLine_data() {
+  QTest::addColumn<QString>("line");  // a full line of the 92-byte wrap
+  QTest::newRow("kana") << PNX_TextWrapOS(kLongLine).first();
+  QTest::newRow("capitals") << QString(92, u'W');
+  QTest::newRow("mixed") << QStringLiteral("ABC-1234 WORKSHOP 打合せ MEETING@HQ ") + QString(20, u'M') + QStringLiteral("見積");
+}
+
+// However wide its letters, a full line of notes shows whole, never ending in "…".
+void tst_frmReport_List::notesColumnShowsAWholeLine() {
+  QFETCH(QString, line);
+  QCOMPARE(PNX_TextWrapOS(line), QStringList{line});
+  Dialog d;
+  put(*d.env.db, {.drseq = 1, .start = "0900", .end = "1000", .csno = 1, .notes = line});
+  d.open(kOwner, 20261214);
+  const ReportGrid* g = d.w->mfgMain;
+  int row = 1;
+  while (row <= g->maxRows() && g->text(3, row) != line) ++row;
+  QVERIFY(row <= g->maxRows());
+  QVERIFY2(g->columnWidth(2) >= g->fontMetrics().horizontalAdvance(line) + 6,
+           qPrintable(QStringLiteral("%1 < %2").arg(g->columnWidth(2)).arg(g->fontMetrics().horizontalAdvance(line))));
 }
 
 void tst_frmReport_List::screenshot() {

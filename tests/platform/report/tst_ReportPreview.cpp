@@ -152,9 +152,12 @@ void tst_ReportPreview::pdfShowsThePages() {
 void tst_ReportPreview::savesAsXlsxAndPdfThroughTheDialogs() {
   ReportPreview w(m_book.book(), m_dialogs);
   w.setSaveName(QStringLiteral("20261214_見本"), m_dir.path());
+  QStringList told;  // each save says where the file went
+  w.onInformation = [&](const QString& t) { told << t; };
   const QString xlsx = m_dir.filePath(QStringLiteral("chosen"));  // the extension is added
   m_dialogs.answerFile(xlsx);
   QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("cmdSaveXlsx")), Qt::LeftButton);
+  QCOMPARE(told, QStringList{QStringLiteral("Excel形式で【%1.xlsx】に保存しました。").arg(xlsx)});
   QCOMPARE(m_dialogs.lastProposed, m_dir.filePath(QStringLiteral("20261214_見本.xlsx")));
   QString diff;
   QVERIFY2(m_book.book().sameContent(readXlsx(xlsx + QStringLiteral(".xlsx")), &diff), qPrintable(diff));
@@ -164,6 +167,7 @@ void tst_ReportPreview::savesAsXlsxAndPdfThroughTheDialogs() {
   QVERIFY(w.savePdf());
   QCOMPARE(m_dialogs.lastProposed, m_dir.filePath(QStringLiteral("20261214_見本.pdf")));
   QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("chosen.pdf"))).size() > 1000);
+  QCOMPARE(told.last(), QStringLiteral("PDF形式で【%1】に保存しました。").arg(m_dir.filePath(QStringLiteral("chosen.pdf"))));
 
   // Cancelled: nothing written, no message.
   m_dialogs.answerFile(QString());
@@ -174,6 +178,7 @@ void tst_ReportPreview::savesAsXlsxAndPdfThroughTheDialogs() {
   m_dialogs.answerFile(m_dir.filePath(QStringLiteral("no/such/folder/x.xlsx")));
   QVERIFY(!w.saveXlsx());
   QVERIFY(warned.contains(QStringLiteral("保存できませんでした")));
+  QCOMPARE(told.size(), 2);  // cancelled and failed saves say nothing of a file
   QCOMPARE(m_dialogs.pending(), 0);
 }
 
