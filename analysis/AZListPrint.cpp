@@ -95,6 +95,8 @@ void PNX_AZListPrint(RunContext& ctx, XlsReport& xls, const QString& bumonName, 
     xls.Option().ViewPage = 1;
     xls.Out().PreView(850, 650);
     PNX_WriteLog(ctx, QStringLiteral("一覧帳票を出力しました。"));
+  } catch (const TemplateError& e) {
+    PNX_TemplateWarning(ctx, e);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("PNX_AZListPrint"), e);
   }

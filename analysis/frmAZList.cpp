@@ -23,6 +23,7 @@
 #include "platform/run/DialogRunner.h"
 #include "schedule/ReadTransaction.h"
 #include "shell/ComboFill.h"
+#include "shell/DateInput.h"
 #include "shell/FormRegistry.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
@@ -46,6 +47,7 @@ QDateEdit* datePicker(const char* name, QWidget* parent) {
   d->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
   d->setCalendarPopup(true);
   d->setMinimumWidth(110);
+  PNX_SetupDateBox(d);
   return d;
 }
 

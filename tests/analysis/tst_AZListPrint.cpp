@@ -1,4 +1,6 @@
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -7,6 +9,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRenderer.h"
 #include "platform/xl/Workbook.h"
+#include "platform/xl/Xlsx.h"
 #include "shell/XlsReport.h"
 
 using namespace azfix;
@@ -74,6 +77,8 @@ class tst_AZListPrint : public QObject {
   void pages_data();
   void pages();
   void noLinesShowsNothing();
+  void damagedTemplateStopsThePrintWithAWarning_data();
+  void damagedTemplateStopsThePrintWithAWarning();
 
  private:
   // Prints the lines of the filter; the preview is answered into `preview`.
@@ -198,6 +203,60 @@ void tst_AZListPrint::noLinesShowsNothing() {
                   mdlGetSQL_AZList(AnalysisFilter::forUser(env.ctx(), QDate(2020, 1, 1), QDate(2020, 1, 31), 0, 0)));
   QCOMPARE(env.p.dialogs.dialogsShown.size(), 0);
   QVERIFY(env.p.presenter.shown.isEmpty());
+  QCOMPARE(env.p.logLines().filter("帳票を出力しました。").size(), 0);
+}
+
+void tst_AZListPrint::damagedTemplateStopsThePrintWithAWarning_data() {
+  QTest::addColumn<QString>("damage");
+  QTest::addColumn<QString>("said");
+  const QString broken = QStringLiteral("帳票テンプレートが壊れているため、出力を中止しました。\n%1\n");
+  QTest::newRow("sheet renamed") << "sheet" << broken + "帳票テンプレート ReportLT.xlsx にシート \"ReportLT\" がありません。";
+  // The time marker is first written on the first line's row, after the heading is filled.
+  QTest::newRow("marker broken") << "marker" << broken + "帳票テンプレート ReportLT.xlsx のシート ReportLT にマーカー";
+  QTest::newRow("not a workbook") << "text" << broken + "帳票テンプレートを読めません";
+  QTest::newRow("missing") << "missing" << "帳票テンプレートが見つかりません。\n%1";
+}
+
+void tst_AZListPrint::damagedTemplateStopsThePrintWithAWarning() {
+  QFETCH(QString, damage);
+  QFETCH(QString, said);
+  Env env;
+  // A copy of the shipped template, damaged as the row says.
+  const QString xlt = env.p.dir() + QStringLiteral("/xlt-damaged");
+  QVERIFY(QDir().mkpath(xlt));
+  const QString path = xlt + QStringLiteral("/ReportLT.xlsx");
+  QVERIFY(QFile::copy(qEnvironmentVariable("PNX_PROGRAM_DIR") + "/xlt/ReportLT.xlsx", path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  env.ctx().serverData.set(QStringLiteral("SHEET^XLTSHEET"), xlt);
+  if (damage == "sheet" || damage == "marker") {
+    XlWorkbook book = readXlsx(path);
+    if (damage == "sheet") {
+      book.sheets[0].name = QStringLiteral("Renamed");
+    } else {
+      ReportBook b;
+      b.open(path);
+      const QPoint at = b.markers(QStringLiteral("ReportLT")).value(QStringLiteral("time"));  // rows from 1
+      book.sheets[0].setValue(at.y() - 1, at.x(), QStringLiteral("**tine"));
+    }
+    writeXlsx(book, path);
+  } else if (damage == "text") {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("not a workbook\n");
+  } else {
+    QVERIFY(QFile::remove(path));
+  }
+
+  XlsReport xls(env.ctx());
+  env.p.presenter.expect(said.arg(QDir::toNativeSeparators(path)));
+  PNX_AZListPrint(env.ctx(), xls, QString(), QDate(2026, 11, 14), QDate(2026, 12, 14),
+                  mdlGetSQL_AZList(AnalysisFilter::forUser(env.ctx(), QDate(2026, 11, 14), QDate(2026, 12, 14), 0, 0)));
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(env.p.presenter.shown.last().style, 48);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QVERIFY(!env.p.run.ended());
+  // No preview and no print log line.
+  QCOMPARE(env.p.dialogs.dialogsShown.size(), 0);
   QCOMPARE(env.p.logLines().filter("帳票を出力しました。").size(), 0);
 }
 

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "AnalysisFixture.h"
+#include "DateTyping.h"
 #include "analysis/frmAZList.h"
 #include "analysis/frmAZListProgress.h"
 #include "csv_exchange/CsvScreens.h"
@@ -88,6 +89,7 @@ class tst_frmAZList : public QObject {
   void search();
   void filterChangeEmptiesTheGrid_data();
   void filterChangeEmptiesTheGrid();
+  void typedDatePartsTake();
   void referenceModeZeroHoldsToTheOwnLines();
   void doubleClickOpensTheDetail();
   void csvSavesTheGrid();
@@ -174,6 +176,21 @@ void tst_frmAZList::filterChangeEmptiesTheGrid() {
   QCOMPARE(s.env.ctx().csvOutKind, CSVOutKind::None);
   s.search();
   QVERIFY(s.w->spdList->maxRows() > 0);
+}
+
+void tst_frmAZList::typedDatePartsTake() {
+  Screen s;
+  s.open();
+  for (QDateEdit* box : {s.w->dtpFrom, s.w->dtpTo}) {
+    auto* text = box->findChild<QLineEdit*>();
+    QVERIFY(text->width() >= text->fontMetrics().horizontalAdvance(QStringLiteral("2026/12/14")));
+  }
+  typeIntoDatePart(s.w->dtpFrom, QStringLiteral("20"), QStringLiteral("2025"));
+  typeIntoDatePart(s.w->dtpFrom, QStringLiteral("2025/1"), QStringLiteral("06"));
+  typeIntoDatePart(s.w->dtpFrom, QStringLiteral("2025/06/1"), QStringLiteral("03"));
+  QCOMPARE(s.w->dtpFrom->date(), QDate(2025, 6, 3));
+  typeIntoDatePart(s.w->dtpTo, QStringLiteral("2026/12/1"), QStringLiteral("20"));
+  QCOMPARE(s.w->dtpTo->date(), QDate(2026, 12, 20));
 }
 
 void tst_frmAZList::referenceModeZeroHoldsToTheOwnLines() {
