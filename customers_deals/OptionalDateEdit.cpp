@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QLocale>
 
+#include "shell/DateInput.h"
+
 OptionalDateEdit::OptionalDateEdit(const QString& format, QWidget* parent)
     : QWidget(parent), m_check(new QCheckBox(this)), m_date(new QDateEdit(this)),
       m_monthOnly(!format.contains(QStringLiteral("dd"))) {
@@ -15,6 +17,7 @@ OptionalDateEdit::OptionalDateEdit(const QString& format, QWidget* parent)
   m_date->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
   m_date->setCalendarPopup(true);
   m_date->setMinimumWidth(m_monthOnly ? 90 : 110);
+  PNX_SetupDateBox(m_date);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(2);

@@ -13,6 +13,7 @@
 #include "shell/Codes.h"
 #include "shell/ComboFill.h"
 #include "shell/DateInput.h"
+#include "shell/EscapeGuard.h"
 #include "core/Exclusive.h"
 #include "shell/HourGlass.h"
 #include "core/Log.h"
@@ -265,6 +266,7 @@ void frmCSEdit::DspData() {
   m_filling = false;
   cmdDelete->setEnabled(m_csno != 0 && !m_loadedDeleted);
   if (m_csno == 0) cmdUpdate->setText(QStringLiteral("追加"));
+  EscapeGuard::loaded(this);
 }
 
 void frmCSEdit::cmbBumon_Click() {

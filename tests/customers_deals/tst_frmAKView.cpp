@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "DateTyping.h"
 #include "ScreenFixture.h"
 #include "core/Colors.h"
 #include "shell/ComboFill.h"
@@ -51,6 +52,7 @@ class tst_frmAKView : public QObject {
   void firstSearch_data();
   void firstSearch();
   void searchAppliesMonthAndLikelihoods();
+  void typedMonthPartsTake();
   void customerFilterThroughThePicker();
   void pickTheActiveRow();
 };
@@ -117,6 +119,21 @@ void tst_frmAKView::searchAppliesMonthAndLikelihoods() {
     QCOMPARE(column(g, ColAkno), (QList<int>{4, 8}));
     v.resize(940, 620);
     v.grab().save(testOutputPath("frmAKView.png"));
+  });
+}
+
+void tst_frmAKView::typedMonthPartsTake() {
+  Env env;
+  env.pick(request(0, kTaro), [&](frmAKView& v) {
+    v.dtpYMD->setHasValue(true);
+    QDateEdit* box = v.dtpYMD->dateEdit();
+    box->setDate(QDate(2026, 12, 1));
+    auto* text = box->findChild<QLineEdit*>();
+    QVERIFY(text->width() >= text->fontMetrics().horizontalAdvance(QStringLiteral("2026/12")));
+    typeIntoDatePart(box, QStringLiteral("20"), QStringLiteral("2025"));
+    typeIntoDatePart(box, QStringLiteral("2025/0"), QStringLiteral("06"));
+    QCOMPARE(v.dtpYMD->date().year(), 2025);
+    QCOMPARE(v.dtpYMD->date().month(), 6);
   });
 }
 

@@ -71,6 +71,8 @@ class tst_frmCSEdit : public QObject {
   void staffTheListsCannotShowIsKept();
   void postLookup();
   void lockHeldElsewhereRefusesTheSave();
+  void escapeClosesOnlyAnUntouchedCustomer_data();
+  void escapeClosesOnlyAnUntouchedCustomer();
 };
 
 void tst_frmCSEdit::newCustomerPreselects_data() {
@@ -314,6 +316,53 @@ void tst_frmCSEdit::lockHeldElsewhereRefusesTheSave() {
   });
   QCOMPARE(env.column(1, "CSNAME").toString(), QString("株式会社エービーシー"));
   QCOMPARE(lockRows(*other), QStringList{QString("%1,0,3").arg(kHanako)});
+}
+
+void tst_frmCSEdit::escapeClosesOnlyAnUntouchedCustomer_data() {
+  QTest::addColumn<int>("csno");
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<bool>("closes");
+  QTest::newRow("new, untouched") << 0 << "" << true;
+  QTest::newRow("new, code typed") << 0 << "code" << false;
+  QTest::newRow("new, name from the input method") << 0 << "name" << false;
+  QTest::newRow("new, rank chosen") << 0 << "rank" << false;
+  QTest::newRow("loaded, untouched") << 1 << "" << true;
+  QTest::newRow("loaded, address from the input method") << 1 << "address" << false;
+}
+
+// Esc leaves a Japanese conversion: it closes the editor only while nothing was typed or chosen.
+void tst_frmCSEdit::escapeClosesOnlyAnUntouchedCustomer() {
+  QFETCH(int, csno);
+  QFETCH(QString, change);
+  QFETCH(bool, closes);
+  Env env;
+  const int before = env.customers();
+  env.edit(csno, 1, kTaro, [&](frmCSEdit& d) {
+    const auto commit = [](QLineEdit* box, const QString& text) {
+      box->setFocus();
+      QInputMethodEvent event;
+      event.setCommitString(text);
+      QApplication::sendEvent(box, &event);
+    };
+    QWidget* focus = d.txtCSName;
+    if (change == "code") {
+      focus = d.txtCSCD1;
+      type(d.txtCSCD1, "12");
+    } else if (change == "name") {
+      commit(d.txtCSName, "新規商事");
+    } else if (change == "rank") {
+      focus = d.cmbRank;
+      d.cmbRank->setFocus();
+      QTest::keyClick(d.cmbRank, Qt::Key_Down);
+    } else if (change == "address") {
+      focus = d.txtAddress1;
+      commit(d.txtAddress1, "東京都");
+    }
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QCOMPARE(d.isVisible(), !closes);
+  });
+  QCOMPARE(env.customers(), before);
+  QCOMPARE(env.p.presenter.pending(), 0);
 }
 
 QTEST_MAIN(tst_frmCSEdit)
