@@ -3,8 +3,11 @@
 #include <memory>
 
 #include "customers_deals/CustomersDealsPickers.h"
+#include "customers_deals/frmCSList.h"
 #include "schedule/EntryPickers.h"
+#include "shell/FormRegistry.h"
 
 void registerCustomersDealsScreens() {
   PNX_SetEntryPickers(std::make_shared<CustomersDealsPickers>());
+  PNX_RegisterForm(QStringLiteral("frmCSList"), [](RunContext& ctx) { return new frmCSList(ctx); });
 }

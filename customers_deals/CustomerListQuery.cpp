@@ -1,0 +1,35 @@
+#include "customers_deals/CustomerListQuery.h"
+
+#include "core/RunContext.h"
+
+ListQuery mdlGetSQL_CS(const RunContext& ctx, const CustomerListFilter& f) {
+  ListQuery q;
+  q.sql = QStringLiteral(
+      "SELECT CS.CSNO, CS.CSTKCD, CS.CSTKCDSUB, CS.CSNAME, CS.CSNAMER, CS.TNNO, TN.TNNAME, CS.POSTNO, CS.ADDRESS1, "
+      "CS.ADDRESS2, CS.TELNO, CS.FAXNO, CS.EMAIL, CS.RANK "
+      "FROM M_CS CS LEFT JOIN M_TN TN ON CS.TNNO = TN.TNNO WHERE 1=1");
+  const bool own = ctx.referMode == 0;
+  const int bmno = own ? ctx.login.bmno : f.bmno;
+  const int tnno = own ? ctx.login.tnno : f.tnno;
+  if (own || bmno > 0) {
+    q.sql += QStringLiteral(" AND TN.BMNO=?");
+    q.params << bmno;
+  }
+  if (own || tnno > 0) {
+    q.sql += QStringLiteral(" AND CS.TNNO=?");
+    q.params << tnno;
+  }
+  if (!f.name.trimmed().isEmpty()) {
+    q.sql += QStringLiteral(" AND CS.CSNAME LIKE ?");
+    q.params << QStringLiteral("%") + f.name + QStringLiteral("%");
+  }
+  if (!f.withDeleted) q.sql += QStringLiteral(" AND COALESCE(CS.DEL_FLG,0)=0");
+  // The codes are the program's own small numbers, written into the text.
+  const QList<int> all{1, 2, 3, 4, 0};
+  QStringList codes;
+  for (int c : f.ranks.isEmpty() ? all : f.ranks) codes << QString::number(c);
+  q.sql += (f.ranks.isEmpty() ? QStringLiteral(" AND COALESCE(CS.RANK,0) NOT IN(") : QStringLiteral(" AND COALESCE(CS.RANK,0) IN(")) +
+           codes.join(u',') + QStringLiteral(")");
+  q.sql += QStringLiteral(" ORDER BY CS.CSNO");
+  return q;
+}

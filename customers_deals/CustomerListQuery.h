@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "customers_deals/ListQuery.h"
+
+class RunContext;
+
+// The customer list's filter, as its screen and its print hand it over.
+struct CustomerListFilter {
+  int bmno = 0;              // the staff member's department; 0 none
+  int tnno = 0;              // the customer's staff member; 0 none
+  QString name;              // part of CSNAME, as typed (blanks around it belong to the pattern)
+  bool withDeleted = false;  // include customers flagged deleted
+  // The rank codes ticked (A 1, B 2, C 3, D 4, "-" 0), in the boxes' order. None ticked
+  // selects the customers whose rank is none of the five.
+  QList<int> ranks{1, 2, 3, 4, 0};
+};
+
+// The customer list's SELECT: CSNO, CSTKCD, CSTKCDSUB, CSNAME, CSNAMER, TNNO, TNNAME, POSTNO,
+// ADDRESS1, ADDRESS2, TELNO, FAXNO, EMAIL, RANK, by CSNO. The name is matched as a part
+// ('%' + text + '%', bound; typed % and _ stay wildcards) when it holds more than blanks; a
+// Null rank counts as "-". In reference mode 0 the user's own department and staff member are
+// the condition whatever the filter says.
+ListQuery mdlGetSQL_CS(const RunContext& ctx, const CustomerListFilter& f);

@@ -1,0 +1,114 @@
+#include "customers_deals/ListPrint.h"
+
+#include <QSqlQuery>
+
+#include "core/Codes.h"
+#include "core/Log.h"
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "platform/run/Clock.h"
+#include "schedule/ReadTransaction.h"
+#include "shell/XlsReport.h"
+
+namespace {
+
+// The rule under a line, as the prints draw it.
+constexpr int kRuleBelow = ReportRule::Thin;
+// Template row 3 is the line every line of a page is copied from.
+constexpr int kLineRow = 3;
+
+QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+}  // namespace
+
+bool PNX_ListPrint(RunContext& ctx, XlsReport& xls, const ListPrintTable& table, const ListQuery& query,
+                   const std::function<void(int)>& pagesDone) {
+  try {
+    xls.FileName = ctx.serverData.value(QStringLiteral("SHEET^XLTSHEET")) + u'/' + table.templateFile;
+    const QString bookName = ctx.clock.now().date().toString(QStringLiteral("yyyyMMdd")) + u'_' + table.title;
+    if (!xls.Start().File()) return false;
+    xls.Page().Begin(table.sheet, QStringLiteral("1-9999"));
+    xls.Page().Name(table.title);
+    xls.Option().ExcelMode = false;
+    xls.Option().DspMarginArea = false;
+
+    const auto rulesUnder = [&](int row) {
+      for (int col = 0; col < table.ruleColumns; ++col) xls.Pos(col, row).Attr().LineBottom(kRuleBelow);
+    };
+    bool any = false;
+    bool newPage = true;
+    int n = 0;
+    int pages = 0;
+    {
+      ReadTransaction reads(ctx.db());
+      QSqlQuery q = ctx.db().exec(query.sql, query.params);
+      while (q.next()) {
+        any = true;
+        if (newPage) {
+          newPage = false;
+          n = 0;
+          xls.Page().Start(1, true);
+          xls.Cell(QStringLiteral("**Tanto")).Value(QString());
+          if (table.header) xls.Cell(QStringLiteral("**Tanto")).Value(table.header(q));
+        }
+        xls.RowCopy(kLineRow, n + kLineRow);
+        for (const ListPrintTable::Cell& c : table.cells)
+          if (c.clearedFirst) xls.Cell(c.marker, 0, n).Value(QString());
+        for (const ListPrintTable::Cell& c : table.cells) xls.Cell(c.marker, 0, n).Value(c.value(q));
+        if (++n == table.linesPerPage) {
+          rulesUnder(n + kLineRow - 1);
+          newPage = true;
+          xls.Page().Next(true);
+          if (pagesDone) pagesDone(++pages);
+        }
+      }
+    }
+    if (!any) {
+      xls.Page().End();
+      return true;
+    }
+    if (!newPage) rulesUnder(n + kLineRow - 1);
+    xls.Page().End();
+    xls.Option().SaveName = bookName;
+    xls.Option().ViewCaption = table.title + QStringLiteral("プレビュー");
+    xls.Option().ViewPage = 1;
+    xls.Out().PreView(850, 650);
+    PNX_WriteLog(ctx, table.title + QStringLiteral("帳票を出力しました。"));
+    return true;
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(ctx, table.procedure, e);
+    return false;
+  }
+}
+
+bool PNX_CSPrint(RunContext& ctx, XlsReport& xls, bool staffSelected, const ListQuery& query,
+                 const std::function<void(int)>& pagesDone) {
+  ListPrintTable t;
+  t.procedure = QStringLiteral("PNX_CSPrint");
+  t.title = QStringLiteral("顧客一覧");
+  t.templateFile = QStringLiteral("ReportCS.xlsx");
+  t.sheet = QStringLiteral("ReportCS");
+  t.linesPerPage = kCSPrintLines;
+  t.ruleColumns = 7;
+  if (staffSelected)
+    t.header = [](const QSqlQuery& q) {
+      return QStringLiteral("担当者: ") + textOf(q.value(QStringLiteral("TNNAME")));
+    };
+  const auto text = [](const char* column) {
+    return [name = QString::fromLatin1(column)](const QSqlQuery& q) { return QVariant(textOf(q.value(name))); };
+  };
+  t.cells = {
+      {QStringLiteral("**No"), [](const QSqlQuery& q) { return q.value(QStringLiteral("CSNO")); }},
+      {QStringLiteral("**CSName"), text("CSNAME")},
+      {QStringLiteral("**CSNamer"), text("CSNAMER")},
+      {QStringLiteral("**YubinNo"), text("POSTNO")},
+      {QStringLiteral("**address1"),
+       [](const QSqlQuery& q) {
+         return QVariant(textOf(q.value(QStringLiteral("ADDRESS1"))) + u' ' + textOf(q.value(QStringLiteral("ADDRESS2"))));
+       }},
+      {QStringLiteral("**TelNo"), text("TELNO")},
+      {QStringLiteral("**Rank"),
+       [](const QSqlQuery& q) { return QVariant(PNX_CSRankText(textOf(q.value(QStringLiteral("RANK"))))); }},
+  };
+  return PNX_ListPrint(ctx, xls, t, query, pagesDone);
+}
