@@ -18,6 +18,12 @@ struct CustomerListFilter {
   QList<int> ranks{1, 2, 3, 4, 0};
 };
 
+// The columns of the customer list's SELECT, by position (the driver looks a name up in the
+// system tables at every call, so rows are read by position).
+namespace cs_list {
+enum Column { CSNO, CSTKCD, CSTKCDSUB, CSNAME, CSNAMER, TNNO, TNNAME, POSTNO, ADDRESS1, ADDRESS2, TELNO, FAXNO, EMAIL, RANK };
+}
+
 // The customer list's SELECT: CSNO, CSTKCD, CSTKCDSUB, CSNAME, CSNAMER, TNNO, TNNAME, POSTNO,
 // ADDRESS1, ADDRESS2, TELNO, FAXNO, EMAIL, RANK, by CSNO. The name is matched as a part
 // ('%' + text + '%', bound; typed % and _ stay wildcards) when it holds more than blanks; a

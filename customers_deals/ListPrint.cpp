@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "core/Codes.h"
+#include "customers_deals/CustomerListQuery.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -92,23 +93,23 @@ bool PNX_CSPrint(RunContext& ctx, XlsReport& xls, bool staffSelected, const List
   t.ruleColumns = 7;
   if (staffSelected)
     t.header = [](const QSqlQuery& q) {
-      return QStringLiteral("担当者: ") + textOf(q.value(QStringLiteral("TNNAME")));
+      return QStringLiteral("担当者: ") + textOf(q.value(cs_list::TNNAME));
     };
-  const auto text = [](const char* column) {
-    return [name = QString::fromLatin1(column)](const QSqlQuery& q) { return QVariant(textOf(q.value(name))); };
+  const auto text = [](int column) {
+    return [column](const QSqlQuery& q) { return QVariant(textOf(q.value(column))); };
   };
   t.cells = {
-      {QStringLiteral("**No"), [](const QSqlQuery& q) { return q.value(QStringLiteral("CSNO")); }},
-      {QStringLiteral("**CSName"), text("CSNAME")},
-      {QStringLiteral("**CSNamer"), text("CSNAMER")},
-      {QStringLiteral("**YubinNo"), text("POSTNO")},
+      {QStringLiteral("**No"), [](const QSqlQuery& q) { return q.value(cs_list::CSNO); }},
+      {QStringLiteral("**CSName"), text(cs_list::CSNAME)},
+      {QStringLiteral("**CSNamer"), text(cs_list::CSNAMER)},
+      {QStringLiteral("**YubinNo"), text(cs_list::POSTNO)},
       {QStringLiteral("**address1"),
        [](const QSqlQuery& q) {
-         return QVariant(textOf(q.value(QStringLiteral("ADDRESS1"))) + u' ' + textOf(q.value(QStringLiteral("ADDRESS2"))));
+         return QVariant(textOf(q.value(cs_list::ADDRESS1)) + u' ' + textOf(q.value(cs_list::ADDRESS2)));
        }},
-      {QStringLiteral("**TelNo"), text("TELNO")},
+      {QStringLiteral("**TelNo"), text(cs_list::TELNO)},
       {QStringLiteral("**Rank"),
-       [](const QSqlQuery& q) { return QVariant(PNX_CSRankText(textOf(q.value(QStringLiteral("RANK"))))); }},
+       [](const QSqlQuery& q) { return QVariant(PNX_CSRankText(textOf(q.value(cs_list::RANK)))); }},
   };
   return PNX_ListPrint(ctx, xls, t, query, pagesDone);
 }

@@ -43,18 +43,18 @@ const QString kLogName = QStringLiteral("顧客一覧画面");
 
 enum Col { ColNo = 1, ColCode, ColName, ColNameR, ColTanto, ColPost, ColAddress, ColTel, ColRank };
 
-QString text(const QSqlQuery& q, const char* column) {
-  const QVariant v = q.value(QLatin1String(column));
+QString text(const QSqlQuery& q, int column) {
+  const QVariant v = q.value(column);
   return v.isNull() ? QString() : v.toString();
 }
 
 // "00123-004"; a missing part is empty, so a customer with neither shows "-".
 QString codeText(const QSqlQuery& q) {
-  const auto padded = [&q](const char* column, int width) {
-    const QVariant v = q.value(QLatin1String(column));
+  const auto padded = [&q](int column, int width) {
+    const QVariant v = q.value(column);
     return v.isNull() ? QString() : QStringLiteral("%1").arg(v.toLongLong(), width, 10, QLatin1Char('0'));
   };
-  return padded("CSTKCD", 5) + u'-' + padded("CSTKCDSUB", 3);
+  return padded(cs_list::CSTKCD, 5) + u'-' + padded(cs_list::CSTKCDSUB, 3);
 }
 
 }  // namespace
@@ -217,11 +217,11 @@ bool frmCSList::frmCSList_Indication() {
     PNX_FillListGrid(
         *spdList, q,
         [](const QSqlQuery& r) {
-          return QStringList{text(r, "CSNO"),     codeText(r),
-                             text(r, "CSNAME"),   text(r, "CSNAMER"),
-                             text(r, "TNNAME"),   text(r, "POSTNO"),
-                             text(r, "ADDRESS1") + u' ' + text(r, "ADDRESS2"),
-                             text(r, "TELNO"),    PNX_CSRankText(text(r, "RANK"))};
+          return QStringList{text(r, cs_list::CSNO),     codeText(r),
+                             text(r, cs_list::CSNAME),   text(r, cs_list::CSNAMER),
+                             text(r, cs_list::TNNAME),   text(r, cs_list::POSTNO),
+                             text(r, cs_list::ADDRESS1) + u' ' + text(r, cs_list::ADDRESS2),
+                             text(r, cs_list::TELNO),    PNX_CSRankText(text(r, cs_list::RANK))};
         },
         [this] { emit firstRowsShown(); });
   } catch (const std::exception& e) {
