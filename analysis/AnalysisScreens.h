@@ -1,5 +1,5 @@
 #pragma once
 
-// Registers the screens of the activity analysis with the form registry, so that the analysis
-// menu opens them by name. Called once by the program before the login dialog.
+// Registers the screens of the activity analysis with the form registry, so that the menus
+// and the other areas open them by name. Called once by the program before the login dialog.
 void registerAnalysisScreens();

@@ -95,6 +95,9 @@ class RunContext {
   ServerSettings serverData;
   int referMode = 0;
   LoginState login;
+  // The totalling pattern selected last on the statistics screen (gSearchPSEQ): 0 at start,
+  // kept across logins.
+  int searchPseq = 0;
   ColorTable colors;
   std::unique_ptr<Db> connection;
   // The folder of this run's working files (see core/WorkFolder.h); made when first needed.

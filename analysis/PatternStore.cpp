@@ -1,0 +1,261 @@
+#include "analysis/PatternStore.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "core/RunContext.h"
+#include "platform/db/Db.h"
+#include "schedule/EntryStore.h"
+
+const char* const kPersonalDefaultName = "個人初期設定";
+const char* const kNotAssignedText = "指定なし";
+
+namespace {
+
+QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
+
+void readItems(QSqlQuery& q, QMap<int, PatternItem>& items) {
+  while (q.next()) {
+    PatternItem it;
+    it.dspseq = q.value(0).toInt();
+    it.name = PNX_TrimBlanks(q.value(1).toString());
+    it.shown = !q.value(2).isNull() && q.value(2).toInt() == 1;
+    // A later row of the same item number replaces the earlier one.
+    items.insert(it.dspseq, it);
+  }
+}
+
+}  // namespace
+
+PatternStore::PatternStore(RunContext& ctx) : m_ctx(ctx) {}
+
+Db& PatternStore::db() { return m_ctx.db(); }
+
+NamedList PatternStore::list() { return NamedList(db(), kPatternList); }
+
+void PatternStore::requireRight(int owner) const {
+  if (owner == kCommonOwner && !m_ctx.login.admin)
+    throw StoreRefusal(QStringLiteral("管理者権限がないため実行できません。"));
+}
+
+void PatternStore::inTransaction(int owner, const std::function<void()>& work) {
+  requireRight(owner);
+  Db& d = db();
+  if (d.inTransaction()) {
+    work();
+    return;
+  }
+  try {
+    Transaction tx(d);
+    work();
+    tx.commit();
+  } catch (const DbError& e) {
+    // Another login of the same user took the same number or wrote the same rows first.
+    if (e.isKeyViolation() || e.isLockConflict()) throw StoreRefusal(list().clashText());
+    throw;
+  }
+}
+
+bool PatternStore::copyCommonDefault(int tnno) {
+  Db& d = db();
+  const QString own = QStringLiteral("SELECT 1 FROM T_TNDVNM WHERE TNNO = ?");
+  if (d.exists(own, {tnno})) return false;
+  try {
+    Transaction tx(d);
+    if (d.exists(own, {tnno})) return false;
+    const int patterns = d.execute(QStringLiteral("INSERT INTO T_TNDVNM (TNNO, PSEQ, PNAME, DSPSEQ) "
+                                                  "SELECT CAST(? AS INTEGER), PSEQ, CAST(? AS VARCHAR(20)), DSPSEQ "
+                                                  "FROM T_TNDVNM WHERE TNNO = ?"),
+                                   {tnno, QString::fromUtf8(kPersonalDefaultName), kCommonOwner});
+    if (patterns <= 0) return false;  // nothing to copy yet: tried again at the next opening
+    d.execute(QStringLiteral("INSERT INTO T_TNDV (TNNO, PSEQ, DSPSEQ, DSPNAME, DSP_FLG) "
+                             "SELECT CAST(? AS INTEGER), PSEQ, DSPSEQ, DSPNAME, DSP_FLG FROM T_TNDV WHERE TNNO = ?"),
+              {tnno, kCommonOwner});
+    d.execute(QStringLiteral("INSERT INTO T_TNDVCR (TNNO, PSEQ, DSPSEQ, CTNO, DVNO, DSP_FLG) "
+                             "SELECT CAST(? AS INTEGER), PSEQ, DSPSEQ, CTNO, DVNO, DSP_FLG FROM T_TNDVCR WHERE TNNO = ?"),
+              {tnno, kCommonOwner});
+    tx.commit();
+    return true;
+  } catch (const DbError& e) {
+    // The same user opened the screen on another computer at the same moment: that copy counts.
+    if (e.isKeyViolation() || e.isLockConflict()) return false;
+    throw;
+  }
+}
+
+QMap<int, PatternItem> PatternStore::loadItems(int owner, int pseq) {
+  QMap<int, PatternItem> items;
+  QSqlQuery q = db().exec(
+      QStringLiteral("SELECT DSPSEQ, DSPNAME, DSP_FLG FROM T_TNDV WHERE TNNO = ? AND PSEQ = ? ORDER BY DSPSEQ"),
+      {owner, pseq});
+  readItems(q, items);
+  if (items.isEmpty()) {
+    QSqlQuery common = db().exec(
+        QStringLiteral("SELECT DSPSEQ, DSPNAME, DSP_FLG FROM T_TNDV WHERE TNNO = ? ORDER BY DSPSEQ"), {kCommonOwner});
+    readItems(common, items);
+  }
+  return items;
+}
+
+QList<PurposeRow> PatternStore::loadPurposes(int owner, int pseq) {
+  const bool own =
+      db().exists(QStringLiteral("SELECT 1 FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = ?"), {owner, pseq});
+  QSqlQuery q = db().exec(
+      QStringLiteral("SELECT DV.DVCTNO, DV.DVNO, DV.DVNAME, CT.CTNAME, CR.DSPSEQ FROM M_DV DV "
+                     "LEFT JOIN M_CT CT ON CT.CTNO = DV.DVCTNO "
+                     "LEFT JOIN T_TNDVCR CR ON CR.TNNO = ? AND CR.PSEQ = ? AND CR.CTNO = DV.DVCTNO AND CR.DVNO = DV.DVNO "
+                     "WHERE DV.DEL_FLG = 0 AND DV.STATUS = 2 ORDER BY DV.DVCTNO, DV.DVNO"),
+      {own ? owner : kCommonOwner, pseq});
+  QList<PurposeRow> rows;
+  while (q.next()) {
+    PurposeRow r;
+    r.dvctno = q.value(0).toInt();
+    r.dvno = q.value(1).toInt();
+    r.dvName = PNX_TrimBlanks(q.value(2).toString());
+    r.ctName = PNX_TrimBlanks(q.value(3).toString());
+    r.dspseq = q.value(4).isNull() ? 0 : q.value(4).toInt();
+    rows.append(r);
+  }
+  return rows;
+}
+
+QStringList PatternStore::dropDownEntries(const QMap<int, PatternItem>& items, QMap<int, int>* indexOfItem) {
+  QStringList entries{QString::fromUtf8(kNotAssignedText)};
+  if (indexOfItem) indexOfItem->insert(0, 0);
+  for (const PatternItem& it : items) {
+    if (!it.shown) continue;
+    if (indexOfItem) indexOfItem->insert(it.dspseq, int(entries.size()));
+    entries.append(it.name);
+  }
+  return entries;
+}
+
+int PatternStore::itemOfName(const QMap<int, PatternItem>& items, const QString& text) {
+  const QString name = PNX_TrimBlanks(text);
+  if (name.isEmpty() || name == QString::fromUtf8(kNotAssignedText)) return 0;
+  for (const PatternItem& it : items)
+    if (it.name == name) return it.dspseq;
+  return 0;
+}
+
+NameCheck PatternStore::check(int owner, SaveMode mode, const QString& name, int openPseq, bool ownPatterns) {
+  NamedList l = list();
+  NameCheck c = l.checkLengthAndCount(owner, mode, name);
+  if (!c.passed()) return c;
+  const QString personal = QString::fromUtf8(kPersonalDefaultName);
+  if (mode == SaveMode::Update && ownPatterns && openPseq == 0 && name != personal)
+    return {NameCheck::DefaultRenamed, QStringLiteral("【%1】の集計パターン名は変更できません。").arg(personal)};
+  c = l.checkEmpty(name);
+  if (!c.passed()) return c;
+  return l.checkDuplicate(owner, mode, name, openPseq);
+}
+
+int PatternStore::add(int owner, const QString& name, const QList<PatternItemInput>& items,
+                      const QList<PurposeAssignment>& assignment) {
+  int pseq = -1;
+  inTransaction(owner, [&] {
+    NamedList l = list();
+    pseq = l.firstFreeNumber(owner);
+    writeHeader(owner, pseq, name);
+    writeItems(owner, pseq, items);
+    writeAssignment(owner, pseq, assignment);
+    l.renumber(owner);
+  });
+  return pseq;
+}
+
+void PatternStore::update(int owner, int pseq, const QString& name, const QList<PatternItemInput>& items,
+                          const QList<PurposeAssignment>& assignment) {
+  inTransaction(owner, [&] {
+    writeHeader(owner, pseq, name);
+    writeItems(owner, pseq, items);
+    writeAssignment(owner, pseq, assignment);
+    list().renumber(owner);
+  });
+}
+
+void PatternStore::apply(int owner, int pseq, const QString& name, const QList<PatternItemInput>& items) {
+  inTransaction(owner, [&] {
+    writeHeader(owner, pseq, name);
+    writeItems(owner, pseq, items);
+    list().renumber(owner);
+  });
+}
+
+void PatternStore::remove(int owner, int pseq) {
+  inTransaction(owner, [&] {
+    deleteRows("T_TNDVNM", owner, pseq);
+    deleteRows("T_TNDV", owner, pseq);
+    deleteRows("T_TNDVCR", owner, pseq);
+    list().renumber(owner);
+  });
+  if (pseq == m_ctx.searchPseq) m_ctx.searchPseq = 0;
+}
+
+bool PatternStore::resetToCommon(int owner, int pseq) {
+  requireRight(owner);
+  Db& d = db();
+  for (const char* table : {"T_TNDVNM", "T_TNDV", "T_TNDVCR"})
+    if (!d.exists(QStringLiteral("SELECT 1 FROM %1 WHERE TNNO = ?").arg(QLatin1String(table)), {kCommonOwner}))
+      return false;
+  inTransaction(owner, [&] {
+    deleteRows("T_TNDV", owner, pseq);
+    d.execute(QStringLiteral("INSERT INTO T_TNDV (TNNO, PSEQ, DSPSEQ, DSPNAME, DSP_FLG) "
+                             "SELECT CAST(? AS INTEGER), CAST(? AS INTEGER), DSPSEQ, DSPNAME, DSP_FLG "
+                             "FROM T_TNDV WHERE TNNO = ?"),
+              {owner, pseq, kCommonOwner});
+    deleteRows("T_TNDVCR", owner, pseq);
+    d.execute(QStringLiteral("INSERT INTO T_TNDVCR (TNNO, PSEQ, DSPSEQ, CTNO, DVNO, DSP_FLG) "
+                             "SELECT CAST(? AS INTEGER), CAST(? AS INTEGER), DSPSEQ, CTNO, DVNO, DSP_FLG "
+                             "FROM T_TNDVCR WHERE TNNO = ?"),
+              {owner, pseq, kCommonOwner});
+  });
+  return true;
+}
+
+void PatternStore::writeHeader(int owner, int pseq, const QString& name) {
+  requireRight(owner);
+  Db& d = db();
+  if (d.exists(QStringLiteral("SELECT 1 FROM T_TNDVNM WHERE TNNO = ? AND PSEQ = ?"), {owner, pseq})) {
+    d.execute(QStringLiteral("UPDATE T_TNDVNM SET PNAME = ? WHERE TNNO = ? AND PSEQ = ?"), {name, owner, pseq});
+  } else {
+    d.execute(QStringLiteral("INSERT INTO T_TNDVNM (TNNO, PSEQ, PNAME, DSPSEQ) VALUES (?, ?, ?, ?)"),
+              {owner, pseq, name, list().nextPosition(owner)});
+  }
+}
+
+void PatternStore::writeItems(int owner, int pseq, const QList<PatternItemInput>& items) {
+  requireRight(owner);
+  Db& d = db();
+  for (int n = 1; n <= items.size(); ++n) {
+    const PatternItemInput& in = items.at(n - 1);
+    QVariant name = nullText();
+    int flag = 0;
+    if (!PNX_TrimBlanks(in.name).isEmpty()) {
+      name = PNX_RightTrim(in.name);
+      const QString shown = PNX_TrimBlanks(in.shown);
+      flag = (!shown.isEmpty() && shown != QLatin1String("0")) ? 1 : 0;
+    }
+    d.execute(QStringLiteral("UPDATE OR INSERT INTO T_TNDV (TNNO, PSEQ, DSPSEQ, DSPNAME, DSP_FLG) "
+                             "VALUES (?, ?, ?, ?, ?) MATCHING (TNNO, PSEQ, DSPSEQ)"),
+              {owner, pseq, n, name, flag});
+  }
+}
+
+void PatternStore::writeAssignment(int owner, int pseq, const QList<PurposeAssignment>& assignment) {
+  requireRight(owner);
+  Db& d = db();
+  deleteRows("T_TNDVCR", owner, pseq);
+  for (const PurposeAssignment& a : assignment)
+    d.execute(QStringLiteral("INSERT INTO T_TNDVCR (TNNO, PSEQ, DSPSEQ, CTNO, DVNO, DSP_FLG) VALUES (?, ?, ?, ?, ?, ?)"),
+              {owner, pseq, a.dspseq, a.dvctno, a.dvno, a.dspseq > 0 ? 1 : 0});
+}
+
+void PatternStore::deleteRows(const char* table, int owner, int pseq) {
+  requireRight(owner);
+  const QString t = QLatin1String(table);
+  // Only the three pattern tables are ever named here.
+  if (t != QLatin1String("T_TNDVNM") && t != QLatin1String("T_TNDV") && t != QLatin1String("T_TNDVCR"))
+    throw DbError(QStringLiteral("not a pattern table: %1").arg(t));
+  db().execute(QStringLiteral("DELETE FROM %1 WHERE TNNO = ? AND PSEQ = ?").arg(t), {owner, pseq});
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "analysis/NamedList.h"
+
+class Db;
+class RunContext;
+
+// A totalling pattern (T_TNDVNM) sorts the live purposes into up to ten display items
+// (T_TNDV, items 1 to 10) through its assignment rows (T_TNDVCR, item 0 for "not counted").
+// Staff number 0 owns the common default, pattern 0; every user receives a copy of it, named
+// "個人初期設定", on first opening the statistics screen.
+
+inline constexpr int kCommonOwner = 0;
+inline constexpr int kPatternItems = 10;
+extern const char* const kPersonalDefaultName;  // "個人初期設定"
+extern const char* const kNotAssignedText;      // "指定なし"
+
+// An item as a pattern was loaded: its trimmed name and whether its DSP_FLG is 1.
+struct PatternItem {
+  int dspseq = 0;
+  QString name;
+  bool shown = false;
+};
+
+// A row of the editor's item grid as typed: the name and the shown cell's text ("1"/"0").
+struct PatternItemInput {
+  QString name;
+  QString shown;
+};
+
+// A live purpose (its STATUS 2 row) and the item it counts under in the loaded pattern.
+struct PurposeRow {
+  int dvctno = 0;
+  int dvno = 0;
+  QString ctName;  // empty when the category is missing
+  QString dvName;
+  int dspseq = 0;  // 0: not counted
+};
+
+// A purpose and the item a save puts it under (0: not counted).
+struct PurposeAssignment {
+  int dvctno = 0;
+  int dvno = 0;
+  int dspseq = 0;
+};
+
+// Reads and writes of the totalling patterns. Each action of the editor's buttons is one
+// transaction, rolled back whole on any failure. Errors are thrown: StoreRefusal
+// (schedule/EntryStore.h) for what the user is told (no right to the common default, a clash
+// with another login of the same user), DbError for the unexpected.
+class PatternStore {
+ public:
+  explicit PatternStore(RunContext& ctx);
+
+  // Copies every pattern of the common default (items and assignment included) to a staff
+  // member who has none, each named "個人初期設定"; true when it copied. Nothing happens when
+  // the staff member has a pattern or the common default has none.
+  bool copyCommonDefault(int tnno);
+
+  // The items of a pattern by item number; a pattern without item rows shows those of the
+  // common default.
+  QMap<int, PatternItem> loadItems(int owner, int pseq);
+  // Every live purpose with its item, ordered by category and number; a pattern without
+  // assignment rows shows those of the common default's pattern of the same number.
+  QList<PurposeRow> loadPurposes(int owner, int pseq);
+
+  // The entries of the purpose grid's drop-down: "指定なし", then the shown items' names in
+  // item order; `indexOfItem` receives each shown item's entry index.
+  static QStringList dropDownEntries(const QMap<int, PatternItem>& items, QMap<int, int>* indexOfItem = nullptr);
+  // The item a drop-down text stands for, matched against the items as loaded (hidden ones
+  // included): the lowest item number of that name; 0 for "指定なし" or no such name.
+  static int itemOfName(const QMap<int, PatternItem>& items, const QString& text);
+
+  // The checks before a save, in their order, on the name as typed. `ownPatterns` is false
+  // while the common default is edited; `openPseq` is the pattern the editor has open.
+  NameCheck check(int owner, SaveMode mode, const QString& name, int openPseq, bool ownPatterns);
+
+  // 追加: a new pattern under the first free number, last in the owner's order; returns its number.
+  int add(int owner, const QString& name, const QList<PatternItemInput>& items,
+          const QList<PurposeAssignment>& assignment);
+  // 更新: name, items and assignment of an existing pattern.
+  void update(int owner, int pseq, const QString& name, const QList<PatternItemInput>& items,
+              const QList<PurposeAssignment>& assignment);
+  // Apply: name and items only.
+  void apply(int owner, int pseq, const QString& name, const QList<PatternItemInput>& items);
+  // 削除: the pattern's rows of the three tables; the statistics screen's remembered pattern
+  // falls back to 0 when it was this one.
+  void remove(int owner, int pseq);
+  // Puts the items and assignment of the common default into a pattern; false, and nothing
+  // changed, when the common default lacks any of its three kinds of rows.
+  bool resetToCommon(int owner, int pseq);
+
+  // The steps of the actions, inside the caller's transaction.
+  void writeHeader(int owner, int pseq, const QString& name);
+  void writeItems(int owner, int pseq, const QList<PatternItemInput>& items);
+  void writeAssignment(int owner, int pseq, const QList<PurposeAssignment>& assignment);
+  void deleteRows(const char* table, int owner, int pseq);
+
+  NamedList list();
+
+ private:
+  Db& db();
+  // The common default belongs to the administrators.
+  void requireRight(int owner) const;
+  // Runs one action as one transaction; a clash with another login of the same user is
+  // refused with the list's message.
+  void inTransaction(int owner, const std::function<void()>& work);
+
+  RunContext& m_ctx;
+};

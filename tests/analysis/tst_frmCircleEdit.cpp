@@ -1,0 +1,355 @@
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "PatternFixture.h"
+#include "analysis/AnalysisScreens.h"
+#include "analysis/PatternStore.h"
+#include "analysis/frmCircleEdit.h"
+#include "core/Colors.h"
+#include "shell/ComboFill.h"
+#include "shell/FormRegistry.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/run/MessagePresenter.h"
+
+using namespace analysis_fixture;
+
+// The pattern editor on a real database, opened by name as the statistics screen and the
+// purpose list open it.
+class tst_frmCircleEdit : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { registerAnalysisScreens(); }
+  void buttonStates_data();
+  void buttonStates();
+  void searchByTypedName_data();
+  void searchByTypedName();
+  void addStoresTheGridsAsANewPattern();
+  void applyMakesRenamedItemsChoosable();
+  void purposeUnderAHiddenItemIsNotCounted();
+  void resetAndRenameOfThePersonalDefault();
+  void deleteOfTheRememberedPattern();
+  void nameKeepsTwentyCharacters();
+  void aFaultLeavesThePatternAsItWas();
+  void commonDefaultFromThePurposeList();
+};
+
+namespace {
+
+// The owner's own patterns: the copy of the common default (0) and 営業 (1), whose items are
+// 外回り (shown), 社内 (shown), 移動 (hidden) with 商談 and 訪問 under 外回り, 会議 under 社内
+// and the travel purpose under the hidden 移動.
+struct Editor {
+  TestProgram p;
+  Db& db;
+  std::unique_ptr<frmCircleEdit> w;
+  explicit Editor(int login = kOwner) : db(p.connect()) {
+    addStaff(db);
+    p.loginAs(login);
+    PNX_LoadColors(*p.ctx);
+    PatternStore store(*p.ctx);
+    store.copyCommonDefault(kOwner);
+    db.execute("INSERT INTO T_TNDVNM (TNNO, PSEQ, PNAME, DSPSEQ) VALUES (?, 1, '営業', 1)", {kOwner});
+    const char* items[][2] = {{"外回り", "1"}, {"社内", "1"}, {"移動", "0"}};
+    for (int n = 1; n <= kPatternItems; ++n)
+      db.execute("INSERT INTO T_TNDV (TNNO, PSEQ, DSPSEQ, DSPNAME, DSP_FLG) VALUES (?, 1, ?, ?, ?)",
+                 {kOwner, n, n <= 3 ? QVariant(QString::fromUtf8(items[n - 1][0])) : QVariant(QMetaType::fromType<QString>()),
+                  n <= 3 ? QString::fromUtf8(items[n - 1][1]).toInt() : 0});
+    const int cr[][3] = {{1, 2, 1}, {1, 5, 0}, {1, 8, 1}, {2, 11, 2}, {2, 14, 0}, {3, 17, 3}, {4, 20, 0}};
+    for (const auto& r : cr)
+      db.execute("INSERT INTO T_TNDVCR (TNNO, PSEQ, DSPSEQ, CTNO, DVNO, DSP_FLG) VALUES (?, 1, ?, ?, ?, ?)",
+                 {kOwner, r[2], r[0], r[1], r[2] > 0 ? 1 : 0});
+  }
+  // Opens the editor by name with its two properties, as the screens do.
+  frmCircleEdit& open(bool defultEdit, int pseq) {
+    w.reset(qobject_cast<frmCircleEdit*>(PNX_CreateForm(*p.ctx, QStringLiteral("frmCircleEdit"))));
+    if (!w) qFatal("frmCircleEdit is not registered");
+    w->setProperty("DefultEdit", defultEdit);
+    w->setProperty("selectDVPseq", pseq);
+    w->show();
+    return *w;
+  }
+  // "name|shown" of the ten item rows.
+  QStringList items() const {
+    QStringList out;
+    for (int r = 1; r <= w->spdSub->maxRows(); ++r) out << w->spdSub->text(1, r) + u'|' + w->spdSub->text(2, r);
+    return out;
+  }
+  // "purpose:item" of the purpose rows.
+  QStringList purposes() const {
+    QStringList out;
+    for (int r = 1; r <= w->spdMain->maxRows(); ++r) out << w->spdMain->text(2, r) + u':' + w->spdMain->text(3, r);
+    return out;
+  }
+  int row(const QString& purpose) const {
+    for (int r = 1; r <= w->spdMain->maxRows(); ++r)
+      if (w->spdMain->text(2, r) == purpose) return r;
+    return 0;
+  }
+  QString buttons() const {
+    QString s;
+    for (QWidget* b : std::initializer_list<QWidget*>{w->cmdAdd, w->cmdUpdate, w->cmdMove, w->cmdDel, w->cmdDefault})
+      s += b->isEnabled() ? u'1' : u'0';
+    return s;
+  }
+  QStringList stored(int pseq) {
+    return rows(db, "SELECT DSPSEQ, DSPNAME, DSP_FLG FROM T_TNDV WHERE TNNO = ? AND PSEQ = ? ORDER BY DSPSEQ",
+                {kOwner, pseq}) +
+           rows(db, "SELECT CTNO, DVNO, DSPSEQ, DSP_FLG FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = ? ORDER BY CTNO, DVNO",
+                {kOwner, pseq});
+  }
+};
+
+// Types text as key presses; QTest::keyClicks takes ASCII only.
+void type(QWidget* w, const QString& text) {
+  for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+}  // namespace
+
+void tst_frmCircleEdit::buttonStates_data() {
+  QTest::addColumn<bool>("defultEdit");
+  QTest::addColumn<int>("login");
+  QTest::addColumn<int>("pseq");
+  QTest::addColumn<int>("pick");  // an entry the user picks afterwards; -1 none
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<bool>("comboEnabled");
+  QTest::addColumn<bool>("gridsEnabled");
+  QTest::addColumn<QString>("buttons");  // 追加 更新 apply 削除 共通初期設定に戻す
+  QTest::newRow("from the purpose list") << true << kAdmin << 0 << -1 << "共通集計初期設定" << false << true << "01100";
+  QTest::newRow("own pattern 0") << false << kOwner << 0 << -1 << "個人初期設定" << true << true << "11101";
+  QTest::newRow("pattern above 0") << false << kOwner << 1 << -1 << "営業" << true << true << "11110";
+  QTest::newRow("remembered pattern gone") << false << kOwner << 7 << -1 << "個人初期設定" << true << true << "11101";
+  QTest::newRow("picked, not loaded") << false << kOwner << 0 << 1 << "営業" << true << false << "00000";
+}
+
+void tst_frmCircleEdit::buttonStates() {
+  QFETCH(bool, defultEdit);
+  QFETCH(int, login);
+  QFETCH(int, pseq);
+  QFETCH(int, pick);
+  QFETCH(QString, shown);
+  QFETCH(bool, comboEnabled);
+  QFETCH(bool, gridsEnabled);
+  QFETCH(QString, buttons);
+  Editor e(login);
+  frmCircleEdit& w = e.open(defultEdit, pseq);
+  const QStringList loaded = e.items();
+  if (pick >= 0) PNX_ComboSelect(w.cmbDVPT, pick);
+  QCOMPARE(w.cmbDVPT->currentText(), shown);
+  QCOMPARE(w.cmbDVPT->isEnabled(), comboEnabled);
+  QCOMPARE(w.DVCTFrame->isEnabled(), gridsEnabled);
+  QCOMPARE(e.buttons(), buttons);
+  QVERIFY(w.cmdSearch->isEnabled() && w.cmdClose->isEnabled());
+  // A pick leaves the grids on the pattern loaded before.
+  QCOMPARE(e.items(), loaded);
+  if (pseq == 1 && pick < 0) {
+    QCOMPARE(loaded.mid(0, 4), QStringList({"外回り|1", "社内|1", "移動|0", "|0"}));
+    QCOMPARE(e.purposes(), QStringList({"商談:外回り", "納品:指定なし", "訪問:外回り", "会議:社内", "事務:指定なし",
+                                         "移動:指定なし", "休暇:指定なし"}));
+    w.grab().save(testOutputPath("frmCircleEdit.png"));
+  }
+  QCOMPARE(e.p.logLines().filter("集計変更画面").first().mid(9), QString("集計変更画面 LOAD"));
+  w.cmdClose->click();
+  QCOMPARE(e.p.logLines().last().mid(9), QString("集計変更画面 UNLOAD"));
+}
+
+void tst_frmCircleEdit::searchByTypedName_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<int>("loaded");  // the pattern open afterwards
+  QTest::newRow("a name in the list") << "営業" << "" << 1;
+  QTest::newRow("no such pattern") << "営業部" << "集計パターンを追加してください。" << 0;
+  QTest::newRow("empty") << "" << "集計パターン名を入力してください。" << 0;
+}
+
+void tst_frmCircleEdit::searchByTypedName() {
+  QFETCH(QString, typed);
+  QFETCH(QString, message);
+  QFETCH(int, loaded);
+  Editor e;
+  frmCircleEdit& w = e.open(false, 0);
+  w.cmbDVPT->lineEdit()->clear();
+  type(w.cmbDVPT->lineEdit(), typed);
+  if (!message.isEmpty()) e.p.presenter.expect(message);
+  w.cmdSearch->click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(w.openPseq(), loaded);
+  QVERIFY(w.DVCTFrame->isEnabled());
+  if (loaded == 1) {
+    QCOMPARE(e.items().first(), QString("外回り|1"));
+    QCOMPARE(e.buttons(), QString("11110"));
+  }
+}
+
+void tst_frmCircleEdit::addStoresTheGridsAsANewPattern() {
+  Editor e;
+  frmCircleEdit& w = e.open(false, 1);
+  w.spdSub->setText(1, 5, "外出");
+  w.spdSub->setValue(2, 5, 1);
+  w.spdMain->setValue(3, e.row("事務"), 2);  // 社内
+  w.spdMain->setValue(3, e.row("商談"), 0);  // 指定なし
+  w.cmbDVPT->setEditText("新パターン");
+  e.p.presenter.expect("集計パターンを追加しました。");
+  w.cmdAdd->click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(e.p.presenter.shown.last().title, QString("確認"));
+  QCOMPARE(rows(e.db, "SELECT PSEQ, PNAME, DSPSEQ FROM T_TNDVNM WHERE TNNO = ? ORDER BY DSPSEQ", {kOwner}),
+           QStringList({"0|個人初期設定|0", "1|営業|1", "2|新パターン|2"}));
+  QCOMPARE(e.stored(2), QStringList({"1|外回り|1", "2|社内|1", "3|移動|0", "4|-|0", "5|外出|1", "6|-|0", "7|-|0",
+                                     "8|-|0", "9|-|0", "10|-|0", "1|2|0|0", "1|5|0|0", "1|8|1|1", "2|11|2|1",
+                                     "2|14|2|1", "3|17|0|0", "4|20|0|0"}));
+  // The new pattern is open, with 外出 now in the drop-down.
+  QCOMPARE(w.openPseq(), 2);
+  QCOMPARE(w.cmbDVPT->currentText(), QString("新パターン"));
+  QCOMPARE(w.spdMain->cellFormat(3, 1).items, QStringList({"指定なし", "外回り", "社内", "外出"}));
+  QCOMPARE(e.buttons(), QString("11110"));
+  QCOMPARE(e.p.logLines().last().mid(9), QString("【追加】集計パターン名 : 新パターン"));
+}
+
+void tst_frmCircleEdit::applyMakesRenamedItemsChoosable() {
+  Editor e;
+  frmCircleEdit& w = e.open(false, 1);
+  // 更新 without apply: the purposes are matched against the names as loaded.
+  w.spdSub->setText(1, 2, "内勤");
+  w.spdMain->setValue(3, e.row("事務"), 2);  // 社内, the loaded name of item 2
+  e.p.presenter.expect("集計パターンを更新しました。");
+  w.cmdUpdate->click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(e.stored(1).mid(1, 1), QStringList{"2|内勤|1"});
+  QVERIFY(e.stored(1).contains("2|14|2|1"));
+  QCOMPARE(e.p.logLines().last().mid(9), QString("【更新】集計パターン名 : 営業"));
+  // A renamed item reaches the drop-down through apply, which leaves the assignment alone.
+  w.spdSub->setText(1, 1, "訪問営業");
+  w.spdMain->setValue(3, e.row("休暇"), 1);  // chosen, then lost by the reload
+  e.p.presenter.expect("カテゴリを反映しました。");
+  w.cmdMove->click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(w.spdMain->cellFormat(3, 1).items, QStringList({"指定なし", "訪問営業", "内勤"}));
+  QCOMPARE(e.purposes(), QStringList({"商談:訪問営業", "納品:指定なし", "訪問:訪問営業", "会議:内勤", "事務:内勤",
+                                       "移動:指定なし", "休暇:指定なし"}));
+  w.spdMain->setValue(3, e.row("休暇"), 1);
+  e.p.presenter.expect("集計パターンを更新しました。");
+  w.cmdUpdate->click();
+  QVERIFY(e.stored(1).contains("4|20|1|1"));
+}
+
+void tst_frmCircleEdit::purposeUnderAHiddenItemIsNotCounted() {
+  Editor e;
+  frmCircleEdit& w = e.open(false, 1);
+  QCOMPARE(w.spdMain->text(3, e.row("移動")), QString("指定なし"));
+  QVERIFY(e.stored(1).contains("3|17|3|1"));
+  e.p.presenter.expect("集計パターンを更新しました。");
+  w.cmdUpdate->click();
+  QVERIFY(e.stored(1).contains("3|17|0|0"));
+}
+
+void tst_frmCircleEdit::resetAndRenameOfThePersonalDefault() {
+  Editor e;
+  frmCircleEdit& w = e.open(false, 0);
+  const QStringList common = e.stored(0);
+  w.spdSub->setText(1, 1, "自分");
+  e.p.presenter.expect("集計パターンを更新しました。");
+  w.cmdUpdate->click();
+  QVERIFY(e.stored(0) != common);
+  // Renaming it is refused and the name put back.
+  w.cmbDVPT->setEditText("私の集計");
+  e.p.presenter.expect("【個人初期設定】の集計パターン名は変更できません。");
+  w.cmdUpdate->click();
+  QCOMPARE(e.p.presenter.shown.last().style, 48);
+  QCOMPARE(w.cmbDVPT->currentText(), QString("個人初期設定"));
+  QCOMPARE(rows(e.db, "SELECT PNAME FROM T_TNDVNM WHERE TNNO = ? AND PSEQ = 0", {kOwner}), QStringList{"個人初期設定"});
+  // No: nothing; yes: the common default's items and assignment.
+  e.p.presenter.expect("共通の初期設定に戻します。", MsgAnswer::No);
+  w.cmdDefault->click();
+  QVERIFY(e.stored(0) != common);
+  e.p.presenter.expect("共通の初期設定に戻します。", MsgAnswer::Yes).expect("集計パターンを初期設定に戻しました。");
+  w.cmdDefault->click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(e.stored(0), common);
+  QCOMPARE(e.items().first(), QString("訪問|1"));
+}
+
+void tst_frmCircleEdit::deleteOfTheRememberedPattern() {
+  Editor e;
+  e.p.ctx->searchPseq = 1;
+  frmCircleEdit& w = e.open(false, 1);
+  const QStringList shown = e.items();
+  e.p.presenter.expect("削除してよろしいですか？", MsgAnswer::No);
+  w.cmdDel->click();
+  QCOMPARE(e.stored(1).size(), 17);
+  e.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes).expect("集計パターンを削除しました。");
+  w.cmdDel->click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(e.stored(1), QStringList());
+  QCOMPARE(rows(e.db, "SELECT PSEQ FROM T_TNDVNM WHERE TNNO = ?", {kOwner}), QStringList{"0"});
+  QCOMPARE(e.p.ctx->searchPseq, 0);
+  QCOMPARE(e.p.logLines().last().mid(9), QString("【削除】集計パターン名 : 営業"));
+  // Pattern 0 is selected; the grids still show the deleted one, switched off, until 検索.
+  QCOMPARE(w.cmbDVPT->currentText(), QString("個人初期設定"));
+  QCOMPARE(e.items(), shown);
+  QVERIFY(!w.DVCTFrame->isEnabled());
+  QCOMPARE(e.buttons(), QString("00000"));
+  w.cmdSearch->click();
+  QCOMPARE(e.items().first(), QString("訪問|1"));
+  QCOMPARE(e.buttons(), QString("11101"));
+}
+
+void tst_frmCircleEdit::nameKeepsTwentyCharacters() {
+  Editor e;
+  frmCircleEdit& w = e.open(false, 1);
+  QLineEdit* edit = w.cmbDVPT->lineEdit();
+  edit->clear();
+  type(edit, QString(19, u'あ'));
+  QTest::keyClick(edit, Qt::Key_Space);
+  QCOMPARE(edit->text().size(), 20);
+  // The 21st character puts the text and the caret back, wherever the caret stood.
+  edit->setCursorPosition(5);
+  QTest::keyClicks(edit, "x");
+  QCOMPARE(edit->text(), QString(19, u'あ') + " ");
+  QCOMPARE(edit->cursorPosition(), 5);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, "x");
+  QCOMPARE(edit->text(), QString(4, u'あ') + "x" + QString(14, u'あ') + " ");
+}
+
+void tst_frmCircleEdit::aFaultLeavesThePatternAsItWas() {
+  Editor e;
+  frmCircleEdit& w = e.open(false, 1);
+  const QStringList before = patternTables(e.db, kOwner);
+  failInserts(e.db, "T_TNDVCR");
+  w.spdSub->setText(1, 1, "変更");
+  w.cmbDVPT->setEditText("改名");
+  e.p.presenter.expect("予期しないエラーが発生しました。(cmdUpdate_Click)");
+  w.cmdUpdate->click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(patternTables(e.db, kOwner), before);
+}
+
+void tst_frmCircleEdit::commonDefaultFromThePurposeList() {
+  // A user who reaches the editor on the common default without the flag writes nothing.
+  Editor e(kOwner);
+  frmCircleEdit& w = e.open(true, 0);
+  const QStringList common = patternTables(e.db, 0);
+  w.spdSub->setText(1, 1, "変更");
+  e.p.presenter.expect("管理者権限がないため実行できません。");
+  w.cmdUpdate->click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(patternTables(e.db, 0), common);
+  // An administrator renames it freely: the personal default's guard does not apply.
+  e.p.loginAs(kAdmin);
+  w.cmbDVPT->setEditText("全社共通");
+  e.p.presenter.expect("集計パターンを更新しました。");
+  w.cmdUpdate->click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(rows(e.db, "SELECT PNAME FROM T_TNDVNM WHERE TNNO = 0"), QStringList{"全社共通"});
+  QCOMPARE(rows(e.db, "SELECT DSPNAME FROM T_TNDV WHERE TNNO = 0 AND DSPSEQ = 1"), QStringList{"変更"});
+  QCOMPARE(patternTables(e.db, kOwner).first(), QString("0|個人初期設定|0"));
+}
+
+QTEST_MAIN(tst_frmCircleEdit)
+#include "tst_frmCircleEdit.moc"
