@@ -91,3 +91,72 @@ inline void failInserts(Db& db, const QString& table, const QString& condition =
 }
 
 }  // namespace analysis_fixture
+
+namespace analysis_fixture {
+
+// The statistics fixture: the owner's copy of the common default as pattern 0, changed to
+// 1 訪問 (商談 2 and 訪問 8), 2 社内 (会議 11), 3 移動 (移動 17), 4 休暇 hidden (休暇 20);
+// 納品 and 事務 not counted. Entries of December 2026 of the owner, a colleague, another
+// department, a deleted staff member and another office.
+struct Entry {
+  int tnno;
+  const char* drymd;
+  int drseq;
+  const char* start;  // nullptr: Null
+  const char* end;
+  int dvctno;         // 0: Null
+  int dvno;
+  int moveB;          // -1: Null
+  int moveA;
+};
+
+inline const QList<Entry>& statisticsEntries() {
+  static const QList<Entry> entries = {
+      {kOwner, "20261201", 1, "0900", "1030", 1, 2, 10, 20},     // 訪問 90, travel 30
+      {kOwner, "20261201", 2, "1300", nullptr, 2, 11, 15, 15},   // start without end: nothing
+      {kOwner, "20261202", 1, nullptr, "0900", 2, 11, -1, 5},    // end only: 社内 540, travel 5
+      {kOwner, "20261202", 2, nullptr, nullptr, 3, 17, 30, -1},  // no times: 移動 0, travel 30
+      {kOwner, "20261203", 1, "1000", "1100", 1, 1, 5, 5},       // planned: not counted
+      {kOwner, "20261203", 2, "1100", "1130", 1, 3, 5, 5},       // cancelled: not counted
+      {kOwner, "20261204", 1, "0900", "1200", 4, 20, 7, 7},      // under the hidden item
+      {kOwner, "20261204", 2, "1400", "1500", 2, 14, 7, 7},      // 事務: not counted
+      {kOwner, "20261207", 1, "0900", "1000", 0, 0, 7, 7},       // no purpose
+      {kOwner, "20261214", 1, "1000", "0930", 2, 11, -1, -1},    // ends before it starts: -30
+      {kOwner, "20261215", 1, "0900", "1000", 1, 2, 0, 0},       // after the period
+      {kOwner, "20261113", 1, "0900", "1000", 1, 2, 0, 0},       // before the period
+      {kColleague, "20261205", 1, "1000", "1115", 1, 8, 10, 10}, // 訪問 75, travel 20
+      {kOtherDept, "20261205", 1, "0900", "0945", 2, 11, 0, 0},  // 社内 45
+      {kGone, "20261205", 1, "0900", "1000", 1, 2, 9, 9},        // deleted staff member
+      {6, "20261206", 1, "0800", "0900", 1, 2, 5, 5},            // another office: 訪問 60, travel 10
+  };
+  return entries;
+}
+
+inline void putEntry(Db& db, const Entry& e) {
+  const QVariant nullText(QMetaType::fromType<QString>());
+  const QVariant nullInt(QMetaType::fromType<int>());
+  db.execute("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, DRMOVETIME_B, DRMOVETIME_A, DVCTNO, DVNO) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {e.tnno, QString::fromLatin1(e.drymd), e.drseq,
+              e.start ? QVariant(QString::fromLatin1(e.start)) : nullText,
+              e.end ? QVariant(QString::fromLatin1(e.end)) : nullText, e.moveB < 0 ? nullInt : QVariant(e.moveB),
+              e.moveA < 0 ? nullInt : QVariant(e.moveA), e.dvctno ? QVariant(e.dvctno) : nullInt,
+              e.dvctno ? QVariant(e.dvno) : nullInt});
+}
+
+// The owner's pattern 0 as above and every entry.
+inline void statisticsFixture(Db& db) {
+  db.execute("INSERT INTO T_TNDVNM (TNNO, PSEQ, PNAME, DSPSEQ) VALUES (?, 0, '個人初期設定', 0)", {kOwner});
+  const char* names[] = {"訪問", "社内", "移動", "休暇"};
+  for (int n = 1; n <= 10; ++n)
+    db.execute("INSERT INTO T_TNDV (TNNO, PSEQ, DSPSEQ, DSPNAME, DSP_FLG) VALUES (?, 0, ?, ?, ?)",
+               {kOwner, n, n <= 4 ? QVariant(QString::fromUtf8(names[n - 1])) : QVariant(QMetaType::fromType<QString>()),
+                n <= 3 ? 1 : 0});
+  const int cr[][3] = {{1, 2, 1}, {1, 5, 0}, {1, 8, 1}, {2, 11, 2}, {2, 14, 0}, {3, 17, 3}, {4, 20, 4}};
+  for (const auto& r : cr)
+    db.execute("INSERT INTO T_TNDVCR (TNNO, PSEQ, DSPSEQ, CTNO, DVNO, DSP_FLG) VALUES (?, 0, ?, ?, ?, ?)",
+               {kOwner, r[2], r[0], r[1], r[2] > 0 ? 1 : 0});
+  for (const Entry& e : statisticsEntries()) putEntry(db, e);
+}
+
+}  // namespace analysis_fixture
