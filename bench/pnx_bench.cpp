@@ -37,6 +37,8 @@
 #include "analysis/AZListPrint.h"
 #include "analysis/AnalysisDetail.h"
 #include "analysis/AnalysisList.h"
+#include "analysis/StatisticsQuery.h"
+#include "analysis/frmAZCircle.h"
 #include "analysis/frmAZList.h"
 #include "analysis/frmAZListProgress.h"
 #include "calendar/CalendarScreens.h"
@@ -1097,6 +1099,84 @@ std::vector<Op> operations(Bench& b) {
     ops.push_back(Op{QStringLiteral("(analysis list closed)")});
     ops.back().screen = [list] {
       closeAndDelete(*list);
+      return qint64(0);
+    };
+  }
+
+  // The statistics of department 1: a month as the screen opens (its first open copies the
+  // common default pattern to the user, as the program does), a year searched beside the bare
+  // grouped read, the one nested statement of the same filter for the record, and the print of
+  // the year to the preview.
+  {
+    const QDate yearFrom = kToday.addYears(-1);
+    auto stats = std::make_shared<std::unique_ptr<frmAZCircle>>();
+    auto openStats = [&b, stats] {
+      closeAndDelete(*stats);
+      b.loginAs(*b.ctx, kAdmin, kDept, 0);
+      *stats = std::make_unique<frmAZCircle>(*b.ctx);
+      (*stats)->resize(1100, 720);
+      (*stats)->show();
+      paintNow();
+      return qint64((*stats)->MobjData().size());
+    };
+    auto filter = [&ctx](const QDate& from) {
+      return StatisticsFilter::forUser(ctx, from, kToday, kDept, 0, ctx.searchPseq);
+    };
+    auto bareGrouped = [&db, filter](const QDate& from) {
+      const StatisticsSql sql = StatisticsQuery::groupedStatement(filter(from));
+      return readAll(db, sql.sql, sql.params);
+    };
+
+    Op open{QStringLiteral("statistics: department 1, a month (open)"), QStringLiteral("open"), 100};
+    open.screen = openStats;
+    open.after = [stats] { closeAndDelete(*stats); };
+    open.sql = [&db, bareGrouped] {
+      return inOneTransaction(db, [&] {
+        readAll(db, kDepartments, {1});
+        readAll(db, kStaffOf, {kDept});
+        return bareGrouped(kToday.addMonths(-1));
+      });
+    };
+    ops.push_back(open);
+
+    auto searchYear = [stats, yearFrom] {
+      (*stats)->dtpFrom->setDate(yearFrom);
+      (*stats)->cmdSearch->click();
+      paintNow();
+      return qint64((*stats)->MobjData().size());
+    };
+    Op year{QStringLiteral("statistics: department 1, a year (search)"), QStringLiteral("search"), 1000};
+    year.before = [stats, openStats] {
+      if (!*stats) openStats();
+    };
+    year.screen = searchYear;
+    year.sql = [&db, bareGrouped, yearFrom] { return inOneTransaction(db, [&] { return bareGrouped(yearFrom); }); };
+    ops.push_back(year);
+
+    Op nested{QStringLiteral("statistics: department 1, a year, nested statement (record)"), QStringLiteral("record"), 0,
+              false};
+    nested.screen = [&db, filter, yearFrom] {
+      return inOneTransaction(db, [&] { return qint64(StatisticsQuery(db).computeNested(filter(yearFrom)).size()); });
+    };
+    nested.sql = [&db, bareGrouped, yearFrom] { return inOneTransaction(db, [&] { return bareGrouped(yearFrom); }); };
+    ops.push_back(nested);
+
+    Op print{QStringLiteral("statistics print: department 1, a year, to the preview"), QStringLiteral("report"), 1000,
+             false};
+    print.before = [stats, openStats, searchYear, yearFrom] {
+      if (!*stats) openStats();
+      if ((*stats)->dtpFrom->date() != yearFrom || !(*stats)->chartShown()) searchYear();
+    };
+    print.screen = [&b, stats] {
+      const qsizetype before = b.dialogs.shown.size();
+      (*stats)->cmdPrint->click();
+      if (b.dialogs.shown.size() == before) throw std::runtime_error("the statistics print showed no preview");
+      return qint64((*stats)->MobjData().size());
+    };
+    ops.push_back(print);
+    ops.push_back(Op{QStringLiteral("(statistics closed)")});
+    ops.back().screen = [stats] {
+      closeAndDelete(*stats);
       return qint64(0);
     };
   }
