@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <algorithm>
 
 #include "core/RunContext.h"
 
@@ -82,7 +83,7 @@ void PNX_BuildPie(QChart& chart, const PieDrawing& drawing, const ColorTable& co
 }
 
 QByteArray PNX_RenderPiePng(const PieDrawing& drawing, const ColorTable& colors, int rotation, QSizeF points,
-                            double drawnWidth) {
+                            double drawnWidth, int pixelsPerPoint) {
   QGraphicsScene scene;
   auto* chart = new QChart;
   scene.addItem(chart);
@@ -91,8 +92,7 @@ QByteArray PNX_RenderPiePng(const PieDrawing& drawing, const ColorTable& colors,
   chart->setGeometry(QRectF(0, 0, width, points.height()));
   if (chart->layout()) chart->layout()->activate();
 
-  constexpr int kPixelsPerPoint = 2;
-  QImage image((points * kPixelsPerPoint).toSize(), QImage::Format_ARGB32_Premultiplied);
+  QImage image((points * std::max(1, pixelsPerPoint)).toSize(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
   {
     QPainter painter(&image);

@@ -21,11 +21,11 @@ void PNX_BuildPie(QChart& chart, const PieDrawing& drawing, const ColorTable& co
 // The colour of an item's position (1-based); positions beyond ten repeat the ten colours.
 QColor PNX_PieColor(const ColorTable& colors, int position);
 
-// The pie drawn as a PNG picture of the given size in points (rendered at twice that in pixels).
-// With `drawnWidth` the chart takes only that much of the width from the left, the rest
-// staying blank: for a picture whose right part falls outside the printed area.
+// The pie drawn as a PNG picture of the given size in points, `pixelsPerPoint` pixels to the
+// point (two for the print). With `drawnWidth` the chart takes only that much of the width from
+// the left, the rest staying blank: for a picture whose right part falls outside the printed area.
 QByteArray PNX_RenderPiePng(const PieDrawing& drawing, const ColorTable& colors, int rotation, QSizeF points,
-                            double drawnWidth = 0);
+                            double drawnWidth = 0, int pixelsPerPoint = 2);
 
 // A rotation as the pie takes it: whole degrees from 0 to 359.
 int PNX_PieRotation(int degrees);

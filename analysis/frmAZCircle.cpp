@@ -324,8 +324,10 @@ void frmAZCircle::frmAZCircle_InitialGraph() {
     if (folder.isEmpty()) throw XlError(QStringLiteral("the run's working folder cannot be made"));
     m_circleFile = QDir(folder).filePath(PNX_CircleFileName(m_ctx.clock.now()));
     // Without an item above 0 nothing shows the picture: the print refuses and the chart is hidden.
+    // The print draws its own picture; the workbook's, made at every search, is drawn at one
+    // pixel to the point to keep the search quick.
     const QByteArray png = hasData ? PNX_RenderPiePng(drawing, m_ctx.colors, rotation,
-                                                      {kCircleChartWidth, kCircleChartHeight})
+                                                      {kCircleChartWidth, kCircleChartHeight}, 0, 1)
                                    : QByteArray();
     writeXlsx(PNX_CircleBook(drawing, png), m_circleFile);
   } catch (const std::exception& e) {

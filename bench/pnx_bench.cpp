@@ -1127,7 +1127,7 @@ std::vector<Op> operations(Bench& b) {
       return readAll(db, sql.sql, sql.params);
     };
 
-    Op open{QStringLiteral("statistics: department 1, a month (open)"), QStringLiteral("open"), 100};
+    Op open{QStringLiteral("statistics: department 1, a month (open)"), QStringLiteral("open"), 100, false};
     open.screen = openStats;
     open.after = [stats] { closeAndDelete(*stats); };
     open.sql = [&db, bareGrouped] {
