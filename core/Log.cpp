@@ -8,18 +8,20 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "platform/run/Clock.h"
+#include "platform/text/Cp932.h"
 #include "platform/run/RunControl.h"
 
 namespace {
 
 // Makes the folder and file without going through the message box, which would log again.
-bool appendLine(const QString& folder, const QString& file, const QString& line) {
+bool appendLine(const QString& folder, const QString& file, const QString& line, bool cp932 = false) {
   if (!QDir().mkpath(folder)) return false;
   QFile f(file);
   if (f.exists() && !(f.permissions() & QFileDevice::WriteOwner))
     f.setPermissions(f.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-  const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
+  const QString text = line + QStringLiteral("\r\n");
+  const QByteArray bytes = cp932 ? Cp932::encode(text) : text.toUtf8();
   const bool ok = f.write(bytes) == bytes.size();
   f.close();
   return ok;
@@ -35,7 +37,7 @@ void PNX_WriteLog(RunContext& ctx, const QString& text, bool fEnd) {
 }
 
 void PNX_WriteLogFile(RunContext& ctx, const QString& text, const QString& name, bool fEnd) {
-  appendLine(ctx.logFolder, ctx.logFolder + name + QStringLiteral(".log"), text);
+  appendLine(ctx.logFolder, ctx.logFolder + name + QStringLiteral(".log"), text, true);
   if (fEnd) ctx.run.endAbruptly(1);
 }
 

@@ -8,7 +8,8 @@ class RunContext;
 // report their own failures; fEnd ends the run once the line is written (a logged critical
 // message).
 void PNX_WriteLog(RunContext& ctx, const QString& text, bool fEnd = false);
-// Appends one line without a time stamp to log/<name>.log.
+// Appends one line without a time stamp to log/<name>.log, in code page 932 with CR LF (the
+// import error log; the daily log stays UTF-8).
 void PNX_WriteLogFile(RunContext& ctx, const QString& text, const QString& name, bool fEnd = false);
 // Deletes the files of the log folder last modified more than OPTION^LOG months ago.
 void PNX_SysLogDelete(RunContext& ctx);

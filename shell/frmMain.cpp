@@ -70,6 +70,7 @@ const QHash<QString, QString>& placementTable() {
       {QStringLiteral("frmDVList"), QStringLiteral("frmManageMenu")},
       {QStringLiteral("frmBMList"), QStringLiteral("frmManageMenu")},
       {QStringLiteral("frmHTList"), QStringLiteral("frmManageMenu")},
+      {QStringLiteral("frmCSV"), QStringLiteral("frmManageMenu")},
       {QStringLiteral("frmAZPlan"), QStringLiteral("frmAnalyzeMenu")},
       {QStringLiteral("frmAZProgress"), QStringLiteral("frmAnalyzeMenu")},
       {QStringLiteral("frmAZCircle"), QStringLiteral("frmAnalyzeMenu")},

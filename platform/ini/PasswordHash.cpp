@@ -36,6 +36,17 @@ bool isHash(const QString& stored) {
   return stored.startsWith(kTag) && stored.count(u'$') == 4;
 }
 
+bool isWellFormed(const QString& stored) {
+  if (!isHash(stored)) return false;
+  const QStringList parts = stored.split(u'$');
+  bool ok = false;
+  const int iterations = parts[2].toInt(&ok);
+  if (!ok || iterations < 1 || parts[2] != QString::number(iterations)) return false;
+  const auto salt = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  const auto hash = QByteArray::fromBase64Encoding(parts[4].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  return salt && hash && !salt.decoded.isEmpty() && hash.decoded.size() == 32;
+}
+
 bool verify(const QString& password, const QString& stored) {
   if (!isHash(stored)) return sameBytes(password.toUpper().toUtf8(), stored.toUpper().toUtf8());
   const QStringList parts = stored.split(u'$');  // "", "pbkdf2-sha256", iterations, salt, hash

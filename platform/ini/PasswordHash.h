@@ -12,6 +12,9 @@ constexpr int kIterations = 60000;
 // ignoring case.
 QString hash(const QString& password, int iterations = kIterations);
 bool isHash(const QString& stored);
+// Whether stored is a hash this program can check: the tag, a positive iteration count, a
+// salt and a 32-byte hash in strict base64. Files that carry hashes are checked with it.
+bool isWellFormed(const QString& stored);
 // Compares in constant time. A stored value that is not a hash is a plain password left
 // from before: it is compared upper-cased, as the login always did (an empty or Null
 // stored password matches an empty one).

@@ -4,6 +4,7 @@
 
 #include "TestProgram.h"
 #include "core/Log.h"
+#include "platform/text/Cp932.h"
 
 class tst_Log : public QObject {
   Q_OBJECT
@@ -55,7 +56,7 @@ void tst_Log::namedLogFileHasNoTimeStamp() {
   PNX_WriteLogFile(*p.ctx, QStringLiteral("重複: 1行目"), QStringLiteral("Import20261214100000"));
   QFile f(p.path(QStringLiteral("log/Import20261214100000.log")));
   QVERIFY(f.open(QIODevice::ReadOnly));
-  QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("重複: 1行目\r\n"));
+  QCOMPARE(f.readAll(), Cp932::encode(QStringLiteral("重複: 1行目\r\n")));
 }
 
 void tst_Log::cleanupByMonths_data() {

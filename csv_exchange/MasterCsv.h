@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "core/Codes.h"
+
+class RunContext;
+
+// The master-data CSV files: one declarative table per kind drives both the export and the
+// import (titles, quoted or bare, the stored column, the conversion, the column's length).
+
+enum class CsvConv {
+  Number,        // required whole number
+  NumberOrNull,  // whole number; an empty field is Null
+  Amount,        // NUMERIC(18,4); an empty field is Null
+  Text,          // as stored; an empty field is '' (not Null)
+  Flag,          // DEL_FLG: 1 "×", else empty
+  Rank,          // M_CS.RANK letters
+  Likelihood,    // M_AK.KAKUDO letters
+  Admin,         // ADMIN_FLG: 1 "○", else empty
+  KindWord,      // M_CT.KBN1 as a word; written only
+  StatusWord,    // M_CT.KBN2 as a word; written only
+  CustomerCode,  // CSTKCD and CSTKCDSUB as "00012-003"
+  UserId,        // upper-cased on the way in
+  Password,      // the stored hash; a plain value is hashed on the way in
+  Name,          // a name joined from another table; written only
+};
+
+struct CsvColumn {
+  const char* title;
+  bool quoted;
+  CsvConv conv;
+  const char* source;  // the export query's column
+  const char* target;  // the column the import writes; nullptr when the import does not read it
+  int length = 0;      // texts: the column's length in characters; numbers: 16 or 32 bits
+  int table = 0;       // 1: the kind's second table (the estimate list of a deal)
+};
+
+struct CsvKindDef {
+  CSVTableKind kind;
+  const char* name;        // in the import's messages
+  const char* tables[2];   // the table the import replaces, and a second one
+  const char* select;      // the export query, every row in a fixed order
+  QList<CsvColumn> columns;
+  QList<int> keyFields;    // the line key's fields (kind 1 builds its own)
+  int uniqueField = -1;    // a field that must differ on every kept line (the table's key)
+};
+
+const CsvKindDef& PNX_CsvKind(CSVTableKind kind);
+
+// What the export and the import report while they run: the wizard shows the text in its
+// status bar and moves its bar; both repaint the window.
+class CsvProgress {
+ public:
+  virtual ~CsvProgress() = default;
+  virtual void status(const QString& text) = 0;
+  // done of total (total 0: not known).
+  virtual void progress(qint64 done, qint64 total) = 0;
+};
+
+// Writes the whole table kind into file (folder: the folder that is to hold it). True when the
+// file is in place; false after a message (refused target, folder, a write or database error).
+bool PNX_CSVExport(RunContext& ctx, CSVTableKind kind, const QString& file, const QString& folder,
+                   CsvProgress& progress);
+
+// Replaces the table kind by the data lines of file, all or nothing. True when committed;
+// false after a message naming the reason, or when the user stopped at the question about
+// repeated lines.
+bool PNX_CSVImport(RunContext& ctx, CSVTableKind kind, const QString& file, const QString& folder,
+                   CsvProgress& progress);
