@@ -582,7 +582,11 @@ bool PNX_CSVImport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
     tx.commit();
     return true;
   } catch (const std::exception& e) {
-    PNX_UnexpectedError(ctx, QStringLiteral("PNX_CSVImport"), e);
+    // Everything is rolled back, so the program goes on after the message (logged without the
+    // end an error message otherwise brings).
+    const QString text = PNX_UnexpectedText(QStringLiteral("PNX_CSVImport"), QString::fromUtf8(e.what()));
+    PNX_MsgBox(ctx, text, 16, QStringLiteral("エラー"), true);
+    PNX_WriteLog(ctx, PNX_MsgPrefix(16) + text);
     return false;
   }
 }

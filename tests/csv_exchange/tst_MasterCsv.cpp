@@ -1,0 +1,503 @@
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <functional>
+
+#include "TestProgram.h"
+#include "core/Codes.h"
+#include "core/RunContext.h"
+#include "csv_exchange/MasterCsv.h"
+#include "platform/db/Db.h"
+#include "platform/ini/PasswordHash.h"
+#include "platform/text/Cp932.h"
+
+namespace {
+
+struct TestProgress : CsvProgress {
+  void status(const QString& text) override { statuses << text; }
+  void progress(qint64 done, qint64 total) override {
+    lastDone = done;
+    lastTotal = total;
+    if (onProgress) onProgress();
+  }
+  QStringList statuses;
+  qint64 lastDone = 0;
+  qint64 lastTotal = -1;
+  std::function<void()> onProgress;
+};
+
+const char* const kTables[] = {"M_CS", "M_AK", "T_AKES", "M_CSTN", "M_TN", "M_BS", "M_BM", "M_CT", "M_DV", "M_HL", "M_KENALL"};
+
+// Every master table with the rows the expected files below show.
+void addFixture(Db& db) {
+  for (const char* t : kTables) db.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+  const auto run = [&](const char* sql, const QVariantList& v = {}) { db.execute(QString::fromUtf8(sql), v); };
+  const QVariant null;
+  run("INSERT INTO M_BS VALUES (1, '本社', 4, 0)");
+  run("INSERT INTO M_BS VALUES (2, '大阪\"支店\"', 10, 1)");
+  run("INSERT INTO M_BM (BMNO, BSNO, BMNAME, DEL_FLG) VALUES (1, 1, '営業部', 0)");
+  run("INSERT INTO M_BM (BMNO, BSNO, BMNAME, DEL_FLG) VALUES (2, 9, '技術部', 1)");
+  run("INSERT INTO M_TN VALUES (1, '管理者', 1, 'ADMIN', ?, 1, 0)", {PasswordHash::hash(QStringLiteral("pass"))});
+  run("INSERT INTO M_TN VALUES (2, '山田 太郎', 2, 'YAMADA', NULL, 0, 1)");
+  run("INSERT INTO M_CT VALUES (1, '訪問', 1, 1, 0)");
+  run("INSERT INTO M_CT VALUES (2, '休暇', 4, 3, 0)");
+  run("INSERT INTO M_CT VALUES (3, 'その他', 9, 2, 1)");
+  run("INSERT INTO M_DV VALUES (1, 3, '商談', '×', 3, 0)");
+  run("INSERT INTO M_DV VALUES (1, 1, '商談', '商', 1, 0)");
+  run("INSERT INTO M_DV VALUES (1, 2, '商談', '商', 2, 0)");
+  run("INSERT INTO M_DV VALUES (2, 4, '会議', '会', 2, 1)");
+  run("INSERT INTO M_HL VALUES (2, '20260211', '建国記念の日')");
+  run("INSERT INTO M_HL VALUES (1, '20260101', '元日')");
+  run("INSERT INTO M_CS (CSNO, CSTKCD, CSTKCDSUB, CSNAME, CSNAMER, TNNO, DEL_FLG) "
+      "VALUES (1, 12, 3, '株式会社\"山田\",東京', '山田', 1, 0)");
+  run("INSERT INTO M_CS VALUES (2, NULL, NULL, '佐藤商事', '佐藤', 99, '100-0001', '東京都千代田区', NULL, "
+      "'03-1234-5678', NULL, NULL, 2, 80, 20, 10, 1)");
+  run("INSERT INTO M_CSTN VALUES (1, 2, '田中', 1)");
+  run("INSERT INTO M_CSTN VALUES (1, 1, '鈴木', 0)");
+  run("INSERT INTO M_CSTN VALUES (2, 1, NULL, 0)");
+  run("INSERT INTO M_AK (AKNO, AKNAME, TNNO, CSNO, JCYM, URYM, AKESSEQ, KAKUDO, LVYMD, DLYMD, DEL_FLG) "
+      "VALUES (1, '新規案件', 1, 1, '202612', '202701', 2, 4, '20261201', '0', 0)");
+  run("INSERT INTO M_AK (AKNO, AKNAME, KAKUDO, DEL_FLG) VALUES (2, '失注', 255, 1)");
+  run("INSERT INTO T_AKES VALUES (1, 2, '20261210', 1200000, 300000, 2, 5)");
+  run("INSERT INTO T_AKES VALUES (1, 1, '20261201', 1000000, 250000.5, 1, NULL)");
+  const char* ken = "INSERT INTO M_KENALL VALUES (1101, ?, ?, 'ﾎｯｶｲﾄﾞｳ', 'ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ', ?, '北海道', '札幌市中央区', ?, "
+                    "'0', '0', ?, '0', '0', '0')";
+  run(ken, {QStringLiteral("064  "), QStringLiteral("0640941"), QStringLiteral("ｱｻﾋｶﾞｵｶ"), QStringLiteral("旭ケ丘"),
+            QStringLiteral("1")});
+  run(ken, {QStringLiteral("060  "), QStringLiteral("0600000"), QStringLiteral("ｲｶﾆｹｲｻｲｶﾞﾅｲﾊﾞｱｲ"),
+            QStringLiteral("以下に掲載がない場合"), QStringLiteral("0")});
+  Q_UNUSED(null);
+}
+
+QString expected(CSVTableKind kind, const QString& adminHash) {
+  const QString yamada = QStringLiteral("1,\"株式会社\"\"山田\"\",東京\"");
+  switch (kind) {
+    case CSVTableKind::CS:
+      return QStringLiteral(
+          "\"顧客№\",\"顧客コード\",\"顧客名\",\"略称\",\"担当者番号\",\"担当者名\",\"郵便番号\",\"住所１\",\"住所２\",\"電話番号\","
+          "\"FAX番号\",\"E-MAIL\",\"ランク\",\"掛率\",\"締日\",\"回収日\",\"削除フラグ\"\r\n"
+          "1,\"00012-003\",\"株式会社\"\"山田\"\",東京\",\"山田\",1,\"管理者\",\"\",\"\",\"\",\"\",\"\",\"\",\"-\",,\"\",\"\",\"\"\r\n"
+          "2,\"00000-000\",\"佐藤商事\",\"佐藤\",99,\"\",\"100-0001\",\"東京都千代田区\",\"\",\"03-1234-5678\",\"\",\"\",\"B\",80,"
+          "\"20\",\"10\",\"×\"\r\n");
+    case CSVTableKind::AK: {
+      const QString deal1 = QStringLiteral(
+          "1,\"新規案件\",1,\"管理者\",1,\"株式会社\"\"山田\"\",東京\",\"202612\",\"202701\",2,\"A\",\"-\",\"\",\"20261201\",\"\","
+          "\"0\",\"\",");
+      return QStringLiteral(
+                 "\"案件№\",\"案件名\",\"担当者No\",\"担当者名\",\"顧客No\",\"顧客名\",\"受注年月\",\"売上年月\",\"適用見積連番\","
+                 "\"確度\",\"確度(旧)\",\"確度(旧)年月日\",\"最終訪問日\",\"次回訪問予定日\",\"納品予定日\",\"削除フラグ\","
+                 "\"見積番号\",\"見積登録日\",\"売上額\",\"粗利額\",\"登録者No\",\"登録者名\",\"見積書番号\"\r\n") +
+             deal1 + QStringLiteral("1,\"20261201\",1000000,250000.5,1,\"管理者\",\r\n") + deal1 +
+             QStringLiteral("2,\"20261210\",1200000,300000,2,\"山田 太郎\",5\r\n") +
+             QStringLiteral("2,\"失注\",,\"\",,\"\",\"\",\"\",,\"NG\",\"-\",\"\",\"\",\"\",\"\",\"×\",,\"\",,,,\"\",\r\n");
+    }
+    case CSVTableKind::CSTN:
+      return QStringLiteral("\"顧客№\",\"顧客名\",\"顧客担当者連番\",\"顧客担当者名\",\"削除フラグ\"\r\n") + yamada +
+             QStringLiteral(",1,\"鈴木\",\"\"\r\n") + yamada + QStringLiteral(",2,\"田中\",\"×\"\r\n") +
+             QStringLiteral("2,\"佐藤商事\",1,\"\",\"\"\r\n");
+    case CSVTableKind::TN:
+      return QStringLiteral(
+                 "\"担当者№\",\"担当者名\",\"部門No\",\"部門名\",\"ユーザーID\",\"パスワード\",\"管理者権限\",\"削除フラグ\"\r\n"
+                 "1,\"管理者\",1,\"営業部\",\"ADMIN\",\"") +
+             adminHash + QStringLiteral("\",\"○\",\"\"\r\n2,\"山田 太郎\",2,\"技術部\",\"YAMADA\",\"\",\"\",\"×\"\r\n");
+    case CSVTableKind::BS:
+      return QStringLiteral(
+          "\"事業所№\",\"事業所名\",\"決算開始月\",\"削除フラグ\"\r\n1,\"本社\",\"4\",\"\"\r\n2,\"大阪\"\"支店\"\"\",\"10\",\"×\"\r\n");
+    case CSVTableKind::BM:
+      return QStringLiteral(
+          "\"事業所№\",\"事業所名\",\"部門No\",\"部門名\",\"削除フラグ\"\r\n1,\"本社\",1,\"営業部\",\"\"\r\n9,\"\",2,\"技術部\",\"×\"\r\n");
+    case CSVTableKind::CT:
+      return QStringLiteral(
+          "\"分類カテゴリ№\",\"分類カテゴリ名\",\"区分１No\",\"区分１\",\"区分２No\",\"区分２\",\"削除フラグ\"\r\n"
+          "1,\"訪問\",1,\"訪問\",1,\"予定\",\"\"\r\n2,\"休暇\",4,\"休暇\",3,\"取消\",\"\"\r\n3,\"その他\",9,\"\",2,\"実績\",\"×\"\r\n");
+    case CSVTableKind::DV:
+      return QStringLiteral(
+          "\"分類カテゴリ№\",\"分類カテゴリ名\",\"分類No\",\"分類名\",\"分類記号\",\"ステータス\",\"削除フラグ\"\r\n"
+          "1,\"訪問\",1,\"商談\",\"商\",\"1\",\"\"\r\n1,\"訪問\",2,\"商談\",\"商\",\"2\",\"\"\r\n"
+          "1,\"訪問\",3,\"商談\",\"×\",\"3\",\"\"\r\n2,\"休暇\",4,\"会議\",\"会\",\"2\",\"×\"\r\n");
+    case CSVTableKind::HL:
+      return QStringLiteral("\"休日№\",\"日付\",\"休日名\"\r\n1,\"20260101\",\"元日\"\r\n2,\"20260211\",\"建国記念の日\"\r\n");
+    case CSVTableKind::KENALL:
+      return QStringLiteral(
+          "\"コード\",\"郵便番号5桁\",\"郵便番号7桁\",\"県名(かな)\",\"市名(かな)\",\"町名(かな)\",\"県名\",\"市名\",\"町名\","
+          "\"フラグ1\",\"フラグ2\",\"フラグ3\",\"フラグ4\",\"フラグ5\",\"フラグ6\"\r\n"
+          "1101,\"060  \",\"0600000\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ\",\"ｲｶﾆｹｲｻｲｶﾞﾅｲﾊﾞｱｲ\",\"北海道\",\"札幌市中央区\","
+          "\"以下に掲載がない場合\",0,0,0,0,0,0\r\n"
+          "1101,\"064  \",\"0640941\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ\",\"ｱｻﾋｶﾞｵｶ\",\"北海道\",\"札幌市中央区\",\"旭ケ丘\","
+          "0,0,1,0,0,0\r\n");
+  }
+  return {};
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// The rows of a query, fields joined by "|", rows by ";".
+QString dump(Db& db, const QString& sql) {
+  QSqlQuery q = db.exec(sql);
+  QStringList rows;
+  while (q.next()) {
+    QStringList f;
+    for (int i = 0; i < q.record().count(); ++i) f << (q.value(i).isNull() ? QStringLiteral("N") : q.value(i).toString());
+    rows << f.join(u'|');
+  }
+  return rows.join(u';');
+}
+
+// Every master table's content, to show that a refused or failed import changed nothing.
+QString everything(Db& db) {
+  QStringList all;
+  for (const char* t : kTables)
+    all << dump(db, QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2, 3").arg(QLatin1String(t)));
+  return all.join(QStringLiteral("\n"));
+}
+
+}  // namespace
+
+class tst_MasterCsv : public QObject {
+  Q_OBJECT
+ private slots:
+  void exportMatchesFile_data();
+  void exportMatchesFile();
+  void emptyTableGivesHeaderOnly();
+  void readOnlyTargetStays();
+  void roundTrip_data();
+  void roundTrip();
+  void plainPasswordLogsIn();
+  void refused_data();
+  void refused();
+  void accepted_data();
+  void accepted();
+  void repeatsAnsweredNo();
+  void repeatsAnsweredYesLogsMasked();
+  void postalRepeatsKeepFirst();
+  void faultDuringInsertsChangesNothing();
+  void otherUserSavesDuringImport_data() { TestProgram::addModeRows(); }
+  void otherUserSavesDuringImport();
+  void needsAdministrator();
+};
+
+void tst_MasterCsv::exportMatchesFile_data() {
+  QTest::addColumn<int>("kind");
+  for (int k = 1; k <= 10; ++k) QTest::newRow(qPrintable(PNX_CSVTableTitle(CSVTableKind(k)))) << k;
+}
+
+void tst_MasterCsv::exportMatchesFile() {
+  QFETCH(int, kind);
+  TestProgram p;
+  Db& db = p.connect();
+  addFixture(db);
+  p.loginAs(1);
+  const QString hash = db.scalar(QStringLiteral("SELECT PASSWD FROM M_TN WHERE TNNO=1")).toString();
+  const QString file = p.path(QStringLiteral("out/x.csv"));
+  TestProgress progress;
+  QVERIFY(PNX_CSVExport(*p.ctx, CSVTableKind(kind), file, p.path(QStringLiteral("out")), progress));
+  QCOMPARE(QString::fromUtf8(Cp932::decode(bytesOf(file)).toUtf8()), expected(CSVTableKind(kind), hash));
+  QCOMPARE(bytesOf(file), Cp932::encode(expected(CSVTableKind(kind), hash)));
+  QCOMPARE(progress.statuses.first(), file + QStringLiteral("へエクスポート中..."));
+  QCOMPARE(progress.statuses.last(), QString());
+}
+
+void tst_MasterCsv::emptyTableGivesHeaderOnly() {
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  db.execute(QStringLiteral("DELETE FROM M_HL"));
+  const QString file = p.path(QStringLiteral("h.csv"));
+  writeFile(file, "old content that is replaced\r\n");
+  TestProgress progress;
+  QVERIFY(PNX_CSVExport(*p.ctx, CSVTableKind::HL, file, p.dir(), progress));
+  QCOMPARE(bytesOf(file), Cp932::encode(QStringLiteral("\"休日№\",\"日付\",\"休日名\"\r\n")));
+}
+
+void tst_MasterCsv::readOnlyTargetStays() {
+  TestProgram p;
+  p.connect();
+  p.loginAs(1);
+  const QString file = p.path(QStringLiteral("h.csv"));
+  writeFile(file, "keep\r\n");
+  QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+  p.presenter.expect(QStringLiteral("権限が無いためファイルを削除できません。")).expect(QStringLiteral("既存ファイルの削除に失敗しました。"));
+  TestProgress progress;
+  QVERIFY(!PNX_CSVExport(*p.ctx, CSVTableKind::HL, file, p.dir(), progress));
+  QCOMPARE(bytesOf(file), QByteArray("keep\r\n"));
+  QCOMPARE(p.presenter.pending(), 0);
+}
+
+void tst_MasterCsv::roundTrip_data() { exportMatchesFile_data(); }
+
+void tst_MasterCsv::roundTrip() {
+  QFETCH(int, kind);
+  TestProgram p;
+  Db& db = p.connect();
+  addFixture(db);
+  p.loginAs(1);
+  const QString first = p.path(QStringLiteral("1.csv"));
+  const QString second = p.path(QStringLiteral("2.csv"));
+  TestProgress progress;
+  QVERIFY(PNX_CSVExport(*p.ctx, CSVTableKind(kind), first, p.dir(), progress));
+  const QString before = everything(db);
+  db.execute(QStringLiteral("DELETE FROM M_HL"));  // something for the import to restore or leave
+  QVERIFY(PNX_CSVImport(*p.ctx, CSVTableKind(kind), first, p.dir(), progress));
+  QVERIFY(PNX_CSVExport(*p.ctx, CSVTableKind(kind), second, p.dir(), progress));
+  QCOMPARE(Cp932::decode(bytesOf(second)), Cp932::decode(bytesOf(first)));
+  QCOMPARE(bytesOf(second), bytesOf(first));
+  if (CSVTableKind(kind) == CSVTableKind::HL) QCOMPARE(everything(db), before);
+}
+
+void tst_MasterCsv::plainPasswordLogsIn() {
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  const QString file = p.path(QStringLiteral("tn.csv"));
+  writeFile(file, Cp932::encode(QStringLiteral(
+                      "a,b,c,d,e,f,g,h\r\n1,\"管理者\",1,\"\",\"admin\",\"pass\",\"○\",\"\"\r\n"
+                      "2,\"山田\",1,\"\",\"yamada\",\"Secret\",\"\",\"\"\r\n3,\"佐藤\",1,\"\",\"sato\",\"\",\"\",\"\"\r\n")));
+  TestProgress progress;
+  QVERIFY(PNX_CSVImport(*p.ctx, CSVTableKind::TN, file, p.dir(), progress));
+  QCOMPARE(dump(db, QStringLiteral("SELECT USERID FROM M_TN ORDER BY TNNO")), QStringLiteral("ADMIN;YAMADA;SATO"));
+  const QString stored = db.scalar(QStringLiteral("SELECT PASSWD FROM M_TN WHERE USERID='YAMADA'")).toString();
+  QVERIFY(PasswordHash::isWellFormed(stored));
+  QVERIFY(PasswordHash::verify(QStringLiteral("secret"), stored));
+  QVERIFY(!PasswordHash::verify(QStringLiteral("other"), stored));
+  QVERIFY(db.scalar(QStringLiteral("SELECT PASSWD FROM M_TN WHERE USERID='SATO'")).isNull());
+}
+
+void tst_MasterCsv::refused_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("message");  // "%1" stands for the file's path
+  const QString hl = QStringLiteral("\"休日№\",\"日付\",\"休日名\"\r\n");
+  const QString tn = QStringLiteral("a,b,c,d,e,f,g,h\r\n1,\"管理者\",1,\"\",\"ADMIN\",\"pass\",\"○\",\"\"\r\n");
+  const auto enc = [](const QString& s) { return Cp932::encode(s); };
+  QTest::newRow("wrong field count") << 1 << enc(hl + QStringLiteral("1,\"20260101\",\"元日\"\r\n"))
+                                     << QStringLiteral("【%1】は顧客データではありません。\r\n確認してください。");
+  QTest::newRow("letter in a number") << 9 << enc(hl + QStringLiteral("1,\"20260101\",\"元日\"\r\n2a,\"20260102\",\"x\"\r\n"))
+                                      << QStringLiteral("【%1】3行目の「休日№」は数値ではありません。\r\n確認してください。");
+  QTest::newRow("overlong name") << 9 << enc(hl + QStringLiteral("1,\"20260101\",\"") + QString(51, QChar(0x3042)) + QStringLiteral("\"\r\n"))
+                                 << QStringLiteral("【%1】2行目の「休日名」が50文字を超えています。\r\n確認してください。");
+  QTest::newRow("short line") << 9 << enc(hl + QStringLiteral("1,\"20260101\"\r\n"))
+                              << QStringLiteral("【%1】2行目の項目数が足りません。\r\n確認してください。");
+  QTest::newRow("not CP932") << 9 << (enc(hl) + QByteArray("1,\"20260101\",\"\xFF\"\r\n"))
+                             << QStringLiteral("【%1】2行目にShift_JISで読めない文字があります。\r\n確認してください。");
+  QTest::newRow("empty") << 7 << QByteArray() << QStringLiteral("【%1】は分類カテゴリデータではありません。\r\n確認してください。");
+  QTest::newRow("one number on two lines") << 9 << enc(hl + QStringLiteral("1,\"20260101\",\"元日\"\r\n1,\"20260102\",\"x\"\r\n"))
+                                           << QStringLiteral("【%1】3行目の「休日№」（1）が2行目と重複しています。\r\n確認してください。");
+  QTest::newRow("two staff with one user ID")
+      << 4 << enc(tn + QStringLiteral("2,\"山田\",1,\"\",\"admin\",\"\",\"\",\"×\"\r\n"))
+      << QStringLiteral("【%1】3行目の「ユーザーID」（ADMIN）が2行目と重複しています。\r\n確認してください。");
+  QTest::newRow("broken hash") << 4 << enc(tn + QStringLiteral("2,\"山田\",1,\"\",\"Y\",\"$pbkdf2-sha256$1$abc$def\",\"\",\"\"\r\n"))
+                               << QStringLiteral("【%1】3行目の「パスワード」の暗号化された値が正しくありません。\r\n確認してください。");
+  QTest::newRow("no live administrator")
+      << 4 << enc(QStringLiteral("a,b,c,d,e,f,g,h\r\n1,\"管理者\",1,\"\",\"ADMIN\",\"pass\",\"○\",\"×\"\r\n2,\"山田\",1,\"\",\"Y\",\"\",\"\",\"\"\r\n"))
+      << QStringLiteral("【%1】には削除されていない管理者がいません。\r\n管理者権限のある担当者を1人以上含めてください。");
+  QTest::newRow("deal amount not a number")
+      << 2 << enc(QStringLiteral("h") + QStringLiteral(",h").repeated(22) + QStringLiteral("\r\n1,\"x\",,\"\",,\"\",\"\",\"\",,\"A\",\"-\",\"\",\"\",\"\",\"\",\"\",1,\"\",1万,,,\"\",\r\n"))
+      << QStringLiteral("【%1】2行目の「売上額」は数値ではありません。\r\n確認してください。");
+}
+
+void tst_MasterCsv::refused() {
+  QFETCH(int, kind);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, message);
+  TestProgram p;
+  Db& db = p.connect();
+  addFixture(db);
+  p.loginAs(1);
+  const QString file = p.path(QStringLiteral("in.csv"));
+  writeFile(file, bytes);
+  const QString before = everything(db);
+  p.presenter.expect(message.arg(file));
+  TestProgress progress;
+  QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind(kind), file, p.dir(), progress));
+  QCOMPARE(p.presenter.shown.last().text, message.arg(file));
+  QVERIFY(!p.presenter.shown.last().text.contains(QStringLiteral("pbkdf2")));
+  QCOMPARE(everything(db), before);
+  QVERIFY(!QDir(p.path(QStringLiteral("log"))).entryList({QStringLiteral("Import*")}).size());
+  QCOMPARE(progress.statuses.last(), QString());
+}
+
+void tst_MasterCsv::accepted_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("sql");
+  QTest::addColumn<QString>("rows");
+  const QString hlSql = QStringLiteral("SELECT * FROM M_HL ORDER BY HLNO");
+  const auto enc = [](const QString& s) { return Cp932::encode(s); };
+  QTest::newRow("header only empties the table") << 9 << enc(QStringLiteral("\"休日№\",\"日付\",\"休日名\"\r\n")) << hlSql << QString();
+  QTest::newRow("blank and trailing empty lines")
+      << 9 << enc(QStringLiteral("a,b,c\r\n\r\n1,\"20260101\",\"元日\"\r\n\r\n2,20260102,x\r\n\r\n\r\n")) << hlSql
+      << QStringLiteral("1|20260101|元日;2|20260102|x");
+  QTest::newRow("LF only") << 9 << enc(QStringLiteral("a,b,c\n1,\"20260101\",\"元日\"\n")) << hlSql
+                           << QStringLiteral("1|20260101|元日");
+  QTest::newRow("quoted commas and quotes")
+      << 9 << enc(QStringLiteral("a,b,c\r\n1,\"20260101\",\"元日,\"\"祝\"\"\"\r\n")) << hlSql
+      << QStringLiteral("1|20260101|元日,\"祝\"");
+  QTest::newRow("a single quote in a name") << 9 << enc(QStringLiteral("a,b,c\r\n1,20260101,O'Brien\r\n")) << hlSql
+                                            << QStringLiteral("1|20260101|O'Brien");
+  QTest::newRow("postal codes without header")
+      << 10 << enc(QStringLiteral("1101,\"060  \",\"0600000\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼ\",\"ｲｶ\",\"北海道\",\"札幌市\",\"以下\",0,0,0,0,0,0\r\n"
+                                  "1102,\"001  \",\"0010000\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼｷﾀｸ\",\"ｲｶ\",\"北海道\",\"札幌市北区\",\"以下\",0,0,0,0,0,0\r\n"))
+      << QStringLiteral("SELECT KCODE, POSTNO7, TOWNNAME FROM M_KENALL ORDER BY KCODE") << QStringLiteral("1101|0600000|以下;1102|0010000|以下");
+  const QString akHead = QStringLiteral("h") + QStringLiteral(",h").repeated(22) + QStringLiteral("\r\n");
+  QTest::newRow("deal lines apart")
+      << 2
+      << enc(akHead + QStringLiteral("5,\"甲\",,\"\",,\"\",\"\",\"\",,\"A\",\"-\",\"\",\"\",\"\",\"\",\"\",1,\"20260101\",100,10,,\"\",\r\n"
+                                     "6,\"乙\",,\"\",,\"\",\"\",\"\",,\"B\",\"-\",\"\",\"\",\"\",\"\",\"\",,\"\",,,,\"\",\r\n"
+                                     "5,\"別名\",,\"\",,\"\",\"\",\"\",,\"C\",\"-\",\"\",\"\",\"\",\"\",\"\",2,\"20260102\",200.25,,,\"\",\r\n"))
+      << QStringLiteral("SELECT AK.AKNO, AK.AKNAME, AK.KAKUDO, CAST(ES.URIAGE AS VARCHAR(30)) FROM M_AK AK "
+                        "LEFT JOIN T_AKES ES ON ES.AKNO=AK.AKNO ORDER BY AK.AKNO, ES.AKESSEQ")
+      << QStringLiteral("5|甲|4|100.0000;5|甲|4|200.2500;6|乙|3|N");
+}
+
+void tst_MasterCsv::accepted() {
+  QFETCH(int, kind);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, sql);
+  QFETCH(QString, rows);
+  TestProgram p;
+  Db& db = p.connect();
+  addFixture(db);
+  p.loginAs(1);
+  const QString file = p.path(QStringLiteral("in.csv"));
+  writeFile(file, bytes);
+  TestProgress progress;
+  QVERIFY(PNX_CSVImport(*p.ctx, CSVTableKind(kind), file, p.dir(), progress));
+  QCOMPARE(dump(db, sql), rows);
+}
+
+namespace {
+const QString kStaffWithRepeat = QStringLiteral(
+    "\"担当者№\",\"担当者名\",\"部門No\",\"部門名\",\"ユーザーID\",\"パスワード\",\"管理者権限\",\"削除フラグ\"\r\n"
+    "1,\"管理者\",1,\"\",\"ADMIN\",\"pass\",\"○\",\"\"\r\n"
+    "2,\"山田\",1,\"\",\"Y1\",\"first\",\"\",\"\"\r\n"
+    "2,\"山田\",1,\"\",\"Y2\",\"second\",\"\",\"\"\r\n"
+    "2,\"山田\",1,\"\",\"Y3\",\"third\",\"\",\"\"\r\n"
+    "1,\"管理者\",1,\"\",\"ADMIN\",\"\",\"○\",\"\"\r\n");
+const QString kStaffQuestion =
+    QStringLiteral("インポート件数：2件\r\nエラー件数：2件\r\nインポートを続行します。\r\nよろしいですか？");
+}  // namespace
+
+void tst_MasterCsv::repeatsAnsweredNo() {
+  TestProgram p;
+  Db& db = p.connect();
+  addFixture(db);
+  p.loginAs(1);
+  const QString file = p.path(QStringLiteral("tn.csv"));
+  writeFile(file, Cp932::encode(kStaffWithRepeat));
+  const QString before = everything(db);
+  p.presenter.expect(kStaffQuestion, 7);
+  TestProgress progress;
+  QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind::TN, file, p.dir(), progress));
+  QCOMPARE(p.presenter.shown.last().text, kStaffQuestion);
+  QCOMPARE(everything(db), before);
+  QVERIFY(QDir(p.path(QStringLiteral("log"))).entryList({QStringLiteral("Import*")}).isEmpty());
+}
+
+void tst_MasterCsv::repeatsAnsweredYesLogsMasked() {
+  TestProgram p;
+  Db& db = p.connect();
+  addFixture(db);
+  p.loginAs(1);
+  const QString file = p.path(QStringLiteral("tn.csv"));
+  writeFile(file, Cp932::encode(kStaffWithRepeat));
+  p.presenter.expect(kStaffQuestion, 6);
+  TestProgress progress;
+  QVERIFY(PNX_CSVImport(*p.ctx, CSVTableKind::TN, file, p.dir(), progress));
+  QCOMPARE(dump(db, QStringLiteral("SELECT TNNO, USERID FROM M_TN ORDER BY TNNO")), QStringLiteral("1|ADMIN;2|Y1"));
+  QVERIFY(PasswordHash::verify(QStringLiteral("first"),
+                               db.scalar(QStringLiteral("SELECT PASSWD FROM M_TN WHERE TNNO=2")).toString()));
+  const QByteArray log = bytesOf(p.path(QStringLiteral("log/Import20261214100000.log")));
+  QCOMPARE(log, Cp932::encode(QStringLiteral(
+                    "\"担当者№\",\"担当者名\",\"部門No\",\"部門名\",\"ユーザーID\",\"パスワード\",\"管理者権限\",\"削除フラグ\"\r\n"
+                    "2,\"山田\",1,\"\",\"Y3\",\"********\",\"\",\"\"\r\n"
+                    "1,\"管理者\",1,\"\",\"ADMIN\",\"\",\"○\",\"\"\r\n")));
+}
+
+void tst_MasterCsv::postalRepeatsKeepFirst() {
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  const QString line1 = QStringLiteral("1101,\"060  \",\"0600000\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼ\",\"ｲｶ\",\"北海道\",\"札幌市\",\"%1\",0,0,0,0,0,0\r\n");
+  const QString file = p.path(QStringLiteral("ken.csv"));
+  writeFile(file, Cp932::encode(line1.arg(QStringLiteral("一")) + line1.arg(QStringLiteral("二")) +
+                                line1.arg(QStringLiteral("三")).replace(QStringLiteral("0600000"), QStringLiteral("0600001"))));
+  p.presenter.expect(QStringLiteral("インポート件数：2件\r\nエラー件数：1件"), 6);
+  TestProgress progress;
+  QVERIFY(PNX_CSVImport(*p.ctx, CSVTableKind::KENALL, file, p.dir(), progress));
+  QCOMPARE(dump(db, QStringLiteral("SELECT POSTNO7, TOWNNAME FROM M_KENALL ORDER BY POSTNO7")),
+           QStringLiteral("0600000|一;0600001|三"));
+  QCOMPARE(progress.lastDone, 2);
+  QCOMPARE(progress.lastTotal, 2);
+}
+
+void tst_MasterCsv::faultDuringInsertsChangesNothing() {
+  TestProgram p;
+  Db& db = p.connect();
+  addFixture(db);
+  p.loginAs(1);
+  db.execute(QStringLiteral("CREATE EXCEPTION E_TEST 'injected'"));
+  db.execute(QStringLiteral("CREATE TRIGGER T_TEST FOR M_HL BEFORE INSERT AS BEGIN "
+                            "IF (NEW.HLNO = 3) THEN EXCEPTION E_TEST; END"));
+  const QString file = p.path(QStringLiteral("hl.csv"));
+  writeFile(file, Cp932::encode(QStringLiteral("a,b,c\r\n1,20260101,x\r\n2,20260102,y\r\n3,20260103,z\r\n4,20260104,w\r\n")));
+  const QString before = everything(db);
+  p.presenter.expect(QStringLiteral("予期しないエラーが発生しました。(PNX_CSVImport)"));
+  TestProgress progress;
+  QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind::HL, file, p.dir(), progress));
+  QCOMPARE(everything(db), before);
+  QVERIFY(!p.run.ended());
+  QVERIFY(p.logLines().join(u'\n').contains(QStringLiteral("エラー：予期しないエラーが発生しました。(PNX_CSVImport)")));
+}
+
+void tst_MasterCsv::otherUserSavesDuringImport() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addFixture(db);
+  p.loginAs(1);
+  const QString file = p.path(QStringLiteral("cs.csv"));
+  TestProgress progress;
+  QVERIFY(PNX_CSVExport(*p.ctx, CSVTableKind::CS, file, p.dir(), progress));
+  db.execute(QStringLiteral("UPDATE M_CS SET CSNAME='変更' WHERE CSNO=2"));
+  std::unique_ptr<Db> other = p.otherConnection();
+  progress.onProgress = [&] {
+    // Another user adds a customer while the import has deleted and inserted but not committed.
+    other->execute(QStringLiteral("INSERT INTO M_CS (CSNO, CSNAME, DEL_FLG) VALUES (50, '別の人', 0)"));
+    progress.onProgress = nullptr;
+  };
+  QVERIFY(PNX_CSVImport(*p.ctx, CSVTableKind::CS, file, p.dir(), progress));
+  QCOMPARE(dump(db, QStringLiteral("SELECT CSNO, CSNAME FROM M_CS ORDER BY CSNO")),
+           QStringLiteral("1|株式会社\"山田\",東京;2|佐藤商事;50|別の人"));
+  QCOMPARE(dump(*other, QStringLiteral("SELECT COUNT(*) FROM M_CS")), QStringLiteral("3"));
+}
+
+void tst_MasterCsv::needsAdministrator() {
+  TestProgram p;
+  Db& db = p.connect();
+  addFixture(db);
+  p.loginAs(1);
+  p.ctx->login.admin = false;
+  const QString file = p.path(QStringLiteral("hl.csv"));
+  writeFile(file, Cp932::encode(QStringLiteral("a,b,c\r\n")));
+  const QString before = everything(db);
+  p.presenter.expect(QStringLiteral("管理者権限がないため実行できません。")).expect(QStringLiteral("管理者権限がないため実行できません。"));
+  TestProgress progress;
+  QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind::HL, file, p.dir(), progress));
+  QVERIFY(!PNX_CSVExport(*p.ctx, CSVTableKind::HL, p.path(QStringLiteral("o.csv")), p.dir(), progress));
+  QCOMPARE(everything(db), before);
+  QVERIFY(!QFile::exists(p.path(QStringLiteral("o.csv"))));
+}
+
+QTEST_MAIN(tst_MasterCsv)
+#include "tst_MasterCsv.moc"
