@@ -83,7 +83,10 @@ class ScriptedDialogRunner : public DialogRunner {
   void answerColor(const QColor& c) { m_colors.append(c); }
 
   int exec(QDialog& dialog) override;
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return nextFile(); }
+  QString openFileName(QWidget*, const QString&, const QString& folder, const QString&) override {
+    lastProposed = folder;
+    return nextFile();
+  }
   QString saveFileName(QWidget*, const QString&, const QString& proposed, const QString&) override {
     lastProposed = proposed;
     return nextFile();
