@@ -1,0 +1,337 @@
+// Turns one manual source (Markdown with pictures of the real screens) into the PDF that the
+// menus' help entries open: A4, a title page, a table of contents, page numbers, the program's
+// Japanese face.
+//
+//   pnx_manualpdf <source.md> <picture folder> <forms.txt> <out.pdf>
+//
+// A heading followed by a line "<!-- screen: frmName -->" starts a section about that screen;
+// the section (up to the next heading of its level or higher) is left out when forms.txt, the
+// list of screens the program has, does not name it, so a manual never describes a screen that
+// is not built.
+
+#include <QAbstractTextDocumentLayout>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextStream>
+#include <QTextTable>
+#include <cstdio>
+
+namespace {
+
+constexpr int kDpi = 300;
+const QString kFace = QStringLiteral("Noto Sans CJK JP");
+
+int fail(const QString& text) {
+  std::fprintf(stderr, "pnx_manualpdf: %s\n", qPrintable(text));
+  return 1;
+}
+
+int headingLevel(const QString& line) {
+  static const QRegularExpression re(QStringLiteral("^(#{1,6})\\s"));
+  const auto m = re.match(line);
+  return m.hasMatch() ? int(m.capturedLength(1)) : 0;
+}
+
+// The source without the sections of screens the program does not have. The first line
+// "% title" and the second "% subtitle" are taken out for the title page.
+QString keptText(const QStringList& lines, const QSet<QString>& forms, QStringList* dropped) {
+  static const QRegularExpression screenMark(QStringLiteral("^<!--\\s*screen:\\s*(\\S+)\\s*-->\\s*$"));
+  QStringList out;
+  int skipBelow = 0;  // while > 0: leaving out a section of this level
+  for (int i = 0; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    const int level = headingLevel(line);
+    if (skipBelow > 0) {
+      if (level == 0 || level > skipBelow) continue;
+      skipBelow = 0;
+    }
+    if (level > 0 && i + 1 < lines.size()) {
+      const auto m = screenMark.match(lines[i + 1]);
+      if (m.hasMatch() && !forms.contains(m.captured(1))) {
+        skipBelow = level;
+        dropped->append(m.captured(1));
+        continue;
+      }
+    }
+    if (screenMark.match(line).hasMatch()) continue;
+    out << line;
+  }
+  return out.join(QLatin1Char('\n'));
+}
+
+struct Page {
+  QSizeF size;      // the text area of a page, in device pixels
+  qreal footer = 0; // the band below it that holds the page number
+};
+
+void styleDocument(QTextDocument& doc, const Page& page) {
+  QFont base(kFace, 10);
+  doc.setDefaultFont(base);
+  doc.setDocumentMargin(0);
+  doc.setPageSize(page.size);
+  doc.setDefaultStyleSheet(QString());
+  // Lengths of formats are in screen pixels, which the layout scales to the printer's.
+  // Tables of the text: the whole width, light lines, a little room in each cell.
+  for (QTextFrame* f : doc.rootFrame()->childFrames())
+    if (auto* t = qobject_cast<QTextTable*>(f)) {
+      QTextTableFormat tf = t->format();
+      tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+      tf.setBorder(1);
+      tf.setBorderBrush(QColor(150, 150, 150));
+      tf.setBorderCollapse(true);
+      tf.setCellPadding(4);
+      tf.setHeaderRowCount(1);
+      tf.setCellSpacing(0);
+      tf.setBottomMargin(10);
+      t->setFormat(tf);
+    }
+  // Headings: a chapter starts on a new page; all headings in the program's face, bold.
+  QTextCursor c(&doc);
+  bool firstChapter = true;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    const int level = b.blockFormat().headingLevel();
+    c.setPosition(b.position());
+    QTextBlockFormat bf = b.blockFormat();
+    if (level == 1) {
+      if (!firstChapter) bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+      firstChapter = false;
+    }
+    if (level > 0) {
+      bf.setTopMargin(level == 1 ? 0 : 16);
+      bf.setBottomMargin(level == 1 ? 20 : 8);
+      c.setBlockFormat(bf);
+      c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+      QTextCharFormat cf;
+      cf.setFontFamilies({kFace});
+      cf.setFontWeight(QFont::Bold);
+      cf.setFontPointSize(level == 1 ? 18 : level == 2 ? 14 : 11.5);
+      if (level == 1) cf.setForeground(QColor(30, 60, 120));
+      c.mergeCharFormat(cf);
+      c.clearSelection();
+    } else {
+      const bool inTable = QTextCursor(b).currentTable() != nullptr;
+      bf.setLineHeight(inTable ? 120 : 140, QTextBlockFormat::ProportionalHeight);
+      if (!b.textList() && !inTable) bf.setBottomMargin(6);
+      c.setBlockFormat(bf);
+      c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+      QTextCharFormat cf;
+      cf.setFontFamilies({kFace});
+      cf.setFontPointSize(10.5);
+      c.mergeCharFormat(cf);
+      c.clearSelection();
+    }
+  }
+}
+
+// Pictures fit the text width; a small one keeps its size so that it stays sharp.
+bool placePictures(QTextDocument& doc, const QString& pictureDir, const Page& page, QString* error) {
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (!f.charFormat().isImageFormat()) continue;
+      QTextImageFormat img = f.charFormat().toImageFormat();
+      const QString file = QDir(pictureDir).filePath(img.name());
+      QImage picture(file);
+      if (picture.isNull()) {
+        *error = QStringLiteral("picture %1 cannot be read").arg(file);
+        return false;
+      }
+      // The screens are grabbed at twice their size: 1.3 pixels of 300 dpi per grabbed pixel
+      // shows them as large as on a screen of about 115 dpi.
+      const qreal scale = 1.3;
+      qreal w = picture.width() * scale;
+      qreal h = picture.height() * scale;
+      const qreal maxW = page.size.width();
+      const qreal maxH = page.size.height() * 0.62;
+      const qreal fit = std::min({1.0, maxW / w, maxH / h});
+      w *= fit;
+      h *= fit;
+      doc.addResource(QTextDocument::ImageResource, QUrl(img.name()), picture);
+      // The layout scales a picture's size from screen pixels to the printer's.
+      img.setWidth(w * 96.0 / kDpi);
+      img.setHeight(h * 96.0 / kDpi);
+      QTextCursor c(&doc);
+      c.setPosition(f.position());
+      c.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+      c.setCharFormat(img);
+      QTextBlockFormat bf = b.blockFormat();
+      bf.setAlignment(Qt::AlignHCenter);
+      bf.setTopMargin(4);
+      bf.setBottomMargin(10);
+      c.setBlockFormat(bf);
+    }
+  }
+  return true;
+}
+
+int pageOf(QTextDocument& doc, const QTextBlock& b) {
+  const QRectF r = doc.documentLayout()->blockBoundingRect(b);
+  return int(r.top() / doc.pageSize().height());
+}
+
+void drawPages(QPainter& p, QPdfWriter& writer, QTextDocument& doc, const Page& page, int firstNumber, bool& firstPage) {
+  const int count = doc.pageCount();
+  for (int i = 0; i < count; ++i) {
+    if (!firstPage) writer.newPage();
+    firstPage = false;
+    p.save();
+    const QRectF view(0, i * page.size.height(), page.size.width(), page.size.height());
+    p.translate(0, -view.top());
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = view;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    p.setClipRect(view);
+    doc.documentLayout()->draw(&p, ctx);
+    p.restore();
+    QFont f(kFace, 9);
+    p.setFont(f);
+    p.setPen(QColor(90, 90, 90));
+    p.drawText(QRectF(0, page.size.height(), page.size.width(), page.footer), Qt::AlignCenter,
+               QStringLiteral("- %1 -").arg(firstNumber + i));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() != 5) return fail(QStringLiteral("usage: pnx_manualpdf <source.md> <picture folder> <forms.txt> <out.pdf>"));
+  const QString sourcePath = args[1], pictureDir = args[2], formsPath = args[3], outPath = args[4];
+
+  QFile source(sourcePath);
+  if (!source.open(QIODevice::ReadOnly | QIODevice::Text)) return fail(QStringLiteral("cannot read %1").arg(sourcePath));
+  QStringList lines = QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'));
+  if (lines.size() < 2 || !lines[0].startsWith(QLatin1String("% ")) || !lines[1].startsWith(QLatin1String("% ")))
+    return fail(QStringLiteral("%1: the first two lines must be '%% title' and '%% subtitle'").arg(sourcePath));
+  const QString title = lines[0].mid(2).trimmed();
+  const QString subtitle = lines[1].mid(2).trimmed();
+  lines = lines.mid(2);
+
+  QFile formsFile(formsPath);
+  if (!formsFile.open(QIODevice::ReadOnly | QIODevice::Text)) return fail(QStringLiteral("cannot read %1").arg(formsPath));
+  QSet<QString> forms;
+  for (const QString& f : QString::fromUtf8(formsFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    forms.insert(f.trimmed());
+
+  QStringList dropped;
+  const QString text = keptText(lines, forms, &dropped);
+  if (!dropped.isEmpty())
+    std::fprintf(stderr, "pnx_manualpdf: %s: left out (not built): %s\n", qPrintable(QFileInfo(sourcePath).fileName()),
+                 qPrintable(dropped.join(QLatin1Char(' '))));
+
+  QSaveFile out(outPath);
+  if (!out.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write %1").arg(outPath));
+  QPdfWriter writer(&out);
+  writer.setResolution(kDpi);
+  writer.setPageSize(QPageSize(QPageSize::A4));
+  writer.setPageMargins(QMarginsF(20, 18, 20, 12), QPageLayout::Millimeter);
+  writer.setTitle(title + QLatin1Char(' ') + subtitle);
+  writer.setCreator(QStringLiteral("pnx"));
+  const QRect paint = writer.pageLayout().paintRectPixels(kDpi);
+  Page page;
+  page.footer = 0.06 * paint.height();
+  page.size = QSizeF(paint.width(), paint.height() - page.footer);
+
+  QTextDocument body;
+  body.documentLayout()->setPaintDevice(&writer);
+  body.setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
+  styleDocument(body, page);
+  QString error;
+  if (!placePictures(body, pictureDir, page, &error)) return fail(error);
+
+  // The contents: chapters and sections with the page each starts on. Its own length is known
+  // before the numbers are, as every line is one block.
+  struct Entry {
+    int level;
+    QString text;
+    int page;
+  };
+  QList<Entry> entries;
+  for (QTextBlock b = body.begin(); b.isValid(); b = b.next()) {
+    const int level = b.blockFormat().headingLevel();
+    if (level == 1 || level == 2) entries.append({level, b.text(), pageOf(body, b)});
+  }
+  auto contentsDoc = [&](int bodyStart) {
+    auto doc = std::make_unique<QTextDocument>();
+    doc->documentLayout()->setPaintDevice(&writer);
+    doc->setDefaultFont(QFont(kFace, 10));
+    doc->setDocumentMargin(0);
+    doc->setPageSize(page.size);
+    QTextCursor c(doc.get());
+    QTextBlockFormat head;
+    head.setBottomMargin(20);
+    QTextCharFormat headFont;
+    headFont.setFontPointSize(18);
+    headFont.setFontWeight(QFont::Bold);
+    headFont.setForeground(QColor(30, 60, 120));
+    c.setBlockFormat(head);
+    c.insertText(QStringLiteral("目次"), headFont);
+    // One borderless table: the headings on the left, their pages on the right.
+    QTextTableFormat tf;
+    tf.setBorder(0);
+    tf.setCellPadding(2);
+    tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    tf.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 90),
+                                  QTextLength(QTextLength::PercentageLength, 10)});
+    c.movePosition(QTextCursor::End);
+    QTextTable* table = c.insertTable(int(entries.size()), 2, tf);
+    for (int i = 0; i < entries.size(); ++i) {
+      const Entry& e = entries[i];
+      QTextCharFormat cf;
+      cf.setFontFamilies({kFace});
+      cf.setFontPointSize(e.level == 1 ? 11 : 10);
+      if (e.level == 1) cf.setFontWeight(QFont::Bold);
+      QTextBlockFormat left;
+      left.setLeftMargin(e.level == 1 ? 0 : 28);
+      left.setTopMargin(e.level == 1 ? 10 : 0);
+      QTextCursor cell = table->cellAt(i, 0).firstCursorPosition();
+      cell.setBlockFormat(left);
+      cell.insertText(e.text, cf);
+      QTextBlockFormat right;
+      right.setAlignment(Qt::AlignRight);
+      right.setTopMargin(left.topMargin());
+      cell = table->cellAt(i, 1).firstCursorPosition();
+      cell.setBlockFormat(right);
+      cell.insertText(QString::number(bodyStart + e.page), cf);
+    }
+    return doc;
+  };
+  const int contentsPages = contentsDoc(0)->pageCount();
+  const int bodyStart = 2 + contentsPages;  // the title page is page 1
+  auto contents = contentsDoc(bodyStart);
+
+  QPainter p;
+  if (!p.begin(&writer)) return fail(QStringLiteral("cannot paint %1").arg(outPath));
+  // Title page.
+  p.fillRect(QRectF(0, paint.height() * 0.28, paint.width(), 8), QColor(30, 60, 120));
+  QFont big(kFace, 26, QFont::Bold);
+  p.setFont(big);
+  p.setPen(QColor(30, 60, 120));
+  p.drawText(QRectF(0, paint.height() * 0.30, paint.width(), paint.height() * 0.08), Qt::AlignCenter, title);
+  p.setFont(QFont(kFace, 20));
+  p.setPen(Qt::black);
+  p.drawText(QRectF(0, paint.height() * 0.38, paint.width(), paint.height() * 0.06), Qt::AlignCenter, subtitle);
+  p.fillRect(QRectF(0, paint.height() * 0.45, paint.width(), 8), QColor(30, 60, 120));
+  p.setFont(QFont(kFace, 11));
+  p.drawText(QRectF(0, paint.height() * 0.85, paint.width(), paint.height() * 0.05), Qt::AlignCenter,
+             QStringLiteral("第%1版").arg(QStringLiteral(PNX_MANUAL_VERSION)));
+  bool firstPage = false;
+  drawPages(p, writer, *contents, page, 2, firstPage);
+  drawPages(p, writer, body, page, bodyStart, firstPage);
+  p.end();
+  if (!out.commit()) return fail(QStringLiteral("cannot write %1").arg(outPath));
+  return 0;
+}

@@ -1,0 +1,348 @@
+// Grabs the pictures of the user manuals from the real screens, offscreen, on a small
+// database of a made-up sales office, and lists the screens the program has (forms.txt), so
+// that a manual describes only what is built.
+//
+//   pnx_manualshots <picture folder>
+//
+// Run with QT_QPA_PLATFORM=offscreen and QT_SCALE_FACTOR=2 (sharp pictures in the PDF).
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QTranslator>
+#include <cstdio>
+#include <functional>
+
+#include "TestProgram.h"
+#include "analysis/AnalysisScreens.h"
+#include "calendar/CalendarScreens.h"
+#include "calendar/FormCalls.h"
+#include "core/Colors.h"
+#include "csv_exchange/CsvScreens.h"
+#include "schedule/ScheduleScreens.h"
+#include "shell/FormRegistry.h"
+#include "shell/MenuForm.h"
+#include "shell/ScreenManagement.h"
+#include "shell/frmLogin.h"
+#include "shell/frmMain.h"
+
+namespace {
+
+QString g_out;
+int g_failures = 0;
+
+void note(const QString& text) { std::fprintf(stderr, "pnx_manualshots: %s\n", qPrintable(text)); }
+
+// Lets the event loop run until the condition holds (or a generous limit passes).
+bool settle(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (done()) {
+      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+      return true;
+    }
+  } while (t.elapsed() < 20000);
+  note(QStringLiteral("waited in vain"));
+  return false;
+}
+
+// A window as the desktop shows it: its caption bar drawn above its inside.
+// With `upTo`, only the part of the window above that widget's bottom: the frame's empty
+// ground below a screen says nothing.
+void save(QWidget* w, const QString& name, QWidget* upTo = nullptr) {
+  QRect area = w->rect();
+  if (upTo) area.setBottom(std::min(area.bottom(), upTo->mapTo(w, QPoint(0, upTo->height())).y() + 6));
+  const QPixmap inside = w->grab(area);
+  const qreal dpr = inside.devicePixelRatio();
+  const int bar = int(26 * dpr);
+  QImage img(inside.width(), inside.height() + bar, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter painter(&img);
+  painter.fillRect(QRect(0, 0, img.width(), bar), QColor(50, 82, 135));
+  painter.setPen(Qt::white);
+  QFont f(QStringLiteral("Noto Sans CJK JP"));
+  f.setPixelSize(int(13 * dpr));
+  painter.setFont(f);
+  painter.drawText(QRect(int(10 * dpr), 0, img.width(), bar), Qt::AlignVCenter, w->windowTitle());
+  QPixmap body = inside;
+  body.setDevicePixelRatio(1);
+  painter.drawPixmap(0, bar, body);
+  painter.end();
+  if (!img.save(QDir(g_out).filePath(name + QStringLiteral(".png")))) {
+    note(QStringLiteral("cannot save %1").arg(name));
+    ++g_failures;
+  }
+}
+
+// A small sales office: two departments, six staff members, customers and a fortnight of
+// entries around the fixed date Monday 2026-12-14.
+void seed(Db& db) {
+  auto staff = [&](int tnno, const QString& name, int bmno, const QString& id) {
+    db.execute("INSERT INTO M_TN (TNNO, TNNAME, BMNO, USERID, PASSWD, ADMIN_FLG, DEL_FLG) VALUES (?, ?, ?, ?, NULL, 0, 0)",
+               {tnno, name, bmno, id});
+  };
+  db.execute("INSERT INTO M_BM (BMNO, BSNO, BMNAME, DEL_FLG) VALUES (2, 1, '営業二部', 0)");
+  staff(2, QStringLiteral("営業 太郎"), 1, QStringLiteral("TARO"));
+  staff(3, QStringLiteral("営業 花子"), 1, QStringLiteral("HANAKO"));
+  staff(5, QStringLiteral("佐藤 次郎"), 1, QStringLiteral("SATO"));
+  staff(12, QStringLiteral("鈴木 一郎"), 1, QStringLiteral("SUZUKI"));
+  staff(40, QStringLiteral("田中 五郎"), 2, QStringLiteral("TANAKA"));
+  auto customer = [&](int csno, const QString& name, const QString& shortName, int tnno, const QString& tel,
+                      const QString& address) {
+    db.execute("INSERT INTO M_CS (CSNO, CSTKCD, CSNAME, CSNAMER, TNNO, POSTNO, ADDRESS1, TELNO, RANK, DEL_FLG) "
+               "VALUES (?, ?, ?, ?, ?, '100-0005', ?, ?, 1, 0)",
+               {csno, 1000 + csno, name, shortName, tnno, address, tel});
+  };
+  customer(1, QStringLiteral("株式会社エービーシー"), QStringLiteral("ABC商事"), 2, QStringLiteral("03-1234-5678"),
+           QStringLiteral("東京都千代田区丸の内1-1-1"));
+  customer(2, QStringLiteral("東京精機株式会社"), QStringLiteral("東京精機"), 2, QStringLiteral("03-2345-6789"),
+           QStringLiteral("東京都大田区蒲田2-3-4"));
+  customer(3, QStringLiteral("みなと物産株式会社"), QStringLiteral("みなと物産"), 3, QStringLiteral("045-123-4567"),
+           QStringLiteral("神奈川県横浜市中区本町5-6"));
+  customer(4, QStringLiteral("有限会社さくら工業"), QStringLiteral("さくら工業"), 5, QStringLiteral("048-765-4321"),
+           QStringLiteral("埼玉県さいたま市大宮区桜木町7-8"));
+  db.execute("INSERT INTO M_HL (HLNO, HLYMD, HLNAME) VALUES (1, '20270101', '元日')");
+  db.execute("INSERT INTO M_HL (HLNO, HLYMD, HLNAME) VALUES (2, '20261229', '年末休暇')");
+  const QVariant nullText(QMetaType::fromType<QString>());
+  const QVariant nullInt(QMetaType::fromType<int>());
+  // Purposes of the shipped rows: 商談 1 planned / 2 done / 3 cancelled (category 訪問),
+  // 会議 10/11 (社内), 休暇 20 (休暇).
+  // A visit carries the person met and notes; an entry without a customer shows its contents.
+  auto entry = [&](int tnno, const QString& ymd, int seq, const QString& from, const QString& to, int ct, int dv,
+                   int csno, const QString& text) {
+    const bool visit = csno > 0;
+    db.execute("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, DVCTNO, DVNO, CSNO, CSTNNAME1, CONTENTS, NOTES) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {tnno, ymd, seq, from.isEmpty() ? nullText : QVariant(from), to.isEmpty() ? nullText : QVariant(to), ct,
+                dv, visit ? QVariant(csno) : nullInt, visit ? QVariant(QStringLiteral("山田部長")) : nullText,
+                visit || text.isEmpty() ? nullText : QVariant(text), visit ? QVariant(text) : nullText});
+  };
+  entry(2, "20261214", 1, "0900", "1030", 1, 2, 1, QStringLiteral("新製品の説明。次回、見積を提出する。"));
+  entry(2, "20261214", 2, "1300", "1500", 2, 11, 0, QStringLiteral("営業会議"));
+  entry(2, "20261214", 3, "1530", "1700", 1, 2, 2, QStringLiteral("納品に立ち会った。"));
+  entry(2, "20261215", 1, "1000", "1100", 1, 1, 2, QStringLiteral("定期訪問"));
+  entry(2, "20261216", 1, "0930", "1130", 1, 1, 3, QStringLiteral("見積の説明"));
+  entry(2, "20261217", 1, "", "", 4, 20, 0, QString());
+  entry(2, "20261218", 1, "1400", "1600", 1, 1, 4, QStringLiteral("新規のご挨拶"));
+  entry(2, "20261211", 1, "1000", "1200", 1, 2, 1, QStringLiteral("仕様の打合せ"));
+  entry(2, "20261210", 1, "1400", "1500", 1, 3, 3, QStringLiteral("先方の都合で中止"));
+  entry(2, "20261221", 1, "1000", "1100", 1, 1, 1, QStringLiteral("見積の提出"));
+  entry(2, "20261222", 1, "1330", "1500", 2, 10, 0, QStringLiteral("年末の打合せ"));
+  entry(3, "20261214", 1, "0900", "1000", 2, 11, 0, QStringLiteral("朝礼"));
+  entry(3, "20261214", 2, "1030", "1200", 1, 2, 3, QStringLiteral("契約内容を確認した。"));
+  entry(3, "20261215", 1, "1300", "1500", 1, 1, 1, QStringLiteral("デモの実施"));
+  entry(5, "20261214", 1, "1000", "1130", 1, 2, 4, QStringLiteral("保守契約を更新した。"));
+  entry(5, "20261216", 1, "1330", "1500", 2, 11, 0, QStringLiteral("週次会議"));
+  entry(12, "20261215", 1, "0900", "1200", 1, 2, 2, QStringLiteral("工場見学を案内した。"));
+}
+
+QAbstractButton* button(RunContext& ctx, const QString& menu, const QString& name) {
+  QWidget* m = PNX_FindForm(ctx, menu);
+  return m ? m->findChild<QAbstractButton*>(name) : nullptr;
+}
+
+// A screen of a menu: its button pressed, the frame grabbed once the screen is there.
+void screenShot(RunContext& ctx, frmMain* frame, const QString& menu, const QString& cmd, const QString& form) {
+  if (!PNX_FormRegistered(form)) return;
+  QAbstractButton* b = button(ctx, menu, cmd);
+  if (!b || !b->isEnabled()) {
+    note(QStringLiteral("%1.%2 is not there or disabled").arg(menu, cmd));
+    ++g_failures;
+    return;
+  }
+  b->click();
+  if (!settle([&] {
+        QWidget* w = PNX_FindForm(ctx, form);
+        return w && w->isVisible();
+      })) {
+    note(QStringLiteral("%1 did not open").arg(form));
+    ++g_failures;
+    return;
+  }
+  save(frame, form, PNX_FindForm(ctx, form));
+}
+
+void switchMenu(RunContext& ctx, const QString& fromMenu, const QString& cmd, const QString& toMenu) {
+  if (QAbstractButton* b = button(ctx, fromMenu, cmd)) b->click();
+  settle([&] {
+    QWidget* m = PNX_FindForm(ctx, toMenu);
+    return m && m->isVisible();
+  });
+}
+
+// A modal dialog: the next one run is grabbed and closed.
+void grabNextDialog(TestProgram& p, const QString& name) {
+  p.dialogs.expectDialog([name](QDialog& d) {
+    settle([&] { return d.isVisible(); });
+    save(&d, name);
+    d.reject();
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 9));
+  QTranslator qtTranslations;
+  if (qtTranslations.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTranslations);
+  if (argc != 2) {
+    note(QStringLiteral("usage: pnx_manualshots <picture folder>"));
+    return 1;
+  }
+  g_out = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(g_out);
+
+  PNX_RegisterCoreForms();
+  registerScheduleScreens();
+  registerCalendarScreens();
+  registerAnalysisScreens();
+  registerCsvScreens();
+
+  // The screens the program has, by the names the manuals' sections carry.
+  {
+    const QStringList candidates = {
+        QStringLiteral("frmReport_M"), QStringLiteral("frmReport_W"),  QStringLiteral("frmReport_D"),
+        QStringLiteral("frmSchedule"), QStringLiteral("frmReport_List"), QStringLiteral("frmSLHistory"),
+        QStringLiteral("frmPRReport"), QStringLiteral("frmCSList"),    QStringLiteral("frmCSEdit"),
+        QStringLiteral("frmCSView"),   QStringLiteral("frmAKList"),    QStringLiteral("frmAKEdit"),
+        QStringLiteral("frmAKView"),   QStringLiteral("frmESEdit"),    QStringLiteral("frmAZPlan"),
+        QStringLiteral("frmAZProgress"), QStringLiteral("frmAZCircle"), QStringLiteral("frmAZList"),
+        QStringLiteral("frmBSList"),   QStringLiteral("frmBMList"),    QStringLiteral("frmTNList"),
+        QStringLiteral("frmCTList"),   QStringLiteral("frmDVList"),    QStringLiteral("frmHLList"),
+        QStringLiteral("frmCSV"),      QStringLiteral("frmHTList"),    QStringLiteral("frmColor"),
+        QStringLiteral("frmCSVOut")};
+    QStringList have = {QStringLiteral("frmLogin"), QStringLiteral("frmMainMenu"), QStringLiteral("frmAnalyzeMenu"),
+                        QStringLiteral("frmManageMenu"), QStringLiteral("frmAbout"), QStringLiteral("frmMaintenance")};
+    for (const QString& c : candidates)
+      if (PNX_FormRegistered(c)) have << c;
+    QFile f(QDir(g_out).filePath(QStringLiteral("forms.txt")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
+    f.write(have.join(QLatin1Char('\n')).toUtf8() + '\n');
+  }
+
+  TestProgram p;
+  p.presenter.allowAny();
+  seed(p.connect());
+  RunContext& ctx = *p.ctx;
+  QDir().mkpath(p.path(QStringLiteral("img")));
+  QFile::copy(QDir(qEnvironmentVariable("PNX_PROGRAM_DIR")).filePath(QStringLiteral("img/DefultBack.bmp")),
+              p.path(QStringLiteral("img/Defult.bmp")));
+
+  {
+    frmLogin login(ctx);
+    login.show();
+    settle([&] { return login.isVisible(); });
+    save(&login, QStringLiteral("frmLogin"));
+    login.hide();
+  }
+
+  // A staff member with entries, who is also an administrator and may look at every department.
+  p.connect().execute("UPDATE M_TN SET ADMIN_FLG = 1 WHERE TNNO = 2");
+  ctx.referMode = 1;
+  p.loginAs(2);
+  PNX_LoadColors(ctx);
+  frmMain* frame = PNX_OpenMainFrame(ctx);
+  frame->resize(1040, 760);
+  settle([&] {
+    QWidget* w = PNX_FindForm(ctx, QStringLiteral("frmReport_M"));
+    return w && w->isVisible();
+  });
+  settle([] { return true; });
+  save(frame, QStringLiteral("frmReport_M"), PNX_FindForm(ctx, QStringLiteral("frmReport_M")));
+
+  const QString normal = QStringLiteral("frmMainMenu");
+  screenShot(ctx, frame, normal, QStringLiteral("cmdWeek"), QStringLiteral("frmReport_W"));
+  screenShot(ctx, frame, normal, QStringLiteral("cmdDay"), QStringLiteral("frmReport_D"));
+  screenShot(ctx, frame, normal, QStringLiteral("cmdCustomer"), QStringLiteral("frmCSList"));
+  screenShot(ctx, frame, normal, QStringLiteral("cmdAnken"), QStringLiteral("frmAKList"));
+
+  // The dialogs the calendars open.
+  if (PNX_FormRegistered(QStringLiteral("frmSchedule"))) {
+    grabNextDialog(p, QStringLiteral("frmSchedule"));
+    EntryEditorCall call;
+    call.bumonNo = 1;
+    call.tantoNo = 2;
+    call.drymd = QStringLiteral("20261214");
+    call.seqNo = 1;
+    call.startDate = QDate(2026, 12, 14);
+    PNX_OpenEntryEditor(ctx, frame, call);
+  }
+  if (PNX_FormRegistered(QStringLiteral("frmReport_List"))) {
+    grabNextDialog(p, QStringLiteral("frmReport_List"));
+    PNX_OpenDayReportList(ctx, frame, 2, 20261214);
+  }
+  if (PNX_FormRegistered(QStringLiteral("frmSLHistory"))) {
+    grabNextDialog(p, QStringLiteral("frmSLHistory"));
+    PNX_OpenActivityHistory(ctx, frame, 1, 2, 0, 0);
+  }
+  if (PNX_FormRegistered(QStringLiteral("frmPRReport"))) {
+    grabNextDialog(p, QStringLiteral("frmPRReport"));
+    PNX_OpenReportOutput(ctx, frame, 1, QDate(2026, 12, 14), 1, 2);
+  }
+  // The colour settings and the version, from the menu's pop-up.
+  auto popupEntry = [&](const QString& action, const QString& name) {
+    QWidget* menu = PNX_FindForm(ctx, normal);
+    QAction* a = menu ? menu->findChild<QAction*>(action) : nullptr;
+    if (!a || !a->isEnabled()) return;
+    grabNextDialog(p, name);
+    a->trigger();
+    settle([&] { return p.dialogs.pending() == 0; });
+  };
+  popupEntry(QStringLiteral("mnuPUOptionSetting"), QStringLiteral("frmColor"));
+  popupEntry(QStringLiteral("mnuPUOptionVersion"), QStringLiteral("frmAbout"));
+
+  // The analysis menu and its screens.
+  switchMenu(ctx, normal, QStringLiteral("cmdClose"), normal);
+  switchMenu(ctx, normal, QStringLiteral("cmdMenu_Analyze"), QStringLiteral("frmAnalyzeMenu"));
+  save(frame, QStringLiteral("frmAnalyzeMenu"), PNX_FindForm(ctx, QStringLiteral("frmAnalyzeMenu")));
+  const QString analyze = QStringLiteral("frmAnalyzeMenu");
+  screenShot(ctx, frame, analyze, QStringLiteral("cmdPlan"), QStringLiteral("frmAZPlan"));
+  screenShot(ctx, frame, analyze, QStringLiteral("cmdProgress"), QStringLiteral("frmAZProgress"));
+  screenShot(ctx, frame, analyze, QStringLiteral("cmdGraph"), QStringLiteral("frmAZCircle"));
+  screenShot(ctx, frame, analyze, QStringLiteral("cmdList"), QStringLiteral("frmAZList"));
+
+  // The management menu and its screens.
+  switchMenu(ctx, analyze, QStringLiteral("cmdClose"), analyze);
+  switchMenu(ctx, analyze, QStringLiteral("cmdMenu_Manage"), QStringLiteral("frmManageMenu"));
+  save(frame, QStringLiteral("frmManageMenu"), PNX_FindForm(ctx, QStringLiteral("frmManageMenu")));
+  const QString manage = QStringLiteral("frmManageMenu");
+  screenShot(ctx, frame, manage, QStringLiteral("cmdOffice"), QStringLiteral("frmBSList"));
+  screenShot(ctx, frame, manage, QStringLiteral("cmdBumon"), QStringLiteral("frmBMList"));
+  screenShot(ctx, frame, manage, QStringLiteral("cmdTanto"), QStringLiteral("frmTNList"));
+  screenShot(ctx, frame, manage, QStringLiteral("cmdBunruiCategory"), QStringLiteral("frmCTList"));
+  screenShot(ctx, frame, manage, QStringLiteral("cmdBunrui"), QStringLiteral("frmDVList"));
+  screenShot(ctx, frame, manage, QStringLiteral("cmdHoliday"), QStringLiteral("frmHLList"));
+  screenShot(ctx, frame, manage, QStringLiteral("cmdCSV"), QStringLiteral("frmCSV"));
+  grabNextDialog(p, QStringLiteral("frmMaintenance"));
+  if (QAbstractButton* b = button(ctx, manage, QStringLiteral("cmdMaintenance"))) b->click();
+  settle([&] { return p.dialogs.pending() == 0; });
+  // The lock list, as the maintenance dialog's 排他解除 shows it, with a lock of the calendars.
+  p.connect().execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (3, 2, 1)");
+  if (QWidget* locks = frame->showScreen(QStringLiteral("frmHTList"))) {
+    settle([&] { return locks->isVisible(); });
+    save(frame, QStringLiteral("frmHTList"), locks);
+  }
+
+  frame->close();
+  settle([] { return true; });
+  if (g_failures) note(QStringLiteral("%1 pictures failed").arg(g_failures));
+  // A missing picture fails the manuals test, which names it; the build goes on.
+  return 0;
+}
