@@ -46,10 +46,12 @@ SqlText PNX_AZDetailSQL(const AnalysisDetailKeys& keys) {
       {"TNNO", keys.tnno}, {"CSNO", keys.csno}, {"AKNO", keys.akno}, {"DVNO", keys.dvno}, {"DVCTNO", keys.dvctno}};
   for (const auto& [column, key] : conditions) {
     const QString c = QStringLiteral("DR.") + QLatin1String(column);
+    // A key of 0 matches Null and 0; as an expression it keeps the read on the key (TNNO,
+    // DRYMD) instead of gathering every entry without a deal or customer from their indexes.
     if (key >= 1)
       out.sql += QStringLiteral(" AND %1 = ?").arg(c);
     else
-      out.sql += QStringLiteral(" AND (%1 IS NULL OR %1 = ?)").arg(c);
+      out.sql += QStringLiteral(" AND COALESCE(%1, 0) = ?").arg(c);
     out.params << key;
   }
   out.sql += QStringLiteral(" ORDER BY DR.DRYMD DESC, DR.DRSEQ DESC, DR.DRSTARTTIME DESC");

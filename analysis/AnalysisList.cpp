@@ -51,19 +51,11 @@ SqlText mdlGetSQL_AZList(const AnalysisFilter& filter) {
   const int tnno = own ? filter.loginTnno : filter.tnno;
 
   SqlText out;
-  // The staff conditions are applied to the entries read, through the key (TNNO, DRYMD), so a
-  // department's year does not sum every other department's entries first.
-  QString staff;
-  QVariantList staffParams;
-  if (tnno > 0) {
-    staff += QStringLiteral(" AND DR.TNNO = ?");
-    staffParams << tnno;
-  }
-  if (bmno > 0) {
-    staff += QStringLiteral(" AND DR.TNNO IN (SELECT BM.TNNO FROM M_TN BM WHERE BM.BMNO = ? AND BM.DEL_FLG = 0)");
-    staffParams << bmno;
-  }
-
+  // The entries are read per staff member through the key (TNNO, DRYMD), so a department's
+  // year does not read every other department's entries first; the live staff and the
+  // department are conditions of that read. The lines come sorted by their keys from the
+  // summing read, and the names are joined to them in that order (left joins keep it), so
+  // the wide rows with the names are never sorted.
   out.sql = QStringLiteral(
                 " SELECT TDR.TNNO, TDR.CSNO, TDR.DVCTNO, TDR.DVNO, TDR.AKNO, TDR.E_TIME,"
                 " M_TN.TNNAME, M_CS.CSNAME, M_CT.CTNAME, M_DV.DVNAME, M_AK.AKNAME, M_DV.STATUS"
@@ -73,28 +65,30 @@ SqlText mdlGetSQL_AZList(const AnalysisFilter& filter) {
             PNX_SqlEntryMinutes(QStringLiteral("DR.")) +
             QStringLiteral(
                 " AS HHSS"
-                " FROM T_DR DR"
-                " WHERE DR.DRYMD BETWEEN ? AND ?"
+                " FROM M_TN TN INNER JOIN T_DR DR ON DR.TNNO = TN.TNNO AND DR.DRYMD BETWEEN ? AND ?"
+                " WHERE TN.DEL_FLG = 0"
                 " AND CHAR_LENGTH(TRIM(COALESCE(DR.DRSTARTTIME,''))) <> 0"
-                " AND CHAR_LENGTH(TRIM(COALESCE(DR.DRENDTIME,''))) <> 0") +
-            staff +
-            QStringLiteral(
-                " ) T1"
-                " GROUP BY T1.TNNO, T1.CSNO, T1.DVCTNO, T1.DVNO, T1.AKNO"
-                " ) TDR"
-                " INNER JOIN M_TN ON TDR.TNNO = M_TN.TNNO"
-                " LEFT JOIN M_CS ON TDR.CSNO = M_CS.CSNO"
-                " LEFT JOIN M_AK ON TDR.AKNO = M_AK.AKNO"
-                " LEFT JOIN M_CT ON TDR.DVCTNO = M_CT.CTNO"
-                " LEFT JOIN M_DV ON TDR.DVCTNO = M_DV.DVCTNO AND TDR.DVNO = M_DV.DVNO"
-                " WHERE (M_DV.STATUS = 2 OR M_DV.STATUS IS NULL)"
-                " AND M_TN.DEL_FLG = 0");
-  out.params << ymd(filter.from) << ymd(filter.to) << staffParams;
+                " AND CHAR_LENGTH(TRIM(COALESCE(DR.DRENDTIME,''))) <> 0");
+  out.params << ymd(filter.from) << ymd(filter.to);
   if (bmno > 0) {
-    out.sql += QStringLiteral(" AND M_TN.BMNO = ?");
+    out.sql += QStringLiteral(" AND TN.BMNO = ?");
     out.params << bmno;
   }
-  out.sql += QStringLiteral(" ORDER BY TDR.TNNO, TDR.CSNO, TDR.DVCTNO, TDR.DVNO, TDR.AKNO");
+  if (tnno > 0) {
+    out.sql += QStringLiteral(" AND TN.TNNO = ?");
+    out.params << tnno;
+  }
+  out.sql += QStringLiteral(
+      " ) T1"
+      " GROUP BY T1.TNNO, T1.CSNO, T1.DVCTNO, T1.DVNO, T1.AKNO"
+      " ORDER BY T1.TNNO, T1.CSNO, T1.DVCTNO, T1.DVNO, T1.AKNO"
+      " ) TDR"
+      " LEFT JOIN M_TN ON TDR.TNNO = M_TN.TNNO"
+      " LEFT JOIN M_CS ON TDR.CSNO = M_CS.CSNO"
+      " LEFT JOIN M_AK ON TDR.AKNO = M_AK.AKNO"
+      " LEFT JOIN M_CT ON TDR.DVCTNO = M_CT.CTNO"
+      " LEFT JOIN M_DV ON TDR.DVCTNO = M_DV.DVCTNO AND TDR.DVNO = M_DV.DVNO"
+      " WHERE (M_DV.STATUS = 2 OR M_DV.STATUS IS NULL)");
   return out;
 }
 

@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "db/DatabaseSetup.h"
 #include "platform/db/Db.h"
@@ -136,6 +138,8 @@ SeedCounts seedDatabase(const DbConfig& config, const SeedPlan& plan,
   }
   progress(QStringLiteral("customers: %1 (%2 ms)").arg(plan.customers).arg(t.elapsed()));
 
+  // Each staff member's deals with their customers: the visits on a deal take one of these.
+  std::vector<std::vector<std::pair<int, int>>> staffDeals(size_t(plan.staff) + 1);
   {
     // A postal-code directory of the size of the national file: every three-digit area holds
     // its codes, most of them with the five-digit column blank-padded as the file has it.
@@ -166,7 +170,9 @@ SeedCounts seedDatabase(const DbConfig& config, const SeedPlan& plan,
     for (int ak = 1; ak <= plan.deals; ++ak) {
       const QDate d = QDate(firstYear, 1, 1).addDays(pick(0, plan.years * 365 - 1));
       const int tn = pick(1, plan.staff);
-      deal.add({ak, QStringLiteral("%1 導入案件 %2").arg(u(kCompany[ak % 10])).arg(ak), tn, pick(1, plan.customers),
+      const int cs = pick(1, plan.customers);
+      staffDeals[size_t(tn)].push_back({ak, cs});
+      deal.add({ak, QStringLiteral("%1 導入案件 %2").arg(u(kCompany[ak % 10])).arg(ak), tn, cs,
                 d.toString(QStringLiteral("yyyyMM")), d.addMonths(1).toString(QStringLiteral("yyyyMM")),
                 QList<int>{1, 2, 3, 4, 5, 255}[pick(0, 5)], d.toString(QStringLiteral("yyyyMMdd"))});
       estimates.append({ak, d.toString(QStringLiteral("yyyyMMdd")), pick(10, 5000) * 1000, tn});
@@ -198,8 +204,20 @@ SeedCounts seedDatabase(const DbConfig& config, const SeedPlan& plan,
         const bool workday = d.dayOfWeek() <= 5 && !holidays.contains(ymd);
         if (!workday && pick(0, 20) != 0) continue;  // now and then a Saturday or holiday at work
         const int n = workday ? pick(plan.minPerDay, plan.maxPerDay) : pick(1, 3);
+        const auto& deals = staffDeals[size_t(tn)];
+        int seq = 1;
+        // Now and then a planned visit booked on the sales plan for a day ahead: no times, no
+        // category or purpose, one of the staff member's deals; without a time it is the
+        // day's first entry.
+        if (d > today && workday && !deals.empty() && pick(0, 4) == 0) {
+          const auto& [akno, csno] = deals[size_t(pick(0, int(deals.size()) - 1))];
+          ins.add({tn, ymd, seq++, QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QString>()),
+                   QVariant(QMetaType::fromType<int>()), QVariant(QMetaType::fromType<int>()), csno, 0, 0, akno,
+                   QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QString>()),
+                   u("【営業予定】") + admin.name});
+        }
         int minute = 8 * 60 + 30;
-        for (int seq = 1; seq <= n; ++seq) {
+        for (int i = 1; i <= n; ++i) {
           const int length = pick(3, 9) * 10;
           const int start = std::min(minute, 23 * 60 - 10);
           const int end = std::min(start + length, 23 * 60 + 50);
@@ -208,12 +226,22 @@ SeedCounts seedDatabase(const DbConfig& config, const SeedPlan& plan,
           // Entries after "today" are plans; before, mostly done, now and then cancelled.
           const int status = d > today ? 1 : (pick(0, 30) == 0 ? 3 : 2);
           const bool visit = pur.first == 1;
-          ins.add({tn, ymd, seq, QStringLiteral("%1%2").arg(start / 60, 2, 10, QChar(u'0')).arg(start % 60, 2, 10, QChar(u'0')),
+          const int moveB = visit ? pick(0, 6) * 10 : 0;
+          const int moveA = visit ? pick(0, 6) * 10 : 0;
+          QVariant csno(QMetaType::fromType<int>()), akno(QMetaType::fromType<int>());
+          if (visit) {
+            // A visit on a deal goes to one of the staff member's deals and its customer.
+            if (!deals.empty() && pick(0, 3) == 0) {
+              const auto& [ak, cs] = deals[size_t(pick(0, int(deals.size()) - 1))];
+              akno = ak;
+              csno = cs;
+            } else {
+              csno = pick(1, plan.customers);
+            }
+          }
+          ins.add({tn, ymd, seq++, QStringLiteral("%1%2").arg(start / 60, 2, 10, QChar(u'0')).arg(start % 60, 2, 10, QChar(u'0')),
                    QStringLiteral("%1%2").arg(end / 60, 2, 10, QChar(u'0')).arg(end % 60, 2, 10, QChar(u'0')),
-                   visit ? pick(0, 6) * 10 : 0, visit ? pick(0, 6) * 10 : 0,
-                   visit ? QVariant(pick(1, plan.customers)) : QVariant(QMetaType::fromType<int>()), pur.first,
-                   pur.second + status - 1,
-                   visit && pick(0, 3) == 0 ? QVariant(pick(1, plan.deals)) : QVariant(QMetaType::fromType<int>()),
+                   moveB, moveA, csno, pur.first, pur.second + status - 1, akno,
                    visit ? QVariant(u(kFamily[pick(0, 19)]) + u("様")) : QVariant(QMetaType::fromType<QString>()),
                    QVariant(QMetaType::fromType<QString>()), u(kNotes[pick(0, 5)])});
         }

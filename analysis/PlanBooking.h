@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDate>
+
+class RunContext;
+
+// A planned visit (営業予定) booked on a free day of a sales-plan line by an administrator: one
+// schedule entry of the line's staff member, customer and deal on that day, without times,
+// category or purpose, its notes "【営業予定】" and the booking user's name. It is written by
+// the entry store (the day locked, the insert and the renumbering one transaction) under the
+// lock of screen 31 for that staff member, which goes again however the booking ends.
+enum class PlanBookingResult {
+  Booked,       // written; "予約を追加しました。" shown and the log line written
+  NotAllowed,   // the user is no administrator: nothing shown
+  PastDay,      // "過去日には予約できません。" shown; nothing written, no lock taken
+  Refused,      // the lock or the store refused (the reason shown); nothing written
+  Failed,       // an unexpected error (the message names frmAZPlan_UpdateData); nothing written
+};
+
+PlanBookingResult PNX_AZPlanBook(RunContext& ctx, int tnno, const QDate& day, int csno, int akno);

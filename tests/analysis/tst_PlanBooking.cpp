@@ -1,0 +1,204 @@
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <thread>
+
+#include "PlanFixture.h"
+#include "analysis/PlanBooking.h"
+#include "schedule/EntryStore.h"
+
+using namespace planfix;
+
+namespace {
+
+// Every column of a staff member's day, one text per row in DRSEQ order.
+QStringList fullDay(Db& db, int tnno, const QString& drymd) {
+  QStringList rows;
+  QSqlQuery q = db.exec("SELECT * FROM T_DR WHERE TNNO = ? AND DRYMD = ? ORDER BY DRSEQ", {tnno, drymd});
+  while (q.next()) {
+    QStringList cols;
+    for (int i = 0; i < q.record().count(); ++i)
+      cols << q.record().fieldName(i) + u'=' + (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+    rows << cols.join(u'|');
+  }
+  return rows;
+}
+
+QStringList locks(Db& db) {
+  QStringList out;
+  QSqlQuery q = db.exec("SELECT EXTNNO, WRTNNO, DISPNO FROM T_HAITA ORDER BY EXTNNO, WRTNNO, DISPNO");
+  while (q.next()) out << QStringLiteral("%1/%2/%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toInt());
+  return out;
+}
+
+// The first day not numbered 1..n without a flag left, or empty.
+QString badDay(Db& db) {
+  QSqlQuery q = db.exec("SELECT TNNO, DRYMD, COUNT(*), MIN(DRSEQ), MAX(DRSEQ), COUNT(SEQFLG) FROM T_DR GROUP BY TNNO, DRYMD");
+  while (q.next()) {
+    const int n = q.value(2).toInt();
+    if (q.value(3).toInt() != 1 || q.value(4).toInt() != n || q.value(5).toInt() != 0)
+      return q.value(0).toString() + u'/' + q.value(1).toString();
+  }
+  return {};
+}
+
+const QString kToday = QStringLiteral("20261214");
+
+void twoEntriesToday(Db& db) {
+  put(db, {.drymd = kToday, .drseq = 1, .start = "0900", .end = "1000", .csno = 2});
+  put(db, {.drymd = kToday, .drseq = 2, .start = "1300", .end = "1400", .csno = 2});
+}
+
+struct Worker {
+  int login = kAdmin;
+  bool admin = true;
+  bool booking = false;  // books planned visits; else saves entries as the entry editor does
+  QStringList days;
+  int actions = 0;
+  int done = 0;
+  QString error;
+};
+
+void runWorker(DbConfig cfg, QString dir, Worker& w) {
+  RecordingRunControl run;
+  ScriptedPresenter presenter(&run);
+  presenter.allowAny();
+  FixedClock clock;
+  ScriptedDialogRunner dialogs;
+  RunContext ctx(dir, presenter, run, clock, dialogs);
+  try {
+    ctx.connection = std::make_unique<Db>(cfg);
+    ctx.connection->open();
+    ctx.login.tnno = w.login;
+    ctx.login.admin = w.admin;
+    ctx.login.tnName = QStringLiteral("管理者");
+    EntryStore store(ctx);
+    for (int i = 0; i < w.actions; ++i) {
+      const QString day = w.days.at(i % w.days.size());
+      if (w.booking) {
+        if (PNX_AZPlanBook(ctx, kTaro, QDate::fromString(day, "yyyyMMdd"), 1, 1) == PlanBookingResult::Booked) ++w.done;
+      } else {
+        EntryInput in;
+        in.tnno = kTaro;
+        in.drymd = day;
+        in.startTime = QStringLiteral("%1").arg(900 + (i % 8) * 100, 4, 10, QChar(u'0'));
+        in.dvctno = 1;
+        in.dvno = 2;
+        in.notes = QStringLiteral("editor-%1").arg(i);
+        try {
+          store.save(in);
+          ++w.done;
+        } catch (const StoreRefusal&) {
+        }
+      }
+    }
+    if (run.ended()) w.error = QStringLiteral("the run ended: ") + presenter.shown.last().text;
+  } catch (const std::exception& e) {
+    w.error = QString::fromUtf8(e.what());
+  }
+}
+
+}  // namespace
+
+class tst_PlanBooking : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { qputenv("XDG_RUNTIME_DIR", QDir::tempPath().toUtf8()); }
+  void booksAFreeDay();
+  void refusals_data();
+  void refusals();
+  void bookingAndEditorOnOneDay_data() { TestProgram::addModeRows(); }
+  void bookingAndEditorOnOneDay();
+};
+
+void tst_PlanBooking::booksAFreeDay() {
+  Env env;
+  env.db->execute("UPDATE M_TN SET TNNAME = ? WHERE TNNO = 1", {QStringLiteral("管理 O'Brien")});
+  env.p.loginAs(kAdmin);
+  twoEntriesToday(*env.db);
+  env.p.presenter.expect("予約を追加しました。");
+  QCOMPARE(PNX_AZPlanBook(env.ctx(), kTaro, QDate(2026, 12, 14), 1, 1), PlanBookingResult::Booked);
+  QCOMPARE(env.p.presenter.shown[0].style, 64);
+  QCOMPARE(env.p.presenter.shown[0].title, "確認");
+  const QStringList day = fullDay(*env.db, kTaro, kToday);
+  QCOMPARE(day.size(), 3);
+  // Without a time the visit is the day's first entry.
+  QCOMPARE(day[0],
+           "TNNO=2|DRYMD=20261214|DRSEQ=1|DRSTARTTIME=<null>|DRENDTIME=<null>|DRMOVETIME_B=<null>|DRMOVETIME_A=<null>|"
+           "CSNO=1|DVCTNO=0|DVNO=0|AKNO=1|CSTNSEQ1=<null>|CSTNSEQ2=<null>|CSTNNAME1=<null>|CSTNNAME2=<null>|"
+           "CONTENTS=<null>|NOTES=【営業予定】管理 O'Brien|SEQFLG=<null>");
+  QVERIFY(day[1].contains("DRSEQ=2|DRSTARTTIME=0900"));
+  QVERIFY(day[2].contains("DRSEQ=3|DRSTARTTIME=1300"));
+  QCOMPARE(env.p.logLines().filter("【追加】年月日 : 20261214 担当者No : 2 顧客番号 : 1 案件No : 1").size(), 1);
+  QCOMPARE(locks(*env.db), QStringList());
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+}
+
+void tst_PlanBooking::refusals_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("drymd");
+  QTest::addColumn<int>("result");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("yesterday") << "" << "20261213" << int(PlanBookingResult::PastDay) << "過去日には予約できません。";
+  QTest::newRow("no administrator") << "user" << kToday << int(PlanBookingResult::NotAllowed) << "";
+  QTest::newRow("locked by another") << "locked" << kToday << int(PlanBookingResult::Refused)
+                                     << "他のユーザが当画面を編集中です。";
+  QTest::newRow("fault in the store") << "fault" << kToday << int(PlanBookingResult::Failed)
+                                      << "予期しないエラーが発生しました。(frmAZPlan_UpdateData)";
+}
+
+void tst_PlanBooking::refusals() {
+  QFETCH(QString, kind);
+  QFETCH(QString, drymd);
+  QFETCH(int, result);
+  QFETCH(QString, message);
+  Env env(kind == "user" ? kHanako : kAdmin);
+  twoEntriesToday(*env.db);
+  put(*env.db, {.drymd = "20261213", .start = "0900", .end = "1000", .csno = 2});
+  if (kind == "locked") env.db->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (3, 2, 31)");
+  if (kind == "fault") {
+    env.db->execute("CREATE EXCEPTION PNX_TEST_FAULT 'injected fault'");
+    env.db->execute(
+        "CREATE TRIGGER T_DR_TEST_FAULT FOR T_DR BEFORE INSERT AS BEGIN "
+        "IF (NEW.NOTES STARTING WITH '【営業予定】') THEN EXCEPTION PNX_TEST_FAULT; END");
+  }
+  const QStringList before = fullDay(*env.db, kTaro, drymd);
+  const QStringList locksBefore = locks(*env.db);
+  if (!message.isEmpty()) env.p.presenter.expect(message);
+  QCOMPARE(int(PNX_AZPlanBook(env.ctx(), kTaro, QDate::fromString(drymd, "yyyyMMdd"), 1, 1)), result);
+  QCOMPARE(env.p.presenter.shown.size(), message.isEmpty() ? 0 : 1);
+  QCOMPARE(fullDay(*env.db, kTaro, drymd), before);
+  QCOMPARE(locks(*env.db), locksBefore);
+  QCOMPARE(env.p.logLines().filter("【追加】").size(), 0);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+}
+
+void tst_PlanBooking::bookingAndEditorOnOneDay() {
+  QFETCH(TestProgram::Mode, mode);
+  Env env(kAdmin, mode);
+  const QStringList days{"20261215", "20261216", "20261217"};
+  Worker booker;
+  booker.booking = true;
+  booker.days = days;
+  booker.actions = 12;
+  Worker editor;
+  editor.days = days;
+  editor.actions = 24;
+  std::thread a(runWorker, env.ctx().ini.database, env.p.dir(), std::ref(booker));
+  std::thread b(runWorker, env.ctx().ini.database, env.p.dir(), std::ref(editor));
+  a.join();
+  b.join();
+  QCOMPARE(booker.error, QString());
+  QCOMPARE(editor.error, QString());
+  QCOMPARE(badDay(*env.db), QString());
+  QCOMPARE(booker.done, booker.actions);
+  const int booked = env.db->scalar("SELECT COUNT(*) FROM T_DR WHERE TNNO = 2 AND NOTES = '【営業予定】管理者' AND DRYMD >= '20261215'").toInt();
+  const int saved = env.db->scalar("SELECT COUNT(*) FROM T_DR WHERE TNNO = 2 AND NOTES LIKE 'editor-%'").toInt();
+  QCOMPARE(booked, booker.done);
+  QCOMPARE(saved, editor.done);
+  QCOMPARE(locks(*env.db), QStringList());
+  qInfo("%d visits booked, %d entries saved (%d refused)", booked, saved, editor.actions - editor.done);
+}
+
+QTEST_MAIN(tst_PlanBooking)
+#include "tst_PlanBooking.moc"
