@@ -39,8 +39,10 @@
 #include "analysis/AnalysisList.h"
 #include "analysis/StatisticsQuery.h"
 #include "analysis/frmAZCircle.h"
+#include "analysis/PlanBuilder.h"
 #include "analysis/frmAZList.h"
 #include "analysis/frmAZListProgress.h"
+#include "analysis/frmAZPlan.h"
 #include "calendar/CalendarScreens.h"
 #include "calendar/DayList.h"
 #include "calendar/ReportPrint.h"
@@ -1177,6 +1179,121 @@ std::vector<Op> operations(Bench& b) {
     ops.push_back(Op{QStringLiteral("(statistics closed)")});
     ops.back().screen = [stats] {
       closeAndDelete(*stats);
+  // The sales plan of department 1: the current period as it opens, a month on and back, a
+  // booking on the copy of the database (the refresh included) and the print of the period.
+  {
+    auto plan = std::make_shared<std::unique_ptr<frmAZPlan>>();
+    auto openPlan = [&b, plan](RunContext& c) {
+      closeAndDelete(*plan);
+      b.loginAs(c, kAdmin, kDept, 0);
+      *plan = std::make_unique<frmAZPlan>(c);
+      (*plan)->resize(1200, 700);
+      (*plan)->show();
+      paintNow();
+      return qint64((*plan)->spdList->maxRows());
+    };
+    auto barePlan = [&db, &ctx](const QDate& date) {
+      return inOneTransaction(db, [&] {
+        const SqlText sql = mdlGetSQL_AZPlan(PlanFilter::forUser(ctx, date, kDept, 0));
+        return readAll(db, sql.sql, sql.params);
+      });
+    };
+
+    Op open{QStringLiteral("sales plan: department 1, one period (open)"), QStringLiteral("open"), 100};
+    open.screen = [&ctx, openPlan] { return openPlan(ctx); };
+    open.after = [plan] { closeAndDelete(*plan); };
+    open.sql = [&db, barePlan] {
+      readAll(db, kDepartments, {1});
+      readAll(db, kStaffOf, {kDept});
+      return barePlan(kToday);
+    };
+    ops.push_back(open);
+
+    auto step = [plan, &ctx, openPlan](bool forward) {
+      if (!*plan) openPlan(ctx);
+      (forward ? (*plan)->cmdNext : (*plan)->cmdBack)->click();
+      paintNow();
+      return qint64((*plan)->spdList->maxRows());
+    };
+    Op next{QStringLiteral("sales plan: department 1, next month"), QStringLiteral("month"), 100};
+    next.before = [plan] {
+      if (*plan) (*plan)->dtpYMD->setDate(kToday);
+    };
+    next.screen = [step] { return step(true); };
+    next.sql = [barePlan] { return barePlan(kToday.addMonths(1)); };
+    ops.push_back(next);
+    Op back{QStringLiteral("sales plan: department 1, previous month"), QStringLiteral("month"), 100};
+    back.before = [plan] {
+      if (*plan) (*plan)->dtpYMD->setDate(kToday);
+    };
+    back.screen = [step] { return step(false); };
+    back.sql = [barePlan] { return barePlan(kToday.addMonths(-1)); };
+    ops.push_back(back);
+
+    Op print{QStringLiteral("sales plan print: department 1, one period, to the preview"), QStringLiteral("report"),
+             1000, false};
+    print.before = [plan, &ctx, openPlan] {
+      if (!*plan) openPlan(ctx);
+      if ((*plan)->dtpYMD->date() != kToday || (*plan)->spdList->maxRows() == 0) {
+        (*plan)->dtpYMD->setDate(kToday);
+        (*plan)->cmdSearch->click();
+      }
+    };
+    print.screen = [&b, plan] {
+      const qsizetype before = b.dialogs.shown.size();
+      (*plan)->cmdPrint->click();
+      if (b.dialogs.shown.size() == before) throw std::runtime_error("the sales plan print showed no preview");
+      return qint64((*plan)->spdList->maxRows());
+    };
+    ops.push_back(print);
+
+    // The booking: a free cell of today or later on the copy; the booked entry goes again,
+    // untimed, after each run, and the plan is searched again before the next.
+    struct Booking {
+      int row = 0, col = 0, tnno = 0, csno = 0, akno = 0;
+      QString drymd;
+    };
+    auto booking = std::make_shared<Booking>();
+    auto onCopy = std::make_shared<bool>(false);
+    Op book{QStringLiteral("sales plan booking: a free day, refresh included (copy)"), QStringLiteral("booking"), 100,
+            false};
+    book.before = [&b, plan, openPlan, booking, onCopy] {
+      if (!*plan || !*onCopy) {
+        openPlan(*b.copyCtx);
+        *onCopy = true;
+      } else {
+        (*plan)->RefreshData();
+      }
+      const PlanBuilder& p = (*plan)->plan();
+      const int from = int(p.period().start.daysTo(kToday));
+      for (int r = 0; r < p.rows().size() && booking->row == 0; ++r)
+        for (int i = std::max(from, 0); i < p.period().days; ++i)
+          if (!p.rows()[r].cells[i].claimed) {
+            const PlanKey& k = p.rows()[r].key;
+            *booking = {r + 1, i + 4, k.tnno, k.csno, k.akno, ymd(p.period().day(i))};
+            break;
+          }
+      if (booking->row == 0) throw std::runtime_error("no free day to book");
+    };
+    book.screen = [plan, booking] {
+      emit (*plan)->spdList->dblClick(booking->col, booking->row);
+      paintNow();
+      if ((*plan)->spdList->text(booking->col, booking->row) != QStringLiteral("予"))
+        throw std::runtime_error("the booking did not show");
+      return qint64((*plan)->spdList->maxRows());
+    };
+    book.after = [&b, booking] {
+      Db& c = b.copyCtx->db();
+      const QVariant seq = c.scalar(QStringLiteral("SELECT MAX(DRSEQ) FROM T_DR WHERE TNNO = ? AND DRYMD = ?"
+                                                   " AND CSNO = ? AND AKNO = ?"),
+                                    {booking->tnno, booking->drymd, booking->csno, booking->akno});
+      if (!seq.isNull()) EntryStore(*b.copyCtx).deleteEntry(booking->tnno, booking->drymd, seq.toInt());
+    };
+    ops.push_back(book);
+    ops.push_back(Op{QStringLiteral("(sales plan closed)")});
+    ops.back().screen = [plan, onCopy] {
+      closeAndDelete(*plan);
+      *onCopy = false;
       return qint64(0);
     };
   }
@@ -1347,10 +1464,11 @@ int main(int argc, char** argv) {
       return std::any_of(only.begin(), only.end(), [&](const QString& w) { return name.contains(w); });
     };
     const bool needCopy = std::any_of(ops.begin(), ops.end(), [&](const Op& o) {
-      return wanted(o.name) && (o.name.startsWith(QLatin1String("save")) || o.name.contains(QLatin1String("CSV")));
+      return wanted(o.name) && (o.name.startsWith(QLatin1String("save")) || o.name.contains(QLatin1String("CSV")) ||
+                                o.name.contains(QLatin1String("booking")));
     });
     if (needCopy) {
-      // The save writes to a copy; the CSV file goes beside it.
+      // The save and the booking write to a copy; the CSV file goes beside it.
       b.copyDir = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("pnx_bench-XXXXXX")));
       const QString copy = b.copyDir->filePath(QStringLiteral("PNX_MORVA.fdb"));
       QElapsedTimer t;

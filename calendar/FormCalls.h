@@ -18,7 +18,7 @@ class RunContext;
 // form registry, the way those dialogs are opened everywhere: load, set the public properties
 // in order, call the initialiser, show modally through the dialog runner.
 
-// PNX_ExecFormByName and FormProperty: core/FormRegistry.h.
+// PNX_ExecFormByName and FormProperty: shell/FormRegistry.h.
 
 // The schedule-entry editor frmSchedule on one entry of a staff member's day (SEQNo 0, or one
 // above the day's highest DRSEQ: a new entry). updateFLG narrows the edit right when set.
