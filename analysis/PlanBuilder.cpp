@@ -68,14 +68,16 @@ SqlText mdlGetSQL_AZPlan(const PlanFilter& filter) {
   const int tnno = own ? filter.loginTnno : filter.tnno;
   const PlanPeriod period = PlanPeriod::of(filter.date);
   SqlText out;
+  // The staff members come first and the purposes' outer join last, so a department's entries
+  // are read per staff member through the key (TNNO, DRYMD), not every department's period.
   out.sql = QStringLiteral(
       "SELECT DR.AKNO, AK.AKNAME, DR.CSNO, CS.CSNAME, DR.DRYMD, DR.DRSEQ, DR.DVCTNO, DR.DVNO, DV.DVNAME,"
       " DV.DVMARK, DR.TNNO, CS.RANK, DR.NOTES"
-      " FROM T_DR DR"
+      " FROM M_TN TN"
+      " INNER JOIN T_DR DR ON DR.TNNO = TN.TNNO"
       " INNER JOIN M_AK AK ON DR.AKNO = AK.AKNO"
       " INNER JOIN M_CS CS ON DR.CSNO = CS.CSNO"
       " LEFT JOIN M_DV DV ON DR.DVCTNO = DV.DVCTNO AND DR.DVNO = DV.DVNO"
-      " INNER JOIN M_TN TN ON DR.TNNO = TN.TNNO"
       " WHERE DR.DRYMD BETWEEN ? AND ?"
       " AND AK.DEL_FLG = 0 AND TN.DEL_FLG = 0");
   out.params << ymd(period.start) << ymd(period.end);
