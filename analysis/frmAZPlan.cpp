@@ -317,11 +317,13 @@ void frmAZPlan::spdList_DblClick(int col, int row) {
   req.ankenNo = line.key.akno;
   req.ankenName = line.key.akName;
   if (col == 1 || col == 2) {
-    // The editors come with the customers-and-deals area; until they are there nothing opens.
-    if (!pickers) return;
-    const std::optional<EntryPick> saved =
-        col == 1 ? pickers->editDeal(m_ctx, this, req) : pickers->editCustomer(m_ctx, this, req);
-    if (saved) frmAZPlan_SearchData(true);
+    // The editors come with the customers-and-deals area; while one is not offered nothing opens.
+    if (!PNX_EntryPickerOffered(col == 1 ? EntryPickers::EditDeal : EntryPickers::EditCustomer)) return;
+    EntryEditOutcome outcome = EntryEditOutcome::None;
+    const std::optional<EntryPick> saved = col == 1 ? pickers->editDeal(m_ctx, this, req, &outcome)
+                                                    : pickers->editCustomer(m_ctx, this, req, &outcome);
+    // A deleted deal leaves the plan as well: search again after a delete too.
+    if (saved || outcome != EntryEditOutcome::None) frmAZPlan_SearchData(true);
     return;
   }
   const int index = col - kFixedColumns - 1;

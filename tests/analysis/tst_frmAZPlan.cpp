@@ -25,18 +25,27 @@ namespace {
 class FakePickers : public EntryPickers {
  public:
   std::optional<EntryPick> savedCustomer, savedDeal;
+  EntryEditOutcome outcome = EntryEditOutcome::None;
+  bool editDealOffered = true;
   QList<EntryPickRequest> requests;
   QStringList calls;
-  std::optional<EntryPick> pickCustomer(RunContext&, QWidget*, const EntryPickRequest&) override { return {}; }
+  bool offers(Function f) const override { return f != EditDeal || editDealOffered; }
+  std::optional<EntryPick> pickCustomer(RunContext&, QWidget*, const EntryPickRequest&,
+                                        const EntryPickAccept&) override {
+    return {};
+  }
   std::optional<EntryPick> pickDeal(RunContext&, QWidget*, const EntryPickRequest&) override { return {}; }
-  std::optional<EntryPick> editCustomer(RunContext&, QWidget*, const EntryPickRequest& r) override {
+  std::optional<EntryPick> editCustomer(RunContext&, QWidget*, const EntryPickRequest& r,
+                                        EntryEditOutcome* o) override {
     requests << r;
     calls << "customer";
+    if (o) *o = outcome;
     return savedCustomer;
   }
-  std::optional<EntryPick> editDeal(RunContext&, QWidget*, const EntryPickRequest& r) override {
+  std::optional<EntryPick> editDeal(RunContext&, QWidget*, const EntryPickRequest& r, EntryEditOutcome* o) override {
     requests << r;
     calls << "deal";
+    if (o) *o = outcome;
     return savedDeal;
   }
 };
@@ -159,32 +168,35 @@ void tst_frmAZPlan::opensOnThePeriod() {
 
 void tst_frmAZPlan::editorsOfDealAndCustomer_data() {
   QTest::addColumn<int>("col");
-  QTest::addColumn<bool>("registered");
-  QTest::addColumn<bool>("saved");
-  QTest::newRow("deal saved") << 1 << true << true;
-  QTest::newRow("deal not saved") << 1 << true << false;
-  QTest::newRow("customer saved") << 2 << true << true;
-  QTest::newRow("no editors yet") << 1 << false << true;
-  QTest::newRow("rank column") << 3 << true << true;
+  QTest::addColumn<bool>("offered");
+  QTest::addColumn<QString>("outcome");  // saved, none or deleted
+  QTest::newRow("deal saved") << 1 << true << "saved";
+  QTest::newRow("deal not saved") << 1 << true << "none";
+  QTest::newRow("deal deleted") << 1 << true << "deleted";
+  QTest::newRow("customer saved") << 2 << true << "saved";
+  QTest::newRow("no editors yet") << 1 << false << "saved";
+  QTest::newRow("rank column") << 3 << true << "saved";
 }
 
 void tst_frmAZPlan::editorsOfDealAndCustomer() {
   QFETCH(int, col);
-  QFETCH(bool, registered);
-  QFETCH(bool, saved);
+  QFETCH(bool, offered);
+  QFETCH(QString, outcome);
   Screen s;
-  if (registered) PNX_SetEntryPickers(s.pickers);
-  if (saved) {
+  PNX_SetEntryPickers(s.pickers);
+  s.pickers->editDealOffered = offered;
+  if (outcome == "saved") {
     s.pickers->savedDeal = EntryPick{2, QStringLiteral("保守契約の再更新")};
     s.pickers->savedCustomer = EntryPick{2, QStringLiteral("取引先")};
   }
+  if (outcome == "deleted") s.pickers->outcome = EntryEditOutcome::Deleted;
   s.open();
   // What the editor saves, written the way it would.
   s.env.db->execute("UPDATE M_AK SET AKNAME = '保守契約の再更新' WHERE AKNO = 2");
   s.env.db->execute("UPDATE M_CS SET CSNAME = '取引先' WHERE CSNO = 2");
   doubleClick(s.w->spdList, col, 3);
   const QString shown = s.w->spdList->text(1, 3) + u'|' + s.w->spdList->text(2, 3);
-  if (!registered || col == 3) {
+  if (!offered || col == 3) {
     QVERIFY(s.pickers->calls.isEmpty());
     QCOMPARE(shown, "保守契約の更新|長い名前の取引先株式会社");
     return;
@@ -192,9 +204,10 @@ void tst_frmAZPlan::editorsOfDealAndCustomer() {
   QCOMPARE(s.pickers->calls, QStringList{col == 1 ? "deal" : "customer"});
   QCOMPARE(s.pickers->requests[0].ankenNo, 2);
   QCOMPARE(s.pickers->requests[0].customerNo, 2);
-  // Saved: searched again, the cell kept; not saved: nothing read again.
-  QCOMPARE(shown, saved ? "保守契約の再更新|取引先" : "保守契約の更新|長い名前の取引先株式会社");
-  if (saved) {
+  // Saved or deleted: searched again, the cell kept; not saved: nothing read again.
+  const bool searched = outcome != "none";
+  QCOMPARE(shown, searched ? "保守契約の再更新|取引先" : "保守契約の更新|長い名前の取引先株式会社");
+  if (searched) {
     QCOMPARE(s.w->spdList->activeRow(), 3);
     QCOMPARE(s.w->spdList->activeCol(), col);
   }
