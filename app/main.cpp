@@ -20,6 +20,7 @@
 #include "platform/run/QtMessagePresenter.h"
 #include "platform/run/QtTranslations.h"
 #include "platform/run/RunControl.h"
+#include "progress/ProgressScreens.h"
 #include "schedule/ScheduleScreens.h"
 #include "shell/Startup.h"
 #include "shell/frmLogin.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   registerAnalysisScreens();
   registerCsvScreens();
   registerCustomersDealsScreens();
+  registerProgressScreens();
 
   const QString programDir = QCoreApplication::applicationDirPath();
   std::unique_ptr<MessagePresenter> presenter;

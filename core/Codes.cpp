@@ -1,5 +1,6 @@
 #include "core/Codes.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <QRegularExpression>
 #include <cmath>
@@ -120,16 +121,20 @@ bool PNX_ParseCurrency(const QString& text, qint64& value) {
   return true;
 }
 
-qint64 PNX_CCurSafe(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return 0;
+bool PNX_DbCurrency(const QVariant& v, qint64& value) {
+  if (!v.isValid() || v.isNull()) return false;
   const int type = v.typeId();
-  if (type == QMetaType::Double || type == QMetaType::Float) {
-    const double d = v.toDouble() * kCurrencyScale;
-    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return 0;
-    return qint64(std::nearbyint(d));
-  }
+  if (type != QMetaType::Double && type != QMetaType::Float && PNX_ParseCurrency(v.toString(), value)) return true;
+  bool ok = type == QMetaType::Double || type == QMetaType::Float;
+  const double d = (ok ? v.toDouble() : QLocale::c().toDouble(v.toString().trimmed(), &ok)) * kCurrencyScale;
+  if (!ok || !std::isfinite(d) || std::fabs(d) >= 9.2e18) return false;
+  value = qint64(std::nearbyint(d));
+  return true;
+}
+
+qint64 PNX_CCurSafe(const QVariant& v) {
   qint64 value = 0;
-  return PNX_ParseCurrency(v.toString(), value) ? value : 0;
+  return PNX_DbCurrency(v, value) ? value : 0;
 }
 
 QString PNX_FormatAmount(const QString& s) {

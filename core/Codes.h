@@ -37,7 +37,12 @@ inline constexpr qint64 kCurrencyScale = 10000;
 // Reads an amount ("1,234,567", "-1500", " 12.5 ", "+3"); false for anything else, also for
 // an amount beyond the fixed-point range. More than four decimals round half to even.
 bool PNX_ParseCurrency(const QString& text, qint64& value);
-// A value as a fixed-point amount, 0 when it is not a number.
+// A decimal column as Db::execExact gives it: the driver hands over the shortest text of a
+// double, so a round amount comes as "1e+06"; rounded to four places. False for Null and for
+// anything that is not a number.
+bool PNX_DbCurrency(const QVariant& v, qint64& value);
+// A value as a fixed-point amount (also a decimal read from the database), 0 when it is not
+// a number.
 qint64 PNX_CCurSafe(const QVariant& v);
 // An amount with thousands separators and no decimals ("#,#0"); a fraction is rounded, a half
 // away from zero. Empty when s is not a number.

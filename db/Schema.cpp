@@ -304,7 +304,14 @@ QStringList createStatements() {
 }
 
 QList<UpgradeStep> upgradeSteps() {
-  return {};
+  return {
+      // The progress figures read a month's deals by delivery date, and the undated ones by
+      // their sales month.
+      {2,
+       {QStringLiteral("CREATE INDEX IX_M_AK_DLYMD ON M_AK (DLYMD)"),
+        QStringLiteral("CREATE INDEX IX_M_AK_URYM ON M_AK (URYM)")},
+       {}},
+  };
 }
 
 static QStringList tableNames() {

@@ -187,6 +187,10 @@ void tst_Codes::cCurSafe_data() {
   QTest::newRow("null") << QVariant() << qint64(0);
   QTest::newRow("word") << QVariant("x") << qint64(0);
   QTest::newRow("too large") << QVariant("99999999999999999999") << qint64(0);
+  // How the database driver hands over round decimals and their sums.
+  QTest::newRow("driver's exponent form") << QVariant("1e+06") << qint64(10000000000);
+  QTest::newRow("driver's negative exponent") << QVariant("-1.5e+07") << qint64(-150000000000);
+  QTest::newRow("driver's double noise") << QVariant("1.2345000000000002") << qint64(12345);
 }
 
 void tst_Codes::cCurSafe() {

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <array>
+#include <optional>
+
+class Db;
+
+// The figures of the progress screen and the progress report, computed without a window from
+// one selection: the six totals, the checkpoints of the month and one row per checkpoint.
+// Amounts are fixed point (core/Codes.h kCurrencyScale); the progress tables hold thousand
+// yen, the deals' estimate rows yen.
+
+// What the figures are for: a department (0 every department of every office), a staff member
+// of it (0 all of them) and the shown month (any day of it).
+struct ProgressSelection {
+  int bmno = 0;
+  int tnno = 0;
+  QDate month;
+};
+
+// The staff set every progress read joins on TNNO as BMTN: the staff members that belong now
+// to a department that exists, narrowed to the selection. Deleted rows count.
+struct StaffSet {
+  QString sql;          // a SELECT of BMNO, TNNO with "?" for each bound value
+  QVariantList params;  // the values of those "?", in order
+};
+StaffSet PNX_ProgressStaffSet(int bmno, int tnno);
+
+// The checkpoints of a month: the 1st, the Fridays after it (from the first one between the
+// 2nd and the 8th) and the month end; each inside the month, the last one its last day.
+QList<QDate> PNX_AZProgress_SetFriday(const QDate& dayOfMonth);
+// A checkpoint as the grid's row header shows it ("m/d"), and back (the year from the month).
+QString PNX_ProgressDayText(const QDate& day);
+QDate PNX_ProgressDayFromText(const QString& text, const QDate& dayOfMonth);
+
+// "#0.0" of numerator / divisor × 100, a half rounded away from zero; "0.0" for divisor 0.
+QString PNX_ProgressRatio(qint64 numerator, qint64 divisor);
+// An amount with thousands separators; a fraction is shown as stored, without trailing zeros.
+QString PNX_ProgressAmountText(qint64 amount);
+// An amount as plain decimal text with four places ("-1500.0000"), as the database gives it.
+QString PNX_CurrencyText(qint64 amount);
+
+// The six totals as the screen shows them: "#,#0" of each sum, empty when the sum is Null.
+struct ProgressTotals {
+  QString UMTarget, UKTarget, UZResult;  // sales: this month's, this fiscal year's target; last year's actual
+  QString AMTarget, AKTarget, AZResult;  // the same for gross profit
+};
+
+// Deal sums by likelihood: 確定 (G), 見込 (D, C, B, A), 失注 (NG).
+enum ProgressDealGroup { kDealFixed = 0, kDealExpected = 1, kDealLost = 2 };
+
+// One checkpoint row of the month grid.
+struct ProgressRow {
+  QDate day;
+  qint64 actualU = 0, actualA = 0;  // entered for this checkpoint (thousand yen)
+  qint64 cumU = 0, cumA = 0;        // from the fiscal year's first day through the checkpoint
+  qint64 monthU = 0, monthA = 0;    // this month's entries through the checkpoint
+  std::array<qint64, 3> dealU{}, dealA{};  // deal amounts in yen from the 1st through the checkpoint
+  QString ratioPlanU, ratioYearU, ratioLastU;  // against this month's, this year's target, last year
+  QString rateA;                               // gross profit against sales of the row
+  QString ratioPlanA, ratioYearA, ratioLastA;
+
+  // A deal sum in whole thousand yen, with thousands separators when `format`.
+  QString dealText(const std::array<qint64, 3>& sums, ProgressDealGroup g, bool format = false) const;
+  // The texts of grid columns 1 to 17 (amounts of columns 1, 2, 9 and 10 as amount texts).
+  QStringList cells() const;
+};
+
+struct ProgressSnapshot {
+  ProgressSelection selection;
+  ProgressTotals totals;
+  QList<QDate> checkpoints;
+  QList<ProgressRow> rows;
+};
+
+// The progress figures of one selection. Three reads: the fiscal year's targets, the dated
+// actuals of this and last fiscal year, the month's deals; each bucketed in C++.
+class ProgressCalc {
+ public:
+  ProgressCalc(Db& db, int accountMonth);
+
+  ProgressSnapshot snapshot(const ProgressSelection& sel);
+  ProgressTotals totals(const ProgressSelection& sel);
+  // The rows of the checkpoints, with the totals (as shown; an empty one counts 0) as divisors.
+  QList<ProgressRow> monthRows(const ProgressSelection& sel, const QList<QDate>& checkpoints,
+                               const ProgressTotals& totals);
+
+  // The statements of the three reads, for the benchmark's bare SQL beside the calculation.
+  struct Statement {
+    QString sql;
+    QVariantList params;
+  };
+  Statement targetsStatement(const ProgressSelection& sel) const;
+  Statement actualsStatement(const ProgressSelection& sel) const;
+  Statement dealsStatement(const ProgressSelection& sel) const;
+
+ private:
+  struct DatedSum {
+    QString key;  // YMD of an actual; the date key of a deal
+    int group = -1;
+    qint64 u = 0, a = 0;
+  };
+  struct Targets {
+    std::optional<qint64> monthU, monthA, yearU, yearA;
+  };
+  Targets readTargets(const ProgressSelection& sel);
+  QList<DatedSum> readActuals(const ProgressSelection& sel);
+  QList<DatedSum> readDeals(const ProgressSelection& sel);
+  ProgressTotals makeTotals(const ProgressSelection& sel, const Targets& t, const QList<DatedSum>& actuals) const;
+  QList<ProgressRow> makeRows(const QList<QDate>& checkpoints, const ProgressTotals& totals, const QList<DatedSum>& actuals,
+                              const QList<DatedSum>& deals) const;
+  void fiscalYear(const QDate& month, QString& fromYM, QString& toYM) const;
+
+  Db& m_db;
+  int m_accountMonth;
+};

@@ -1,0 +1,390 @@
+#include "progress/frmAZProgress.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "core/ComboFill.h"
+#include "core/GridServices.h"
+#include "core/HourGlass.h"
+#include "core/Log.h"
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "core/WorkFolder.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/run/Clock.h"
+
+namespace {
+
+const QString kScreenName = QStringLiteral("進捗画面");
+constexpr int kCols = 17;
+
+QLabel* figureLabel(QWidget* parent, const char* name) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QLatin1String(name));
+  l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  l->setFrameShape(QFrame::Panel);
+  l->setFrameShadow(QFrame::Sunken);
+  l->setMinimumWidth(110);
+  l->setAutoFillBackground(true);
+  QPalette p = l->palette();
+  p.setColor(QPalette::Window, Qt::white);
+  l->setPalette(p);
+  return l;
+}
+
+QLabel* titleLabel(QWidget* parent, const char* name, const QString& caption) {
+  auto* l = new QLabel(caption, parent);
+  l->setObjectName(QLatin1String(name));
+  l->setAlignment(Qt::AlignCenter);
+  return l;
+}
+
+// A totals frame: three titles over three figures.
+QGroupBox* totalsFrame(QWidget* parent, const char* name, const QString& caption, QList<QLabel*> titles,
+                       QList<QLabel*> figures) {
+  auto* box = new QGroupBox(caption, parent);
+  box->setObjectName(QLatin1String(name));
+  auto* g = new QGridLayout(box);
+  g->setContentsMargins(8, 4, 8, 6);
+  g->setHorizontalSpacing(6);
+  g->setVerticalSpacing(2);
+  for (int i = 0; i < 3; ++i) {
+    titles[i]->setParent(box);
+    figures[i]->setParent(box);
+    g->addWidget(titles[i], 0, i);
+    g->addWidget(figures[i], 1, i);
+  }
+  return box;
+}
+
+int selectedKey(const QComboBox* cmb) {
+  if (!cmb || cmb->currentIndex() < 1) return 0;
+  return cmb->currentData().toInt();
+}
+
+}  // namespace
+
+frmAZProgress::frmAZProgress(RunContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx) {
+  setObjectName(QStringLiteral("frmAZProgress"));
+  setWindowTitle(QStringLiteral("進捗"));
+  setAutoFillBackground(true);
+
+  lblSection = new QLabel(QStringLiteral("部門名"), this);
+  lblSection->setObjectName(QStringLiteral("lblSection"));
+  cmbBumon = new QComboBox(this);
+  cmbBumon->setObjectName(QStringLiteral("cmbBumon"));
+  cmbBumon->setMinimumWidth(170);
+  txtBumon = new QLineEdit(this);
+  txtBumon->setObjectName(QStringLiteral("txtBumon"));
+  txtBumon->hide();
+  lblCharge = new QLabel(QStringLiteral("担当者名"), this);
+  lblCharge->setObjectName(QStringLiteral("lblCharge"));
+  cmbTanto = new QComboBox(this);
+  cmbTanto->setObjectName(QStringLiteral("cmbTanto"));
+  cmbTanto->setMinimumWidth(150);
+  txtTanto = new QLineEdit(this);
+  txtTanto->setObjectName(QStringLiteral("txtTanto"));
+  txtTanto->hide();
+  lblYMD = new QLabel(QStringLiteral("年月"), this);
+  lblYMD->setObjectName(QStringLiteral("lblYMD"));
+  dtpYMD = new QDateEdit(this);
+  dtpYMD->setObjectName(QStringLiteral("dtpYMD"));
+  dtpYMD->setDisplayFormat(QStringLiteral("yyyy/MM"));
+  dtpYMD->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+  dtpYMD->setCalendarPopup(true);
+  dtpYMD->setMinimumWidth(90);
+  cmdBack = new QPushButton(QStringLiteral("◀"), this);
+  cmdBack->setObjectName(QStringLiteral("cmdBack"));
+  cmdBack->setToolTip(QStringLiteral("前の月を表示します"));
+  cmdBack->setFixedWidth(32);
+  cmdNext = new QPushButton(QStringLiteral("▶"), this);
+  cmdNext->setObjectName(QStringLiteral("cmdNext"));
+  cmdNext->setToolTip(QStringLiteral("次の月を表示します"));
+  cmdNext->setFixedWidth(32);
+  cmdSearch = new QPushButton(QStringLiteral("検索"), this);
+  cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+  fmeCheck = new QGroupBox(this);
+  fmeCheck->setObjectName(QStringLiteral("fmeCheck"));
+  auto* checkRow = new QHBoxLayout(fmeCheck);
+  checkRow->setContentsMargins(8, 2, 8, 2);
+  for (int i = 0; i < 2; ++i) {
+    auto* opt = new QRadioButton(i == 0 ? QStringLiteral("売上") : QStringLiteral("粗利"), fmeCheck);
+    opt->setObjectName(QStringLiteral("optValue%1").arg(i));
+    checkRow->addWidget(opt);
+    optValue << opt;
+  }
+  optValue[0]->setChecked(true);
+  cmdTotal = new QPushButton(QStringLiteral("集計"), this);
+  cmdTotal->setObjectName(QStringLiteral("cmdTotal"));
+  cmdPrint = new QPushButton(QStringLiteral("印刷"), this);
+  cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+
+  fraResult = new QWidget(this);
+  fraResult->setObjectName(QStringLiteral("fraResult"));
+  lblUMTarget = figureLabel(this, "lblUMTarget");
+  lblUKTarget = figureLabel(this, "lblUKTarget");
+  lblUZResult = figureLabel(this, "lblUZResult");
+  lblAMTarget = figureLabel(this, "lblAMTarget");
+  lblAKTarget = figureLabel(this, "lblAKTarget");
+  lblAZResult = figureLabel(this, "lblAZResult");
+  lblUMTarget_Title = titleLabel(this, "lblUMTarget_Title", QStringLiteral("今月目標"));
+  lblUKTarget_Title = titleLabel(this, "lblUKTarget_Title", QStringLiteral("今期目標"));
+  lblUZResult_Title = titleLabel(this, "lblUZResult_Title", QStringLiteral("前期実績"));
+  lblAMTarget_Title = titleLabel(this, "lblAMTarget_Title", QStringLiteral("今月目標"));
+  lblAKTarget_Title = titleLabel(this, "lblAKTarget_Title", QStringLiteral("今期目標"));
+  lblAZResult_Title = titleLabel(this, "lblAZResult_Title", QStringLiteral("前期実績"));
+  fmeUriage = totalsFrame(fraResult, "fmeUriage", QStringLiteral("売上(千円)"),
+                          {lblUMTarget_Title, lblUKTarget_Title, lblUZResult_Title}, {lblUMTarget, lblUKTarget, lblUZResult});
+  fmeArari = totalsFrame(fraResult, "fmeArari", QStringLiteral("粗利(千円)"),
+                         {lblAMTarget_Title, lblAKTarget_Title, lblAZResult_Title}, {lblAMTarget, lblAKTarget, lblAZResult});
+  cmdTarget = new QPushButton(QStringLiteral("目標設定"), fraResult);
+  cmdTarget->setObjectName(QStringLiteral("cmdTarget"));
+  spdList = new SpreadGrid(fraResult);
+  spdList->setObjectName(QStringLiteral("spdList"));
+  fmeGraph = new QGroupBox(fraResult);
+  fmeGraph->setObjectName(QStringLiteral("fmeGraph"));
+  fmeGraph->setFlat(true);
+  fmeMonth = new QGroupBox(QStringLiteral("売上(月別)(千円)"), fmeGraph);
+  fmeMonth->setObjectName(QStringLiteral("fmeMonth"));
+  fmeSum = new QGroupBox(QStringLiteral("売上(累計)(千円)"), fmeGraph);
+  fmeSum->setObjectName(QStringLiteral("fmeSum"));
+  auto* graphs = new QHBoxLayout(fmeGraph);
+  graphs->setContentsMargins(0, 0, 0, 0);
+  graphs->addWidget(fmeMonth, 1);
+  graphs->addWidget(fmeSum, 1);
+  stsMain = new QStatusBar(this);
+  stsMain->setObjectName(QStringLiteral("stsMain"));
+  stsMain->setSizeGripEnabled(false);
+
+  auto* bar = new QHBoxLayout;
+  bar->setSpacing(6);
+  bar->addWidget(lblSection);
+  bar->addWidget(cmbBumon);
+  bar->addSpacing(10);
+  bar->addWidget(lblCharge);
+  bar->addWidget(cmbTanto);
+  bar->addSpacing(10);
+  bar->addWidget(lblYMD);
+  bar->addWidget(cmdBack);
+  bar->addWidget(dtpYMD);
+  bar->addWidget(cmdNext);
+  bar->addSpacing(6);
+  bar->addWidget(cmdSearch);
+  bar->addSpacing(16);
+  bar->addWidget(fmeCheck);
+  bar->addStretch(1);
+  bar->addWidget(cmdTotal);
+  bar->addWidget(cmdPrint);
+
+  auto* totalsRow = new QHBoxLayout;
+  totalsRow->addWidget(fmeUriage);
+  totalsRow->addWidget(fmeArari);
+  totalsRow->addWidget(cmdTarget, 0, Qt::AlignBottom);
+  totalsRow->addStretch(1);
+  auto* result = new QVBoxLayout(fraResult);
+  result->setContentsMargins(0, 0, 0, 0);
+  result->setSpacing(6);
+  result->addLayout(totalsRow);
+  result->addWidget(spdList);
+  result->addWidget(fmeGraph, 1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 6, 8, 0);
+  layout->setSpacing(6);
+  layout->addLayout(bar);
+  layout->addWidget(fraResult, 1);
+  layout->addStretch(0);
+  layout->addWidget(stsMain);
+
+  // 目標設定, 集計 and the print come with their own work; until then they stay off.
+  cmdTarget->setEnabled(false);
+  cmdTotal->setEnabled(false);
+  cmdPrint->setEnabled(false);
+
+  spdList->setToolTipProvider([this](int col, int row) { return toolTipOf(col, row); });
+  connect(cmbBumon, &QComboBox::activated, this, &frmAZProgress::cmbBumon_Click);
+  connect(cmbTanto, &QComboBox::activated, this, &frmAZProgress::selectionChanged);
+  connect(dtpYMD, &QDateEdit::dateChanged, this, &frmAZProgress::selectionChanged);
+  connect(cmdSearch, &QPushButton::clicked, this, &frmAZProgress::frmAZProgress_DispData);
+  connect(cmdBack, &QPushButton::clicked, this, [this] { moveMonth(cmdBack, cmdNext, -1); });
+  connect(cmdNext, &QPushButton::clicked, this, [this] { moveMonth(cmdNext, cmdBack, 1); });
+  for (int i = 0; i < optValue.size(); ++i)
+    connect(optValue[i], &QRadioButton::clicked, this, [this, i] { optValue_Click(i); });
+
+  // Loading: the remembered selection is filled in without any clearing, then one refresh.
+  HourGlass hourGlass;
+  PNX_WriteLog(m_ctx, kScreenName + QStringLiteral(" LOAD"));
+  dtpYMD->setDate(m_ctx.clock.now().date());
+  PNX_ComboSet_Bumon(m_ctx, cmbBumon, false);
+  PNX_Combo_ChangeHeight(this);
+  PNX_ComboBoxSelect(cmbBumon, m_ctx.login.searchBmno);
+  PNX_ComboBoxSelect(cmbTanto, m_ctx.login.searchTnno);
+  frmAZProgress_DispData();
+  PNX_UserLblVisibleSet(m_ctx, this);
+  m_loaded = true;
+}
+
+frmAZProgress::~frmAZProgress() = default;
+
+void frmAZProgress::RefreshData() { frmAZProgress_DispData(); }
+
+ProgressSelection frmAZProgress::selection() const {
+  ProgressSelection s;
+  s.bmno = selectedKey(cmbBumon);
+  s.tnno = selectedKey(cmbTanto);
+  s.month = dtpYMD->date();
+  return s;
+}
+
+void frmAZProgress::frmAZProgress_DispData() {
+  HourGlass hourGlass;
+  stsMain->clearMessage();
+  if (!frmAZProgress_GetTotal()) return;
+  spdList->setRedraw(false);
+  frmAZProgress_InitialSpd();
+  const bool filled = frmAZProgress_GetMonthData();
+  spdList->setRedraw(true);
+  if (filled) setResultVisible(true);
+}
+
+bool frmAZProgress::frmAZProgress_GetTotal() {
+  try {
+    // One snapshot per refresh: the totals now, the rows for the month data after the build.
+    m_snapshot = ProgressCalc(m_ctx.db(), m_ctx.login.accountMonth).snapshot(selection());
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmAZProgress_GetTotal"), e);
+    return false;
+  }
+  const ProgressTotals& t = m_snapshot.totals;
+  lblUMTarget->setText(t.UMTarget);
+  lblAMTarget->setText(t.AMTarget);
+  lblUZResult->setText(t.UZResult);
+  lblAZResult->setText(t.AZResult);
+  lblUKTarget->setText(t.UKTarget);
+  lblAKTarget->setText(t.AKTarget);
+  return true;
+}
+
+void frmAZProgress::frmAZProgress_InitialGrid() { m_checkpoints = PNX_AZProgress_SetFriday(dtpYMD->date()); }
+
+void frmAZProgress::frmAZProgress_InitialSpd() {
+  if (!m_layoutLoaded) {
+    if (!PNX_GridLoadLayout(m_ctx, *spdList, QStringLiteral("frmAZProgress"))) return;
+    m_layoutLoaded = true;
+  }
+  PNX_GridSetColors(m_ctx, *spdList);
+  frmAZProgress_InitialGrid();
+  spdList->setMaxRows(int(m_checkpoints.size()));
+  spdList->setColWidth(0, 10.1);
+  spdList->setHeaderText(0, 2, QStringLiteral("日付"));
+  for (int r = 1; r <= m_checkpoints.size(); ++r) spdList->setText(0, r, PNX_ProgressDayText(m_checkpoints[r - 1]));
+  spdList->setLocked(-1, -1, false);
+  if (selectedKey(cmbTanto) > 0) {
+    spdList->setLocked(2, 1, 8, spdList->maxRows(), true);
+    spdList->setLocked(10, 1, kCols, spdList->maxRows(), true);
+  } else {
+    spdList->setLocked(1, 1, kCols, spdList->maxRows(), true);
+  }
+  int h = spdList->horizontalScrollBar()->isVisible() ? spdList->horizontalScrollBar()->height() : 0;
+  for (int r = 0; r < spdList->model()->rowCount(); ++r) h += spdList->rowHeight(r);
+  spdList->setFixedHeight(h + spdList->horizontalHeader()->height() + 2 * spdList->frameWidth());
+}
+
+bool frmAZProgress::frmAZProgress_GetMonthData() {
+  if (!m_layoutLoaded || m_snapshot.checkpoints != m_checkpoints) return false;
+  for (int r = 1; r <= m_snapshot.rows.size(); ++r) spdList->setRowTexts(r, m_snapshot.rows[r - 1].cells());
+  return true;
+}
+
+void frmAZProgress::frmAZProgress_ClearData() {
+  stsMain->clearMessage();
+  for (QLabel* l : {lblUMTarget, lblAMTarget, lblUZResult, lblAZResult, lblUKTarget, lblAKTarget}) l->clear();
+  for (int r = 1; r <= spdList->maxRows(); ++r)
+    for (int c = 1; c <= spdList->maxCols(); ++c) spdList->setText(c, r, QStringLiteral("0"));
+}
+
+void frmAZProgress::setResultVisible(bool visible) { fraResult->setVisible(visible); }
+
+bool frmAZProgress::resultVisible() const { return !fraResult->isHidden(); }
+
+void frmAZProgress::cmbBumon_Click() {
+  PNX_ComboSet_Tanto(m_ctx, cmbTanto, cmbBumon, false);
+  PNX_ComboListPlus(this, cmbTanto);
+  if (m_loaded) {
+    frmAZProgress_ClearData();
+    setResultVisible(false);
+  }
+}
+
+void frmAZProgress::selectionChanged() {
+  if (!m_loaded) return;
+  frmAZProgress_ClearData();
+  setResultVisible(false);
+}
+
+void frmAZProgress::moveMonth(QPushButton* own, QPushButton* other, int months) {
+  // A move in progress keeps its own button off; the other refuses until it is done.
+  if (!other->isEnabled()) return;
+  {
+    HourGlass hourGlass;
+    other->setFocus();
+    own->setEnabled(false);
+    dtpYMD->setDate(dtpYMD->date().addMonths(months));
+    if (m_loaded) frmAZProgress_DispData();
+  }
+  own->setEnabled(true);
+  own->setFocus();
+}
+
+void frmAZProgress::optValue_Click(int index) {
+  const QString caption = optValue[index]->text();
+  fmeMonth->setTitle(caption + QStringLiteral("(月別)(千円)"));
+  fmeSum->setTitle(caption + QStringLiteral("(累計)(千円)"));
+  if (m_loaded) frmAZProgress_DispData();
+}
+
+QString frmAZProgress::toolTipOf(int col, int row) const {
+  if (row < 1) return {};
+  switch (col) {
+    case 2: return QStringLiteral("売上実績の今期累計です。");
+    case 3: return QStringLiteral("G(売上)の売上額です。");
+    case 4: return QStringLiteral("A(受注)、B(確定)、C(見込)、D(推定)、の売上額です。");
+    case 5: return QStringLiteral("NG(失注)の売上額です。");
+    case 6: return QStringLiteral("今月売上実績/今月売上目標です。");
+    case 7: return QStringLiteral("今期売上実績/今期売上目標です。");
+    case 8: return QStringLiteral("今期売上実績/前期売上実績です。");
+    case 10: return QStringLiteral("粗利実績の今期累計です。");
+    case 11: return QStringLiteral("G(売上)の粗利です。");
+    case 12: return QStringLiteral("A(受注)、B(確定)、C(見込)、D(推定)、の粗利です。");
+    case 13: return QStringLiteral("NG(失注)の粗利です。");
+    case 14: return QStringLiteral("売上実績/粗利です。");
+    case 15: return QStringLiteral("今月粗利実績/今月粗利目標です。");
+    case 16: return QStringLiteral("今期粗利実績/今期粗利目標です。");
+    case 17: return QStringLiteral("今期粗利実績/前期粗利実績です。");
+    default: return {};
+  }
+}
+
+void frmAZProgress::closeEvent(QCloseEvent* event) {
+  if (!m_unloaded) {
+    m_unloaded = true;
+    // Closing never fails: a workbook that cannot be deleted stays, the log may be missing.
+    try {
+      m_checkpoints.clear();
+      if (!m_ctx.analyzeOutFile.trimmed().isEmpty()) PNX_SetAnalyzeOutFile(m_ctx, QString());
+      PNX_WriteLog(m_ctx, kScreenName + QStringLiteral(" UNLOAD"));
+    } catch (...) {
+    }
+  }
+  event->accept();
+}

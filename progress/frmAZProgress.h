@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QWidget>
+
+#include "core/Selection.h"
+#include "progress/ProgressCalc.h"
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class RunContext;
+class SpreadGrid;
+
+// The progress screen (進捗): for a department or a staff member and a month, this month's and
+// this fiscal year's targets against last year's actuals, and a grid of the month's
+// checkpoints with actuals, deal amounts and ratios. The figures come from ProgressCalc.
+class frmAZProgress : public QWidget, public SearchSelectionSource {
+  Q_OBJECT
+ public:
+  explicit frmAZProgress(RunContext& ctx, QWidget* parent = nullptr);
+  ~frmAZProgress() override;
+
+  QComboBox* selectionBumonCombo() const override { return cmbBumon; }
+  QComboBox* selectionTantoCombo() const override { return cmbTanto; }
+
+  // The main refresh; the shell calls it by name after the colours changed.
+  Q_INVOKABLE void RefreshData();
+
+  // The main refresh: totals, grid build, month data; shows the result area when complete.
+  void frmAZProgress_DispData();
+  // Empties the totals and the status text and sets every grid cell to "0".
+  void frmAZProgress_ClearData();
+  // Shows or hides the result area (totals, 目標設定, grid, charts) as a whole.
+  void setResultVisible(bool visible);
+  bool resultVisible() const;
+
+  // The selection as the figures take it.
+  ProgressSelection selection() const;
+  // The checkpoints of the last grid build.
+  const QList<QDate>& checkpoints() const { return m_checkpoints; }
+  // The figures of the last main refresh.
+  const ProgressSnapshot& snapshot() const { return m_snapshot; }
+
+  QLabel* lblSection;
+  QComboBox* cmbBumon;
+  QLineEdit* txtBumon;
+  QLabel* lblCharge;
+  QComboBox* cmbTanto;
+  QLineEdit* txtTanto;
+  QLabel* lblYMD;
+  QDateEdit* dtpYMD;
+  QPushButton* cmdBack;
+  QPushButton* cmdNext;
+  QPushButton* cmdSearch;
+  QPushButton* cmdPrint;
+  QPushButton* cmdTotal;
+  QPushButton* cmdTarget;
+  QGroupBox* fmeUriage;
+  QLabel* lblUMTarget_Title;
+  QLabel* lblUKTarget_Title;
+  QLabel* lblUZResult_Title;
+  QLabel* lblUMTarget;
+  QLabel* lblUKTarget;
+  QLabel* lblUZResult;
+  QGroupBox* fmeArari;
+  QLabel* lblAMTarget_Title;
+  QLabel* lblAKTarget_Title;
+  QLabel* lblAZResult_Title;
+  QLabel* lblAMTarget;
+  QLabel* lblAKTarget;
+  QLabel* lblAZResult;
+  QGroupBox* fmeCheck;
+  QList<QRadioButton*> optValue;  // 0 売上, 1 粗利
+  QWidget* fraResult;             // the result area
+  QGroupBox* fmeGraph;
+  QGroupBox* fmeMonth;
+  QGroupBox* fmeSum;
+  SpreadGrid* spdList;
+  QStatusBar* stsMain;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  bool frmAZProgress_GetTotal();
+  void frmAZProgress_InitialGrid();
+  void frmAZProgress_InitialSpd();
+  bool frmAZProgress_GetMonthData();
+
+  void cmbBumon_Click();
+  void selectionChanged();
+  void moveMonth(QPushButton* own, QPushButton* other, int months);
+  void optValue_Click(int index);
+  QString toolTipOf(int col, int row) const;
+
+  RunContext& m_ctx;
+  bool m_loaded = false;
+  bool m_layoutLoaded = false;
+  bool m_unloaded = false;
+  QList<QDate> m_checkpoints;
+  ProgressSnapshot m_snapshot;
+};

@@ -1,0 +1,324 @@
+#include <QSqlQuery>
+#include <QTest>
+
+#include "ProgressFixture.h"
+#include "TestProgram.h"
+#include "core/Codes.h"
+#include "core/RunContext.h"
+#include "progress/ProgressCalc.h"
+
+using namespace progressfixture;
+
+namespace {
+
+QList<QDate> days(const QDate& month, const QList<int>& list) {
+  QList<QDate> out;
+  for (int d : list) out << QDate(month.year(), month.month(), d);
+  return out;
+}
+
+QStringList captions(const ProgressTotals& t) {
+  return {t.UMTarget, t.UKTarget, t.UZResult, t.AMTarget, t.AKTarget, t.AZResult};
+}
+
+// The figures as the long-hand statements compute them: one statement per total, three per
+// checkpoint row, dates compared through COALESCE and LEFT as the old reads did.
+class PerRowStatements {
+ public:
+  PerRowStatements(Db& db, int accountMonth, const ProgressSelection& sel) : m_db(db), m_acct(accountMonth), m_sel(sel) {
+    m_staff = QStringLiteral(" SELECT BM.BMNO ,TN.TNNO FROM M_BM BM INNER JOIN M_TN TN ON BM.BMNO=TN.BMNO WHERE 1=1");
+    if (sel.bmno > 0) {
+      m_staff += QStringLiteral(" AND BM.BMNO=?");
+      m_params << sel.bmno;
+    }
+    if (sel.tnno > 0) {
+      m_staff += QStringLiteral(" AND TNNO=?");
+      m_params << sel.tnno;
+    }
+  }
+
+  ProgressTotals totals() {
+    const QString ym = m_sel.month.toString("yyyyMM");
+    QString from, to, pFrom, pTo;
+    PNX_GetYearRange(m_sel.month.toString("yyyy/MM"), m_acct, from, to);
+    PNX_GetYearRange(m_sel.month.addYears(-1).toString("yyyy/MM"), m_acct, pFrom, pTo);
+    ProgressTotals t;
+    QStringList v = sums("SELECT SUM(PG.M_URIAGE) URIAGE,SUM(PG.M_ARARI) ARARI FROM T_PROGRESS PG", "WHERE PG.YM=?", {ym});
+    t.UMTarget = v[0];
+    t.AMTarget = v[1];
+    v = sums("SELECT SUM(PG.JISSEKI_U) URIAGE,SUM(PG.JISSEKI_A) ARARI FROM T_PROGRESS_J PG",
+             "WHERE LEFT(PG.YMD,6) Between ? AND ?", {pFrom, pTo});
+    t.UZResult = v[0];
+    t.AZResult = v[1];
+    v = sums("SELECT SUM(PG.M_URIAGE) URIAGE,SUM(PG.M_ARARI) ARARI FROM T_PROGRESS PG", "WHERE PG.YM Between ? AND ?",
+             {from, to});
+    t.UKTarget = v[0];
+    t.AKTarget = v[1];
+    return t;
+  }
+
+  QList<QStringList> rows(const QList<QDate>& cps, const ProgressTotals& t) {
+    QString from, to;
+    PNX_GetYearRange(cps.first().toString("yyyy/MM"), m_acct, from, to);
+    const QString fiscalStart = from + "01";
+    const QDate monthEnd = QDate(cps.first().year(), cps.first().month(), 1).addMonths(1).addDays(-1);
+    const QString firstKey = cps.first().toString("yyyyMMdd");
+    qint64 monthU = 0, monthA = 0;
+    QList<QStringList> out;
+    for (int i = 0; i < cps.size(); ++i) {
+      const QString key = cps[i].toString("yyyyMMdd");
+      const QString upper = cps[i] == monthEnd ? cps[i].toString("yyyyMM") + "99" : key;
+      const QStringList deals = dealSums(i == 0, firstKey, upper);
+      const QList<qint64> act = amounts("FROM T_PROGRESS_J PG", "WHERE COALESCE(PG.YMD,'00000000') =?", {key});
+      const QList<qint64> cum =
+          amounts("FROM T_PROGRESS_J PG", "WHERE COALESCE(PG.YMD,'00000000') BETWEEN ? AND ?", {fiscalStart, upper});
+      monthU += act[0];
+      monthA += act[1];
+      out << QStringList{PNX_ProgressAmountText(act[0]), PNX_ProgressAmountText(cum[0]),
+                         deals[0], deals[1], deals[2],
+                         PNX_ProgressRatio(monthU, PNX_CCurSafe(t.UMTarget)),
+                         PNX_ProgressRatio(cum[0], PNX_CCurSafe(t.UKTarget)),
+                         PNX_ProgressRatio(cum[0], PNX_CCurSafe(t.UZResult)),
+                         PNX_ProgressAmountText(act[1]), PNX_ProgressAmountText(cum[1]),
+                         deals[3], deals[4], deals[5],
+                         PNX_ProgressRatio(act[1], act[0]),
+                         PNX_ProgressRatio(monthA, PNX_CCurSafe(t.AMTarget)),
+                         PNX_ProgressRatio(cum[1], PNX_CCurSafe(t.AKTarget)),
+                         PNX_ProgressRatio(cum[1], PNX_CCurSafe(t.AZResult))};
+    }
+    return out;
+  }
+
+ private:
+  QString join(const QString& head, const QString& where) const {
+    return head + " INNER JOIN (" + m_staff + ") BMTN ON PG.TNNO=BMTN.TNNO " + where;
+  }
+  QStringList sums(const QString& head, const QString& where, const QVariantList& more) {
+    QSqlQuery q = m_db.execExact(join(head, where), m_params + more);
+    if (!q.next()) return {QString(), QString()};
+    return {q.value(0).isNull() ? QString() : PNX_FormatAmount(PNX_CurrencyText(PNX_CCurSafe(q.value(0)))),
+            q.value(1).isNull() ? QString() : PNX_FormatAmount(PNX_CurrencyText(PNX_CCurSafe(q.value(1))))};
+  }
+  QList<qint64> amounts(const QString& from, const QString& where, const QVariantList& more) {
+    QSqlQuery q = m_db.execExact(join("SELECT SUM(PG.JISSEKI_U) URIAGE,SUM(PG.JISSEKI_A) ARARI " + from, where),
+                                 m_params + more);
+    q.next();
+    return {PNX_CCurSafe(q.value(0)), PNX_CCurSafe(q.value(1))};
+  }
+  QStringList dealSums(bool firstRow, const QString& firstKey, const QString& upper) {
+    const QStringList names[3] = {{"URIAGE2", "ARARI2"}, {"URIAGE3", "ARARI3"}, {"URIAGE4", "ARARI4"}};
+    const QString groups[3] = {" AND AK.KAKUDO=5", " AND AK.KAKUDO IN(1 ,2 ,3 ,4 )", " AND AK.KAKUDO=255"};
+    QStringList inner;
+    QVariantList params;
+    for (int g = 0; g < 3; ++g) {
+      QStringList cols;
+      for (int k = 0; k < 3; ++k) {
+        cols << (k == g ? "SUM(AKES.URIAGE) " : "Null ") + names[k][0];
+        cols << (k == g ? "SUM(AKES.ARARI) " : "Null ") + names[k][1];
+      }
+      QString s = "SELECT " + cols.join(',') + " FROM M_AK AK INNER JOIN (" + m_staff +
+                  ") BMTN ON AK.TNNO=BMTN.TNNO"
+                  " LEFT JOIN T_AKES AKES ON (AK.AKESSEQ = AKES.AKESSEQ) AND (AK.AKNO = AKES.AKNO) AND (AK.DEL_FLG=0)"
+                  " WHERE CASE WHEN COALESCE(AK.DLYMD,'0')='0' THEN COALESCE(AK.URYM,'000000') || '99'"
+                  " ELSE COALESCE(AK.DLYMD,'00000000') END ";
+      params << m_params;
+      if (firstRow) {
+        s += "=?";
+        params << firstKey;
+      } else {
+        s += "BETWEEN ? AND ?";
+        params << firstKey << upper;
+      }
+      inner << s + groups[g];
+    }
+    QSqlQuery q = m_db.execExact(
+        "SELECT MAX(URIAGE2) URIAGE2, MAX(URIAGE3) URIAGE3, MAX(URIAGE4) URIAGE4, MAX(ARARI2) ARARI2,"
+        " MAX(ARARI3) ARARI3, MAX(ARARI4) ARARI4 FROM (" + inner.join(" UNION ALL ") + ") TOTAL",
+        params);
+    q.next();
+    QStringList out;
+    for (int i = 0; i < 6; ++i) out << PNX_ToThousand(PNX_CurrencyText(PNX_CCurSafe(q.value(i))), false);
+    return out;
+  }
+
+  Db& m_db;
+  int m_acct;
+  ProgressSelection m_sel;
+  QString m_staff;
+  QVariantList m_params;
+};
+
+}  // namespace
+
+class tst_ProgressCalc : public QObject {
+  Q_OBJECT
+ private slots:
+  void checkpoints_data();
+  void checkpoints();
+  void dayTextGivesTheDateBack();
+  void ratio_data();
+  void ratio();
+  void totals_data();
+  void totals();
+  void cells_data();
+  void cells();
+  void bucketedReadsEqualPerRowStatements();
+};
+
+void tst_ProgressCalc::checkpoints_data() {
+  QTest::addColumn<QDate>("month");
+  QTest::addColumn<QList<int>>("expected");
+  QTest::newRow("2024/04 Monday the 1st") << QDate(2024, 4, 15) << QList<int>{1, 5, 12, 19, 26, 30};
+  QTest::newRow("2024/03 Friday the 1st") << QDate(2024, 3, 31) << QList<int>{1, 8, 15, 22, 29, 31};
+  QTest::newRow("2025/02 Saturday, 28 days") << QDate(2025, 2, 1) << QList<int>{1, 7, 14, 21, 28};
+  QTest::newRow("2008/02 Friday, 29 days") << QDate(2008, 2, 29) << QList<int>{1, 8, 15, 22, 29};
+  QTest::newRow("2030/02 Friday, 28 days") << QDate(2030, 2, 10) << QList<int>{1, 8, 15, 22, 28};
+  QTest::newRow("2024/11 Friday, 30 days") << QDate(2024, 11, 1) << QList<int>{1, 8, 15, 22, 29, 30};
+  QTest::newRow("2024/05 Thursday the 30th end") << QDate(2024, 5, 2) << QList<int>{1, 3, 10, 17, 24, 31};
+}
+
+void tst_ProgressCalc::checkpoints() {
+  QFETCH(QDate, month);
+  QFETCH(QList<int>, expected);
+  QCOMPARE(PNX_AZProgress_SetFriday(month), days(month, expected));
+}
+
+void tst_ProgressCalc::dayTextGivesTheDateBack() {
+  for (const QDate& d : PNX_AZProgress_SetFriday(QDate(2024, 12, 3))) {
+    QCOMPARE(PNX_ProgressDayFromText(PNX_ProgressDayText(d), QDate(2024, 12, 3)), d);
+  }
+  QCOMPARE(PNX_ProgressDayText(QDate(2024, 4, 7)), QStringLiteral("4/7"));
+  QVERIFY(!PNX_ProgressDayFromText(QStringLiteral("日付"), QDate(2024, 4, 1)).isValid());
+}
+
+void tst_ProgressCalc::ratio_data() {
+  QTest::addColumn<qint64>("numerator");
+  QTest::addColumn<qint64>("divisor");
+  QTest::addColumn<QString>("expected");
+  const qint64 k = kCurrencyScale;
+  QTest::newRow("tie away from zero") << 49 * k << 400 * k << "12.3";
+  QTest::newRow("negative tie") << -49 * k << 400 * k << "-12.3";
+  QTest::newRow("a third") << 1 * k << 3 * k << "33.3";
+  QTest::newRow("two thirds") << 2 * k << 3 * k << "66.7";
+  QTest::newRow("whole") << 100 * k << 1000 * k << "10.0";
+  QTest::newRow("above a hundred") << 2500 * k << 1000 * k << "250.0";
+  QTest::newRow("divisor 0") << 5 * k << qint64(0) << "0.0";
+  QTest::newRow("both 0") << qint64(0) << qint64(0) << "0.0";
+  QTest::newRow("negative divisor") << 1 * k << -8 * k << "-12.5";
+  QTest::newRow("fractions") << 125 * k / 10 << 1000 * k << "1.3";
+  QTest::newRow("large") << 900000000000 * k << 3 * k << "30000000000000.0";
+}
+
+void tst_ProgressCalc::ratio() {
+  QFETCH(qint64, numerator);
+  QFETCH(qint64, divisor);
+  QFETCH(QString, expected);
+  QCOMPARE(PNX_ProgressRatio(numerator, divisor), expected);
+}
+
+void tst_ProgressCalc::totals_data() {
+  QTest::addColumn<int>("accountMonth");
+  QTest::addColumn<int>("bmno");
+  QTest::addColumn<int>("tnno");
+  QTest::addColumn<QDate>("month");
+  QTest::addColumn<QStringList>("expected");  // UM, UK, UZ, AM, AK, AZ
+  const QDate apr(2024, 4, 15);
+  QTest::newRow("staff member") << 4 << kDept1 << kTaro << apr << QStringList{"1,000", "1,234", "400", "300", "360", "120"};
+  QTest::newRow("staff member, Null sales target")
+      << 4 << kDept2 << kHanako << apr << QStringList{"", "", "1,000", "120", "120", "200"};
+  QTest::newRow("department, deleted staff count")
+      << 4 << kDept1 << 0 << apr << QStringList{"1,050", "1,284", "400", "310", "370", "120"};
+  QTest::newRow("blank spans every office")
+      << 4 << 0 << 0 << apr << QStringList{"1,550", "1,784", "1,400", "530", "590", "320"};
+  QTest::newRow("staff without a department row never counts")
+      << 4 << 0 << kStray << apr << QStringList{"", "", "", "", "", ""};
+  QTest::newRow("fiscal start 1") << 1 << kDept1 << kTaro << apr << QStringList{"1,000", "1,200", "5,100", "300", "360", "5,030"};
+  QTest::newRow("March closes fiscal 2024")
+      << 4 << kDept1 << kTaro << QDate(2025, 3, 1) << QStringList{"34", "1,234", "400", "", "360", "120"};
+  QTest::newRow("nothing last year") << 4 << kDept1 << kTaro << QDate(2023, 5, 1)
+                                     << QStringList{"", "9,999", "5,000", "", "9,999", "5,000"};
+}
+
+void tst_ProgressCalc::totals() {
+  QFETCH(int, accountMonth);
+  QFETCH(int, bmno);
+  QFETCH(int, tnno);
+  QFETCH(QDate, month);
+  QFETCH(QStringList, expected);
+  TestProgram p;
+  prepare(p);
+  const ProgressSelection s{bmno, tnno, month};
+  QCOMPARE(captions(ProgressCalc(p.ctx->db(), accountMonth).totals(s)), expected);
+  QCOMPARE(captions(ProgressCalc(p.ctx->db(), accountMonth).snapshot(s).totals), expected);
+}
+
+void tst_ProgressCalc::cells_data() {
+  QTest::addColumn<int>("bmno");
+  QTest::addColumn<int>("tnno");
+  QTest::addColumn<QDate>("month");
+  QTest::addColumn<QStringList>("expected");  // one text per row, cells joined by "|"
+  QTest::newRow("staff member, April 2024")
+      << kDept1 << kTaro << QDate(2024, 4, 15)
+      << QStringList{"100|100|1000|0|0|10.0|8.1|25.0|20|20|-1|0|0|20.0|6.7|5.6|16.7",
+                     "400|500|1000|250|0|50.0|40.5|125.0|49|69|-1|50|0|12.3|23.0|19.2|57.5",
+                     "0|500|1000|250|0|50.0|40.5|125.0|0|69|-1|50|0|0.0|23.0|19.2|57.5",
+                     "0|500|1000|251|0|50.0|40.5|125.0|0|69|-1|50|0|0.0|23.0|19.2|57.5",
+                     "12.5|512.5|1000|251|0|51.3|41.5|128.1|2.5|71.5|-1|50|0|20.0|23.8|19.9|59.6",
+                     "0|512.5|1000|551|400|51.3|41.5|128.1|0|71.5|-1|110|80|0.0|23.8|19.9|59.6"};
+  QTest::newRow("department, March 2024: fiscal 2023, the 31st in the month end")
+      << kDept1 << 0 << QDate(2024, 3, 31)
+      << QStringList{"0|100|0|0|0|0.0|1.0|2.0|0|30|0|0|0|0.0|0.0|0.3|0.6", "0|100|0|0|0|0.0|1.0|2.0|0|30|0|0|0|0.0|0.0|0.3|0.6", "0|100|0|0|0|0.0|1.0|2.0|0|30|0|0|0|0.0|0.0|0.3|0.6", "0|100|0|0|0|0.0|1.0|2.0|0|30|0|0|0|0.0|0.0|0.3|0.6",
+                     "300|400|0|0|0|0.0|4.0|8.0|90|120|0|0|0|30.0|0.0|1.2|2.4",
+                     "0|400|700|0|0|0.0|4.0|8.0|0|120|70|0|0|0.0|0.0|1.2|2.4"};
+  QTest::newRow("blank, month end of April 2024")
+      << 0 << 0 << QDate(2024, 4, 1)
+      << QStringList{"100|100|1000|0|0|6.5|5.6|7.1|20|20|-1|0|0|20.0|3.8|3.4|6.3",
+                     "450|550|1000|250|0|35.5|30.8|39.3|59|79|-1|50|0|13.1|14.9|13.4|24.7",
+                     "30|580|1000|250|0|37.4|32.5|41.4|3|82|-1|50|0|10.0|15.5|13.9|25.6",
+                     "0|580|1000|251|0|37.4|32.5|41.4|0|82|-1|50|0|0.0|15.5|13.9|25.6",
+                     "12.5|592.5|1000|851|0|38.2|33.2|42.3|2.5|84.5|-1|110|0|20.0|15.9|14.3|26.4",
+                     "70|662.5|1000|1151|400|42.7|37.1|47.3|7|91.5|-1|170|80|10.0|17.3|15.5|28.6"};
+}
+
+void tst_ProgressCalc::cells() {
+  QFETCH(int, bmno);
+  QFETCH(int, tnno);
+  QFETCH(QDate, month);
+  QFETCH(QStringList, expected);
+  TestProgram p;
+  prepare(p);
+  const ProgressSnapshot s = ProgressCalc(p.ctx->db(), 4).snapshot({bmno, tnno, month});
+  QStringList rows;
+  for (const ProgressRow& r : s.rows) rows << r.cells().join(u'|');
+  QCOMPARE(rows, expected);
+}
+
+void tst_ProgressCalc::bucketedReadsEqualPerRowStatements() {
+  TestProgram p;
+  prepare(p);
+  Db& db = p.ctx->db();
+  // Edge dates beside the fixture: the fiscal start, a month end's "day 99", the 1st of the
+  // next month and a deal dated on a checkpoint of another month.
+  actual(db, kTaro, "20240331", "11", "1");
+  actual(db, kHanako, "20240501", "13", "3");
+  deal(db, 20, kTaro, 3, "20240501", "202405", 123456, 23456);
+  deal(db, 21, kJiro, 4, "0", "202405", 654321, 54321);
+  deal(db, 22, kHanako, 255, "20250331", "202503", 5555, 555);
+  const QList<QPair<int, int>> people = {{kDept1, kTaro}, {kDept1, 0}, {kDept2, 0}, {0, 0}, {0, kStray}, {kDeptOsaka, kJiro}};
+  const QList<QDate> months = {QDate(2024, 4, 30), QDate(2024, 3, 31), QDate(2024, 5, 1), QDate(2023, 4, 7), QDate(2025, 3, 2)};
+  for (const auto& who : people)
+    for (const QDate& m : months) {
+      const ProgressSelection selection{who.first, who.second, m};
+      const QByteArray name = QStringLiteral("%1/%2 %3").arg(who.first).arg(who.second).arg(m.toString("yyyy-MM")).toUtf8();
+      const ProgressSnapshot s = ProgressCalc(db, 4).snapshot(selection);
+      PerRowStatements ref(db, 4, selection);
+      const ProgressTotals t = ref.totals();
+      QVERIFY2(captions(s.totals) == captions(t), name.constData());
+      QList<QStringList> rows;
+      for (const ProgressRow& r : s.rows) rows << r.cells();
+      QVERIFY2(rows == ref.rows(s.checkpoints, t), name.constData());
+    }
+}
+
+QTEST_MAIN(tst_ProgressCalc)
+#include "tst_ProgressCalc.moc"
