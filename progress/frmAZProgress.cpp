@@ -6,10 +6,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -254,7 +256,16 @@ void frmAZProgress::frmAZProgress_DispData() {
   frmAZProgress_InitialSpd();
   const bool filled = frmAZProgress_GetMonthData();
   spdList->setRedraw(true);
+  fitGridHeight();
   if (filled) setResultVisible(true);
+}
+
+void frmAZProgress::fitGridHeight() {
+  // The grid is as high as its rows, so the charts take the rest of the screen.
+  int h = spdList->horizontalHeader()->sizeHint().height() + spdList->horizontalScrollBar()->sizeHint().height() +
+          2 * spdList->frameWidth();
+  for (int r = 0; r < spdList->model()->rowCount(); ++r) h += spdList->rowHeight(r);
+  spdList->setFixedHeight(h);
 }
 
 bool frmAZProgress::frmAZProgress_GetTotal() {
@@ -295,9 +306,6 @@ void frmAZProgress::frmAZProgress_InitialSpd() {
   } else {
     spdList->setLocked(1, 1, kCols, spdList->maxRows(), true);
   }
-  int h = spdList->horizontalScrollBar()->isVisible() ? spdList->horizontalScrollBar()->height() : 0;
-  for (int r = 0; r < spdList->model()->rowCount(); ++r) h += spdList->rowHeight(r);
-  spdList->setFixedHeight(h + spdList->horizontalHeader()->height() + 2 * spdList->frameWidth());
 }
 
 bool frmAZProgress::frmAZProgress_GetMonthData() {

@@ -94,6 +94,7 @@ class frmAZProgress : public QWidget, public SearchSelectionSource {
   void frmAZProgress_InitialSpd();
   bool frmAZProgress_GetMonthData();
 
+  void fitGridHeight();
   void cmbBumon_Click();
   void selectionChanged();
   void moveMonth(QPushButton* own, QPushButton* other, int months);

@@ -1,0 +1,241 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include "ProgressFixture.h"
+#include "TestProgram.h"
+#include "core/Colors.h"
+#include "core/ComboFill.h"
+#include "core/FormRegistry.h"
+#include "core/RunContext.h"
+#include "core/WorkFolder.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/grid/SpreadModel.h"
+#include "progress/ProgressScreens.h"
+#include "progress/frmAZProgress.h"
+
+using namespace progressfixture;
+
+class tst_frmAZProgress : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void loadingFillsTheRememberedSelection();
+  void changeEmptiesAndHidesUntilSearch_data();
+  void changeEmptiesAndHidesUntilSearch();
+  void backFromTheLastOfMarch();
+  void grossProfitOptionChangesOnlyTheChartCaptions();
+  void referenceMode_data();
+  void referenceMode();
+  void editableCells_data();
+  void editableCells();
+  void toolTips();
+  void closingDeletesTheAnalysisWorkbook();
+
+ private:
+  frmAZProgress* open(int bmno, int tnno, int referMode = 1);
+  QStringList totals() const;
+  QStringList gridTexts() const;
+  std::unique_ptr<TestProgram> p;
+  std::unique_ptr<frmAZProgress> m_view;
+};
+
+void tst_frmAZProgress::initTestCase() {
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 9));
+  registerProgressScreens();
+}
+
+void tst_frmAZProgress::init() {
+  p = std::make_unique<TestProgram>();
+  prepare(*p);
+}
+
+void tst_frmAZProgress::cleanup() {
+  m_view.reset();
+  p.reset();
+}
+
+frmAZProgress* tst_frmAZProgress::open(int bmno, int tnno, int referMode) {
+  p->ctx->login.searchBmno = bmno;
+  p->ctx->login.searchTnno = tnno;
+  p->ctx->referMode = referMode;
+  PNX_LoadColors(*p->ctx);
+  m_view.reset(static_cast<frmAZProgress*>(PNX_CreateForm(*p->ctx, QStringLiteral("frmAZProgress"))));
+  m_view->resize(1280, 760);
+  m_view->show();
+  return m_view.get();
+}
+
+QStringList tst_frmAZProgress::totals() const {
+  QStringList out;
+  for (QLabel* l : {m_view->lblUMTarget, m_view->lblUKTarget, m_view->lblUZResult, m_view->lblAMTarget,
+                    m_view->lblAKTarget, m_view->lblAZResult})
+    out << l->text();
+  return out;
+}
+
+QStringList tst_frmAZProgress::gridTexts() const {
+  QStringList out;
+  SpreadGrid* g = m_view->spdList;
+  for (int r = 1; r <= g->maxRows(); ++r) {
+    QStringList row{g->text(0, r)};
+    for (int c = 1; c <= g->maxCols(); ++c) row << g->text(c, r);
+    out << row.join(u'|');
+  }
+  return out;
+}
+
+void tst_frmAZProgress::loadingFillsTheRememberedSelection() {
+  frmAZProgress* w = open(kDept1, kTaro);
+  QCOMPARE(w->cmbBumon->currentText(), QStringLiteral("営業部"));
+  QCOMPARE(w->cmbTanto->currentText(), QStringLiteral("営業 太郎"));
+  QStringList staff;
+  for (int i = 0; i < w->cmbTanto->count(); ++i) staff << w->cmbTanto->itemText(i);
+  QCOMPARE(staff, (QStringList{"", "管理者", "営業 太郎"}).mid(0, staff.size()));
+  QCOMPARE(w->dtpYMD->date(), QDate(2024, 4, 15));
+  QCOMPARE(w->dtpYMD->text(), QStringLiteral("2024/04"));
+  QVERIFY(w->resultVisible());
+  QCOMPARE(totals(), (QStringList{"1,000", "1,234", "400", "300", "360", "120"}));
+  QCOMPARE(w->spdList->headerText(0, 2), QStringLiteral("日付"));
+  QCOMPARE(w->spdList->headerText(1, 1), QStringLiteral("売上（千円）"));
+  QCOMPARE(w->spdList->headerText(9, 1), QStringLiteral("粗利（千円）"));
+  const QStringList grid = gridTexts();
+  QCOMPARE(grid.size(), 6);
+  QCOMPARE(grid.first(), QStringLiteral("4/1|100|100|1000|0|0|10.0|8.1|25.0|20|20|-1|0|0|20.0|6.7|5.6|16.7"));
+  QCOMPARE(grid.last().section(u'|', 0, 5), QStringLiteral("4/30|0|512.5|1000|551|400"));
+  QVERIFY(w->fmeMonth->isVisible() && w->fmeSum->isVisible());
+  QVERIFY(!w->cmdTarget->isEnabled() && !w->cmdTotal->isEnabled() && !w->cmdPrint->isEnabled());
+  QVERIFY(p->logLines().last().endsWith(QStringLiteral("進捗画面 LOAD")));
+  QVERIFY(w->grab().save(testOutputPath(QStringLiteral("frmAZProgress.png"))));
+}
+
+void tst_frmAZProgress::changeEmptiesAndHidesUntilSearch_data() {
+  QTest::addColumn<QString>("change");
+  QTest::newRow("department") << "department";
+  QTest::newRow("staff member") << "staff";
+  QTest::newRow("month") << "month";
+}
+
+void tst_frmAZProgress::changeEmptiesAndHidesUntilSearch() {
+  QFETCH(QString, change);
+  frmAZProgress* w = open(kDept1, kTaro);
+  if (change == "department") PNX_ComboBoxSelect(w->cmbBumon, kDept2);
+  if (change == "staff") PNX_ComboSelect(w->cmbTanto, 0);
+  if (change == "month") w->dtpYMD->setDate(QDate(2024, 5, 15));
+  QVERIFY(!w->resultVisible());
+  QCOMPARE(totals(), QStringList(6, QString()));
+  for (const QString& row : gridTexts()) QCOMPARE(row.section(u'|', 1), QStringList(17, QStringLiteral("0")).join(u'|'));
+  w->cmdSearch->click();
+  QVERIFY(w->resultVisible());
+  QVERIFY(!totals().join(QString()).isEmpty());
+  if (change == "department") QCOMPARE(totals(), (QStringList{"", "", "1,000", "120", "120", "200"}));
+  if (change == "staff") QCOMPARE(totals(), (QStringList{"1,050", "1,284", "400", "310", "370", "120"}));
+  if (change == "month") QCOMPARE(totals(), (QStringList{"200", "1,234", "400", "60", "360", "120"}));
+}
+
+void tst_frmAZProgress::backFromTheLastOfMarch() {
+  frmAZProgress* w = open(kDept1, kTaro);
+  w->dtpYMD->setDate(QDate(2024, 3, 31));
+  QVERIFY(!w->resultVisible());
+  w->cmdBack->click();
+  QCOMPARE(w->dtpYMD->date(), QDate(2024, 2, 29));
+  QVERIFY(w->resultVisible());
+  QStringList days;
+  for (int r = 1; r <= w->spdList->maxRows(); ++r) days << w->spdList->text(0, r);
+  QCOMPARE(days, (QStringList{"2/1", "2/2", "2/9", "2/16", "2/23", "2/29"}));
+  QVERIFY(w->cmdBack->isEnabled());
+  w->cmdNext->click();
+  QCOMPARE(w->dtpYMD->date(), QDate(2024, 3, 29));
+  QCOMPARE(w->spdList->text(0, 6), QStringLiteral("3/31"));
+  QCOMPARE(w->spdList->text(1, 5), QStringLiteral("300"));
+}
+
+void tst_frmAZProgress::grossProfitOptionChangesOnlyTheChartCaptions() {
+  frmAZProgress* w = open(kDept1, kTaro);
+  const QStringList beforeTotals = totals();
+  const QStringList beforeGrid = gridTexts();
+  QCOMPARE(w->fmeMonth->title(), QStringLiteral("売上(月別)(千円)"));
+  QCOMPARE(w->fmeSum->title(), QStringLiteral("売上(累計)(千円)"));
+  w->optValue[1]->click();
+  QCOMPARE(w->fmeMonth->title(), QStringLiteral("粗利(月別)(千円)"));
+  QCOMPARE(w->fmeSum->title(), QStringLiteral("粗利(累計)(千円)"));
+  QVERIFY(w->resultVisible());
+  QCOMPARE(totals(), beforeTotals);
+  QCOMPARE(gridTexts(), beforeGrid);
+  w->optValue[0]->click();
+  QCOMPARE(w->fmeMonth->title(), QStringLiteral("売上(月別)(千円)"));
+}
+
+void tst_frmAZProgress::referenceMode_data() {
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<bool>("covered");
+  QTest::newRow("mode 0 covers both lists") << 0 << true;
+  QTest::newRow("mode 1 leaves them") << 1 << false;
+}
+
+void tst_frmAZProgress::referenceMode() {
+  QFETCH(int, mode);
+  QFETCH(bool, covered);
+  frmAZProgress* w = open(kDept1, kTaro, mode);
+  QCOMPARE(w->txtBumon->isVisible(), covered);
+  QCOMPARE(w->txtTanto->isVisible(), covered);
+  QCOMPARE(w->cmbBumon->isEnabled(), !covered);
+  QCOMPARE(w->cmbTanto->isEnabled(), !covered);
+  if (covered) {
+    QCOMPARE(w->txtBumon->text(), QStringLiteral("営業部"));
+    QCOMPARE(w->txtTanto->text(), QStringLiteral("営業 太郎"));
+  }
+  QVERIFY(w->resultVisible());
+}
+
+void tst_frmAZProgress::editableCells_data() {
+  QTest::addColumn<int>("tnno");
+  QTest::addColumn<QList<int>>("editable");
+  QTest::newRow("staff member: the two actuals") << kTaro << QList<int>{1, 9};
+  QTest::newRow("department only: none") << 0 << QList<int>{};
+}
+
+void tst_frmAZProgress::editableCells() {
+  QFETCH(int, tnno);
+  QFETCH(QList<int>, editable);
+  frmAZProgress* w = open(kDept1, tnno);
+  for (int r = 1; r <= w->spdList->maxRows(); ++r)
+    for (int c = 1; c <= 17; ++c) QCOMPARE(!w->spdList->isLocked(c, r), editable.contains(c));
+}
+
+void tst_frmAZProgress::toolTips() {
+  frmAZProgress* w = open(kDept1, kTaro);
+  SpreadModel* m = w->spdList->spreadModel();
+  const auto tip = [m](int col, int row) { return m->data(m->index(row - 1, col - 1), Qt::ToolTipRole).toString(); };
+  QCOMPARE(tip(3, 2), QStringLiteral("G(売上)の売上額です。"));
+  QCOMPARE(tip(17, 6), QStringLiteral("今期粗利実績/前期粗利実績です。"));
+  QCOMPARE(tip(1, 2), QString());
+  QCOMPARE(tip(9, 2), QString());
+  QCOMPARE(m->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(), QString());
+}
+
+void tst_frmAZProgress::closingDeletesTheAnalysisWorkbook() {
+  frmAZProgress* w = open(kDept1, kTaro);
+  const QString book = PNX_RunFolder(*p->ctx) + QStringLiteral("/20240415_Progress.xlsx");
+  QFile f(book);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.close();
+  QVERIFY(PNX_SetAnalyzeOutFile(*p->ctx, book));
+  w->close();
+  QVERIFY(!QFile::exists(book));
+  QVERIFY(p->logLines().last().endsWith(QStringLiteral("進捗画面 UNLOAD")));
+}
+
+QTEST_MAIN(tst_frmAZProgress)
+#include "tst_frmAZProgress.moc"
