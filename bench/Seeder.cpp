@@ -12,6 +12,7 @@
 #include "db/DatabaseSetup.h"
 #include "platform/db/Db.h"
 #include "platform/ini/PasswordHash.h"
+#include "progress/ProgressCalc.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ SeedCounts seedDatabase(const DbConfig& config, const SeedPlan& plan,
   SeedCounts counts;
   std::mt19937 rng(plan.seed);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  // The progress figures draw from a stream of their own, so the older rows stay as they were.
+  std::mt19937 rng2(plan.seed + 1);
+  auto pick2 = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng2); };
 
   DefaultRows::FirstAdmin admin;
   admin.userId = QStringLiteral("ADMIN");
@@ -165,8 +169,8 @@ SeedCounts seedDatabase(const DbConfig& config, const SeedPlan& plan,
   {
     struct Estimate { int akno; QString ymd; int amount; int tnno; };
     QList<Estimate> estimates;
-    BulkInsert deal(db, "INSERT INTO M_AK (AKNO, AKNAME, TNNO, CSNO, JCYM, URYM, AKESSEQ, KAKUDO, LVYMD, DEL_FLG) "
-                        "VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?, 0)");
+    BulkInsert deal(db, "INSERT INTO M_AK (AKNO, AKNAME, TNNO, CSNO, JCYM, URYM, AKESSEQ, KAKUDO, LVYMD, DLYMD, DEL_FLG) "
+                        "VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?, ?, 0)");
     for (int ak = 1; ak <= plan.deals; ++ak) {
       const QDate d = QDate(firstYear, 1, 1).addDays(pick(0, plan.years * 365 - 1));
       const int tn = pick(1, plan.staff);
@@ -175,6 +179,17 @@ SeedCounts seedDatabase(const DbConfig& config, const SeedPlan& plan,
       deal.add({ak, QStringLiteral("%1 導入案件 %2").arg(u(kCompany[ak % 10])).arg(ak), tn, cs,
                 d.toString(QStringLiteral("yyyyMM")), d.addMonths(1).toString(QStringLiteral("yyyyMM")),
                 QList<int>{1, 2, 3, 4, 5, 255}[pick(0, 5)], d.toString(QStringLiteral("yyyyMMdd"))});
+      const int kakudo = QList<int>{1, 2, 3, 4, 5, 255}[pick(0, 5)];
+      // Delivery in the sales month on most deals, '0' or none on some; likelihood 0 on a few.
+      const QDate sales = d.addMonths(1);
+      const int dl = pick2(1, 24);
+      const QVariant dlymd = dl == 1 ? QVariant(QStringLiteral("0"))
+                           : dl == 2 ? QVariant(QMetaType::fromType<QString>())
+                                     : QVariant(QDate(sales.year(), sales.month(), pick2(1, sales.daysInMonth()))
+                                                    .toString(QStringLiteral("yyyyMMdd")));
+      deal.add({ak, QStringLiteral("%1 導入案件 %2").arg(u(kCompany[ak % 10])).arg(ak), tn, pick(1, plan.customers),
+                d.toString(QStringLiteral("yyyyMM")), sales.toString(QStringLiteral("yyyyMM")),
+                pick2(1, 40) == 1 ? 0 : kakudo, d.toString(QStringLiteral("yyyyMMdd")), dlymd});
       estimates.append({ak, d.toString(QStringLiteral("yyyyMMdd")), pick(10, 5000) * 1000, tn});
     }
     deal.finish();
@@ -184,6 +199,31 @@ SeedCounts seedDatabase(const DbConfig& config, const SeedPlan& plan,
     counts.deals = plan.deals;
   }
   progress(QStringLiteral("deals: %1 (%2 ms)").arg(plan.deals).arg(t.elapsed()));
+
+  // Monthly targets of every staff member and month; dated actuals at each checkpoint of the
+  // month, the month's actual columns their sums (thousand yen).
+  {
+    QList<QVariantList> months;
+    BulkInsert dated(db, "INSERT INTO T_PROGRESS_J (TNNO, YMD, JISSEKI_U, JISSEKI_A) VALUES (?, ?, ?, ?)", 50000);
+    for (int tn = 1; tn <= plan.staff; ++tn)
+      for (QDate m(firstYear, 1, 1); m.year() <= plan.lastYear; m = m.addMonths(1)) {
+        qint64 sumU = 0, sumA = 0;
+        for (const QDate& cp : PNX_AZProgress_SetFriday(m)) {
+          const int ju = pick2(0, 120) * 10, ja = ju / 4;
+          sumU += ju;
+          sumA += ja;
+          dated.add({tn, cp.toString(QStringLiteral("yyyyMMdd")), ju, ja});
+        }
+        const int target = pick2(40, 300) * 10;
+        months.append({tn, m.toString(QStringLiteral("yyyyMM")), target, target / 4, sumU, sumA});
+      }
+    dated.finish();
+    BulkInsert month(db, "INSERT INTO T_PROGRESS (TNNO, YM, M_URIAGE, M_ARARI, J_URIAGE, J_ARARI) VALUES (?, ?, ?, ?, ?, ?)");
+    for (const QVariantList& row : months) month.add(row);
+    month.finish();
+    counts.progressRows = dated.count();
+  }
+  progress(QStringLiteral("progress: %1 dated actuals (%2 ms)").arg(counts.progressRows).arg(t.elapsed()));
 
   // Purposes of the default rows: (category, DVNO of the planned row) per purpose.
   QList<QPair<int, int>> purposes;

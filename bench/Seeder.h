@@ -8,6 +8,7 @@
 // Makes a large database for the benchmarks through the program's own schema: offices,
 // departments, staff, categories and purposes, holidays, customers, deals and years of
 // schedule entries, and a postal-code directory.
+// schedule entries, monthly targets and dated actuals of the sales progress.
 struct SeedPlan {
   int offices = 3;
   int departments = 8;       // department 1 holds 20 staff; the rest share the others
@@ -27,6 +28,7 @@ struct SeedCounts {
   int customers = 0;
   int deals = 0;
   int holidays = 0;
+  qint64 progressRows = 0;
 };
 
 // Creates the database (which must not exist) and fills it. progress(text) reports steps.
