@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "core/Codes.h"
+#include "core/RunContext.h"
 #include "platform/db/Db.h"
 
 namespace {
@@ -34,6 +35,14 @@ StaffSet PNX_ProgressStaffSet(int bmno, int tnno) {
     s.params << tnno;
   }
   return s;
+}
+
+ProgressSelection PNX_ProgressLimited(const RunContext& ctx, ProgressSelection sel) {
+  if (ctx.referMode == 0) {
+    sel.bmno = ctx.login.bmno;
+    sel.tnno = ctx.login.tnno;
+  }
+  return sel;
 }
 
 QList<QDate> PNX_AZProgress_SetFriday(const QDate& dayOfMonth) {
@@ -137,9 +146,9 @@ ProgressCalc::Statement ProgressCalc::targetsStatement(const ProgressSelection& 
   Statement s;
   // This month's targets ride along the fiscal year's read: the month lies inside it.
   s.sql = QStringLiteral(
-              "SELECT SUM(CASE WHEN PG.YM = ? THEN PG.M_URIAGE END) MU,"
-              " SUM(CASE WHEN PG.YM = ? THEN PG.M_ARARI END) MA,"
-              " SUM(PG.M_URIAGE) KU, SUM(PG.M_ARARI) KA"
+              "SELECT CAST(SUM(CASE WHEN PG.YM = ? THEN PG.M_URIAGE END) AS VARCHAR(40)) MU,"
+              " CAST(SUM(CASE WHEN PG.YM = ? THEN PG.M_ARARI END) AS VARCHAR(40)) MA,"
+              " CAST(SUM(PG.M_URIAGE) AS VARCHAR(40)) KU, CAST(SUM(PG.M_ARARI) AS VARCHAR(40)) KA"
               " FROM T_PROGRESS PG INNER JOIN (%1) BMTN ON PG.TNNO = BMTN.TNNO"
               " WHERE PG.YM BETWEEN ? AND ?")
               .arg(staff.sql);
@@ -154,7 +163,7 @@ ProgressCalc::Statement ProgressCalc::actualsStatement(const ProgressSelection& 
   Statement s;
   // Last fiscal year's and this one's dated actuals through the shown month, per date.
   s.sql = QStringLiteral(
-              "SELECT PG.YMD, SUM(PG.JISSEKI_U) U, SUM(PG.JISSEKI_A) A"
+              "SELECT PG.YMD, CAST(SUM(PG.JISSEKI_U) AS VARCHAR(40)) U, CAST(SUM(PG.JISSEKI_A) AS VARCHAR(40)) A"
               " FROM T_PROGRESS_J PG INNER JOIN (%1) BMTN ON PG.TNNO = BMTN.TNNO"
               " WHERE PG.YMD BETWEEN ? AND ? GROUP BY PG.YMD")
               .arg(staff.sql);
@@ -176,7 +185,7 @@ ProgressCalc::Statement ProgressCalc::dealsStatement(const ProgressSelection& se
                            .arg(staff.sql,
                                 QStringLiteral("CASE WHEN AK.KAKUDO = 5 THEN 0 WHEN AK.KAKUDO = 255 THEN 2 ELSE 1 END"));
   s.sql = QStringLiteral(
-              "SELECT D.DAYKEY, D.GRP, SUM(D.URIAGE) U, SUM(D.ARARI) A FROM ("
+              "SELECT D.DAYKEY, D.GRP, CAST(SUM(D.URIAGE) AS VARCHAR(40)) U, CAST(SUM(D.ARARI) AS VARCHAR(40)) A FROM ("
               "SELECT AK.DLYMD DAYKEY,%1 AND AK.DLYMD BETWEEN ? AND ?"
               " UNION ALL "
               "SELECT AK.URYM || '99',%1 AND AK.URYM = ? AND (AK.DLYMD IS NULL OR AK.DLYMD = '0')"

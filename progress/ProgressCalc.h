@@ -8,6 +8,7 @@
 #include <optional>
 
 class Db;
+class RunContext;
 
 // The figures of the progress screen and the progress report, computed without a window from
 // one selection: the six totals, the checkpoints of the month and one row per checkpoint.
@@ -29,6 +30,9 @@ struct StaffSet {
   QVariantList params;  // the values of those "?", in order
 };
 StaffSet PNX_ProgressStaffSet(int bmno, int tnno);
+// Reference mode 0 holds a user to his own department and staff member: the selection then
+// takes the login's, whatever the screen's lists show.
+ProgressSelection PNX_ProgressLimited(const RunContext& ctx, ProgressSelection sel);
 
 // The checkpoints of a month: the 1st, the Fridays after it (from the first one between the
 // 2nd and the 8th) and the month end; each inside the month, the last one its last day.
@@ -78,7 +82,8 @@ struct ProgressSnapshot {
 };
 
 // The progress figures of one selection. Three reads: the fiscal year's targets, the dated
-// actuals of this and last fiscal year, the month's deals; each bucketed in C++.
+// actuals of this and last fiscal year, the month's deals; each bucketed in C++. Sums come
+// back as text, whole to the fourth decimal whatever their size.
 class ProgressCalc {
  public:
   ProgressCalc(Db& db, int accountMonth);

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "core/Codes.h"
 #include "core/ComboFill.h"
 #include "core/GridServices.h"
 #include "core/HourGlass.h"
@@ -23,7 +24,10 @@
 #include "core/RunContext.h"
 #include "core/WorkFolder.h"
 #include "platform/grid/SpreadGrid.h"
+#include "platform/run/DialogRunner.h"
 #include "platform/run/Clock.h"
+#include "progress/ProgressStore.h"
+#include "progress/frmTarget.h"
 
 namespace {
 
@@ -208,9 +212,7 @@ frmAZProgress::frmAZProgress(RunContext& ctx, QWidget* parent) : QWidget(parent)
   layout->addStretch(0);
   layout->addWidget(stsMain);
 
-  // 目標設定, 集計 and the print come with their own work; until then they stay off.
-  cmdTarget->setEnabled(false);
-  cmdTotal->setEnabled(false);
+  // The print comes with its own work; until then it stays off.
   cmdPrint->setEnabled(false);
 
   spdList->setToolTipProvider([this](int col, int row) { return toolTipOf(col, row); });
@@ -218,6 +220,9 @@ frmAZProgress::frmAZProgress(RunContext& ctx, QWidget* parent) : QWidget(parent)
   connect(cmbTanto, &QComboBox::activated, this, &frmAZProgress::selectionChanged);
   connect(dtpYMD, &QDateEdit::dateChanged, this, &frmAZProgress::selectionChanged);
   connect(cmdSearch, &QPushButton::clicked, this, &frmAZProgress::frmAZProgress_DispData);
+  connect(cmdTotal, &QPushButton::clicked, this, &frmAZProgress::cmdTotal_Click);
+  connect(cmdTarget, &QPushButton::clicked, this, &frmAZProgress::cmdTarget_Click);
+  connect(spdList, &SpreadGrid::editModeChanged, this, &frmAZProgress::spdList_EditMode);
   connect(cmdBack, &QPushButton::clicked, this, [this] { moveMonth(cmdBack, cmdNext, -1); });
   connect(cmdNext, &QPushButton::clicked, this, [this] { moveMonth(cmdNext, cmdBack, 1); });
   for (int i = 0; i < optValue.size(); ++i)
@@ -245,7 +250,73 @@ ProgressSelection frmAZProgress::selection() const {
   s.bmno = selectedKey(cmbBumon);
   s.tnno = selectedKey(cmbTanto);
   s.month = dtpYMD->date();
-  return s;
+  return PNX_ProgressLimited(m_ctx, s);
+}
+
+void frmAZProgress::spdList_EditMode(int, int row, bool entering, bool changeMade) {
+  if (entering || !changeMade || row < 1) return;
+  // The refresh rebuilds the model the cell editor belongs to: it runs once the edit is over.
+  QMetaObject::invokeMethod(
+      this,
+      [this, row] {
+        if (frmAZProgress_EditUpdate(row)) frmAZProgress_DispData();
+      },
+      Qt::QueuedConnection);
+}
+
+bool frmAZProgress::frmAZProgress_EditUpdate(int row) {
+  const int tnno = selection().tnno;
+  const QDate day = PNX_ProgressDayFromText(spdList->text(0, row), dtpYMD->date());
+  if (tnno < 1 || !day.isValid()) return false;
+  try {
+    ProgressStore(m_ctx.db()).enterActual(tnno, day, PNX_CCurSafe(spdList->text(1, row)),
+                                          PNX_CCurSafe(spdList->text(9, row)));
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmAZProgress_EditUpdate"), e);
+    return false;
+  }
+  return true;
+}
+
+void frmAZProgress::cmdTotal_Click() {
+  if (cmbTanto->currentIndex() < 1) {
+    PNX_MsgBox(m_ctx, QStringLiteral("担当者を選択してください。"), 48, QStringLiteral("警告"));
+    cmbTanto->setFocus();
+    return;
+  }
+  const QString year = dtpYMD->date().toString(QStringLiteral("yyyy"));
+  if (PNX_MsgBox(m_ctx, year + QStringLiteral("年の集計を行います。\r\nよろしいですか？"), 292, QStringLiteral("質問")) != 6)
+    return;
+  if (frmAZProgress_SummaryData())
+    PNX_MsgBox(m_ctx, year + QStringLiteral("年の集計が完了しました。"), 64, QStringLiteral("確認"));
+}
+
+bool frmAZProgress::frmAZProgress_SummaryData() {
+  HourGlass hourGlass;
+  try {
+    ProgressStore(m_ctx.db()).rollUp(selection().tnno, dtpYMD->date().year());
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmAZProgress_SummaryData"), e);
+    return false;
+  }
+  return true;
+}
+
+void frmAZProgress::cmdTarget_Click() {
+  if (cmbTanto->currentIndex() < 1) {
+    PNX_MsgBox(m_ctx, QStringLiteral("担当者を選択してください。"), 48, QStringLiteral("警告"));
+    cmbTanto->setFocus();
+    return;
+  }
+  m_result = false;
+  const QDate month = dtpYMD->date();
+  frmTarget dialog(m_ctx, this);
+  dialog.setYear(month.month() < m_ctx.login.accountMonth ? month.year() - 1 : month.year());
+  dialog.setSelection(selectedKey(cmbBumon), selectedKey(cmbTanto));
+  dialog.Initialize();
+  m_ctx.dialogs.exec(dialog);
+  m_result = dialog.Result();
+  if (m_result) frmAZProgress_DispData();
 }
 
 void frmAZProgress::frmAZProgress_DispData() {

@@ -41,7 +41,16 @@ class frmAZProgress : public QWidget, public SearchSelectionSource {
   void setResultVisible(bool visible);
   bool resultVisible() const;
 
-  // The selection as the figures take it.
+  // Writes the two actuals of a grid row and re-sums their month; false when nothing was
+  // written (a row header that is no date, or an error already shown).
+  bool frmAZProgress_EditUpdate(int row);
+  // Re-sums the calendar year of the shown month for the chosen staff member.
+  bool frmAZProgress_SummaryData();
+  // Set by the targets editor's save; read after it closed.
+  void setResult(bool value) { m_result = value; }
+
+  // The selection as the figures take it: in reference mode 0 the user's own department and
+  // staff member, whatever the lists show.
   ProgressSelection selection() const;
   // The checkpoints of the last grid build.
   const QList<QDate>& checkpoints() const { return m_checkpoints; }
@@ -96,6 +105,9 @@ class frmAZProgress : public QWidget, public SearchSelectionSource {
 
   void fitGridHeight();
   void cmbBumon_Click();
+  void spdList_EditMode(int col, int row, bool entering, bool changeMade);
+  void cmdTotal_Click();
+  void cmdTarget_Click();
   void selectionChanged();
   void moveMonth(QPushButton* own, QPushButton* other, int months);
   void optValue_Click(int index);
@@ -105,6 +117,7 @@ class frmAZProgress : public QWidget, public SearchSelectionSource {
   bool m_loaded = false;
   bool m_layoutLoaded = false;
   bool m_unloaded = false;
+  bool m_result = false;
   QList<QDate> m_checkpoints;
   ProgressSnapshot m_snapshot;
 };

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QSqlQuery>
 #include <QTest>
 
 #include "ProgressFixture.h"
@@ -41,6 +42,11 @@ class tst_frmAZProgress : public QObject {
   void editableCells();
   void toolTips();
   void closingDeletesTheAnalysisWorkbook();
+  void actualTypedIntoTheGrid_data();
+  void actualTypedIntoTheGrid();
+  void rollUpButton_data();
+  void rollUpButton();
+  void referenceModeHoldsTheFiguresToTheUser();
 
  private:
   frmAZProgress* open(int bmno, int tnno, int referMode = 1);
@@ -115,7 +121,7 @@ void tst_frmAZProgress::loadingFillsTheRememberedSelection() {
   QCOMPARE(grid.first(), QStringLiteral("4/1|100|100|1000|0|0|10.0|8.1|25.0|20|20|-1|0|0|20.0|6.7|5.6|16.7"));
   QCOMPARE(grid.last().section(u'|', 0, 5), QStringLiteral("4/30|0|512.5|1000|551|400"));
   QVERIFY(w->fmeMonth->isVisible() && w->fmeSum->isVisible());
-  QVERIFY(!w->cmdTarget->isEnabled() && !w->cmdTotal->isEnabled() && !w->cmdPrint->isEnabled());
+  QVERIFY(w->cmdTarget->isEnabled() && w->cmdTotal->isEnabled() && !w->cmdPrint->isEnabled());
   QVERIFY(p->logLines().last().endsWith(QStringLiteral("進捗画面 LOAD")));
   QVERIFY(w->grab().save(testOutputPath(QStringLiteral("frmAZProgress.png"))));
 }
@@ -235,6 +241,107 @@ void tst_frmAZProgress::closingDeletesTheAnalysisWorkbook() {
   w->close();
   QVERIFY(!QFile::exists(book));
   QVERIFY(p->logLines().last().endsWith(QStringLiteral("進捗画面 UNLOAD")));
+}
+
+void tst_frmAZProgress::actualTypedIntoTheGrid_data() {
+  QTest::addColumn<int>("col");
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QString>("header");  // "" keeps the row's own
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("dated");   // T_PROGRESS_J of the row's day afterwards
+  QTest::addColumn<QString>("cells");   // columns 1, 2, 6, 9, 14 of the row after the refresh
+  QTest::newRow("sales of the first Friday") << 1 << 2 << "" << "600" << "600.0000|49.0000" << "600|700|70.0|49|8.2";
+  QTest::newRow("gross profit only, sales written again") << 9 << 2 << "" << "80" << "400.0000|80.0000" << "400|500|50.0|80|20.0";
+  QTest::newRow("cleared sales cell") << 1 << 2 << "" << "" << "0.0000|49.0000" << "0|100|10.0|49|0.0";
+  QTest::newRow("a row header that is no date") << 1 << 3 << "x/y" << "5" << "" << "";
+}
+
+void tst_frmAZProgress::actualTypedIntoTheGrid() {
+  QFETCH(int, col);
+  QFETCH(int, row);
+  QFETCH(QString, header);
+  QFETCH(QString, typed);
+  QFETCH(QString, dated);
+  QFETCH(QString, cells);
+  frmAZProgress* w = open(kDept1, kTaro);
+  SpreadGrid* g = w->spdList;
+  if (!header.isEmpty()) g->setText(0, row, header);
+  const QDate day = PNX_ProgressDayFromText(g->text(0, row), QDate(2024, 4, 1));
+  const int before = p->ctx->db().scalar("SELECT COUNT(*) FROM T_PROGRESS_J").toInt();
+  g->setActiveCell(col, row);
+  g->setFocus();
+  QTest::keyClick(g->viewport(), Qt::Key_F2);
+  auto* editor = g->viewport()->findChild<QLineEdit*>();
+  QVERIFY(editor);
+  editor->setText(typed);
+  if (typed == QLatin1String("600")) {
+    QCoreApplication::processEvents();
+    QVERIFY(w->grab().save(testOutputPath(QStringLiteral("frmAZProgress_edit.png"))));
+  }
+  QTest::keyClick(editor, Qt::Key_Return);
+  if (dated.isEmpty()) {
+    QTRY_VERIFY(!g->viewport()->findChild<QLineEdit*>() || !g->viewport()->findChild<QLineEdit*>()->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(p->ctx->db().scalar("SELECT COUNT(*) FROM T_PROGRESS_J").toInt(), before);
+    return;
+  }
+  const QString ymd = day.toString("yyyyMMdd");
+  auto stored = [&] {
+    QSqlQuery q = p->ctx->db().exec("SELECT CAST(JISSEKI_U AS VARCHAR(40)), CAST(JISSEKI_A AS VARCHAR(40)) FROM T_PROGRESS_J "
+                                    "WHERE TNNO = ? AND YMD = ?", {kTaro, ymd});
+    return q.next() ? q.value(0).toString() + u'|' + q.value(1).toString() : QString();
+  };
+  QTRY_COMPARE(stored(), dated);
+  QTRY_COMPARE(QStringList({g->text(1, row), g->text(2, row), g->text(6, row), g->text(9, row), g->text(14, row)}).join(u'|'),
+               cells);
+  QVERIFY(w->resultVisible());
+}
+
+void tst_frmAZProgress::rollUpButton_data() {
+  QTest::addColumn<int>("tnno");
+  QTest::addColumn<int>("answer");  // 6 yes, 7 no
+  QTest::newRow("no staff member") << 0 << 0;
+  QTest::newRow("answered no") << kTaro << 7;
+  QTest::newRow("answered yes") << kTaro << 6;
+}
+
+void tst_frmAZProgress::rollUpButton() {
+  QFETCH(int, tnno);
+  QFETCH(int, answer);
+  frmAZProgress* w = open(kDept1, tnno);
+  if (tnno == 0) {
+    p->presenter.expect(QStringLiteral("担当者を選択してください。"));
+  } else {
+    p->presenter.expect(QStringLiteral("2024年の集計を行います。\r\nよろしいですか？"), answer);
+    if (answer == 6) p->presenter.expect(QStringLiteral("2024年の集計が完了しました。"));
+  }
+  w->cmdTotal->click();
+  QCOMPARE(p->presenter.pending(), 0);
+  if (tnno == 0) {
+    QCOMPARE(p->presenter.shown.last().style, 48);
+    QCOMPARE(p->presenter.shown.last().title, QStringLiteral("警告"));
+  } else {
+    const auto& question = p->presenter.shown.at(p->presenter.shown.size() - (answer == 6 ? 2 : 1));
+    QCOMPARE(question.text, QStringLiteral("2024年の集計を行います。\r\nよろしいですか？"));
+    QCOMPARE(question.style, 292);
+    QCOMPARE(question.title, QStringLiteral("質問"));
+  }
+  const QString j = p->ctx->db()
+                        .scalar("SELECT CAST(J_URIAGE AS VARCHAR(40)) FROM T_PROGRESS WHERE TNNO = ? AND YM = '202404'", {kTaro})
+                        .toString();
+  QCOMPARE(j, answer == 6 ? QStringLiteral("512.5000") : QString());
+  // The year had month rows: none is added.
+  QCOMPARE(p->ctx->db().scalar("SELECT COUNT(*) FROM T_PROGRESS WHERE TNNO = ? AND YM STARTING WITH '2024'", {kTaro}).toInt(), 2);
+}
+
+void tst_frmAZProgress::referenceModeHoldsTheFiguresToTheUser() {
+  // Logged in as Taro in reference mode 0, with another department remembered: the lists are
+  // shut and the figures are Taro's own.
+  p->loginAs(kTaro);
+  frmAZProgress* w = open(kDept2, kHanako, 0);
+  QVERIFY(!w->cmbBumon->isEnabled());
+  QCOMPARE(w->selection().tnno, kTaro);
+  QCOMPARE(totals(), (QStringList{"1,000", "1,234", "400", "300", "360", "120"}));
 }
 
 QTEST_MAIN(tst_frmAZProgress)

@@ -1,0 +1,130 @@
+#include "progress/ProgressStore.h"
+
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QThread>
+
+#include "core/Codes.h"
+#include "platform/db/Db.h"
+#include "progress/ProgressCalc.h"
+
+namespace {
+
+constexpr int kAttempts = 8;
+// Amounts go in and come out as text, decimals in the database: the driver would take them
+// through a double, which holds four decimals only up to about 9e11.
+const QString kDecimal = QStringLiteral("CAST(CAST(? AS VARCHAR(32)) AS NUMERIC(18,4))");
+
+QVariant decimal(const std::optional<qint64>& v) {
+  return v ? QVariant(PNX_CurrencyText(*v)) : QVariant(QMetaType::fromType<QString>());
+}
+
+std::optional<qint64> amountOf(const QVariant& v) {
+  qint64 value = 0;
+  if (!PNX_DbCurrency(v, value)) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+ProgressStore::ProgressStore(Db& db) : m_db(db) {}
+
+void ProgressStore::inTransaction(const std::function<void()>& work) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      Transaction tx(m_db);
+      work();
+      tx.commit();
+      return;
+    } catch (const DbError& e) {
+      // Two users writing one month at once meet as an update conflict or a duplicate key:
+      // the later one reads the month afresh and writes again.
+      if ((!e.isLockConflict() && !e.isKeyViolation()) || attempt >= kAttempts) throw;
+    }
+    QThread::msleep(QRandomGenerator::global()->bounded(5, 30) * attempt);
+  }
+}
+
+void ProgressStore::enterActual(int tnno, const QDate& day, qint64 sales, qint64 grossProfit) {
+  const QString ymd = day.toString(QStringLiteral("yyyyMMdd"));
+  const QString ym = ymd.left(6);
+  inTransaction([&] {
+    m_db.execute(QStringLiteral("UPDATE OR INSERT INTO T_PROGRESS_J (TNNO, YMD, JISSEKI_U, JISSEKI_A) VALUES (?, ?, %1, %1) "
+                                "MATCHING (TNNO, YMD)")
+                     .arg(kDecimal),
+                 {tnno, ymd, PNX_CurrencyText(sales), PNX_CurrencyText(grossProfit)});
+    step(QStringLiteral("resum"));
+    QSqlQuery q = m_db.execExact(QStringLiteral("SELECT CAST(SUM(JISSEKI_U) AS VARCHAR(40)), CAST(SUM(JISSEKI_A) AS VARCHAR(40)) FROM T_PROGRESS_J "
+                                                "WHERE TNNO = ? AND YMD BETWEEN ? AND ?"),
+                                 {tnno, ym + QStringLiteral("00"), ym + QStringLiteral("99")});
+    std::optional<qint64> u, a;
+    if (q.next()) {
+      u = amountOf(q.value(0));
+      a = amountOf(q.value(1));
+    }
+    m_db.execute(QStringLiteral("UPDATE OR INSERT INTO T_PROGRESS (TNNO, YM, J_URIAGE, J_ARARI) VALUES (?, ?, %1, %1) "
+                                "MATCHING (TNNO, YM)")
+                     .arg(kDecimal),
+                 {tnno, ym, decimal(u.value_or(0)), decimal(a.value_or(0))});
+  });
+}
+
+void ProgressStore::rollUp(int tnno, int year) {
+  const QString y = QString::number(year);
+  inTransaction([&] {
+    if (!m_db.exists(QStringLiteral("SELECT 1 FROM T_PROGRESS WHERE TNNO = ? AND YM BETWEEN ? AND ?"),
+                     {tnno, y + QStringLiteral("01"), y + QStringLiteral("12")})) {
+      for (int m = 1; m <= 12; ++m)
+        m_db.execute(QStringLiteral("INSERT INTO T_PROGRESS (TNNO, YM) VALUES (?, ?)"),
+                     {tnno, y + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'))});
+    }
+    step(QStringLiteral("updates"));
+    QSqlQuery q = m_db.execExact(QStringLiteral("SELECT LEFT(YMD, 6), CAST(SUM(JISSEKI_U) AS VARCHAR(40)), CAST(SUM(JISSEKI_A) AS VARCHAR(40)) FROM T_PROGRESS_J "
+                                                "WHERE TNNO = ? AND YMD BETWEEN ? AND ? GROUP BY LEFT(YMD, 6)"),
+                                 {tnno, y + QStringLiteral("0100"), y + QStringLiteral("1299")});
+    QHash<QString, QPair<qint64, qint64>> sums;
+    while (q.next()) sums.insert(q.value(0).toString(), {amountOf(q.value(1)).value_or(0), amountOf(q.value(2)).value_or(0)});
+    for (int m = 1; m <= 12; ++m) {
+      const QString ym = y + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
+      const QPair<qint64, qint64> s = sums.value(ym, {0, 0});
+      m_db.execute(QStringLiteral("UPDATE T_PROGRESS SET J_URIAGE = %1, J_ARARI = %1 WHERE TNNO = ? AND YM = ?").arg(kDecimal),
+                   {PNX_CurrencyText(s.first), PNX_CurrencyText(s.second), tnno, ym});
+    }
+  });
+}
+
+QList<ProgressStore::TargetMonth> ProgressStore::loadTargets(int tnno, int fiscalYear, int accountMonth) {
+  const QDate first(fiscalYear, accountMonth, 1);
+  const QString from = first.toString(QStringLiteral("yyyyMM"));
+  const QString to = first.addMonths(11).toString(QStringLiteral("yyyyMM"));
+  QSqlQuery q = m_db.execExact(QStringLiteral("SELECT YM, CAST(M_URIAGE AS VARCHAR(40)), CAST(J_URIAGE AS VARCHAR(40)), CAST(M_ARARI AS VARCHAR(40)), "
+                                              "CAST(J_ARARI AS VARCHAR(40)) FROM T_PROGRESS "
+                                              "WHERE TNNO = ? AND YM BETWEEN ? AND ? ORDER BY YM"),
+                               {tnno, from, to});
+  QHash<QString, TargetMonth> rows;
+  while (q.next()) {
+    TargetMonth m{q.value(0).toString(), amountOf(q.value(1)), amountOf(q.value(2)), amountOf(q.value(3)),
+                  amountOf(q.value(4))};
+    rows.insert(m.ym, m);
+  }
+  QList<TargetMonth> out;
+  for (int i = 0; i < 12; ++i) {
+    const QString ym = first.addMonths(i).toString(QStringLiteral("yyyyMM"));
+    out << rows.value(ym, TargetMonth{ym, {}, {}, {}, {}});
+  }
+  return out;
+}
+
+void ProgressStore::saveTargets(int tnno, const QList<TargetMonth>& months) {
+  inTransaction([&] {
+    int n = 0;
+    for (const TargetMonth& m : months) {
+      step(QStringLiteral("month %1").arg(++n));
+      m_db.execute(QStringLiteral("UPDATE OR INSERT INTO T_PROGRESS (TNNO, YM, M_URIAGE, J_URIAGE, M_ARARI, J_ARARI) "
+                                  "VALUES (?, ?, %1, %1, %1, %1) MATCHING (TNNO, YM)")
+                       .arg(kDecimal),
+                   {tnno, m.ym, decimal(m.salesTarget), decimal(m.salesActual), decimal(m.grossTarget),
+                    decimal(m.grossActual)});
+    }
+  });
+}

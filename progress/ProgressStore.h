@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class Db;
+
+// The writes of the sales progress, without a window: a checkpoint's actuals with the
+// re-sum of their month, the yearly roll-up and the monthly targets. Each user action is one
+// transaction; a write that meets another user's write to the same rows is tried again.
+class ProgressStore {
+ public:
+  explicit ProgressStore(Db& db);
+
+  // Writes a staff member's two actuals (thousand yen, fixed point) of a checkpoint day and
+  // re-sums the day's month into its actual columns; the month row is made when missing.
+  void enterActual(int tnno, const QDate& day, qint64 sales, qint64 grossProfit);
+
+  // Re-sums every existing month row of the calendar year from the dated actuals (0 for a
+  // month without any); a year without month rows gets all twelve first.
+  void rollUp(int tnno, int year);
+
+  // One month of the targets editor: targets and actuals, Null where empty.
+  struct TargetMonth {
+    QString ym;  // 'yyyymm'
+    std::optional<qint64> salesTarget, salesActual, grossTarget, grossActual;
+    bool operator==(const TargetMonth&) const = default;
+  };
+  // The twelve months of fiscal year `fiscalYear` (empty values where there is no row).
+  QList<TargetMonth> loadTargets(int tnno, int fiscalYear, int accountMonth);
+  // Writes every month given, all four columns, in one transaction.
+  void saveTargets(int tnno, const QList<TargetMonth>& months);
+
+  // Called before each step of a write with the step's name ("resum", "updates", "month 7"):
+  // a test makes one fail by throwing there.
+  std::function<void(const QString& step)> beforeStep;
+
+ private:
+  void inTransaction(const std::function<void()>& work);
+  void step(const QString& name) {
+    if (beforeStep) beforeStep(name);
+  }
+
+  Db& m_db;
+};

@@ -1,0 +1,253 @@
+#include <QSqlQuery>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+#include "ProgressFixture.h"
+#include "TestProgram.h"
+#include "core/Codes.h"
+#include "core/RunContext.h"
+#include "progress/ProgressCalc.h"
+#include "progress/ProgressStore.h"
+
+using namespace progressfixture;
+
+namespace {
+
+constexpr qint64 k = kCurrencyScale;
+
+// A month row as "M_URIAGE|J_URIAGE|M_ARARI|J_ARARI" ("-" for Null), or "none".
+QString monthRow(Db& db, int tnno, const QString& ym) {
+  QSqlQuery q = db.exec("SELECT CAST(M_URIAGE AS VARCHAR(40)), CAST(J_URIAGE AS VARCHAR(40)), CAST(M_ARARI AS VARCHAR(40)), "
+                        "CAST(J_ARARI AS VARCHAR(40)) FROM T_PROGRESS WHERE TNNO = ? AND YM = ?",
+                        {tnno, ym});
+  if (!q.next()) return QStringLiteral("none");
+  QStringList out;
+  for (int i = 0; i < 4; ++i) out << (q.value(i).isNull() ? QStringLiteral("-") : PNX_ProgressAmountText(PNX_CCurSafe(q.value(i))));
+  return out.join(u'|');
+}
+
+QString datedRow(Db& db, int tnno, const QString& ymd) {
+  QSqlQuery q = db.execExact("SELECT JISSEKI_U, JISSEKI_A FROM T_PROGRESS_J WHERE TNNO = ? AND YMD = ?", {tnno, ymd});
+  if (!q.next()) return QStringLiteral("none");
+  return PNX_ProgressAmountText(PNX_CCurSafe(q.value(0))) + u'|' + PNX_ProgressAmountText(PNX_CCurSafe(q.value(1)));
+}
+
+int monthRows(Db& db, int tnno, const QString& year) {
+  return db.scalar("SELECT COUNT(*) FROM T_PROGRESS WHERE TNNO = ? AND YM STARTING WITH ?", {tnno, year}).toInt();
+}
+
+}  // namespace
+
+class tst_ProgressStore : public QObject {
+  Q_OBJECT
+ private slots:
+  void entry_data();
+  void entry();
+  void failureBeforeTheResumLeavesAllAsItWas();
+  void twoUsersEnterOneMonthsFirstActuals_data() { TestProgram::addModeRows(); }
+  void twoUsersEnterOneMonthsFirstActuals();
+  void rollUp_data();
+  void rollUp();
+  void failureInTheRollUpsUpdatesLeavesTheInsertsOut();
+  void targetsOfAFiscalYear_data();
+  void targetsOfAFiscalYear();
+  void targetsSave();
+  void failureAtTheSeventhMonthWritesNothing();
+};
+
+void tst_ProgressStore::entry_data() {
+  QTest::addColumn<int>("tnno");
+  QTest::addColumn<QDate>("day");
+  QTest::addColumn<qint64>("sales");
+  QTest::addColumn<qint64>("gross");
+  QTest::addColumn<QString>("dated");
+  QTest::addColumn<QString>("month");  // M_URIAGE|J_URIAGE|M_ARARI|J_ARARI
+  QTest::newRow("first of a month without a month row")
+      << kHanako << QDate(2024, 6, 7) << 300 * k << 45 * k << "300|45" << "-|300|-|45";
+  QTest::newRow("clearing a sales cell keeps the row as 0")
+      << kTaro << QDate(2024, 4, 5) << qint64(0) << 49 * k << "0|49" << "1,000|112.5|300|71.5";
+  QTest::newRow("both values written, targets kept")
+      << kTaro << QDate(2024, 4, 1) << 100 * k << 80 * k << "100|80" << "1,000|512.5|300|131.5";
+  QTest::newRow("a fraction kept") << kTaro << QDate(2024, 4, 12) << qint64(12345) << -5 * k / 10 << "1.2345|-0.5"
+                                   << "1,000|513.7345|300|71";
+}
+
+void tst_ProgressStore::entry() {
+  QFETCH(int, tnno);
+  QFETCH(QDate, day);
+  QFETCH(qint64, sales);
+  QFETCH(qint64, gross);
+  QFETCH(QString, dated);
+  QFETCH(QString, month);
+  TestProgram p;
+  prepare(p);
+  Db& db = p.ctx->db();
+  ProgressStore(db).enterActual(tnno, day, sales, gross);
+  QCOMPARE(datedRow(db, tnno, day.toString("yyyyMMdd")), dated);
+  QCOMPARE(monthRow(db, tnno, day.toString("yyyyMM")), month);
+}
+
+void tst_ProgressStore::failureBeforeTheResumLeavesAllAsItWas() {
+  TestProgram p;
+  prepare(p);
+  Db& db = p.ctx->db();
+  ProgressStore store(db);
+  store.beforeStep = [](const QString& step) {
+    if (step == "resum") throw DbError("injected");
+  };
+  QVERIFY_THROWS_EXCEPTION(DbError, store.enterActual(kTaro, QDate(2024, 4, 5), 1 * k, 2 * k));
+  QVERIFY_THROWS_EXCEPTION(DbError, store.enterActual(kHanako, QDate(2024, 6, 7), 1 * k, 2 * k));
+  QCOMPARE(datedRow(db, kTaro, "20240405"), QStringLiteral("400|49"));
+  QCOMPARE(monthRow(db, kTaro, "202404"), QStringLiteral("1,000|-|300|-"));
+  QCOMPARE(datedRow(db, kHanako, "20240607"), QStringLiteral("none"));
+  QCOMPARE(monthRow(db, kHanako, "202406"), QStringLiteral("none"));
+}
+
+void tst_ProgressStore::twoUsersEnterOneMonthsFirstActuals() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addRows(db);
+  std::unique_ptr<Db> other = p.otherConnection();
+  // Each round a new month: both users write its first dated rows at once.
+  for (int round = 0; round < 12; ++round) {
+    const QDate month = QDate(2027, 1, 1).addMonths(round);
+    std::atomic<int> ready{0};
+    QString errors;
+    auto enter = [&](Db& c, int day, qint64 amount) {
+      ProgressStore store(c);
+      ++ready;
+      while (ready < 2) std::this_thread::yield();
+      try {
+        store.enterActual(kTaro, QDate(month.year(), month.month(), day), amount, amount / 10);
+      } catch (const std::exception& e) {
+        errors += QString::fromUtf8(e.what());
+      }
+    };
+    std::thread t([&] { enter(*other, 8, 700 * k); });
+    enter(db, 1, 300 * k);
+    t.join();
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QCOMPARE(monthRow(db, kTaro, month.toString("yyyyMM")), QStringLiteral("-|1,000|-|100"));
+  }
+}
+
+void tst_ProgressStore::rollUp_data() {
+  QTest::addColumn<int>("year");
+  QTest::addColumn<QStringList>("before");  // months 'yyyymm' made first, with J_ 999
+  QTest::addColumn<QStringList>("after");   // every month of the year: J_URIAGE|J_ARARI or none
+  const QStringList zero12 = QStringList(12, QStringLiteral("0|0"));
+  QTest::newRow("a year without rows gets twelve months") << 2023 << QStringList{}
+                                                          << QStringList{"0|0", "0|0", "5,000|5,000", "100|30", "0|0", "0|0",
+                                                                         "0|0", "0|0", "0|0", "0|0", "0|0", "0|0"};
+  QStringList onlyMarch(12, QStringLiteral("none"));
+  onlyMarch[2] = QStringLiteral("311|91");
+  QTest::newRow("only March present, only March changes") << 2024 << QStringList{"202403"} << onlyMarch;
+  QTest::newRow("a calendar year whatever the fiscal start") << 2010 << QStringList{} << zero12;
+}
+
+void tst_ProgressStore::rollUp() {
+  QFETCH(int, year);
+  QFETCH(QStringList, before);
+  QFETCH(QStringList, after);
+  TestProgram p;
+  p.clock.current = QDateTime(QDate(2024, 4, 15), QTime(10, 0));
+  Db& db = p.connect();
+  addRows(db);
+  actual(db, kTaro, "20240331", "11", "1");
+  // Taro's month rows of the fixture go: the test lays its own.
+  db.execute("DELETE FROM T_PROGRESS WHERE TNNO = ?", {kTaro});
+  for (const QString& ym : before)
+    db.execute("INSERT INTO T_PROGRESS (TNNO, YM, J_URIAGE, J_ARARI) VALUES (?, ?, 999, 999)", {kTaro, ym});
+  ProgressStore(db).rollUp(kTaro, year);
+  QStringList got;
+  for (int m = 1; m <= 12; ++m) {
+    const QString row = monthRow(db, kTaro, QStringLiteral("%1%2").arg(year).arg(m, 2, 10, QLatin1Char('0')));
+    got << (row == "none" ? row : row.section(u'|', 1, 1) + u'|' + row.section(u'|', 3, 3));
+  }
+  QCOMPARE(got, after);
+}
+
+void tst_ProgressStore::failureInTheRollUpsUpdatesLeavesTheInsertsOut() {
+  TestProgram p;
+  prepare(p);
+  Db& db = p.ctx->db();
+  ProgressStore store(db);
+  store.beforeStep = [](const QString& step) {
+    if (step == "updates") throw DbError("injected");
+  };
+  QVERIFY_THROWS_EXCEPTION(DbError, store.rollUp(kTaro, 2021));
+  QCOMPARE(monthRows(db, kTaro, "2021"), 0);
+}
+
+void tst_ProgressStore::targetsOfAFiscalYear_data() {
+  QTest::addColumn<int>("fiscalYear");
+  QTest::addColumn<int>("accountMonth");
+  QTest::addColumn<QString>("first");
+  QTest::addColumn<QString>("last");
+  QTest::addColumn<QString>("april");  // the 2024/04 month of the list, or "" when outside
+  QTest::newRow("start month 4, fiscal 2024") << 2024 << 4 << "202404" << "202503" << "1,000|-|300|-";
+  QTest::newRow("start month 1, fiscal 2024") << 2024 << 1 << "202401" << "202412" << "1,000|-|300|-";
+  QTest::newRow("start month 4, fiscal 2008") << 2008 << 4 << "200804" << "200903" << "";
+}
+
+void tst_ProgressStore::targetsOfAFiscalYear() {
+  QFETCH(int, fiscalYear);
+  QFETCH(int, accountMonth);
+  QFETCH(QString, first);
+  QFETCH(QString, last);
+  QFETCH(QString, april);
+  TestProgram p;
+  prepare(p);
+  const QList<ProgressStore::TargetMonth> months = ProgressStore(p.ctx->db()).loadTargets(kTaro, fiscalYear, accountMonth);
+  QCOMPARE(months.size(), 12);
+  QCOMPARE(months.first().ym, first);
+  QCOMPARE(months.last().ym, last);
+  for (const ProgressStore::TargetMonth& m : months) {
+    if (m.ym != "202404") continue;
+    const auto text = [](const std::optional<qint64>& v) { return v ? PNX_ProgressAmountText(*v) : QStringLiteral("-"); };
+    QCOMPARE(QStringList({text(m.salesTarget), text(m.salesActual), text(m.grossTarget), text(m.grossActual)}).join(u'|'), april);
+  }
+}
+
+void tst_ProgressStore::targetsSave() {
+  TestProgram p;
+  prepare(p);
+  Db& db = p.ctx->db();
+  ProgressStore store(db);
+  // A staff member without rows: twelve empty months, saved unchanged as twelve Null rows.
+  QList<ProgressStore::TargetMonth> months = store.loadTargets(kJiro, 2025, 4);
+  for (const auto& m : months) QCOMPARE(m, (ProgressStore::TargetMonth{m.ym, {}, {}, {}, {}}));
+  store.saveTargets(kJiro, months);
+  QCOMPARE(monthRows(db, kJiro, "2025") + monthRows(db, kJiro, "2026"), 12);
+  QCOMPARE(monthRow(db, kJiro, "202604"), QStringLiteral("none"));
+  QCOMPARE(monthRow(db, kJiro, "202603"), QStringLiteral("-|-|-|-"));
+  // Clearing a target stores Null; the others are written as given, fractions whole.
+  months = store.loadTargets(kTaro, 2024, 4);
+  months[0].salesTarget.reset();
+  months[0].salesActual = 12345678901234 * k + 5678;
+  months[1].grossTarget = -75 * k;
+  store.saveTargets(kTaro, months);
+  QCOMPARE(monthRow(db, kTaro, "202404"), QStringLiteral("-|12,345,678,901,234.5678|300|-"));
+  QCOMPARE(monthRow(db, kTaro, "202405"), QStringLiteral("200|-|-75|-"));
+  QCOMPARE(store.loadTargets(kTaro, 2024, 4)[0].salesActual, std::optional<qint64>(12345678901234 * k + 5678));
+}
+
+void tst_ProgressStore::failureAtTheSeventhMonthWritesNothing() {
+  TestProgram p;
+  prepare(p);
+  Db& db = p.ctx->db();
+  ProgressStore store(db);
+  QList<ProgressStore::TargetMonth> months = store.loadTargets(kTaro, 2024, 4);
+  for (auto& m : months) m.salesTarget = 777 * k;
+  store.beforeStep = [](const QString& step) {
+    if (step == "month 7") throw DbError("injected");
+  };
+  QVERIFY_THROWS_EXCEPTION(DbError, store.saveTargets(kTaro, months));
+  QCOMPARE(monthRow(db, kTaro, "202404"), QStringLiteral("1,000|-|300|-"));
+  QCOMPARE(monthRows(db, kTaro, "2024") + monthRows(db, kTaro, "2025"), 3);
+}
+
+QTEST_MAIN(tst_ProgressStore)
+#include "tst_ProgressStore.moc"

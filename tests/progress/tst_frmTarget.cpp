@@ -1,0 +1,256 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "ProgressFixture.h"
+#include "TestProgram.h"
+#include "core/Colors.h"
+#include "core/ComboFill.h"
+#include "core/RunContext.h"
+#include "platform/grid/SpreadGrid.h"
+#include "progress/frmAZProgress.h"
+#include "progress/frmTarget.h"
+
+using namespace progressfixture;
+
+class tst_frmTarget : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void opensOnTheShownMonthsFiscalYear_data();
+  void opensOnTheShownMonthsFiscalYear();
+  void yearBoxFollowsTheClock_data();
+  void yearBoxFollowsTheClock();
+  void staffWithoutRowsSavedUnchanged();
+  void allYears();
+  void cellsAreReadBeforeAnythingIsWritten_data();
+  void cellsAreReadBeforeAnythingIsWritten();
+  void staffChangeAfterSearchRefusesTheSave();
+  void screenRefreshesOnceAfterASave_data();
+  void screenRefreshesOnceAfterASave();
+
+ private:
+  frmAZProgress* openScreen(int bmno, int tnno);
+  // Opens the editor from the screen; `work` runs on the open dialog.
+  void withEditor(const std::function<void(frmTarget&)>& work);
+  QStringList rowHeaders(frmTarget& d);
+  std::unique_ptr<TestProgram> p;
+  std::unique_ptr<frmAZProgress> m_view;
+};
+
+void tst_frmTarget::initTestCase() {
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 9));
+}
+
+void tst_frmTarget::init() {
+  p = std::make_unique<TestProgram>();
+  prepare(*p);
+}
+
+void tst_frmTarget::cleanup() {
+  m_view.reset();
+  p.reset();
+}
+
+frmAZProgress* tst_frmTarget::openScreen(int bmno, int tnno) {
+  p->ctx->login.searchBmno = bmno;
+  p->ctx->login.searchTnno = tnno;
+  p->ctx->referMode = 1;
+  PNX_LoadColors(*p->ctx);
+  m_view = std::make_unique<frmAZProgress>(*p->ctx);
+  m_view->resize(1280, 760);
+  m_view->show();
+  return m_view.get();
+}
+
+void tst_frmTarget::withEditor(const std::function<void(frmTarget&)>& work) {
+  bool ran = false;
+  p->dialogs.expectDialog([&](QDialog& d) {
+    auto* editor = qobject_cast<frmTarget*>(&d);
+    QVERIFY(editor);
+    work(*editor);
+    ran = true;
+    d.reject();
+  });
+  m_view->cmdTarget->click();
+  QVERIFY(ran);
+}
+
+QStringList tst_frmTarget::rowHeaders(frmTarget& d) {
+  QStringList out;
+  for (int r = 1; r <= d.spdList->maxRows(); ++r) out << d.spdList->text(0, r);
+  return out;
+}
+
+void tst_frmTarget::opensOnTheShownMonthsFiscalYear_data() {
+  QTest::addColumn<int>("accountMonth");
+  QTest::addColumn<QDate>("month");
+  QTest::addColumn<QString>("year");
+  QTest::addColumn<QString>("first");
+  QTest::addColumn<QString>("last");
+  QTest::newRow("start month 4, February 2009") << 4 << QDate(2009, 2, 10) << "2008" << "2008年04月" << "2009年03月";
+  QTest::newRow("start month 1, February 2009") << 1 << QDate(2009, 2, 10) << "2009" << "2009年01月" << "2009年12月";
+  QTest::newRow("before the box's first year") << 4 << QDate(1998, 6, 1) << "2004" << "2004年04月" << "2005年03月";
+}
+
+void tst_frmTarget::opensOnTheShownMonthsFiscalYear() {
+  QFETCH(int, accountMonth);
+  QFETCH(QDate, month);
+  QFETCH(QString, year);
+  QFETCH(QString, first);
+  QFETCH(QString, last);
+  p->ctx->db().execute("UPDATE M_BS SET ACCOUNTMONTH = ? WHERE BSNO = 1", {accountMonth});
+  p->loginAs(1);
+  frmAZProgress* w = openScreen(kDept1, kTaro);
+  w->dtpYMD->setDate(month);
+  withEditor([&](frmTarget& d) {
+    QCOMPARE(d.windowTitle(), QStringLiteral("目標設定"));
+    QCOMPARE(d.cmbYear->currentText(), year);
+    QCOMPARE(d.cmbTanto->currentText(), QStringLiteral("営業 太郎"));
+    const QStringList headers = rowHeaders(d);
+    QCOMPARE(headers.size(), 12);
+    QCOMPARE(headers.first(), first);
+    QCOMPARE(headers.last(), last);
+  });
+  QVERIFY(p->logLines().last().endsWith(QStringLiteral("目標設定画面 UNLOAD")));
+}
+
+void tst_frmTarget::yearBoxFollowsTheClock_data() {
+  QTest::addColumn<QDate>("today");
+  QTest::addColumn<int>("firstYear");
+  QTest::addColumn<int>("lastYear");
+  QTest::newRow("fiscal 2026") << QDate(2026, 12, 14) << 2006 << 2030;
+  QTest::newRow("fiscal 2024, before April") << QDate(2025, 3, 31) << 2004 << 2028;
+  QTest::newRow("fiscal 2040") << QDate(2040, 4, 1) << 2006 << 2044;
+}
+
+void tst_frmTarget::yearBoxFollowsTheClock() {
+  QFETCH(QDate, today);
+  QFETCH(int, firstYear);
+  QFETCH(int, lastYear);
+  p->clock.current = QDateTime(today, QTime(9, 0));
+  frmTarget d(*p->ctx);
+  QCOMPARE(d.cmbYear->itemText(0).toInt(), firstYear);
+  QCOMPARE(d.cmbYear->itemText(d.cmbYear->count() - 1).toInt(), lastYear);
+  QCOMPARE(d.cmbYear->count(), lastYear - firstYear + 1);
+}
+
+void tst_frmTarget::staffWithoutRowsSavedUnchanged() {
+  openScreen(kDept2, kHanako);
+  m_view->dtpYMD->setDate(QDate(2025, 6, 1));
+  Db& db = p->ctx->db();
+  withEditor([&](frmTarget& d) {
+    QCOMPARE(d.spdList->maxRows(), 12);
+    for (int r = 1; r <= 12; ++r)
+      for (int c = 1; c <= 4; ++c) QCOMPARE(d.spdList->text(c, r), QString());
+    QVERIFY(d.grab().save(testOutputPath(QStringLiteral("frmTarget.png"))));
+    p->presenter.expect(QStringLiteral("2025年度の目標設定を更新しました。"));
+    d.cmdUpdate->click();
+    QCOMPARE(p->presenter.shown.last().style, 64);
+    QCOMPARE(p->presenter.shown.last().title, QStringLiteral("確認"));
+  });
+  QCOMPARE(db.scalar("SELECT COUNT(*) FROM T_PROGRESS WHERE TNNO = ? AND YM BETWEEN '202504' AND '202603' "
+                     "AND M_URIAGE IS NULL AND J_URIAGE IS NULL AND M_ARARI IS NULL AND J_ARARI IS NULL",
+                     {kHanako})
+               .toInt(),
+           12);
+}
+
+void tst_frmTarget::allYears() {
+  openScreen(kDept1, kTaro);
+  withEditor([&](frmTarget& d) {
+    d.chkYearAll->click();
+    QCOMPARE(d.spdList->maxRows(), 0);
+    d.cmdSearch->click();
+    const QStringList headers = rowHeaders(d);
+    QCOMPARE(headers.size(), 25 * 12);
+    QCOMPARE(headers.first(), QStringLiteral("2004年04月"));
+    QCOMPARE(headers.last(), QStringLiteral("2029年03月"));
+    const int april2024 = int(headers.indexOf(QStringLiteral("2024年04月"))) + 1;
+    QCOMPARE(d.spdList->text(1, april2024), QStringLiteral("1000"));
+    QCOMPARE(d.rowMonths().at(april2024 - 1), QStringLiteral("202404"));
+  });
+}
+
+void tst_frmTarget::cellsAreReadBeforeAnythingIsWritten_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<bool>("refused");
+  QTest::addColumn<QString>("stored");  // M_URIAGE of 2024/06 afterwards ("-" for Null, "none")
+  QTest::newRow("not a number") << "abc" << true << "none";
+  QTest::newRow("a number with separators") << "1,250" << false << "1250.0000";
+  QTest::newRow("a fraction kept") << "-12.5" << false << "-12.5000";
+  QTest::newRow("cleared") << "" << false << "-";
+}
+
+void tst_frmTarget::cellsAreReadBeforeAnythingIsWritten() {
+  QFETCH(QString, typed);
+  QFETCH(bool, refused);
+  QFETCH(QString, stored);
+  openScreen(kDept1, kTaro);
+  Db& db = p->ctx->db();
+  withEditor([&](frmTarget& d) {
+    // Rows 1-12: April 2024 to March 2025; June is row 3. April's target is cleared as well.
+    d.spdList->setText(1, 1, QString());
+    d.spdList->setText(1, 3, typed);
+    if (refused)
+      p->presenter.expect(QStringLiteral("目標額には数値を入力してください。"));
+    else
+      p->presenter.expect(QStringLiteral("2024年度の目標設定を更新しました。"));
+    d.cmdUpdate->click();
+    QCOMPARE(p->presenter.pending(), 0);
+    if (refused) {
+      QCOMPARE(p->presenter.shown.last().style, 48);
+      QCOMPARE(p->presenter.shown.last().title, QStringLiteral("警告"));
+      QCOMPARE(d.spdList->activeCol(), 1);
+      QCOMPARE(d.spdList->activeRow(), 3);
+    }
+  });
+  QSqlQuery q = db.exec("SELECT CAST(M_URIAGE AS VARCHAR(40)) FROM T_PROGRESS WHERE TNNO = ? AND YM = '202406'", {kTaro});
+  QCOMPARE(q.next() ? (q.value(0).isNull() ? QStringLiteral("-") : q.value(0).toString()) : QStringLiteral("none"), stored);
+  const QVariant april = db.scalar("SELECT CAST(M_URIAGE AS VARCHAR(40)) FROM T_PROGRESS WHERE TNNO = ? AND YM = '202404'", {kTaro});
+  QCOMPARE(april.isNull() ? QStringLiteral("-") : april.toString(), refused ? QStringLiteral("1000.0000") : QStringLiteral("-"));
+}
+
+void tst_frmTarget::staffChangeAfterSearchRefusesTheSave() {
+  openScreen(kDept1, kTaro);
+  withEditor([&](frmTarget& d) {
+    PNX_ComboSelect(d.cmbTanto, 1);
+    QCOMPARE(d.spdList->maxRows(), 0);
+    p->presenter.expect(QStringLiteral("対象となる目標額を検索してください。"));
+    d.cmdUpdate->click();
+    QCOMPARE(p->presenter.pending(), 0);
+  });
+}
+
+void tst_frmTarget::screenRefreshesOnceAfterASave_data() {
+  QTest::addColumn<bool>("save");
+  QTest::newRow("saved") << true;
+  QTest::newRow("cancelled") << false;
+}
+
+void tst_frmTarget::screenRefreshesOnceAfterASave() {
+  QFETCH(bool, save);
+  frmAZProgress* w = openScreen(kDept1, kTaro);
+  withEditor([&](frmTarget& d) {
+    d.spdList->setText(1, 1, QStringLiteral("2000"));
+    if (save) {
+      p->presenter.expect(QStringLiteral("の目標設定を更新しました。"));
+      d.cmdUpdate->click();
+    } else {
+      // Another user's change meanwhile: without a save the screen is not read again.
+      p->ctx->db().execute("UPDATE T_PROGRESS SET M_URIAGE = 2000 WHERE TNNO = ? AND YM = '202404'", {kTaro});
+    }
+  });
+  QCOMPARE(w->lblUMTarget->text(), save ? QStringLiteral("2,000") : QStringLiteral("1,000"));
+}
+
+QTEST_MAIN(tst_frmTarget)
+#include "tst_frmTarget.moc"
