@@ -1364,11 +1364,17 @@ std::vector<Op> operations(Bench& b) {
       };
     };
     auto openProgress = [&b](int searchBmno, int searchTnno) {
-      b.closeScreens();
-      b.loginAs(*b.ctx, kAdmin, searchBmno, searchTnno);
-      b.menuButton("cmdMenu_Analyze")->click();
-      paintNow();
       QWidget* menu = PNX_FindForm(*b.ctx, QStringLiteral("frmAnalyzeMenu"));
+      if (!menu || !menu->isVisible()) {
+        b.menuButton("cmdMenu_Analyze")->click();
+        paintNow();
+        menu = PNX_FindForm(*b.ctx, QStringLiteral("frmAnalyzeMenu"));
+      }
+      // The analysis menu stays; its screen goes.
+      PNX_FormClose(*b.ctx, MenuKind::Analyze, true, QString());
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      paintNow();
+      b.loginAs(*b.ctx, kAdmin, searchBmno, searchTnno);
       auto* button = menu ? menu->findChild<QPushButton*>(QStringLiteral("cmdProgress")) : nullptr;
       if (!button) throw std::runtime_error("the analysis menu has no progress button");
       return button;
