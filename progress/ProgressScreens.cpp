@@ -1,6 +1,6 @@
 #include "progress/ProgressScreens.h"
 
-#include "core/FormRegistry.h"
+#include "shell/FormRegistry.h"
 #include "progress/frmAZProgress.h"
 
 void registerProgressScreens() {

@@ -16,9 +16,9 @@
 #include <QVBoxLayout>
 
 #include "core/Codes.h"
-#include "core/ComboFill.h"
-#include "core/GridServices.h"
-#include "core/HourGlass.h"
+#include "shell/ComboFill.h"
+#include "shell/GridServices.h"
+#include "shell/HourGlass.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "core/Selection.h"
+#include "shell/Selection.h"
 #include "progress/ProgressCalc.h"
 
 class QComboBox;

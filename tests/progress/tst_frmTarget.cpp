@@ -10,7 +10,7 @@
 #include "ProgressFixture.h"
 #include "TestProgram.h"
 #include "core/Colors.h"
-#include "core/ComboFill.h"
+#include "shell/ComboFill.h"
 #include "core/RunContext.h"
 #include "platform/grid/SpreadGrid.h"
 #include "progress/frmAZProgress.h"
