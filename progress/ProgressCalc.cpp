@@ -1,6 +1,8 @@
 #include "progress/ProgressCalc.h"
 
+#include <QHash>
 #include <QSqlQuery>
+#include <limits>
 
 #include "core/Codes.h"
 #include "core/RunContext.h"
@@ -309,7 +311,174 @@ ProgressSnapshot ProgressCalc::snapshot(const ProgressSelection& sel) {
   s.totals = makeTotals(sel, t, actuals);
   s.checkpoints = PNX_AZProgress_SetFriday(sel.month);
   s.rows = makeRows(s.checkpoints, s.totals, actuals, readDeals(sel));
+  charts(sel, s.monthChart, s.sumChart);
   return s;
+}
+
+void PNX_ProgressAxis(qint64 largest, bool sales, bool cumulative, int& maximum, int& majorUnit) {
+  const qint64 threshold = (cumulative ? (sales ? 3000 : 500) : (sales ? 1000 : 200)) * kCurrencyScale;
+  if (largest < threshold) {
+    maximum = cumulative ? (sales ? 3000 : 500) : (sales ? 1000 : 200);
+    majorUnit = cumulative ? (sales ? 500 : 100) : (sales ? 250 : 50);
+    return;
+  }
+  // Thousands of the largest value, a half to the even neighbour, plus one.
+  const qint64 unit = 1000 * kCurrencyScale;
+  qint64 n = largest / unit;
+  const qint64 rest = largest % unit;
+  if (2 * rest > unit || (2 * rest == unit && n % 2 != 0)) ++n;
+  ++n;
+  // From the last digit to the second: 5 or more becomes 0 and carries, below 5 becomes 5.
+  QList<int> digits;
+  for (const QChar c : QString::number(n)) digits << c.digitValue();
+  for (int i = int(digits.size()) - 1; i >= 1; --i) {
+    if (digits[i] >= 5) {
+      digits[i] = 0;
+      ++digits[i - 1];
+    } else {
+      digits[i] = 5;
+    }
+  }
+  QString m;
+  for (int d : digits) m += QString::number(d);
+  const qint64 value = m.toLongLong() * 1000;
+  maximum = int(qMin<qint64>(value, std::numeric_limits<int>::max()));
+  majorUnit = maximum / 5;
+}
+
+static ProgressChart emptyChart(const QDate& first, int months, bool sales, bool cumulative) {
+  ProgressChart c;
+  for (int i = 0; i < months; ++i) c.labels << first.addMonths(i).toString(QStringLiteral("yyyy/M"));
+  for (auto& s : c.series) s = QList<qint64>(months, 0);
+  PNX_ProgressAxis(0, sales, cumulative, c.axisMaximum, c.axisMajorUnit);
+  return c;
+}
+
+ProgressChart PNX_ProgressEmptyMonthChart(const QDate& firstCheckpoint, bool sales) {
+  const QDate first(firstCheckpoint.year(), firstCheckpoint.month(), 1);
+  return emptyChart(first.addMonths(-6), 9, sales, false);
+}
+
+ProgressChart PNX_ProgressEmptySumChart(const QDate& firstCheckpoint, bool sales) {
+  return emptyChart(QDate(firstCheckpoint.year(), 1, 1), 12, sales, true);
+}
+
+void ProgressCalc::chartRange(const QDate& month, QString& fromYM, QString& toYM) const {
+  QString fyFrom, fyTo;
+  fiscalYear(month, fyFrom, fyTo);
+  const QDate first(month.year(), month.month(), 1);
+  const QDate fiscalFirst = QDate::fromString(fyFrom + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+  const QDate from = qMin(first.addMonths(-6), fiscalFirst).addMonths(-12);
+  const QDate to = qMax(first.addMonths(2), fiscalFirst.addMonths(11));
+  fromYM = from.toString(QStringLiteral("yyyyMM"));
+  toYM = to.toString(QStringLiteral("yyyyMM"));
+}
+
+ProgressCalc::Statement ProgressCalc::chartMonthsStatement(const ProgressSelection& sel) const {
+  QString from, to;
+  chartRange(sel.month, from, to);
+  const StaffSet staff = PNX_ProgressStaffSet(sel.bmno, sel.tnno);
+  Statement s;
+  s.sql = QStringLiteral(
+              "SELECT PG.YM, CAST(SUM(PG.J_URIAGE) AS VARCHAR(40)), CAST(SUM(PG.J_ARARI) AS VARCHAR(40)),"
+              " CAST(SUM(PG.M_URIAGE) AS VARCHAR(40)), CAST(SUM(PG.M_ARARI) AS VARCHAR(40))"
+              " FROM T_PROGRESS PG INNER JOIN (%1) BMTN ON PG.TNNO = BMTN.TNNO"
+              " WHERE PG.YM BETWEEN ? AND ? GROUP BY PG.YM")
+              .arg(staff.sql);
+  s.params << staff.params << from << to;
+  return s;
+}
+
+ProgressCalc::Statement ProgressCalc::chartDealsStatement(const ProgressSelection& sel) const {
+  QString from, to;
+  chartRange(sel.month, from, to);
+  const StaffSet staff = PNX_ProgressStaffSet(sel.bmno, sel.tnno);
+  Statement s;
+  // A deal of likelihood D to G counts in its delivery month, or without a delivery date in its
+  // sales month, under its own staff member's month row (none without one).
+  const QString body = QStringLiteral(
+      " FROM M_AK AK INNER JOIN (%1) BMTN ON AK.TNNO = BMTN.TNNO"
+      " INNER JOIN T_AKES AKES ON AKES.AKNO = AK.AKNO AND AKES.AKESSEQ = AK.AKESSEQ"
+      " WHERE AK.DEL_FLG = 0 AND AK.KAKUDO IN (1, 2, 3, 4, 5)")
+                           .arg(staff.sql);
+  s.sql = QStringLiteral(
+              "SELECT D.YM, CAST(SUM(D.URIAGE) AS VARCHAR(40)), CAST(SUM(D.ARARI) AS VARCHAR(40)) FROM ("
+              "SELECT AK.TNNO, LEFT(AK.DLYMD, 6) YM, AKES.URIAGE, AKES.ARARI%1"
+              " AND AK.DLYMD BETWEEN ? AND ? AND AK.DLYMD <> '0'"
+              " UNION ALL "
+              "SELECT AK.TNNO, AK.URYM, AKES.URIAGE, AKES.ARARI%1"
+              " AND AK.URYM BETWEEN ? AND ? AND (AK.DLYMD IS NULL OR AK.DLYMD = '0')"
+              ") D INNER JOIN T_PROGRESS PG ON PG.TNNO = D.TNNO AND PG.YM = D.YM GROUP BY D.YM")
+              .arg(body);
+  s.params << staff.params << from + QStringLiteral("00") << to + QStringLiteral("99") << staff.params << from << to;
+  return s;
+}
+
+void ProgressCalc::charts(const ProgressSelection& sel, ProgressChart& month, ProgressChart& sum) {
+  struct MonthSums {
+    qint64 ju = 0, ja = 0, mu = 0, ma = 0, du = 0, da = 0;
+  };
+  QHash<QString, MonthSums> byMonth;
+  {
+    const Statement st = chartMonthsStatement(sel);
+    QSqlQuery q = m_db.execExact(st.sql, st.params);
+    while (q.next()) {
+      MonthSums& m = byMonth[q.value(0).toString()];
+      m.ju = amountOf(q.value(1)).value_or(0);
+      m.ja = amountOf(q.value(2)).value_or(0);
+      m.mu = amountOf(q.value(3)).value_or(0);
+      m.ma = amountOf(q.value(4)).value_or(0);
+    }
+  }
+  {
+    const Statement st = chartDealsStatement(sel);
+    QSqlQuery q = m_db.execExact(st.sql, st.params);
+    while (q.next()) {
+      MonthSums& m = byMonth[q.value(0).toString()];
+      // A month's estimate sum in whole thousand yen, the rest dropped.
+      m.du = PNX_ToThousand(PNX_CurrencyText(amountOf(q.value(1)).value_or(0)), false).toLongLong() * kCurrencyScale;
+      m.da = PNX_ToThousand(PNX_CurrencyText(amountOf(q.value(2)).value_or(0)), false).toLongLong() * kCurrencyScale;
+    }
+  }
+  const auto value = [&](const QDate& d, int series) -> qint64 {
+    const MonthSums m = byMonth.value(d.toString(QStringLiteral("yyyyMM")));
+    switch (series) {
+      case 0: return sel.sales ? m.ju : m.ja;
+      case 1: return sel.sales ? m.du : m.da;
+      case 3: return sel.sales ? m.mu : m.ma;
+      default: {
+        const MonthSums last = byMonth.value(d.addYears(-1).toString(QStringLiteral("yyyyMM")));
+        return sel.sales ? last.ju : last.ja;
+      }
+    }
+  };
+  const QDate first(sel.month.year(), sel.month.month(), 1);
+  month = ProgressChart();
+  for (int i = 0; i < 9; ++i) {
+    const QDate d = first.addMonths(i - 6);
+    month.labels << d.toString(QStringLiteral("yyyy/MM"));
+    for (int s = 0; s < 4; ++s) {
+      const qint64 v = value(d, s);
+      month.series[s] << v;
+      month.largest = qMax(month.largest, v);
+    }
+  }
+  PNX_ProgressAxis(month.largest, sel.sales, false, month.axisMaximum, month.axisMajorUnit);
+  QString fyFrom, fyTo;
+  fiscalYear(sel.month, fyFrom, fyTo);
+  const QDate fiscalFirst = QDate::fromString(fyFrom + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+  sum = ProgressChart();
+  std::array<qint64, 4> running{};
+  for (int i = 0; i < 12; ++i) {
+    const QDate d = fiscalFirst.addMonths(i);
+    sum.labels << d.toString(QStringLiteral("yyyy/MM"));
+    for (int s = 0; s < 4; ++s) {
+      running[s] += value(d, s);
+      sum.series[s] << running[s];
+      sum.largest = qMax(sum.largest, running[s]);
+    }
+  }
+  PNX_ProgressAxis(sum.largest, sel.sales, true, sum.axisMaximum, sum.axisMajorUnit);
 }
 
 ProgressTotals ProgressCalc::totals(const ProgressSelection& sel) {

@@ -21,6 +21,7 @@ struct ProgressSelection {
   int bmno = 0;
   int tnno = 0;
   QDate month;
+  bool sales = true;  // the charts show sales (売上), else gross profit (粗利)
 };
 
 // The staff set every progress read joins on TNNO as BMTN: the staff members that belong now
@@ -74,11 +75,34 @@ struct ProgressRow {
   QStringList cells() const;
 };
 
+// A line chart of the progress screen and report: four series 実績, 予想, 前期, 計画 over
+// month categories, in thousand yen (fixed point), and the amount axis's scale.
+struct ProgressChart {
+  QStringList labels;
+  std::array<QList<qint64>, 4> series;
+  qint64 largest = 0;
+  int axisMaximum = 0;
+  int axisMajorUnit = 0;
+};
+inline const QStringList kProgressSeriesNames = {QStringLiteral("実績"), QStringLiteral("予想"), QStringLiteral("前期"),
+                                                 QStringLiteral("計画")};
+
+// The amount axis of a chart from its largest value: the default scale below the threshold
+// (monthly: 1000/250 sales, 200/50 gross profit; cumulative: 3000/500, 500/100), else n =
+// largest ÷ 1000 (a half to even) + 1, its digits raised to the next 5 or carried, × 1000.
+void PNX_ProgressAxis(qint64 largest, bool sales, bool cumulative, int& maximum, int& majorUnit);
+// The charts drawn empty: nine months around the first checkpoint's ("yyyy/m") and the
+// calendar year of the first checkpoint, every value 0, the default scale.
+ProgressChart PNX_ProgressEmptyMonthChart(const QDate& firstCheckpoint, bool sales);
+ProgressChart PNX_ProgressEmptySumChart(const QDate& firstCheckpoint, bool sales);
+
 struct ProgressSnapshot {
   ProgressSelection selection;
   ProgressTotals totals;
   QList<QDate> checkpoints;
   QList<ProgressRow> rows;
+  ProgressChart monthChart;  // nine months from six before the shown month
+  ProgressChart sumChart;    // running totals over the fiscal year
 };
 
 // The progress figures of one selection. Three reads: the fiscal year's targets, the dated
@@ -94,7 +118,11 @@ class ProgressCalc {
   QList<ProgressRow> monthRows(const ProgressSelection& sel, const QList<QDate>& checkpoints,
                                const ProgressTotals& totals);
 
-  // The statements of the three reads, for the benchmark's bare SQL beside the calculation.
+  // The two charts of the value option (sel.sales): two reads, the monthly rows of the staff
+  // set and the deals counted under them.
+  void charts(const ProgressSelection& sel, ProgressChart& month, ProgressChart& sum);
+
+  // The statements of the reads, for the benchmark's bare SQL beside the calculation.
   struct Statement {
     QString sql;
     QVariantList params;
@@ -102,8 +130,13 @@ class ProgressCalc {
   Statement targetsStatement(const ProgressSelection& sel) const;
   Statement actualsStatement(const ProgressSelection& sel) const;
   Statement dealsStatement(const ProgressSelection& sel) const;
+  Statement chartMonthsStatement(const ProgressSelection& sel) const;
+  Statement chartDealsStatement(const ProgressSelection& sel) const;
 
  private:
+  // The months the two charts read: from the earlier of (window start, fiscal start) a year
+  // back to the later of (window end, fiscal end).
+  void chartRange(const QDate& month, QString& fromYM, QString& toYM) const;
   struct DatedSum {
     QString key;  // YMD of an actual; the date key of a deal
     int group = -1;

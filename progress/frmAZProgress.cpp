@@ -26,6 +26,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "platform/run/DialogRunner.h"
 #include "platform/run/Clock.h"
+#include "progress/ProgressChartView.h"
 #include "progress/ProgressStore.h"
 #include "progress/frmTarget.h"
 
@@ -164,6 +165,15 @@ frmAZProgress::frmAZProgress(RunContext& ctx, QWidget* parent) : QWidget(parent)
   fmeMonth->setObjectName(QStringLiteral("fmeMonth"));
   fmeSum = new QGroupBox(QStringLiteral("売上(累計)(千円)"), fmeGraph);
   fmeSum->setObjectName(QStringLiteral("fmeSum"));
+  cspMonth = new ProgressChartView(fmeMonth);
+  cspMonth->setObjectName(QStringLiteral("cspMonth"));
+  cspSum = new ProgressChartView(fmeSum);
+  cspSum->setObjectName(QStringLiteral("cspSum"));
+  for (auto [frame, chart] : {std::pair<QGroupBox*, ProgressChartView*>{fmeMonth, cspMonth}, {fmeSum, cspSum}}) {
+    auto* l = new QVBoxLayout(frame);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->addWidget(chart);
+  }
   auto* graphs = new QHBoxLayout(fmeGraph);
   graphs->setContentsMargins(0, 0, 0, 0);
   graphs->addWidget(fmeMonth, 1);
@@ -250,6 +260,7 @@ ProgressSelection frmAZProgress::selection() const {
   s.bmno = selectedKey(cmbBumon);
   s.tnno = selectedKey(cmbTanto);
   s.month = dtpYMD->date();
+  s.sales = optValue[0]->isChecked();
   return PNX_ProgressLimited(m_ctx, s);
 }
 
@@ -328,7 +339,34 @@ void frmAZProgress::frmAZProgress_DispData() {
   const bool filled = frmAZProgress_GetMonthData();
   spdList->setRedraw(true);
   fitGridHeight();
-  if (filled) setResultVisible(true);
+  if (!filled) return;
+  frmAZProgress_CreateGraph_Month();
+  frmAZProgress_CreateGraph_Sum();
+  setResultVisible(true);
+}
+
+QList<QColor> frmAZProgress::lineColors() const {
+  return {m_ctx.colors.color(ColorTable::LINEGRAPH01), m_ctx.colors.color(ColorTable::LINEGRAPH02),
+          m_ctx.colors.color(ColorTable::LINEGRAPH03), m_ctx.colors.color(ColorTable::LINEGRAPH04)};
+}
+
+void frmAZProgress::frmAZProgress_CreateGraph_Month() {
+  cspMonth->draw(m_snapshot.monthChart, m_ctx.colors.color(ColorTable::LINEGRAPHBACK), lineColors());
+}
+
+void frmAZProgress::frmAZProgress_CreateGraph_Sum() {
+  cspSum->draw(m_snapshot.sumChart, m_ctx.colors.color(ColorTable::LINEGRAPHBACK), lineColors());
+}
+
+// The empty charts take their months from the last grid build, as the grid's rows do.
+void frmAZProgress::frmAZProgress_RefreshGraph_Month() {
+  const QDate first = m_checkpoints.isEmpty() ? dtpYMD->date() : m_checkpoints.first();
+  cspMonth->draw(PNX_ProgressEmptyMonthChart(first, optValue[0]->isChecked()), m_ctx.colors.color(ColorTable::LINEGRAPHBACK));
+}
+
+void frmAZProgress::frmAZProgress_RefreshGraph_Sum() {
+  const QDate first = m_checkpoints.isEmpty() ? dtpYMD->date() : m_checkpoints.first();
+  cspSum->draw(PNX_ProgressEmptySumChart(first, optValue[0]->isChecked()), m_ctx.colors.color(ColorTable::LINEGRAPHBACK));
 }
 
 void frmAZProgress::fitGridHeight() {
@@ -390,6 +428,8 @@ void frmAZProgress::frmAZProgress_ClearData() {
   for (QLabel* l : {lblUMTarget, lblAMTarget, lblUZResult, lblAZResult, lblUKTarget, lblAKTarget}) l->clear();
   for (int r = 1; r <= spdList->maxRows(); ++r)
     for (int c = 1; c <= spdList->maxCols(); ++c) spdList->setText(c, r, QStringLiteral("0"));
+  frmAZProgress_RefreshGraph_Month();
+  frmAZProgress_RefreshGraph_Sum();
 }
 
 void frmAZProgress::setResultVisible(bool visible) { fraResult->setVisible(visible); }

@@ -17,6 +17,7 @@ class QRadioButton;
 class QStatusBar;
 class RunContext;
 class SpreadGrid;
+class ProgressChartView;
 
 // The progress screen (進捗): for a department or a staff member and a month, this month's and
 // this fiscal year's targets against last year's actuals, and a grid of the month's
@@ -91,6 +92,8 @@ class frmAZProgress : public QWidget, public SearchSelectionSource {
   QGroupBox* fmeGraph;
   QGroupBox* fmeMonth;
   QGroupBox* fmeSum;
+  ProgressChartView* cspMonth;
+  ProgressChartView* cspSum;
   SpreadGrid* spdList;
   QStatusBar* stsMain;
 
@@ -102,7 +105,11 @@ class frmAZProgress : public QWidget, public SearchSelectionSource {
   void frmAZProgress_InitialGrid();
   void frmAZProgress_InitialSpd();
   bool frmAZProgress_GetMonthData();
-
+  void frmAZProgress_CreateGraph_Month();
+  void frmAZProgress_CreateGraph_Sum();
+  void frmAZProgress_RefreshGraph_Month();
+  void frmAZProgress_RefreshGraph_Sum();
+  QList<QColor> lineColors() const;
   void fitGridHeight();
   void cmbBumon_Click();
   void spdList_EditMode(int col, int row, bool entering, bool changeMade);

@@ -163,6 +163,11 @@ class tst_ProgressCalc : public QObject {
   void cells_data();
   void cells();
   void bucketedReadsEqualPerRowStatements();
+  void axis_data();
+  void axis();
+  void charts_data();
+  void charts();
+  void emptyCharts();
 };
 
 void tst_ProgressCalc::checkpoints_data() {
@@ -318,6 +323,105 @@ void tst_ProgressCalc::bucketedReadsEqualPerRowStatements() {
       for (const ProgressRow& r : s.rows) rows << r.cells();
       QVERIFY2(rows == ref.rows(s.checkpoints, t), name.constData());
     }
+}
+
+void tst_ProgressCalc::axis_data() {
+  QTest::addColumn<bool>("cumulative");
+  QTest::addColumn<bool>("sales");
+  QTest::addColumn<QString>("largest");
+  QTest::addColumn<int>("maximum");
+  QTest::addColumn<int>("unit");
+  const struct { bool cum, sales; const char* largest; int max, unit; } rows[] = {
+      {false, true, "0", 1000, 250},       {false, true, "999", 1000, 250},    {false, true, "1000", 2000, 400},
+      {false, true, "1499", 2000, 400},    {false, true, "1500", 3000, 600},   {false, true, "2500", 3000, 600},
+      {false, true, "9600", 15000, 3000},  {false, true, "12345", 15000, 3000}, {false, true, "14000", 20000, 4000},
+      {false, true, "96000", 100000, 20000}, {false, true, "99600", 155000, 31000}, {false, true, "150000", 205000, 41000},
+      {false, false, "199", 200, 50},      {false, false, "200", 1000, 200},   {false, false, "500", 1000, 200},
+      {false, false, "501", 2000, 400},    {true, true, "2999.9999", 3000, 500}, {true, true, "3000", 4000, 800},
+      {true, true, "3499", 4000, 800},     {true, true, "3500", 5000, 1000},   {true, true, "8500", 9000, 1800},
+      {true, true, "9500", 15000, 3000},   {true, true, "17800", 20000, 4000}, {true, true, "94000", 100000, 20000},
+      {true, true, "999600", 1555000, 311000}, {true, false, "499", 500, 100}, {true, false, "500", 1000, 200},
+      {true, false, "2500", 3000, 600},    {true, false, "4600", 6000, 1200}};
+  for (const auto& r : rows)
+    QTest::addRow("%s %s %s", r.cum ? "cumulative" : "monthly", r.sales ? "sales" : "gross", r.largest)
+        << r.cum << r.sales << QString::fromLatin1(r.largest) << r.max << r.unit;
+}
+
+void tst_ProgressCalc::axis() {
+  QFETCH(bool, cumulative);
+  QFETCH(bool, sales);
+  QFETCH(QString, largest);
+  QFETCH(int, maximum);
+  QFETCH(int, unit);
+  qint64 value = 0;
+  QVERIFY(PNX_ParseCurrency(largest, value));
+  int m = 0, u = 0;
+  PNX_ProgressAxis(value, sales, cumulative, m, u);
+  QCOMPARE(m, maximum);
+  QCOMPARE(u, unit);
+}
+
+void tst_ProgressCalc::charts_data() {
+  QTest::addColumn<bool>("sales");
+  QTest::addColumn<QStringList>("month");  // labels, then each series joined by ","
+  QTest::addColumn<QStringList>("sum");
+  QTest::newRow("sales") << true
+      << QStringList{"2023/10,2023/11,2023/12,2024/01,2024/02,2024/03,2024/04,2024/05,2024/06",
+                     "0,0,0,0,0,0,0,0,0", "0,0,0,0,0,0,1551,0,0", "0,0,0,0,0,0,0,0,0",
+                     "0,0,0,0,0,0,1000,200,0", "3000/600"}
+      << QStringList{"2024/04,2024/05,2024/06,2024/07,2024/08,2024/09,2024/10,2024/11,2024/12,2025/01,2025/02,2025/03",
+                     "0,0,0,0,0,0,0,0,0,0,0,0", "1551,1551,1551,1551,1551,1551,1551,1551,1551,1551,1551,1551",
+                     "0,0,0,0,0,0,0,0,0,0,0,0", "1000,1200,1200,1200,1200,1200,1200,1200,1200,1200,1200,1234",
+                     "3000/500"};
+  QTest::newRow("gross profit") << false
+      << QStringList{"2023/10,2023/11,2023/12,2024/01,2024/02,2024/03,2024/04,2024/05,2024/06",
+                     "0,0,0,0,0,0,0,0,0", "0,0,0,0,0,0,109,0,0", "0,0,0,0,0,0,0,0,0",
+                     "0,0,0,0,0,0,300,60,0", "1000/200"}
+      << QStringList{"2024/04,2024/05,2024/06,2024/07,2024/08,2024/09,2024/10,2024/11,2024/12,2025/01,2025/02,2025/03",
+                     "0,0,0,0,0,0,0,0,0,0,0,0", "109,109,109,109,109,109,109,109,109,109,109,109",
+                     "0,0,0,0,0,0,0,0,0,0,0,0", "300,360,360,360,360,360,360,360,360,360,360,360", "500/100"};
+}
+
+static QStringList chartTexts(const ProgressChart& c) {
+  QStringList out{c.labels.join(u',')};
+  for (const auto& s : c.series) {
+    QStringList v;
+    for (qint64 x : s) v << PNX_ProgressAmountText(x).remove(u',');
+    out << v.join(u',');
+  }
+  out << QStringLiteral("%1/%2").arg(c.axisMaximum).arg(c.axisMajorUnit);
+  return out;
+}
+
+void tst_ProgressCalc::charts() {
+  QFETCH(bool, sales);
+  QFETCH(QStringList, month);
+  QFETCH(QStringList, sum);
+  TestProgram p;
+  prepare(p);
+  Db& db = p.ctx->db();
+  // Last year's actual columns and a deal whose staff member has no month row.
+  db.execute("UPDATE T_PROGRESS SET J_URIAGE = 77, J_ARARI = 7 WHERE TNNO = ? AND YM = '202304'", {kTaro});
+  const ProgressSnapshot s = ProgressCalc(db, 4).snapshot({kDept1, kTaro, QDate(2024, 4, 15), sales});
+  QStringList m = month, y = sum;
+  // 前期 of April 2024 is April 2023's actual column.
+  m[3] = sales ? "0,0,0,0,0,0,77,0,0" : "0,0,0,0,0,0,7,0,0";
+  y[3] = sales ? "77,77,77,77,77,77,77,77,77,77,77,77" : "7,7,7,7,7,7,7,7,7,7,7,7";
+  QCOMPARE(chartTexts(s.monthChart), m);
+  QCOMPARE(chartTexts(s.sumChart), y);
+}
+
+void tst_ProgressCalc::emptyCharts() {
+  const ProgressChart m = PNX_ProgressEmptyMonthChart(QDate(2024, 4, 1), true);
+  QCOMPARE(m.labels.first(), QStringLiteral("2023/10"));
+  QCOMPARE(m.labels.last(), QStringLiteral("2024/6"));
+  QCOMPARE(m.series[2], QList<qint64>(9, 0));
+  QCOMPARE(m.axisMaximum, 1000);
+  const ProgressChart s = PNX_ProgressEmptySumChart(QDate(2024, 4, 1), false);
+  QCOMPARE(s.labels.first(), QStringLiteral("2024/1"));
+  QCOMPARE(s.labels.last(), QStringLiteral("2024/12"));
+  QCOMPARE(s.axisMaximum, 500);
+  QCOMPARE(s.axisMajorUnit, 100);
 }
 
 QTEST_MAIN(tst_ProgressCalc)

@@ -20,6 +20,7 @@
 #include "core/WorkFolder.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/grid/SpreadModel.h"
+#include "progress/ProgressChartView.h"
 #include "progress/ProgressScreens.h"
 #include "progress/frmAZProgress.h"
 
@@ -121,6 +122,15 @@ void tst_frmAZProgress::loadingFillsTheRememberedSelection() {
   QCOMPARE(grid.first(), QStringLiteral("4/1|100|100|1000|0|0|10.0|8.1|25.0|20|20|-1|0|0|20.0|6.7|5.6|16.7"));
   QCOMPARE(grid.last().section(u'|', 0, 5), QStringLiteral("4/30|0|512.5|1000|551|400"));
   QVERIFY(w->fmeMonth->isVisible() && w->fmeSum->isVisible());
+  QCOMPARE(w->cspMonth->categories().first(), QStringLiteral("2023/10"));
+  QCOMPARE(w->cspMonth->seriesName(1), QStringLiteral("予想"));
+  QCOMPARE(w->cspMonth->values(1).at(6), 1551.0);
+  QCOMPARE(w->cspMonth->values(3).at(6), 1000.0);
+  QCOMPARE(w->cspMonth->axisMaximum(), 3000.0);
+  QCOMPARE(w->cspMonth->lineColor(0), p->ctx->colors.color(ColorTable::LINEGRAPH01));
+  QCOMPARE(w->cspSum->categories().last(), QStringLiteral("2025/03"));
+  QCOMPARE(w->cspSum->values(3).last(), 1234.0);
+  QCOMPARE(w->cspSum->axisLabels().last(), QStringLiteral("3,000"));
   QVERIFY(w->cmdTarget->isEnabled() && w->cmdTotal->isEnabled() && !w->cmdPrint->isEnabled());
   QVERIFY(p->logLines().last().endsWith(QStringLiteral("進捗画面 LOAD")));
   QVERIFY(w->grab().save(testOutputPath(QStringLiteral("frmAZProgress.png"))));
@@ -141,6 +151,12 @@ void tst_frmAZProgress::changeEmptiesAndHidesUntilSearch() {
   if (change == "month") w->dtpYMD->setDate(QDate(2024, 5, 15));
   QVERIFY(!w->resultVisible());
   QCOMPARE(totals(), QStringList(6, QString()));
+  // The charts are drawn empty around the month of the last grid build.
+  QCOMPARE(w->cspMonth->categories().first(), QStringLiteral("2023/10"));
+  QCOMPARE(w->cspMonth->categories().last(), QStringLiteral("2024/6"));
+  QCOMPARE(w->cspMonth->values(1), QList<double>(9, 0));
+  QCOMPARE(w->cspSum->categories().first(), QStringLiteral("2024/1"));
+  QCOMPARE(w->cspSum->axisMaximum(), 3000.0);
   for (const QString& row : gridTexts()) QCOMPARE(row.section(u'|', 1), QStringList(17, QStringLiteral("0")).join(u'|'));
   w->cmdSearch->click();
   QVERIFY(w->resultVisible());
@@ -179,6 +195,9 @@ void tst_frmAZProgress::grossProfitOptionChangesOnlyTheChartCaptions() {
   QVERIFY(w->resultVisible());
   QCOMPARE(totals(), beforeTotals);
   QCOMPARE(gridTexts(), beforeGrid);
+  QCOMPARE(w->cspMonth->values(1).at(6), 109.0);
+  QCOMPARE(w->cspMonth->axisMaximum(), 1000.0);
+  QCOMPARE(w->cspSum->axisMaximum(), 500.0);
   w->optValue[0]->click();
   QCOMPARE(w->fmeMonth->title(), QStringLiteral("売上(月別)(千円)"));
 }
