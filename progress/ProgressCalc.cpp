@@ -489,3 +489,43 @@ QList<ProgressRow> ProgressCalc::monthRows(const ProgressSelection& sel, const Q
                                            const ProgressTotals& totals) {
   return makeRows(checkpoints, totals, readActuals(sel), readDeals(sel));
 }
+
+QList<ProgressDeal> PNX_ProgressDeals(Db& db, const ProgressSelection& sel, ProgressDealGroup group,
+                                      const QDate& checkpoint) {
+  const QDate first(checkpoint.year(), checkpoint.month(), 1);
+  const QDate monthEnd = first.addMonths(1).addDays(-1);
+  const QString lower = ymdOf(first);
+  const QString upper = checkpoint == monthEnd ? checkpoint.toString(QStringLiteral("yyyyMM")) + QStringLiteral("99")
+                                               : ymdOf(checkpoint);
+  const StaffSet staff = PNX_ProgressStaffSet(sel.bmno, sel.tnno);
+  // The likelihood codes are the program's own list, not a value from outside.
+  const QString codes = group == kDealFixed ? QStringLiteral("5")
+                        : group == kDealLost ? QStringLiteral("255")
+                                             : QStringLiteral("1, 2, 3, 4");
+  QSqlQuery q = db.execExact(
+      QStringLiteral("SELECT AK.AKNO, AK.AKNAME, TN.TNNAME, CS.CSNAME, AK.JCYM, AK.URYM, COALESCE(AK.KAKUDO, 0),"
+                     " CAST(AKES.URIAGE AS VARCHAR(40)), CAST(AKES.ARARI AS VARCHAR(40))"
+                     " FROM M_AK AK INNER JOIN (%1) BMTN ON AK.TNNO = BMTN.TNNO"
+                     " LEFT JOIN M_TN TN ON TN.TNNO = AK.TNNO LEFT JOIN M_CS CS ON CS.CSNO = AK.CSNO"
+                     " LEFT JOIN T_AKES AKES ON AKES.AKNO = AK.AKNO AND AKES.AKESSEQ = AK.AKESSEQ"
+                     " WHERE AK.DEL_FLG = 0 AND AK.KAKUDO IN (%2)"
+                     " AND CASE WHEN COALESCE(AK.DLYMD, '0') = '0' THEN COALESCE(AK.URYM, '000000') || '99'"
+                     " ELSE AK.DLYMD END BETWEEN ? AND ? ORDER BY AK.AKNO")
+          .arg(staff.sql, codes),
+      staff.params + QVariantList{lower, upper});
+  QList<ProgressDeal> out;
+  while (q.next()) {
+    ProgressDeal d;
+    d.akno = q.value(0).toInt();
+    d.akname = q.value(1).toString();
+    d.tnname = q.value(2).toString();
+    d.csname = q.value(3).toString();
+    d.jcym = q.value(4).toString();
+    d.urym = q.value(5).toString();
+    d.kakudo = q.value(6).toInt();
+    d.uriage = amountOf(q.value(7));
+    d.arari = amountOf(q.value(8));
+    out << d;
+  }
+  return out;
+}

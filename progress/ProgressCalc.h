@@ -96,6 +96,18 @@ void PNX_ProgressAxis(qint64 largest, bool sales, bool cumulative, int& maximum,
 ProgressChart PNX_ProgressEmptyMonthChart(const QDate& firstCheckpoint, bool sales);
 ProgressChart PNX_ProgressEmptySumChart(const QDate& firstCheckpoint, bool sales);
 
+// A deal behind a deal figure of the grid, as the drill-down lists it.
+struct ProgressDeal {
+  int akno = 0;
+  QString akname, tnname, csname, jcym, urym;
+  int kakudo = 0;
+  std::optional<qint64> uriage, arari;  // yen; none without an applied estimate row
+};
+// The deals a grid cell sums: the staff set of the selection, the likelihood group, dated (as
+// the grid dates them) from the 1st of the month through the checkpoint; by deal number.
+QList<ProgressDeal> PNX_ProgressDeals(Db& db, const ProgressSelection& sel, ProgressDealGroup group,
+                                      const QDate& checkpoint);
+
 struct ProgressSnapshot {
   ProgressSelection selection;
   ProgressTotals totals;

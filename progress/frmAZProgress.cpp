@@ -28,6 +28,7 @@
 #include "platform/run/Clock.h"
 #include "progress/ProgressChartView.h"
 #include "progress/ProgressStore.h"
+#include "progress/frmAKProgress.h"
 #include "progress/frmTarget.h"
 
 namespace {
@@ -233,6 +234,7 @@ frmAZProgress::frmAZProgress(RunContext& ctx, QWidget* parent) : QWidget(parent)
   connect(cmdTotal, &QPushButton::clicked, this, &frmAZProgress::cmdTotal_Click);
   connect(cmdTarget, &QPushButton::clicked, this, &frmAZProgress::cmdTarget_Click);
   connect(spdList, &SpreadGrid::editModeChanged, this, &frmAZProgress::spdList_EditMode);
+  connect(spdList, &SpreadGrid::dblClick, this, &frmAZProgress::spdList_DblClick);
   connect(cmdBack, &QPushButton::clicked, this, [this] { moveMonth(cmdBack, cmdNext, -1); });
   connect(cmdNext, &QPushButton::clicked, this, [this] { moveMonth(cmdNext, cmdBack, 1); });
   for (int i = 0; i < optValue.size(); ++i)
@@ -273,6 +275,34 @@ void frmAZProgress::spdList_EditMode(int, int row, bool entering, bool changeMad
         if (frmAZProgress_EditUpdate(row)) frmAZProgress_DispData();
       },
       Qt::QueuedConnection);
+}
+
+void frmAZProgress::spdList_DblClick(int col, int row) {
+  QString status;
+  const int groups[] = {-1, -1, -1, kDealFixed, kDealExpected, kDealLost, -1, -1, -1,
+                        -1, -1, kDealFixed, kDealExpected, kDealLost, -1, -1, -1, -1};
+  const int group = col >= 0 && col <= 17 ? groups[col] : -1;
+  if (row >= 1 && row <= m_checkpoints.size() && group >= 0) {
+    std::unique_ptr<frmAKProgress> dialog;
+    bool found = false;
+    {
+      // The hourglass covers the listing only, not the dialog the user works in.
+      HourGlass hourGlass;
+      dialog = std::make_unique<frmAKProgress>(m_ctx, this);
+      dialog->setQuery(selection(), ProgressDealGroup(group), m_checkpoints[row - 1]);
+      found = dialog->Initialize();
+    }
+    if (found) {
+      m_ctx.dialogs.exec(*dialog);
+    } else {
+      dialog->reject();
+      status = QStringLiteral("詳細データなし");
+    }
+  }
+  if (status.isEmpty())
+    stsMain->clearMessage();
+  else
+    stsMain->showMessage(status);
 }
 
 bool frmAZProgress::frmAZProgress_EditUpdate(int row) {

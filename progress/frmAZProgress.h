@@ -113,6 +113,7 @@ class frmAZProgress : public QWidget, public SearchSelectionSource {
   void fitGridHeight();
   void cmbBumon_Click();
   void spdList_EditMode(int col, int row, bool entering, bool changeMade);
+  void spdList_DblClick(int col, int row);
   void cmdTotal_Click();
   void cmdTarget_Click();
   void selectionChanged();

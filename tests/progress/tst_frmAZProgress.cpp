@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -48,6 +49,8 @@ class tst_frmAZProgress : public QObject {
   void rollUpButton_data();
   void rollUpButton();
   void referenceModeHoldsTheFiguresToTheUser();
+  void drillDown_data();
+  void drillDown();
 
  private:
   frmAZProgress* open(int bmno, int tnno, int referMode = 1);
@@ -361,6 +364,54 @@ void tst_frmAZProgress::referenceModeHoldsTheFiguresToTheUser() {
   QVERIFY(!w->cmbBumon->isEnabled());
   QCOMPARE(w->selection().tnno, kTaro);
   QCOMPARE(totals(), (QStringList{"1,000", "1,234", "400", "300", "360", "120"}));
+}
+
+void tst_frmAZProgress::drillDown_data() {
+  QTest::addColumn<int>("bmno");
+  QTest::addColumn<int>("tnno");
+  QTest::addColumn<int>("col");
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QStringList>("deals");  // "AKNO|name|staff|order|sales|rank|yen|gross", empty: nothing listed
+  QTest::newRow("G on the 1st") << kDept1 << kTaro << 3 << 1
+                                << QStringList{"1|案件1|営業 太郎||2024/04|G|1,000,000|-1,500"};
+  QTest::newRow("expected through the month end, undated too")
+      << kDept1 << kTaro << 12 << 6
+      << QStringList{"2|案件2|営業 太郎||2024/04|A|250,000|50,000", "3|案件3|営業 太郎||2024/04|D|300,000|60,000",
+                     "8|案件8|営業 太郎||2024/04|C|1,999|999"};
+  QTest::newRow("G of the first Friday: no estimate row listed empty")
+      << kDept1 << kTaro << 3 << 2
+      << QStringList{"1|案件1|営業 太郎||2024/04|G|1,000,000|-1,500", "11|案件11|営業 太郎||2024/04|G||"};
+  QTest::newRow("lost, department") << kDept1 << 0 << 5 << 6 << QStringList{"4|案件4|営業 太郎||2024/04|NG|400,000|80,000"};
+  QTest::newRow("nothing lost on the 1st") << kDept1 << kTaro << 5 << 1 << QStringList{};
+  QTest::newRow("not a deal column") << kDept1 << kTaro << 6 << 3 << QStringList{};
+}
+
+void tst_frmAZProgress::drillDown() {
+  QFETCH(int, bmno);
+  QFETCH(int, tnno);
+  QFETCH(int, col);
+  QFETCH(int, row);
+  QFETCH(QStringList, deals);
+  frmAZProgress* w = open(bmno, tnno);
+  QStringList listed;
+  if (!deals.isEmpty())
+    p->dialogs.expectDialog([&](QDialog& d) {
+      QCOMPARE(d.windowTitle(), QStringLiteral("進捗詳細"));
+      auto* g = d.findChild<SpreadGrid*>(QStringLiteral("spdList"));
+      for (int r = 1; r <= g->maxRows(); ++r) {
+        QStringList cells;
+        for (int c : {1, 2, 3, 5, 6, 7, 8, 9}) cells << g->text(c, r);
+        listed << cells.join(u'|');
+      }
+      if (listed.size() > 2) QVERIFY(d.grab().save(testOutputPath(QStringLiteral("frmAKProgress.png"))));
+      d.reject();
+    });
+  w->stsMain->showMessage(QStringLiteral("前の表示"));
+  emit w->spdList->dblClick(col, row);
+  QCOMPARE(p->dialogs.pending(), 0);
+  QCOMPARE(listed, deals);
+  const bool dealColumn = col == 3 || col == 4 || col == 5 || col == 11 || col == 12 || col == 13;
+  QCOMPARE(w->stsMain->currentMessage(), dealColumn && deals.isEmpty() ? QStringLiteral("詳細データなし") : QString());
 }
 
 QTEST_MAIN(tst_frmAZProgress)
