@@ -13,6 +13,7 @@
 #include "core/RunContext.h"
 #include "csv_exchange/CsvScreens.h"
 #include "customers_deals/CustomersDealsScreens.h"
+#include "csv_exchange/CsvScreens.h"
 #include "platform/run/Automation.h"
 #include "platform/run/Clock.h"
 #include "platform/run/InstanceGuard.h"
