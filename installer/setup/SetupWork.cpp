@@ -1,0 +1,185 @@
+#include "SetupWork.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+
+#include "installer/FileList.h"
+
+namespace {
+
+constexpr const char* kProgramFolder = "program";
+constexpr const char* kSettings = "PNX_Setting.ini";
+constexpr const char* kStagedSuffix = ".setup-new";
+
+// A value of a launcher's Exec key: quoted, with the characters the quotes do not protect
+// escaped, then escaped once more as every string of the file is.
+QString execValue(const QString& path) {
+  QString quoted;
+  for (QChar c : path) {
+    if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
+    quoted += c;
+  }
+  quoted = u'"' + quoted + u'"';
+  quoted.replace(u'%', QStringLiteral("%%"));
+  return quoted.replace(u'\\', QStringLiteral("\\\\"));
+}
+
+QString stringValue(QString s) {
+  s.replace(u'\\', QStringLiteral("\\\\"));
+  s.replace(u'\n', QStringLiteral("\\n"));
+  return s;
+}
+
+}  // namespace
+
+SetupWork::SetupWork(const QString& deliveryFolder, std::function<void(const QString&)> say)
+    : m_delivery(deliveryFolder), m_say(std::move(say)) {}
+
+QString SetupWork::defaultDatabase(const QString& prefix) {
+  return QDir(prefix).filePath(QStringLiteral("PNX_MORVA.fdb"));
+}
+
+QString SetupWork::checkAdministrator(const QString& userId, const QString& password) {
+  bool idOk = !userId.isEmpty() && userId.size() <= 8;
+  for (QChar c : userId) idOk = idOk && c.unicode() >= 0x21 && c.unicode() <= 0x7e;
+  if (!idOk) return QStringLiteral("管理者のユーザIDは、空白を含まない半角8文字以内で入力してください。");
+  if (password.isEmpty() || password.size() > 8)
+    return QStringLiteral("管理者のパスワードは1文字以上8文字以内で入力してください。");
+  for (QChar c : password)
+    if (c.unicode() < 0x20 || c == QChar(0x7f)) return QStringLiteral("管理者のパスワードに制御文字は使えません。");
+  return {};
+}
+
+QString SetupWork::copyProgram(const QString& prefix) {
+  FileList list;
+  if (QString problem = list.read(m_delivery); !problem.isEmpty()) return problem;
+  const QString head = QLatin1String(kProgramFolder) + u'/';
+  QStringList files;
+  for (auto it = list.digests().cbegin(); it != list.digests().cend(); ++it)
+    if (it.key().startsWith(head)) files << it.key().mid(head.size());
+  if (files.isEmpty()) return QStringLiteral("ファイル一覧にプログラムのファイルがありません。");
+
+  const QDir source(QDir(m_delivery).filePath(QLatin1String(kProgramFolder)));
+  QDirIterator found(source.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (found.hasNext()) {
+    const QString rel = source.relativeFilePath(found.next());
+    if (!files.contains(rel)) return QStringLiteral("%1 がファイル一覧にありません。").arg(head + rel);
+  }
+
+  const QDir target(prefix);
+  for (const char* sub : {"xlt", "ssf", "img", "HELP"})
+    if (!target.mkpath(QLatin1String(sub)))
+      return QStringLiteral("フォルダ %1 を作成できません。").arg(target.filePath(QLatin1String(sub)));
+
+  // Everything is copied aside and checked first; only then does any file take its place.
+  QStringList staged;
+  auto dropStaged = [&] {
+    for (const QString& f : staged) QFile::remove(f + QLatin1String(kStagedSuffix));
+  };
+  for (const QString& rel : files) {
+    const QString from = source.filePath(rel);
+    const QString to = target.filePath(rel);
+    // The settings belong to the installation once it is laid out.
+    const bool keep = rel == QLatin1String(kSettings) && QFileInfo::exists(to);
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+      dropStaged();
+      return QStringLiteral("%1 が見つかりません（%2）。").arg(head + rel, from);
+    }
+    if (!target.mkpath(QFileInfo(rel).path())) {
+      dropStaged();
+      return QStringLiteral("フォルダ %1 を作成できません。").arg(QFileInfo(to).path());
+    }
+    QFile out(to + QLatin1String(kStagedSuffix));
+    if (!keep && !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      dropStaged();
+      return QStringLiteral("%1 に書き込めません。").arg(out.fileName());
+    }
+    if (!keep) staged << to;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    while (!in.atEnd()) {
+      const QByteArray chunk = in.read(1 << 20);
+      if (chunk.isEmpty() && in.error() != QFile::NoError) break;
+      hash.addData(chunk);
+      if (!keep && out.write(chunk) != chunk.size()) {
+        dropStaged();
+        return QStringLiteral("%1 に書き込めません。").arg(out.fileName());
+      }
+    }
+    if (!keep) out.close();
+    if (QString::fromLatin1(hash.result().toHex()) != list.digest(head + rel)) {
+      dropStaged();
+      return QStringLiteral("%1 が配布時の内容と違います。").arg(head + rel);
+    }
+    if (!keep) out.setPermissions(in.permissions());
+  }
+  for (const QString& to : staged) {
+    QFile::remove(to);
+    if (!QFile::rename(to + QLatin1String(kStagedSuffix), to)) {
+      dropStaged();
+      return QStringLiteral("%1 を置けません。").arg(to);
+    }
+  }
+  m_say(QStringLiteral("プログラムを %1 にコピーしました（%2 個のファイル）。").arg(QDir::toNativeSeparators(prefix)).arg(files.size()));
+  return {};
+}
+
+QString SetupWork::makeDatabase(const SetupRequest& request) {
+  const QString admin = QDir(request.prefix).filePath(QStringLiteral("pnxadmin"));
+  QStringList args = {QStringLiteral("init-db"), QStringLiteral("--dir"), request.prefix, QStringLiteral("--if-missing")};
+  if (!request.userId.isEmpty()) args << QStringLiteral("--user") << request.userId;
+  if (!request.name.isEmpty()) args << QStringLiteral("--name") << request.name;
+  QProcess proc;
+  proc.setProcessChannelMode(QProcess::MergedChannels);
+  proc.setWorkingDirectory(request.prefix);
+  proc.start(admin, args);
+  if (!proc.waitForStarted(-1))
+    return QStringLiteral("%1 を起動できません（%2）。").arg(admin, proc.errorString());
+  // The password goes in on pnxadmin's input, twice as it asks: never on a command line,
+  // where every user of the machine could read it.
+  if (!request.userId.isEmpty() && !request.password.isEmpty()) {
+    const QByteArray line = request.password.toUtf8() + '\n';
+    proc.write(line + line);
+  }
+  proc.closeWriteChannel();
+  proc.waitForFinished(-1);
+  const QString said = QString::fromUtf8(proc.readAll()).trimmed();
+  if (!said.isEmpty()) m_say(said);
+  if (proc.exitStatus() != QProcess::NormalExit) return QStringLiteral("pnxadmin init-db が異常終了しました。");
+  if (proc.exitCode() != 0)
+    return QStringLiteral("pnxadmin init-db が終了コード %1 で終了しました。").arg(proc.exitCode());
+  return {};
+}
+
+QString SetupWork::launcherFile() {
+  QString data = qEnvironmentVariable("XDG_DATA_HOME");
+  if (data.isEmpty() || QDir::isRelativePath(data)) data = QDir::home().filePath(QStringLiteral(".local/share"));
+  return QDir(data).filePath(QStringLiteral("applications/pnx.desktop"));
+}
+
+QString SetupWork::writeLauncher(const QString& prefix) {
+  const QString file = launcherFile();
+  if (!QDir().mkpath(QFileInfo(file).path()))
+    return QStringLiteral("フォルダ %1 を作成できません。").arg(QFileInfo(file).path());
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) return QStringLiteral("%1 に書き込めません。").arg(file);
+  const QString text = QStringLiteral(
+                           "[Desktop Entry]\n"
+                           "Type=Application\n"
+                           "Name=カルドナ\n"
+                           "Comment=営業活動の予定と日報\n"
+                           "Exec=%1\n"
+                           "Path=%2\n"
+                           "Terminal=false\n"
+                           "Categories=Office;\n")
+                           .arg(execValue(QDir(prefix).filePath(QStringLiteral("pnx"))), stringValue(prefix));
+  out.write(text.toUtf8());
+  if (!out.commit()) return QStringLiteral("%1 に書き込めません。").arg(file);
+  m_say(QStringLiteral("起動用のファイル %1 を作りました。").arg(file));
+  return {};
+}

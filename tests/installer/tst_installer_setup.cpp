@@ -1,0 +1,250 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+#include <memory>
+
+#include "InstallerTestFolder.h"
+#include "TestProgram.h"
+#include "installer/FileList.h"
+#include "installer/setup/SetupDialog.h"
+
+namespace {
+
+struct Ended {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+Ended finish(QProcess& p) {
+  Ended e;
+  if (!p.waitForFinished(180000)) {
+    p.kill();
+    p.waitForFinished();
+    return e;
+  }
+  e.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  e.out = QString::fromUtf8(p.readAllStandardOutput());
+  e.err = QString::fromUtf8(p.readAllStandardError());
+  return e;
+}
+
+QByteArray readAll(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// setup, run from a delivery folder into a program folder in a temporary folder: the folder
+// it lays out, the database and launcher it makes, what it keeps, what it refuses, its dialog.
+class tst_installer_setup : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void setupLaysOutAProgramThatStarts();
+  void runAgainKeepsTheDatabaseAndSettings();
+  void dialogAnswers_data();
+  void dialogAnswers();
+  void refusesWhatTheListDoesNotVouchFor_data();
+  void refusesWhatTheListDoesNotVouchFor();
+  void dialogPicture();
+
+ private:
+  std::unique_ptr<InstallerTestFolder> t;
+  Ended setup(const QStringList& args, const QString& delivery = InstallerTestFolder::builtDelivery());
+  Ended setupWithAdmin(const QString& user, const QString& password);
+  // Logs in to the installed program through its own login and leaves again; the log.
+  QString logIn(const QString& user, const QString& password);
+};
+
+void tst_installer_setup::init() {
+  t = std::make_unique<InstallerTestFolder>();
+}
+
+void tst_installer_setup::cleanup() {
+  t.reset();
+}
+
+Ended tst_installer_setup::setup(const QStringList& args, const QString& delivery) {
+  QProcess p;
+  p.setProcessEnvironment(t->environment());
+  p.setWorkingDirectory(t->path(QStringLiteral("home")));
+  p.start(QDir(delivery).filePath(QStringLiteral("setup")), args);
+  return finish(p);
+}
+
+Ended tst_installer_setup::setupWithAdmin(const QString& user, const QString& password) {
+  t->touch(QStringLiteral("password"), password.toUtf8() + '\n');
+  return setup({QStringLiteral("--prefix"), t->prefix(), QStringLiteral("--user"), user, QStringLiteral("--password-file"),
+                t->path(QStringLiteral("password"))});
+}
+
+QString tst_installer_setup::logIn(const QString& user, const QString& password) {
+  QDir(t->prefix() + QStringLiteral("/log")).removeRecursively();
+  QProcess p;
+  QProcessEnvironment env = t->environment();
+  env.insert(QStringLiteral("PNX_AUTOMATE"), QStringLiteral("type:txtUserID=%1;type:txtPassWord=%2;click:cmdOK;"
+                                                            "close:frmMain;click:cmdCancel")
+                                                 .arg(user, password));
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(t->path(QStringLiteral("home")));
+  p.start(QDir(t->prefix()).filePath(QStringLiteral("pnx")), {});
+  const Ended e = finish(p);
+  if (e.exitCode != 0) qWarning("pnx ended %d: %s", e.exitCode, qPrintable(e.out + e.err));
+  QString log;
+  QDirIterator it(t->prefix() + QStringLiteral("/log"), {QStringLiteral("*.log")}, QDir::Files);
+  while (it.hasNext()) log += QString::fromUtf8(readAll(it.next()));
+  return log + e.out;
+}
+
+void tst_installer_setup::setupLaysOutAProgramThatStarts() {
+  const Ended e = setupWithAdmin(QStringLiteral("admin1"), QStringLiteral("secret"));
+  QCOMPARE(e.exitCode, 0);
+  // The password went in on pnxadmin's input, which asked for it.
+  QVERIFY2(e.out.contains(QLatin1String("password (up to 8 characters):")), qPrintable(e.out));
+
+  FileList list;
+  QCOMPARE(list.read(InstallerTestFolder::builtDelivery()), QString());
+  int files = 0;
+  for (auto it = list.digests().cbegin(); it != list.digests().cend(); ++it) {
+    if (!it.key().startsWith(QLatin1String("program/"))) continue;
+    ++files;
+    QCOMPARE(FileList::sha256(QDir(t->prefix()).filePath(it.key().mid(8))), it.value());
+  }
+  QVERIFY(files >= 5);
+  for (const char* sub : {"xlt", "ssf", "img", "HELP"}) QVERIFY(QFileInfo(QDir(t->prefix()).filePath(QLatin1String(sub))).isDir());
+  QVERIFY(QFileInfo(t->prefix() + QStringLiteral("/pnx")).isExecutable());
+  QVERIFY(QFileInfo(t->prefix() + QStringLiteral("/pnxadmin")).isExecutable());
+  QVERIFY(QFileInfo::exists(t->prefix() + QStringLiteral("/PNX_MORVA.fdb")));
+  QDirIterator staged(t->prefix(), {QStringLiteral("*.setup-new")}, QDir::Files, QDirIterator::Subdirectories);
+  QVERIFY(!staged.hasNext());
+
+  const QString launcher = QString::fromUtf8(readAll(t->launcher()));
+  QVERIFY2(launcher.startsWith(QLatin1String("[Desktop Entry]\n")), qPrintable(launcher));
+  QVERIFY2(launcher.contains(QStringLiteral("\nExec=\"%1/pnx\"\n").arg(t->prefix())), qPrintable(launcher));
+  QVERIFY2(launcher.contains(QStringLiteral("\nPath=%1\n").arg(t->prefix())), qPrintable(launcher));
+
+  // The installed program starts and its own login takes the administrator given.
+  const QString log = logIn(QStringLiteral("admin1"), QStringLiteral("secret"));
+  QVERIFY2(log.contains(QStringLiteral("システム起動しました。")), qPrintable(log));
+  QVERIFY2(log.contains(QStringLiteral("ログイン USERID=ADMIN1")), qPrintable(log));
+}
+
+void tst_installer_setup::runAgainKeepsTheDatabaseAndSettings() {
+  QCOMPARE(setupWithAdmin(QStringLiteral("admin1"), QStringLiteral("secret")).exitCode, 0);
+  const QString ini = t->prefix() + QStringLiteral("/PNX_Setting.ini");
+  QFile f(ini);
+  QVERIFY(f.open(QIODevice::Append));
+  f.write("; the office's own\n");
+  f.close();
+  const QByteArray settings = readAll(ini);
+  const QByteArray database = readAll(t->prefix() + QStringLiteral("/PNX_MORVA.fdb"));
+  InstallerTestFolder::tamper(t->prefix() + QStringLiteral("/pnx"));
+
+  // Once more through the dialog: the folder holds a database, so no administrator is asked.
+  t->writeAnswers(QStringLiteral("folder=%1\n").arg(t->prefix()));
+  const Ended e = setup({});
+  QCOMPARE(e.exitCode, 0);
+  QVERIFY2(e.out.contains(QLatin1String("already exists; nothing was changed")), qPrintable(e.out));
+  QCOMPARE(readAll(ini), settings);
+  QCOMPARE(readAll(t->prefix() + QStringLiteral("/PNX_MORVA.fdb")), database);
+  FileList list;
+  QCOMPARE(list.read(InstallerTestFolder::builtDelivery()), QString());
+  QCOMPARE(FileList::sha256(t->prefix() + QStringLiteral("/pnx")), list.digest(QStringLiteral("program/pnx")));
+
+  // And with another administrator given: the database stays as it was.
+  QCOMPARE(setupWithAdmin(QStringLiteral("other"), QStringLiteral("pw2")).exitCode, 0);
+  QCOMPARE(readAll(t->prefix() + QStringLiteral("/PNX_MORVA.fdb")), database);
+  const QString log = logIn(QStringLiteral("admin1"), QStringLiteral("secret"));
+  QVERIFY2(log.contains(QStringLiteral("ログイン USERID=ADMIN1")), qPrintable(log));
+}
+
+void tst_installer_setup::dialogAnswers_data() {
+  QTest::addColumn<QString>("answers");  // %1: the program folder
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QString>("said");
+  QTest::newRow("taken") << "folder=%1\nuser=admin1\npassword=secret\n" << 0 << "セットアップが完了しました";
+  QTest::newRow("passwords differ") << "folder=%1\nuser=admin1\npassword=secret\npassword2=secreT\n" << 2
+                                    << "パスワードと確認のパスワードが違います。";
+  QTest::newRow("no administrator") << "folder=%1\n" << 2 << "管理者のユーザIDは";
+  QTest::newRow("blank in user ID") << "folder=%1\nuser=ad min\npassword=secret\n" << 2 << "管理者のユーザIDは";
+  QTest::newRow("relative folder") << "folder=prefix\nuser=admin1\npassword=secret\n" << 2 << "/ で始まるフォルダ";
+  QTest::newRow("cancelled") << "folder=%1\nuser=admin1\npassword=secret\nbutton=cancel\n" << 2
+                             << "セットアップを取り消しました。";
+}
+
+void tst_installer_setup::dialogAnswers() {
+  QFETCH(QString, answers);
+  QFETCH(int, exitCode);
+  QFETCH(QString, said);
+  t->writeAnswers(answers.contains(QLatin1String("%1")) ? answers.arg(t->prefix()) : answers);
+  const Ended e = setup({});
+  QCOMPARE(e.exitCode, exitCode);
+  QVERIFY2((e.out + e.err).contains(said), qPrintable(e.out + e.err));
+  QCOMPARE(QFileInfo::exists(t->prefix() + QStringLiteral("/PNX_MORVA.fdb")), exitCode == 0);
+  QCOMPARE(QFileInfo::exists(t->launcher()), exitCode == 0);
+  QVERIFY(!QFileInfo::exists(t->path(QStringLiteral("home/prefix"))));
+}
+
+void tst_installer_setup::refusesWhatTheListDoesNotVouchFor_data() {
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<QString>("said");
+  QTest::newRow("changed") << "tamper:program/pnxadmin" << "program/pnxadmin が配布時の内容と違います。";
+  QTest::newRow("missing") << "remove:program/ssf/frmColor.json" << "program/ssf/frmColor.json が見つかりません";
+  QTest::newRow("not listed") << "add:program/xlt/extra.xlsx" << "program/xlt/extra.xlsx がファイル一覧にありません。";
+  QTest::newRow("list unreadable") << "remove:SHA256SUMS" << "ファイル一覧";
+}
+
+void tst_installer_setup::refusesWhatTheListDoesNotVouchFor() {
+  QFETCH(QString, change);
+  QFETCH(QString, said);
+  t->copyDelivery();
+  const QString file = QDir(t->delivery()).filePath(change.section(u':', 1));
+  const QString what = change.section(u':', 0, 0);
+  if (what == QLatin1String("tamper"))
+    InstallerTestFolder::tamper(file);
+  else if (what == QLatin1String("remove"))
+    QVERIFY(QFile::remove(file));
+  else
+    QVERIFY(QFile::copy(QDir(t->delivery()).filePath(QStringLiteral("program/PNX_Setting.ini")), file));
+  t->touch(QStringLiteral("password"), "secret\n");
+  const Ended e = setup({QStringLiteral("--prefix"), t->prefix(), QStringLiteral("--user"), QStringLiteral("admin1"),
+                         QStringLiteral("--password-file"), t->path(QStringLiteral("password"))},
+                        t->delivery());
+  QCOMPARE(e.exitCode, 1);
+  QVERIFY2(e.err.contains(said), qPrintable(e.err));
+  // Nothing was put in place.
+  QDirIterator placed(t->prefix(), QDir::Files, QDirIterator::Subdirectories);
+  QVERIFY2(!placed.hasNext(), qPrintable(placed.hasNext() ? placed.next() : QString()));
+  QVERIFY(!QFileInfo::exists(t->launcher()));
+}
+
+void tst_installer_setup::dialogPicture() {
+  SetupDialog dlg;
+  dlg.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+  auto* folder = dlg.findChild<QLineEdit*>(QStringLiteral("txtFolder"));
+  auto* user = dlg.findChild<QLineEdit*>(QStringLiteral("txtUserID"));
+  folder->setText(t->prefix());
+  QTest::keyClicks(user, QStringLiteral("admin1"));
+  QVERIFY(dlg.grab().save(testOutputPath(QStringLiteral("installer-setup.png"))));
+  // A folder that holds a database: its administrator stays as it is.
+  QDir().mkpath(t->prefix());
+  t->touch(QStringLiteral("prefix/PNX_MORVA.fdb"));
+  folder->setText(t->prefix() + u'/');
+  QVERIFY(dlg.findChild<QLabel*>(QStringLiteral("lblDatabase"))->isVisible());
+  QVERIFY(!user->isEnabled());
+  QCOMPARE(dlg.problem(), QString());
+  QCOMPARE(dlg.request().userId, QString());
+  QVERIFY(dlg.grab().save(testOutputPath(QStringLiteral("installer-setup-existing.png"))));
+}
+
+QTEST_MAIN(tst_installer_setup)
+#include "tst_installer_setup.moc"
