@@ -14,6 +14,7 @@
 #include "csv_exchange/CsvScreens.h"
 #include "customers_deals/CustomersDealsScreens.h"
 #include "csv_exchange/CsvScreens.h"
+#include "masters/MasterScreens.h"
 #include "platform/run/Automation.h"
 #include "platform/run/Clock.h"
 #include "platform/run/InstanceGuard.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   registerCsvScreens();
   registerCustomersDealsScreens();
   registerProgressScreens();
+  registerMasterScreens();
 
   const QString programDir = QCoreApplication::applicationDirPath();
   std::unique_ptr<MessagePresenter> presenter;

@@ -4,8 +4,10 @@
 #include "core/RunContext.h"
 #include "platform/run/MessagePresenter.h"
 
+const char* const kNoAdminRightText = "管理者権限がないため実行できません。";
+
 bool PNX_AdminCheck(RunContext& ctx) {
   if (ctx.login.admin) return true;
-  PNX_MsgBox(ctx, QStringLiteral("管理者権限がないため実行できません。"), MsgStyle::Warning, QStringLiteral("警告"));
+  PNX_MsgBox(ctx, QString::fromUtf8(kNoAdminRightText), MsgStyle::Warning, QStringLiteral("警告"));
   return false;
 }

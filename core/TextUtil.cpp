@@ -7,6 +7,19 @@ QString PNX_ReplaceQuote(const QString& s) {
   return out.replace(u'\'', QStringLiteral("''"));
 }
 
+QString PNX_RTrim(const QString& s) {
+  qsizetype end = s.size();
+  while (end > 0 && s.at(end - 1) == u' ') --end;
+  return s.left(end);
+}
+
+QString PNX_Trim(const QString& s) {
+  const QString right = PNX_RTrim(s);
+  qsizetype start = 0;
+  while (start < right.size() && right.at(start) == u' ') ++start;
+  return right.mid(start);
+}
+
 QString PNX_GetDelimitedItems(const QString& s, const QString& delim, int fromIdx, int toIdx) {
   if (toIdx == -1) toIdx = fromIdx;
   if (s.isEmpty() || fromIdx < 1) return {};

@@ -12,6 +12,11 @@ inline constexpr int kWrapBytes100 = 100;
 // pattern a screen builds); every other value goes in as a bound parameter.
 QString PNX_ReplaceQuote(const QString& s);
 
+// The blank trims of the masters' names: only U+0020 goes. QString::trimmed() would also take
+// line breaks, tabs and the full-width blank, which a name may hold.
+QString PNX_RTrim(const QString& s);
+QString PNX_Trim(const QString& s);
+
 // Items fromIdx..toIdx (numbered from 1; toIdx -1 means fromIdx alone) of a text delimited
 // by delim, joined with delim; empty when there are none.
 QString PNX_GetDelimitedItems(const QString& s, const QString& delim, int fromIdx, int toIdx = -1);

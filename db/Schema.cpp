@@ -303,6 +303,14 @@ QStringList createStatements() {
   return out;
 }
 
+// Rows that share the values of a new unique key, named for the refusal: "1 : 営業部, ...".
+static QString duplicatesOf(Db& db, const QString& sql) {
+  QStringList found;
+  QSqlQuery q = db.exec(sql);
+  while (q.next()) found << q.value(0).toString() + QStringLiteral(" : ") + q.value(1).toString();
+  return found.join(QStringLiteral(", "));
+}
+
 QList<UpgradeStep> upgradeSteps() {
   return {
       // The progress figures read a month's deals by delivery date, and the undated ones by
@@ -311,6 +319,18 @@ QList<UpgradeStep> upgradeSteps() {
        {QStringLiteral("CREATE INDEX IX_M_AK_DLYMD ON M_AK (DLYMD)"),
         QStringLiteral("CREATE INDEX IX_M_AK_URYM ON M_AK (URYM)")},
        {}},
+      // Department names are unique within their office, deleted departments included, so two
+      // users adding one name at the same moment cannot both succeed.
+      {2,
+       {QStringLiteral("CREATE UNIQUE INDEX UQ_M_BM_NAME ON M_BM (BSNO, BMNAME)")},
+       [](Db& db) {
+         const QString found = duplicatesOf(
+             db, QStringLiteral("SELECT BSNO, BMNAME FROM M_BM GROUP BY BSNO, BMNAME HAVING COUNT(*) > 1"));
+         if (found.isEmpty()) return QString();
+         return QStringLiteral("同じ事業所に同じ名前の部門があります（事業所No : 部門名 = %1）。"
+                               "部門名を直してから更新してください。")
+             .arg(found);
+       }},
   };
 }
 

@@ -18,7 +18,8 @@
 
 frmManageMenu::frmManageMenu(RunContext& ctx, QWidget* parent)
     : MenuForm(ctx, MenuKind::Manage, QStringLiteral("frmManageMenu"), QStringLiteral("管理メニュー"),
-               QStringLiteral("管理メニュー画面"), parent) {
+               QStringLiteral("管理メニュー画面"), parent),
+      XlsManage(ctx) {
   cmdCSTanto = addCommandButton("cmdCSTanto", QStringLiteral("顧担"));
   cmdCSTanto->hide();
   cmdOffice = addScreenButton("cmdOffice", QStringLiteral("事業"), QStringLiteral("事業所一覧画面表示"),

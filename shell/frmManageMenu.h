@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/MenuForm.h"
+#include "shell/XlsReport.h"
 
 // The management menu (管理メニュー): the master lists, the CSV wizard and the maintenance
 // dialog, for administrators only. While it is open its user holds the whole-screen lock of
@@ -20,6 +21,8 @@ class frmManageMenu : public MenuForm {
   QPushButton* cmdCSV;
   QPushButton* cmdMaintenance;
   QAction* mnuPUOptionSetting_Format;
+  // The report component of the master-list prints.
+  XlsReport XlsManage;
 
  protected:
   void onLoad() override;

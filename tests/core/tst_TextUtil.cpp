@@ -7,6 +7,8 @@ class tst_TextUtil : public QObject {
  private slots:
   void replaceQuote_data();
   void replaceQuote();
+  void blankTrims_data();
+  void blankTrims();
   void getDelimitedItems_data();
   void getDelimitedItems();
   void setDelimitedItem_data();
@@ -29,6 +31,26 @@ void tst_TextUtil::replaceQuote() {
   QFETCH(QString, in);
   QFETCH(QString, out);
   QCOMPARE(PNX_ReplaceQuote(in), out);
+}
+
+void tst_TextUtil::blankTrims_data() {
+  QTest::addColumn<QString>("in");
+  QTest::addColumn<QString>("right");
+  QTest::addColumn<QString>("both");
+  QTest::newRow("blanks both sides") << "  営業部  " << "  営業部" << "営業部";
+  QTest::newRow("inner blank kept") << " 第一 営業 " << " 第一 営業" << "第一 営業";
+  QTest::newRow("blanks only") << "   " << "" << "";
+  QTest::newRow("empty") << "" << "" << "";
+  QTest::newRow("full-width blank kept") << "\u3000営業\u3000 " << "\u3000営業\u3000" << "\u3000営業\u3000";
+  QTest::newRow("line break and tab kept") << "\t営業\r\n" << "\t営業\r\n" << "\t営業\r\n";
+}
+
+void tst_TextUtil::blankTrims() {
+  QFETCH(QString, in);
+  QFETCH(QString, right);
+  QFETCH(QString, both);
+  QCOMPARE(PNX_RTrim(in), right);
+  QCOMPARE(PNX_Trim(in), both);
 }
 
 void tst_TextUtil::getDelimitedItems_data() {

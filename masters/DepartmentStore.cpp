@@ -1,0 +1,104 @@
+#include "masters/DepartmentStore.h"
+
+#include <QSqlQuery>
+
+#include "core/RunContext.h"
+#include "core/TextUtil.h"
+#include "masters/MasterWrite.h"
+#include "platform/db/Db.h"
+#include "schedule/EntryStore.h"
+
+namespace {
+
+const char* const kGoneText = "部門が見つかりません。他のユーザにより変更された可能性があります。";
+
+bool nameTaken(Db& db, int bsno, const QString& name, int exceptBmno) {
+  return db.exists(QStringLiteral("SELECT 1 FROM M_BM BM WHERE BM.BMNAME = ? AND BM.BSNO = ? AND BM.BMNO <> ?"),
+                   {name, bsno, exceptBmno});
+}
+
+}  // namespace
+
+DepartmentStore::DepartmentStore(RunContext& ctx) : m_ctx(ctx) {}
+
+QString DepartmentStore::listSql(const DepartmentFilter& f, QVariantList& params, const QString& columns) {
+  QString sql = QStringLiteral("SELECT ") +
+                (columns.isEmpty() ? QStringLiteral("BM.BSNO, BS.BSNAME, BM.BMNO, BM.BMNAME, BM.DEL_FLG") : columns) +
+                QStringLiteral(" FROM M_BM BM LEFT JOIN M_BS BS ON BM.BSNO = BS.BSNO WHERE 1=1");
+  if (f.bsno > 0) {
+    sql += QStringLiteral(" AND BM.BSNO = ?");
+    params << f.bsno;
+  }
+  if (f.bmno > 0) {
+    sql += QStringLiteral(" AND BM.BMNO = ?");
+    params << f.bmno;
+  }
+  if (!f.withDeleted) sql += QStringLiteral(" AND BM.DEL_FLG = 0");
+  sql += QStringLiteral(" AND BS.DEL_FLG = 0 ORDER BY BM.BSNO, BM.BMNO");
+  return sql;
+}
+
+QList<DepartmentRow> DepartmentStore::list(const DepartmentFilter& f) {
+  QVariantList params;
+  QSqlQuery q = m_ctx.db().exec(listSql(f, params), params);
+  QList<DepartmentRow> rows;
+  while (q.next())
+    rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(),
+                 q.value(4).toInt() == 1});
+  PNX_CheckFetch(q);
+  return rows;
+}
+
+int DepartmentStore::rowOf(const DepartmentFilter& f, int bmno) {
+  QVariantList params;
+  QSqlQuery q = m_ctx.db().exec(listSql(f, params, QStringLiteral("BM.BSNO, BM.BMNO")), params);
+  int row = 0;
+  while (q.next()) {
+    ++row;
+    if (q.value(1).toInt() == bmno) return row;
+  }
+  PNX_CheckFetch(q);
+  return row;
+}
+
+std::optional<DepartmentRow> DepartmentStore::read(int bmno) {
+  QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT BM.BSNO, BS.BSNAME, BM.BMNO, BM.BMNAME, "
+                                               "COALESCE(BM.DEL_FLG, 0) FROM M_BM BM "
+                                               "LEFT JOIN M_BS BS ON BM.BSNO = BS.BSNO WHERE BM.BMNO = ?"),
+                                {bmno});
+  if (!q.next()) {
+    PNX_CheckFetch(q);
+    return std::nullopt;
+  }
+  return DepartmentRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(),
+                       q.value(4).toInt() == 1};
+}
+
+int DepartmentStore::insert(int bsno, const QString& name) {
+  const QString stored = PNX_RTrim(name);
+  int bmno = 0;
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    if (nameTaken(db, bsno, stored, 0)) throw StoreRefusal(PNX_MasterDuplicateText(kDepartmentWord, kModeAdd));
+    bmno = db.scalar(QStringLiteral("SELECT COALESCE(MAX(BMNO), 0) FROM M_BM")).toInt() + 1;
+    db.execute(QStringLiteral("INSERT INTO M_BM (BSNO, BMNO, BMNAME, DEL_FLG) VALUES (?, ?, ?, 0)"),
+               {bsno, bmno, stored});
+  });
+  return bmno;
+}
+
+void DepartmentStore::update(int bmno, int bsno, const QString& name) {
+  const QString stored = PNX_RTrim(name);
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    if (nameTaken(db, bsno, stored, bmno)) throw StoreRefusal(PNX_MasterDuplicateText(kDepartmentWord, kModeUpdate));
+    if (db.execute(QStringLiteral("UPDATE M_BM SET BSNO = ?, BMNAME = ?, DEL_FLG = 0 WHERE BMNO = ?"),
+                   {bsno, stored, bmno}) == 0)
+      throw StoreRefusal(QString::fromUtf8(kGoneText));
+  });
+}
+
+void DepartmentStore::remove(int bmno) {
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    if (db.execute(QStringLiteral("UPDATE M_BM SET DEL_FLG = 1 WHERE BMNO = ?"), {bmno}) == 0)
+      throw StoreRefusal(QString::fromUtf8(kGoneText));
+  });
+}

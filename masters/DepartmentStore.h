@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+class RunContext;
+
+// The filters of the department list and its print: 0 takes every office or department.
+struct DepartmentFilter {
+  int bsno = 0;
+  int bmno = 0;
+  bool withDeleted = false;
+};
+
+// One department as the list shows it (M_BM with its office's name).
+struct DepartmentRow {
+  int bsno = 0;
+  QString bsname;
+  int bmno = 0;
+  QString bmname;
+  bool deleted = false;
+};
+
+// The departments (M_BM): the list, one record, and the writes of the department editor.
+// Names are stored right-trimmed (blanks only) and are unique within an office, deleted
+// departments included. Every write checks the administrator flag and is one transaction
+// (masters/MasterWrite.h); refusals are StoreRefusal with the editor's warning.
+class DepartmentStore {
+ public:
+  explicit DepartmentStore(RunContext& ctx);
+
+  // Departments of live offices only, by office and number; a department whose office row is
+  // missing or deleted never appears, deleted box or not.
+  QList<DepartmentRow> list(const DepartmentFilter& f);
+  // The list's row (from 1) of a department; the number of rows when it is not listed.
+  int rowOf(const DepartmentFilter& f, int bmno);
+  std::optional<DepartmentRow> read(int bmno);
+
+  // Adds a department to an office; returns its number, one above every number ever given.
+  int insert(int bsno, const QString& name);
+  // Saves the name and the office (a department may move) and revives a deleted one.
+  void update(int bmno, int bsno, const QString& name);
+  void remove(int bmno);
+
+  // The list's statement (the print's too) with its bound values.
+  static QString listSql(const DepartmentFilter& f, QVariantList& params, const QString& columns = {});
+
+ private:
+  RunContext& m_ctx;
+};
+
+// The entity word of the department editor's messages.
+inline const QString kDepartmentWord = QStringLiteral("部門");

@@ -1,0 +1,146 @@
+#include "masters/MasterEdit.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/Log.h"
+#include "core/LoginData.h"
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "masters/MasterList.h"
+#include "masters/MasterWrite.h"
+#include "platform/run/MessagePresenter.h"
+#include "schedule/EntryStore.h"
+#include "shell/ComboFill.h"
+#include "shell/DateInput.h"
+#include "shell/HourGlass.h"
+
+MasterEdit::MasterEdit(RunContext& ctx, const QString& formName, const QString& screen, const QString& caption,
+                       const QString& entity, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_screen(screen), m_entity(entity) {
+  HourGlass wait;
+  setObjectName(formName);
+  setWindowTitle(caption);
+  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  PNX_WriteLog(m_ctx, m_screen + QStringLiteral(" LOAD"));
+
+  cmdUpdate = new QPushButton(kModeUpdate, this);
+  cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
+  cmdDelete = new QPushButton(QStringLiteral("削除"), this);
+  cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
+  cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  for (QPushButton* b : {cmdUpdate, cmdDelete, cmdCancel}) {
+    b->setMinimumSize(88, 30);
+    b->setAutoDefault(false);
+  }
+  m_fields = new QGridLayout;
+  m_fields->setHorizontalSpacing(10);
+  m_fields->setVerticalSpacing(8);
+  m_fields->setColumnStretch(1, 1);
+
+  connect(cmdUpdate, &QPushButton::clicked, this, &MasterEdit::cmdUpdate_Click);
+  connect(cmdDelete, &QPushButton::clicked, this, &MasterEdit::cmdDelete_Click);
+  connect(cmdCancel, &QPushButton::clicked, this, &MasterEdit::cmdCancel_Click);
+}
+
+MasterEdit::~MasterEdit() { unload(); }
+
+QLabel* MasterEdit::addField(const char* labelName, const QString& label, QWidget* field) {
+  auto* l = new QLabel(label, this);
+  l->setObjectName(QLatin1String(labelName));
+  l->setBuddy(field);
+  const int row = m_fields->rowCount();
+  m_fields->addWidget(l, row, 0);
+  m_fields->addWidget(field, row, 1);
+  if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->installEventFilter(this);
+  return l;
+}
+
+void MasterEdit::finishLayout() {
+  PNX_Combo_ChangeHeight(this);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cmdUpdate);
+  buttons->addWidget(cmdDelete);
+  buttons->addWidget(cmdCancel);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(16, 16, 16, 12);
+  outer->setSpacing(14);
+  outer->addLayout(m_fields);
+  outer->addStretch(1);
+  outer->addLayout(buttons);
+}
+
+QString MasterEdit::modeWord() const { return cmdUpdate->text(); }
+
+QString MasterEdit::procedure(const char* step) const { return objectName() + u'_' + QLatin1String(step); }
+
+void MasterEdit::Initialize() {
+  HourGlass wait;
+  fillBoxes();
+  if (isAddMode()) {
+    cmdUpdate->setText(kModeAdd);
+    cmdDelete->setEnabled(false);
+    return;
+  }
+  if (loadRecord()) cmdDelete->setEnabled(false);
+  if (isOwnRecord()) cmdDelete->setEnabled(false);
+}
+
+void MasterEdit::cmdUpdate_Click() {
+  if (!inputCheck()) return;
+  const QString mode = modeWord();
+  const bool adding = mode == kModeAdd;
+  {
+    HourGlass wait;
+    if (!PNX_RunStoreAction(m_ctx, procedure(adding ? "SetData_Insert" : "SetData_Update"), [&] { save(adding); }))
+      return;
+    // Whichever record was edited: the login user's department, office or name may be it.
+    if (!adding && m_reloadLogin) PNX_LoginUserData(m_ctx, m_ctx.login.tnno);
+  }
+  if (m_list) m_list->setUpdateFlag(true);
+  PNX_MsgBox(m_ctx, m_entity + QStringLiteral("情報を") + mode + QStringLiteral("しました。"), MsgStyle::Information,
+             QStringLiteral("確認"));
+  PNX_WriteLog(m_ctx, QStringLiteral("【") + mode + QStringLiteral("】") + keyText());
+  accept();
+}
+
+void MasterEdit::cmdDelete_Click() {
+  {
+    HourGlass wait;
+    if (!PNX_RunStoreAction(m_ctx, procedure("SetData_Delete"), [&] { remove(); })) return;
+  }
+  if (m_list) m_list->setUpdateFlag(true);
+  PNX_MsgBox(m_ctx, m_entity + QStringLiteral("情報を削除しました。"), MsgStyle::Information, QStringLiteral("確認"));
+  PNX_WriteLog(m_ctx, QStringLiteral("【削除】") + keyText());
+  accept();
+}
+
+void MasterEdit::cmdCancel_Click() {
+  resetKeys();
+  reject();
+}
+
+void MasterEdit::unload() {
+  if (m_unloaded) return;
+  m_unloaded = true;
+  PNX_WriteLog(m_ctx, m_screen + QStringLiteral(" UNLOAD"));
+}
+
+void MasterEdit::done(int result) {
+  unload();
+  resetKeys();
+  QDialog::done(result);
+}
+
+bool MasterEdit::eventFilter(QObject* watched, QEvent* event) {
+  // After the focus arrives, so that the click that brought it does not undo the selection.
+  if (event->type() == QEvent::FocusIn) PNX_SelectAllLate(qobject_cast<QWidget*>(watched));
+  return QDialog::eventFilter(watched, event);
+}

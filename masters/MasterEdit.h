@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include "masters/MasterList.h"
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class RunContext;
+
+// The modal editor of the master screen frame: the master's fields, 更新 (追加 in add mode),
+// 削除 and ｷｬﾝｾﾙ. A master's editor is a small subclass that adds its fields with addField(),
+// calls finishLayout(), and supplies its mode, load, checks and writes:
+//
+//   list:  frmBMEdit e(ctx, this); e.setBSNO(2); e.setBMNO(15); e.setParentList(list);
+//          e.Initialize(); ctx.dialogs.exec(e);
+//
+// What the frame does: logs "<screen> LOAD" when made and "<screen> UNLOAD" when closed (every
+// way), and resets the keys then; Initialize chooses the mode by the main key (add: caption 追加,
+// 削除 off; update: the record loaded, 削除 off for the user's own or a deleted record); 更新 runs
+// the input check, then the store's save, which checks the name and writes in one transaction;
+// 削除 runs the store's delete. After a save or a delete: the list's update flag, the message
+// "<entity>情報を<mode>しました。", the log line "【<mode>】<keys>", and the editor closes. A
+// refusal (duplicate name, no right, a clash) is a warning and the editor stays open with its
+// input. Text boxes select their whole text when they get the focus.
+class MasterEdit : public QDialog {
+  Q_OBJECT
+ public:
+  ~MasterEdit() override;
+
+  void setParentList(MasterList* list) { m_list = list; }
+  // Chooses the mode and loads the record.
+  void Initialize();
+  // The mode word: 追加 or 更新.
+  QString modeWord() const;
+
+  QPushButton* cmdUpdate;
+  QPushButton* cmdDelete;
+  QPushButton* cmdCancel;
+
+ protected:
+  // screen: the name of the log lines ("部門編集画面"); caption: the window caption ("部門編集");
+  // entity: the word of the messages ("部門").
+  MasterEdit(RunContext& ctx, const QString& formName, const QString& screen, const QString& caption,
+             const QString& entity, QWidget* parent);
+
+  // A labelled field, in screen order.
+  QLabel* addField(const char* labelName, const QString& label, QWidget* field);
+  void finishLayout();
+
+  // Add mode: the main key is below 1 (0 for the office).
+  virtual bool isAddMode() const = 0;
+  // Fills the editor's boxes and, in add mode, selects what the list passed.
+  virtual void fillBoxes() {}
+  // Loads the record of the keys passed (update mode); a missing record leaves the boxes as
+  // they are. Returns whether the record is deleted. Errors are shown here.
+  virtual bool loadRecord() = 0;
+  // The login user's own record, which may not be deleted.
+  virtual bool isOwnRecord() const { return false; }
+  // The checks of the fields in screen order: the first failure shows its warning, takes the
+  // focus and gives false.
+  virtual bool inputCheck() = 0;
+  // Writes the record (insert or update by the mode) through the store; throws StoreRefusal for
+  // what the user is told. Sets the keys the log line names.
+  virtual void save(bool adding) = 0;
+  // Flags the record deleted through the store.
+  virtual void remove() = 0;
+  // The keys of the log line ("事業所No : 2 部門No : 15").
+  virtual QString keyText() const = 0;
+  // The keys passed in go back to 0 (cancel and closing).
+  virtual void resetKeys() = 0;
+
+  // The login state is read again after every update (staff, department and office editors).
+  void setReloadLoginAfterUpdate(bool on) { m_reloadLogin = on; }
+  // The procedure a step's unexpected error names: "<form>_<step>".
+  QString procedure(const char* step) const;
+
+  void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  RunContext& m_ctx;
+
+ private:
+  void cmdUpdate_Click();
+  void cmdDelete_Click();
+  void cmdCancel_Click();
+  void unload();
+
+  QString m_screen;
+  QString m_entity;
+  QGridLayout* m_fields;
+  QPointer<MasterList> m_list;
+  bool m_reloadLogin = false;
+  bool m_unloaded = false;
+};

@@ -1,0 +1,49 @@
+#include "masters/MasterWrite.h"
+
+#include <QSqlError>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QThread>
+
+#include "core/AdminRight.h"
+#include "core/RunContext.h"
+#include "platform/db/Db.h"
+#include "schedule/EntryStore.h"
+
+const char* const kMasterBusyText =
+    "他のユーザが同時に登録または更新しています。しばらくしてからもう一度実行してください。";
+
+void PNX_MasterWrite(RunContext& ctx, const std::function<void(Db&)>& work) {
+  if (!ctx.login.admin) throw StoreRefusal(QString::fromUtf8(kNoAdminRightText));
+  Db& db = ctx.db();
+  constexpr int kAttempts = 2;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      Transaction tx(db);
+      work(db);
+      tx.commit();
+      return;
+    } catch (const DbError& e) {
+      // Another workstation committed the same new number, or a unique value, or holds the
+      // row: the second run reads what it wrote.
+      if (!e.isKeyViolation() && !e.isLockConflict()) throw;
+      if (attempt >= kAttempts) throw StoreRefusal(QString::fromUtf8(kMasterBusyText));
+    }
+    // A moment apart, so the second try does not meet the other workstation's next write.
+    QThread::msleep(QRandomGenerator::global()->bounded(5, 40));
+  }
+}
+
+QString PNX_MasterDuplicateText(const QString& entity, const QString& modeWord) {
+  return QStringLiteral("同一") + entity + QStringLiteral("名があるため") + modeWord + QStringLiteral("できません。");
+}
+
+void PNX_CheckFetch(const QSqlQuery& q) {
+  const QSqlError e = q.lastError();
+  if (!e.isValid()) return;
+  bool ok = false;
+  const int code = e.nativeErrorCode().toInt(&ok);
+  QString text = e.databaseText().trimmed();
+  if (text.isEmpty()) text = e.text().trimmed();
+  throw DbError(text, q.lastQuery(), ok ? code : 0);
+}

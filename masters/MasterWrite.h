@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class Db;
+class QSqlQuery;
+class RunContext;
+
+// What the writes of every master store share: the administrator flag is checked where the
+// write runs, each save or delete is one transaction, and a clash with another workstation's
+// write (a new number it took meanwhile, a row it holds) is tried once more on fresh data.
+//
+//   PNX_MasterWrite(ctx, [&](Db& db) {
+//     if (nameTaken(db, ...)) throw StoreRefusal(PNX_MasterDuplicateText(...));
+//     const int no = db.scalar("SELECT COALESCE(MAX(BMNO), 0) FROM M_BM").toInt() + 1;
+//     db.execute("INSERT INTO M_BM ...", {...});
+//   });
+//
+// Refusals (StoreRefusal of schedule/EntryStore.h) carry the user's message; anything else is
+// unexpected.
+
+// The warning of a write that clashed with another workstation's twice.
+extern const char* const kMasterBusyText;
+
+// Runs work in one transaction on the run's connection. A user without the administrator
+// flag is refused before anything is read; a duplicate key or lock conflict rolls back and
+// runs work once more; a second one is refused with kMasterBusyText.
+void PNX_MasterWrite(RunContext& ctx, const std::function<void(Db&)>& work);
+
+// "同一" + entity + "名があるため" + mode word + "できません。"
+QString PNX_MasterDuplicateText(const QString& entity, const QString& modeWord);
+
+// The mode words of the editors: what the update button says, and what the messages and log
+// lines of a save say.
+inline const QString kModeAdd = QStringLiteral("追加");
+inline const QString kModeUpdate = QStringLiteral("更新");
+
+// Throws the error a result met while it was read forward, if any.
+void PNX_CheckFetch(const QSqlQuery& q);

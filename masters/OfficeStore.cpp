@@ -1,0 +1,91 @@
+#include "masters/OfficeStore.h"
+
+#include <QSqlQuery>
+
+#include "core/RunContext.h"
+#include "core/TextUtil.h"
+#include "masters/MasterWrite.h"
+#include "platform/db/Db.h"
+#include "schedule/EntryStore.h"
+
+namespace {
+
+const char* const kGoneText = "事業所が見つかりません。他のユーザにより変更された可能性があります。";
+
+bool nameTaken(Db& db, const QString& name, int exceptBsno) {
+  return db.exists(QStringLiteral("SELECT 1 FROM M_BS BS WHERE BS.BSNAME = ? AND BS.BSNO <> ?"), {name, exceptBsno});
+}
+
+OfficeRow rowOf(const QSqlQuery& q) {
+  return {q.value(0).toInt(), q.value(1).toString(), q.value(2).isNull() ? 0 : q.value(2).toInt(),
+          q.value(3).toInt() == 1};
+}
+
+}  // namespace
+
+QString PNX_AccountMonthText(int month) {
+  if (month <= 0) return {};
+  return QStringLiteral("%1月").arg(month, 2, 10, QChar(u' '));
+}
+
+OfficeStore::OfficeStore(RunContext& ctx) : m_ctx(ctx) {}
+
+QString OfficeStore::listSql(const OfficeFilter& f, QVariantList& params) {
+  QString sql = QStringLiteral("SELECT BS.BSNO, BS.BSNAME, BS.ACCOUNTMONTH, BS.DEL_FLG FROM M_BS BS WHERE 1=1");
+  if (!f.withDeleted) sql += QStringLiteral(" AND BS.DEL_FLG = 0");
+  if (!PNX_Trim(f.name).isEmpty()) {
+    sql += QStringLiteral(" AND BS.BSNAME LIKE '%' || ? || '%'");
+    params << f.name;
+  }
+  sql += QStringLiteral(" ORDER BY BS.BSNO");
+  return sql;
+}
+
+QList<OfficeRow> OfficeStore::list(const OfficeFilter& f) {
+  QVariantList params;
+  QSqlQuery q = m_ctx.db().exec(listSql(f, params), params);
+  QList<OfficeRow> rows;
+  while (q.next()) rows.append(rowOf(q));
+  PNX_CheckFetch(q);
+  return rows;
+}
+
+std::optional<OfficeRow> OfficeStore::read(int bsno) {
+  QSqlQuery q = m_ctx.db().exec(
+      QStringLiteral("SELECT BS.BSNO, BS.BSNAME, BS.ACCOUNTMONTH, COALESCE(BS.DEL_FLG, 0) FROM M_BS BS WHERE BS.BSNO = ?"),
+      {bsno});
+  if (!q.next()) {
+    PNX_CheckFetch(q);
+    return std::nullopt;
+  }
+  return rowOf(q);
+}
+
+int OfficeStore::insert(const QString& name, int accountMonth) {
+  const QString stored = PNX_RTrim(name);
+  int bsno = 0;
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    if (nameTaken(db, stored, 0)) throw StoreRefusal(PNX_MasterDuplicateText(kOfficeWord, kModeAdd));
+    bsno = db.scalar(QStringLiteral("SELECT COALESCE(MAX(BSNO), 0) FROM M_BS")).toInt() + 1;
+    db.execute(QStringLiteral("INSERT INTO M_BS (BSNO, BSNAME, ACCOUNTMONTH, DEL_FLG) VALUES (?, ?, ?, 0)"),
+               {bsno, stored, accountMonth});
+  });
+  return bsno;
+}
+
+void OfficeStore::update(int bsno, const QString& name, int accountMonth) {
+  const QString stored = PNX_RTrim(name);
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    if (nameTaken(db, stored, bsno)) throw StoreRefusal(PNX_MasterDuplicateText(kOfficeWord, kModeUpdate));
+    if (db.execute(QStringLiteral("UPDATE M_BS SET BSNAME = ?, ACCOUNTMONTH = ?, DEL_FLG = 0 WHERE BSNO = ?"),
+                   {stored, accountMonth, bsno}) == 0)
+      throw StoreRefusal(QString::fromUtf8(kGoneText));
+  });
+}
+
+void OfficeStore::remove(int bsno) {
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    if (db.execute(QStringLiteral("UPDATE M_BS SET DEL_FLG = 1 WHERE BSNO = ?"), {bsno}) == 0)
+      throw StoreRefusal(QString::fromUtf8(kGoneText));
+  });
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+class RunContext;
+
+// The filters of the office list and its print. The name goes into LIKE as typed: its % and _
+// stay wildcards; a name of blanks only filters nothing.
+struct OfficeFilter {
+  QString name;
+  bool withDeleted = false;
+};
+
+// One office (M_BS); accountMonth is 0 for a row without a start month.
+struct OfficeRow {
+  int bsno = 0;
+  QString bsname;
+  int accountMonth = 0;
+  bool deleted = false;
+};
+
+// The offices (M_BS): the list, one record, and the writes of the office editor. Names are
+// stored right-trimmed and are unique over all offices, deleted ones included. Every write
+// checks the administrator flag and is one transaction (masters/MasterWrite.h).
+class OfficeStore {
+ public:
+  explicit OfficeStore(RunContext& ctx);
+
+  QList<OfficeRow> list(const OfficeFilter& f);
+  std::optional<OfficeRow> read(int bsno);
+
+  // Adds an office; returns its number, one above every number ever given.
+  int insert(const QString& name, int accountMonth);
+  // Saves name and start month and revives a deleted office.
+  void update(int bsno, const QString& name, int accountMonth);
+  void remove(int bsno);
+
+  // The list's statement (the print's too) with its bound values.
+  static QString listSql(const OfficeFilter& f, QVariantList& params);
+
+ private:
+  RunContext& m_ctx;
+};
+
+// A start month as the list and the print show it: " 4月", "12月"; empty for none.
+QString PNX_AccountMonthText(int month);
+
+inline const QString kOfficeWord = QStringLiteral("事業所");

@@ -1,0 +1,90 @@
+#include "masters/frmBMEdit.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "core/TextUtil.h"
+#include "masters/DepartmentStore.h"
+#include "platform/run/MessagePresenter.h"
+#include "shell/ComboFill.h"
+
+frmBMEdit::frmBMEdit(RunContext& ctx, QWidget* parent)
+    : MasterEdit(ctx, QStringLiteral("frmBMEdit"), QStringLiteral("部門編集画面"), QStringLiteral("部門編集"),
+                 kDepartmentWord, parent) {
+  cmbZigyou = new QComboBox(this);
+  cmbZigyou->setObjectName(QStringLiteral("cmbZigyou"));
+  txtBMName = new QLineEdit(this);
+  txtBMName->setObjectName(QStringLiteral("txtBMName"));
+  txtBMName->setMaxLength(50);
+  txtBMName->setMinimumWidth(340);
+  addField("lblBSName", QStringLiteral("事業所名"), cmbZigyou);
+  addField("lblBumon", QStringLiteral("部門名"), txtBMName);
+  finishLayout();
+  setReloadLoginAfterUpdate(true);
+}
+
+void frmBMEdit::fillBoxes() {
+  PNX_ComboSet_BSName(m_ctx, cmbZigyou, false);
+  PNX_Combo_ChangeHeight(this);
+  if (isAddMode()) PNX_ComboBoxSelect(cmbZigyou, m_bsno);
+}
+
+bool frmBMEdit::loadRecord() {
+  try {
+    const std::optional<DepartmentRow> r = DepartmentStore(m_ctx).read(m_bmno);
+    if (!r) return false;
+    // A deleted office is not in the box; the selection then stays as it is.
+    for (int i = 1; i < cmbZigyou->count(); ++i)
+      if (cmbZigyou->itemData(i).toInt() == r->bsno) {
+        PNX_ComboSelect(cmbZigyou, i);
+        break;
+      }
+    txtBMName->setText(r->bmname);
+    return r->deleted;
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, procedure("GetData"), e);
+    return false;
+  }
+}
+
+bool frmBMEdit::isOwnRecord() const { return m_bmno == m_ctx.login.bmno; }
+
+bool frmBMEdit::inputCheck() {
+  auto refuse = [this](const QString& text, QWidget* focus) {
+    PNX_MsgBox(m_ctx, text, MsgStyle::Warning, QStringLiteral("警告"));
+    focus->setFocus();
+    return false;
+  };
+  if (cmbZigyou->currentText().isEmpty()) return refuse(QStringLiteral("事業所が選択されていません。"), cmbZigyou);
+  if (PNX_Trim(txtBMName->text()).isEmpty()) return refuse(QStringLiteral("部門名が入力されていません。"), txtBMName);
+  return true;
+}
+
+void frmBMEdit::save(bool adding) {
+  DepartmentStore store(m_ctx);
+  const int bsno = cmbZigyou->currentData().toInt();
+  if (adding) {
+    m_savedBmno = store.insert(bsno, txtBMName->text());
+  } else {
+    store.update(m_bmno, bsno, txtBMName->text());
+    m_savedBmno = m_bmno;
+  }
+  m_savedBsno = bsno;
+}
+
+void frmBMEdit::remove() {
+  DepartmentStore(m_ctx).remove(m_bmno);
+  m_savedBsno = m_bsno;
+  m_savedBmno = m_bmno;
+}
+
+QString frmBMEdit::keyText() const {
+  return QStringLiteral("事業所No : %1 部門No : %2").arg(m_savedBsno).arg(m_savedBmno);
+}
+
+void frmBMEdit::resetKeys() {
+  m_bsno = 0;
+  m_bmno = 0;
+}

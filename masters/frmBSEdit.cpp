@@ -1,0 +1,79 @@
+#include "masters/frmBSEdit.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "core/TextUtil.h"
+#include "masters/OfficeStore.h"
+#include "platform/run/MessagePresenter.h"
+#include "shell/ComboFill.h"
+
+frmBSEdit::frmBSEdit(RunContext& ctx, QWidget* parent)
+    : MasterEdit(ctx, QStringLiteral("frmBSEdit"), QStringLiteral("事業所編集画面"), QStringLiteral("事業所編集"),
+                 kOfficeWord, parent) {
+  txtZigyou = new QLineEdit(this);
+  txtZigyou->setObjectName(QStringLiteral("txtZigyou"));
+  txtZigyou->setMaxLength(50);
+  txtZigyou->setMinimumWidth(340);
+  cmbBeinningMonth = new QComboBox(this);
+  cmbBeinningMonth->setObjectName(QStringLiteral("cmbBeinningMonth"));
+  cmbBeinningMonth->setMinimumWidth(90);
+  addField("lblZigyou", QStringLiteral("事業所名"), txtZigyou);
+  addField("lblBeginningMonth", QStringLiteral("年度開始月"), cmbBeinningMonth);
+  finishLayout();
+  setReloadLoginAfterUpdate(true);
+}
+
+void frmBSEdit::fillBoxes() {
+  cmbBeinningMonth->clear();
+  cmbBeinningMonth->addItem(QString(), 0);
+  for (int m = 1; m <= 12; ++m) cmbBeinningMonth->addItem(QStringLiteral("%1").arg(m, 2, 10, QChar(u'0')), m);
+}
+
+bool frmBSEdit::loadRecord() {
+  try {
+    // By its number alone: a start month another user changed meanwhile still finds the office.
+    const std::optional<OfficeRow> r = OfficeStore(m_ctx).read(m_bsno);
+    if (!r) return false;
+    txtZigyou->setText(r->bsname);
+    PNX_ComboBoxSelect(cmbBeinningMonth, r->accountMonth);
+    return r->deleted;
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, procedure("GetBSNameData"), e);
+    return false;
+  }
+}
+
+bool frmBSEdit::isOwnRecord() const { return m_bsno == m_ctx.login.bsno; }
+
+bool frmBSEdit::inputCheck() {
+  auto refuse = [this](const QString& text, QWidget* focus) {
+    PNX_MsgBox(m_ctx, text, MsgStyle::Warning, QStringLiteral("警告"));
+    focus->setFocus();
+    return false;
+  };
+  if (PNX_Trim(txtZigyou->text()).isEmpty()) return refuse(QStringLiteral("事業所が入力されていません。"), txtZigyou);
+  if (cmbBeinningMonth->currentText().isEmpty())
+    return refuse(QStringLiteral("年度開始月が選択されていません。"), cmbBeinningMonth);
+  return true;
+}
+
+void frmBSEdit::save(bool adding) {
+  OfficeStore store(m_ctx);
+  const int month = cmbBeinningMonth->currentData().toInt();
+  if (adding) {
+    m_savedBsno = store.insert(txtZigyou->text(), month);
+  } else {
+    store.update(m_bsno, txtZigyou->text(), month);
+    m_savedBsno = m_bsno;
+  }
+}
+
+void frmBSEdit::remove() {
+  OfficeStore(m_ctx).remove(m_bsno);
+  m_savedBsno = m_bsno;
+}
+
+QString frmBSEdit::keyText() const { return QStringLiteral("事業所No : %1").arg(m_savedBsno); }
