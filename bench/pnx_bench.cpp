@@ -60,6 +60,12 @@
 #include "customers_deals/frmAKView.h"
 #include "customers_deals/frmCSEdit.h"
 #include "customers_deals/frmCSView.h"
+#include "masters/DepartmentStore.h"
+#include "masters/ManagePrint.h"
+#include "masters/MasterScreens.h"
+#include "masters/OfficeStore.h"
+#include "masters/frmBMList.h"
+#include "masters/frmBSList.h"
 #include "platform/db/Db.h"
 #include "platform/db/FirebirdEnv.h"
 #include "platform/grid/ReportGrid.h"
@@ -82,6 +88,7 @@
 #include "shell/ComboFill.h"
 #include "shell/ScreenManagement.h"
 #include "shell/frmMain.h"
+#include "shell/frmManageMenu.h"
 
 #ifndef PNX_BUILD_PROGRAM_DIR
 #define PNX_BUILD_PROGRAM_DIR ""
@@ -1298,6 +1305,117 @@ std::vector<Op> operations(Bench& b) {
     ops.back().screen = [plan, onCopy] {
       closeAndDelete(*plan);
       *onCopy = false;
+  // The master lists of the management menu, opened from its buttons, and the six master-list
+  // prints up to their preview (the department and office lists' from their print button).
+  {
+    auto manageMenu = [&b]() {
+      auto* menu = qobject_cast<frmManageMenu*>(PNX_FindForm(*b.ctx, QStringLiteral("frmManageMenu")));
+      if (!menu) {
+        PNX_FormClose(*b.ctx, MenuKind::None, false, QString());
+        b.frame->showMenu(MenuKind::Manage);
+        paintNow();
+        menu = qobject_cast<frmManageMenu*>(PNX_FindForm(*b.ctx, QStringLiteral("frmManageMenu")));
+        if (!menu) throw std::runtime_error("no management menu");
+      }
+      return menu;
+    };
+    auto openList = [&b, manageMenu](const char* formName, bool alreadyOpen) {
+      frmManageMenu* menu = manageMenu();
+      if (alreadyOpen && PNX_FindForm(*b.ctx, QLatin1String(formName))) return;
+      PNX_FormClose(*b.ctx, MenuKind::Manage, true, QString());
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      if (alreadyOpen) {
+        (QLatin1String(formName) == QLatin1String("frmBMList") ? menu->cmdBumon : menu->cmdOffice)->click();
+        paintNow();
+      }
+    };
+    auto listRows = [&b](const char* formName) {
+      auto* list = b.screen<MasterList>(formName);
+      return list ? qint64(list->spdList->maxRows()) : 0;
+    };
+    const QString offices = QStringLiteral("SELECT BS.BSNO, BS.BSNAME FROM M_BS BS WHERE BS.DEL_FLG = 0 ORDER BY BS.BSNO");
+    Op departments(QStringLiteral("department list: open from the menu"), QStringLiteral("read"), 100);
+    departments.before = [openList] { openList("frmBMList", false); };
+    departments.screen = [&b, manageMenu, listRows] {
+      manageMenu()->cmdBumon->click();
+      paintNow();
+      return listRows("frmBMList");
+    };
+    departments.sql = [&db, offices] {
+      return inOneTransaction(db, [&] {
+        readAll(db, offices);
+        QVariantList params;
+        const QString sql = DepartmentStore::listSql({}, params);
+        return readAll(db, sql, params);
+      });
+    };
+    ops.push_back(departments);
+    Op officeList(QStringLiteral("office list: open from the menu"), QStringLiteral("read"), 100);
+    officeList.before = [openList] { openList("frmBSList", false); };
+    officeList.screen = [&b, manageMenu, listRows] {
+      manageMenu()->cmdOffice->click();
+      paintNow();
+      return listRows("frmBSList");
+    };
+    officeList.sql = [&db] {
+      return inOneTransaction(db, [&] {
+        QVariantList params;
+        const QString sql = OfficeStore::listSql({}, params);
+        return readAll(db, sql, params);
+      });
+    };
+    ops.push_back(officeList);
+
+    struct PrintRow {
+      const char* name;
+      ManageList list;
+      const char* formName;  // the list whose print button starts it; none yet for the others
+    };
+    const PrintRow prints[] = {
+        {"print: staff list to the preview", ManageList::Staff, nullptr},
+        {"print: holiday list to the preview", ManageList::Holiday, nullptr},
+        {"print: category list to the preview", ManageList::Category, nullptr},
+        {"print: purpose list to the preview", ManageList::Purpose, nullptr},
+        {"print: department list to the preview", ManageList::Department, "frmBMList"},
+        {"print: office list to the preview", ManageList::Office, "frmBSList"},
+    };
+    for (const PrintRow& pr : prints) {
+      Op print(QString::fromLatin1(pr.name), QStringLiteral("report"), 1000);
+      const char* formName = pr.formName;
+      const ManageList list = pr.list;
+      print.before = [openList, manageMenu, formName] {
+        if (formName)
+          openList(formName, true);
+        else
+          manageMenu();
+      };
+      print.screen = [&b, &ctx, manageMenu, formName, list] {
+        const qsizetype before = b.dialogs.shown.size();
+        if (formName) {
+          b.screen<MasterList>(formName)->cmdPrint->click();
+        } else {
+          XlsReport& xls = manageMenu()->XlsManage;
+          if (list == ManageList::Staff) PNX_TNPrint(ctx, xls, 0, 0, 0);
+          if (list == ManageList::Holiday) PNX_HLPrint(ctx, xls, QStringLiteral("0"));
+          if (list == ManageList::Category) PNX_CTPrint(ctx, xls, false);
+          if (list == ManageList::Purpose) PNX_DVPrint(ctx, xls, 0, false);
+        }
+        if (b.dialogs.shown.size() == before) throw std::runtime_error("the print showed no preview");
+        return qint64(0);
+      };
+      print.sql = [&db, &ctx, list] {
+        return inOneTransaction(db, [&] {
+          const ManagePrintQuery q = PNX_ManagePrintQuery(ctx, list, {});
+          return readAll(db, q.sql, q.params);
+        });
+      };
+      ops.push_back(print);
+    }
+    ops.push_back(Op{QStringLiteral("(normal menu again)")});
+    ops.back().screen = [&b] {
+      PNX_FormClose(*b.ctx, MenuKind::None, false, QString());
+      b.frame->showMenu(MenuKind::Normal);
+      paintNow();
       return qint64(0);
     };
   }
@@ -1550,6 +1668,7 @@ int main(int argc, char** argv) {
   registerScheduleScreens();
   registerCalendarScreens();
   registerProgressScreens();
+  registerMasterScreens();
 
   try {
     if (memoryChild) {
