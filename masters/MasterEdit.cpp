@@ -51,13 +51,16 @@ MasterEdit::MasterEdit(RunContext& ctx, const QString& formName, const QString& 
 
 MasterEdit::~MasterEdit() { unload(); }
 
-QLabel* MasterEdit::addField(const char* labelName, const QString& label, QWidget* field) {
+QLabel* MasterEdit::addField(const char* labelName, const QString& label, QWidget* field, bool stretch) {
   auto* l = new QLabel(label, this);
   l->setObjectName(QLatin1String(labelName));
   l->setBuddy(field);
   const int row = m_fields->rowCount();
   m_fields->addWidget(l, row, 0);
-  m_fields->addWidget(field, row, 1);
+  if (stretch)
+    m_fields->addWidget(field, row, 1);
+  else
+    m_fields->addWidget(field, row, 1, Qt::AlignLeft);
   if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->installEventFilter(this);
   return l;
 }

@@ -46,8 +46,8 @@ class MasterEdit : public QDialog {
   MasterEdit(RunContext& ctx, const QString& formName, const QString& screen, const QString& caption,
              const QString& entity, QWidget* parent);
 
-  // A labelled field, in screen order.
-  QLabel* addField(const char* labelName, const QString& label, QWidget* field);
+  // A labelled field, in screen order; a field that does not stretch keeps its own width.
+  QLabel* addField(const char* labelName, const QString& label, QWidget* field, bool stretch = true);
   void finishLayout();
 
   // Add mode: the main key is below 1 (0 for the office).

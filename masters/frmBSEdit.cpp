@@ -21,7 +21,7 @@ frmBSEdit::frmBSEdit(RunContext& ctx, QWidget* parent)
   cmbBeinningMonth->setObjectName(QStringLiteral("cmbBeinningMonth"));
   cmbBeinningMonth->setMinimumWidth(90);
   addField("lblZigyou", QStringLiteral("事業所名"), txtZigyou);
-  addField("lblBeginningMonth", QStringLiteral("年度開始月"), cmbBeinningMonth);
+  addField("lblBeginningMonth", QStringLiteral("年度開始月"), cmbBeinningMonth, false);
   finishLayout();
   setReloadLoginAfterUpdate(true);
 }
