@@ -321,7 +321,7 @@ QList<UpgradeStep> upgradeSteps() {
        {}},
       // Department names are unique within their office, deleted departments included, so two
       // users adding one name at the same moment cannot both succeed.
-      {2,
+      {3,
        {QStringLiteral("CREATE UNIQUE INDEX UQ_M_BM_NAME ON M_BM (BSNO, BMNAME)")},
        [](Db& db) {
          const QString found = duplicatesOf(
