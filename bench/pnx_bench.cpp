@@ -1190,6 +1190,10 @@ std::vector<Op> operations(Bench& b) {
     ops.push_back(Op{QStringLiteral("(statistics closed)")});
     ops.back().screen = [stats] {
       closeAndDelete(*stats);
+      return qint64(0);
+    };
+  }
+
   // The sales plan of department 1: the current period as it opens, a month on and back, a
   // booking on the copy of the database (the refresh included) and the print of the period.
   {
@@ -1305,6 +1309,10 @@ std::vector<Op> operations(Bench& b) {
     ops.back().screen = [plan, onCopy] {
       closeAndDelete(*plan);
       *onCopy = false;
+      return qint64(0);
+    };
+  }
+
   // The master lists of the management menu, opened from its buttons, and the six master-list
   // prints up to their preview (the department and office lists' from their print button).
   {
