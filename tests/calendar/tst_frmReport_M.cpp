@@ -20,14 +20,6 @@ using namespace calfix;
 
 // The monthly view on the fixture: four weeks of one staff member from the clock's Monday
 // (2026-12-14), a holiday on a weekday (Friday 2027-01-01) and one on a Saturday (2026-12-26).
-// Clicks into the part of a date box that follows `before` and types `typed`.
-inline void typeIntoDatePart(QDateEdit* box, const QString& before, const QString& typed) {
-  auto* text = box->findChild<QLineEdit*>();
-  QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->fontMetrics().horizontalAdvance(before) + 3, text->height() / 2));
-  QTRY_VERIFY(text->hasSelectedText());
-  QTest::keyClicks(box, typed);
-}
-
 class tst_frmReport_M : public QObject {
   Q_OBJECT
  private slots:

@@ -96,14 +96,6 @@ struct Screen {
 
 }  // namespace
 
-// Clicks into the part of a date box that follows `before` and types `typed`.
-inline void typeIntoDatePart(QDateEdit* box, const QString& before, const QString& typed) {
-  auto* text = box->findChild<QLineEdit*>();
-  QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->fontMetrics().horizontalAdvance(before) + 3, text->height() / 2));
-  QTRY_VERIFY(text->hasSelectedText());
-  QTest::keyClicks(box, typed);
-}
-
 class tst_frmReport_D : public QObject {
   Q_OBJECT
  private slots:
