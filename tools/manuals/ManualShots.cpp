@@ -29,6 +29,10 @@
 #include "calendar/FormCalls.h"
 #include "core/Colors.h"
 #include "csv_exchange/CsvScreens.h"
+#include "customers_deals/CustomersDealsScreens.h"
+#include "masters/MasterScreens.h"
+#include "progress/ProgressScreens.h"
+#include "schedule/EntryPickers.h"
 #include "schedule/ScheduleScreens.h"
 #include "shell/FormRegistry.h"
 #include "shell/MenuForm.h"
@@ -214,6 +218,9 @@ int main(int argc, char** argv) {
   registerCalendarScreens();
   registerAnalysisScreens();
   registerCsvScreens();
+  registerCustomersDealsScreens();
+  registerProgressScreens();
+  registerMasterScreens();
 
   // The screens the program has, by the names the manuals' sections carry.
   {
@@ -232,6 +239,8 @@ int main(int argc, char** argv) {
                         QStringLiteral("frmManageMenu"), QStringLiteral("frmAbout"), QStringLiteral("frmMaintenance")};
     for (const QString& c : candidates)
       if (PNX_FormRegistered(c)) have << c;
+    // The pickers and the customer editor come behind the entry editor's seam, not by name.
+    if (PNX_EntryPickers()) have << QStringLiteral("frmCSView") << QStringLiteral("frmCSEdit");
     QFile f(QDir(g_out).filePath(QStringLiteral("forms.txt")));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
     f.write(have.join(QLatin1Char('\n')).toUtf8() + '\n');
