@@ -19,6 +19,8 @@
 #include "shell/ComboFill.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
+#include "shell/XlsReport.h"
+#include "shell/frmAnalyzeMenu.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -27,6 +29,7 @@
 #include "platform/run/DialogRunner.h"
 #include "platform/run/Clock.h"
 #include "progress/ProgressChartView.h"
+#include "progress/ProgressPrint.h"
 #include "progress/ProgressStore.h"
 #include "progress/frmAKProgress.h"
 #include "progress/frmTarget.h"
@@ -223,14 +226,12 @@ frmAZProgress::frmAZProgress(RunContext& ctx, QWidget* parent) : QWidget(parent)
   layout->addStretch(0);
   layout->addWidget(stsMain);
 
-  // The print comes with its own work; until then it stays off.
-  cmdPrint->setEnabled(false);
-
   spdList->setToolTipProvider([this](int col, int row) { return toolTipOf(col, row); });
   connect(cmbBumon, &QComboBox::activated, this, &frmAZProgress::cmbBumon_Click);
   connect(cmbTanto, &QComboBox::activated, this, &frmAZProgress::selectionChanged);
   connect(dtpYMD, &QDateEdit::dateChanged, this, &frmAZProgress::selectionChanged);
   connect(cmdSearch, &QPushButton::clicked, this, &frmAZProgress::frmAZProgress_DispData);
+  connect(cmdPrint, &QPushButton::clicked, this, &frmAZProgress::cmdPrint_Click);
   connect(cmdTotal, &QPushButton::clicked, this, &frmAZProgress::cmdTotal_Click);
   connect(cmdTarget, &QPushButton::clicked, this, &frmAZProgress::cmdTarget_Click);
   connect(spdList, &SpreadGrid::editModeChanged, this, &frmAZProgress::spdList_EditMode);
@@ -397,6 +398,25 @@ void frmAZProgress::frmAZProgress_RefreshGraph_Month() {
 void frmAZProgress::frmAZProgress_RefreshGraph_Sum() {
   const QDate first = m_checkpoints.isEmpty() ? dtpYMD->date() : m_checkpoints.first();
   cspSum->draw(PNX_ProgressEmptySumChart(first, optValue[0]->isChecked()), m_ctx.colors.color(ColorTable::LINEGRAPHBACK));
+}
+
+XlsReport& frmAZProgress::report() {
+  if (XlsReport* shared = frmAnalyzeMenu::analyzeReport(m_ctx)) return *shared;
+  if (!m_ownReport) m_ownReport = std::make_unique<XlsReport>(m_ctx);
+  return *m_ownReport;
+}
+
+void frmAZProgress::cmdPrint_Click() {
+  // The report repeats what the screen shows: nothing while the result area is hidden.
+  if (!resultVisible()) {
+    PNX_MsgBox(m_ctx, QStringLiteral("出力するデータを表示してください。"), 48, QStringLiteral("警告"));
+    return;
+  }
+  const int bmno = selectedKey(cmbBumon);
+  const int tnno = selectedKey(cmbTanto);
+  HourGlass wait;
+  PNX_AZProgressPrint(m_ctx, report(), cmbBumon->currentText(), cmbTanto->currentText(), tnno, bmno, dtpYMD->date(),
+                      optValue[0]->isChecked());
 }
 
 void frmAZProgress::fitGridHeight() {

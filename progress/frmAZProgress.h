@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QWidget>
+#include <memory>
 
 #include "shell/Selection.h"
 #include "progress/ProgressCalc.h"
@@ -17,6 +18,7 @@ class QRadioButton;
 class QStatusBar;
 class RunContext;
 class SpreadGrid;
+class XlsReport;
 class ProgressChartView;
 
 // The progress screen (進捗): for a department or a staff member and a month, this month's and
@@ -114,6 +116,8 @@ class frmAZProgress : public QWidget, public SearchSelectionSource {
   void cmbBumon_Click();
   void spdList_EditMode(int col, int row, bool entering, bool changeMade);
   void spdList_DblClick(int col, int row);
+  void cmdPrint_Click();
+  XlsReport& report();
   void cmdTotal_Click();
   void cmdTarget_Click();
   void selectionChanged();
@@ -128,4 +132,6 @@ class frmAZProgress : public QWidget, public SearchSelectionSource {
   bool m_result = false;
   QList<QDate> m_checkpoints;
   ProgressSnapshot m_snapshot;
+  // The print's report component while no analysis menu is loaded.
+  std::unique_ptr<XlsReport> m_ownReport;
 };
