@@ -4,6 +4,7 @@
 #include <QChart>
 #include <QImage>
 #include <QPainter>
+#include <optional>
 #include <stdexcept>
 
 #include "core/Codes.h"
@@ -105,10 +106,11 @@ void PNX_AZProgressPrint(RunContext& ctx, XlsReport& xls, const QString& bumonNa
     xls.Cell(QStringLiteral("**Bumon")).Value(bumonName.isEmpty() ? QString() : QStringLiteral("部門名：") + bumonName);
     xls.Cell(QStringLiteral("**Name")).Value(tantoName.isEmpty() ? QString() : QStringLiteral("担当者名：") + tantoName);
 
-    ProgressCalc calc(ctx.db(), ctx.login.accountMonth);
+    std::optional<ProgressCalc> calc;
     ProgressTotals totals;
     try {
-      totals = calc.totals(sel);
+      calc.emplace(ctx.db(), ctx.login.accountMonth);
+      totals = calc->totals(sel);
     } catch (const std::exception& e) {
       PNX_UnexpectedError(ctx, QStringLiteral("PNX_AZProgress_GetTotal"), e);
       return;
@@ -120,7 +122,7 @@ void PNX_AZProgressPrint(RunContext& ctx, XlsReport& xls, const QString& bumonNa
 
     QList<ProgressRow> rows;
     try {
-      rows = calc.monthRows(sel, checkpoints, totals);
+      rows = calc->monthRows(sel, checkpoints, totals);
     } catch (const std::exception& e) {
       PNX_UnexpectedError(ctx, QStringLiteral("PNX_Target_GetMonthData"), e);
       return;
@@ -152,7 +154,7 @@ void PNX_AZProgressPrint(RunContext& ctx, XlsReport& xls, const QString& bumonNa
     ProgressChart month, sum;
     bool charted = false;
     try {
-      calc.charts(sel, month, sum);
+      calc->charts(sel, month, sum);
       charted = true;
     } catch (const std::exception& e) {
       PNX_UnexpectedError(ctx, QStringLiteral("PNX_AZProgress_CreateGraph_Month"), e);

@@ -83,6 +83,7 @@ class tst_ProgressPrint : public QObject {
   void reportRepeatsTheScreen();
   void hiddenResultPrintsNothing();
   void missingTemplateWritesNothing();
+  void failingTotalsStopThePrint();
   void oneWorkbookOfTheRunFolder();
 
  private:
@@ -269,8 +270,8 @@ void tst_ProgressPrint::reportRepeatsTheScreen() {
     ReportRenderer renderer(r.book());
     QCOMPARE(renderer.pageCount(), 1);
     QVERIFY(renderer.writePdf(testOutputPath(QStringLiteral("ReportPG.pdf"))));
-    QVERIFY(QFile::copy(path, testOutputPath(QStringLiteral("ReportPG.xlsx"))) ||
-            QFile::exists(testOutputPath(QStringLiteral("ReportPG.xlsx"))));
+    QFile::remove(testOutputPath(QStringLiteral("ReportPG.xlsx")));
+    QVERIFY(QFile::copy(path, testOutputPath(QStringLiteral("ReportPG.xlsx"))));
   }
 }
 
@@ -293,6 +294,17 @@ void tst_ProgressPrint::missingTemplateWritesNothing() {
   p->presenter.expect(QStringLiteral("帳票テンプレートが見つかりません。"));
   w->cmdPrint->click();
   QVERIFY(p->presenter.unexpected.isEmpty());
+  QVERIFY(p->ctx->analyzeOutFile.isEmpty());
+  QVERIFY(p->logLines().filter(QStringLiteral("進捗帳票")).isEmpty());
+}
+
+void tst_ProgressPrint::failingTotalsStopThePrint() {
+  frmAZProgress* w = open(kDept1, kTaro);
+  p->ctx->db().close();  // the connection lost after the screen was filled
+  p->presenter.expect(QStringLiteral("予期しないエラーが発生しました。(PNX_AZProgress_GetTotal)"));
+  w->cmdPrint->click();
+  QVERIFY(p->presenter.unexpected.isEmpty());
+  QCOMPARE(p->presenter.pending(), 0);
   QVERIFY(p->ctx->analyzeOutFile.isEmpty());
   QVERIFY(p->logLines().filter(QStringLiteral("進捗帳票")).isEmpty());
 }
