@@ -134,7 +134,7 @@ void tst_frmAZProgress::loadingFillsTheRememberedSelection() {
   QCOMPARE(w->cspSum->categories().last(), QStringLiteral("2025/03"));
   QCOMPARE(w->cspSum->values(3).last(), 1234.0);
   QCOMPARE(w->cspSum->axisLabels().last(), QStringLiteral("3,000"));
-  QVERIFY(w->cmdTarget->isEnabled() && w->cmdTotal->isEnabled() && !w->cmdPrint->isEnabled());
+  QVERIFY(w->cmdTarget->isEnabled() && w->cmdTotal->isEnabled() && w->cmdPrint->isEnabled());
   QVERIFY(p->logLines().last().endsWith(QStringLiteral("進捗画面 LOAD")));
   QVERIFY(w->grab().save(testOutputPath(QStringLiteral("frmAZProgress.png"))));
 }
