@@ -103,6 +103,21 @@ DealListRow PNX_DealListRow(RunContext& ctx, int akno) {
   return q.next() ? DealListRow::read(q) : DealListRow{};
 }
 
+QList<DealListStaff> PNX_DealListStaff(RunContext& ctx, int bmno, bool withDeleted) {
+  QString sql = QStringLiteral("SELECT TNNO,TNNAME FROM M_TN WHERE 1=1");
+  QVariantList params;
+  if (!withDeleted) sql += QStringLiteral(" AND COALESCE(DEL_FLG,0)=0");
+  if (bmno > 0) {
+    sql += QStringLiteral(" AND BMNO=?");
+    params << bmno;
+  }
+  sql += QStringLiteral(" ORDER BY TNNO");
+  QSqlQuery q = ctx.db().exec(sql, params);
+  QList<DealListStaff> out;
+  while (q.next()) out.append({q.value(0).toInt(), textOf(q.value(1))});
+  return out;
+}
+
 bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVariant& value) {
   ExclusiveLock lock(ctx, 0, DispNo::Deal);
   if (!lock) return false;

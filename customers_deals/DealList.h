@@ -54,6 +54,14 @@ struct DealListRow {
 // The deal as the list shows it; akno 0 when there is no such deal.
 DealListRow PNX_DealListRow(RunContext& ctx, int akno);
 
+// The staff members the list's staff cells offer: of one department (0: of all), deleted ones
+// only when asked, by TNNO.
+struct DealListStaff {
+  int tnno = 0;
+  QString name;
+};
+QList<DealListStaff> PNX_DealListStaff(RunContext& ctx, int bmno, bool withDeleted);
+
 // The facts of a deal the list changes in its grid.
 enum class DealListField { Name, Staff, OrderMonth, SalesMonth, Likelihood, LastVisit };
 

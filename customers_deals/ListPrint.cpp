@@ -4,6 +4,8 @@
 
 #include "core/Codes.h"
 #include "customers_deals/CustomerListQuery.h"
+#include "customers_deals/DealList.h"
+#include "core/DateInput.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -19,6 +21,25 @@ constexpr int kRuleBelow = ReportRule::Thin;
 constexpr int kLineRow = 3;
 
 QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+bool allDigits(const QString& s) {
+  if (s.isEmpty()) return false;
+  for (QChar c : s)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+// "yyyy/mm" of a stored month of six digits; empty for anything else.
+QString monthText(const QVariant& v) {
+  const QString t = textOf(v).trimmed();
+  return t.size() == 6 && allDigits(t) ? t.left(4) + u'/' + t.right(2) : QString();
+}
+
+// "yyyy/mm/dd" of a stored day of eight digits that is a real date; empty for anything else.
+QString dayText(const QVariant& v) {
+  const QString t = textOf(v).trimmed();
+  return t.size() == 8 && allDigits(t) ? PNX_YMDStringToDateString(t) : QString();
+}
 
 }  // namespace
 
@@ -110,6 +131,43 @@ bool PNX_CSPrint(RunContext& ctx, XlsReport& xls, bool staffSelected, const List
       {QStringLiteral("**TelNo"), text(cs_list::TELNO)},
       {QStringLiteral("**Rank"),
        [](const QSqlQuery& q) { return QVariant(PNX_CSRankText(textOf(q.value(cs_list::RANK)))); }},
+  };
+  return PNX_ListPrint(ctx, xls, t, query, pagesDone);
+}
+
+bool PNX_AKPrint(RunContext& ctx, XlsReport& xls, const QString& bumonName, const ListQuery& query,
+                 const std::function<void(int)>& pagesDone) {
+  using namespace ak_list;
+  ListPrintTable t;
+  t.procedure = QStringLiteral("PNX_AKPrint");
+  t.title = QStringLiteral("案件一覧");
+  t.templateFile = QStringLiteral("ReportAK.xlsx");
+  t.sheet = QStringLiteral("ReportAK");
+  t.linesPerPage = kAKPrintLines;
+  t.ruleColumns = 11;
+  const QString header = QStringLiteral("部門名: ") + (bumonName.isEmpty() ? QStringLiteral("全て") : bumonName);
+  t.header = [header](const QSqlQuery&) { return header; };
+  const auto text = [](int column) {
+    return [column](const QSqlQuery& q) { return QVariant(textOf(q.value(column))); };
+  };
+  const auto rank = [](int column) {
+    return [column](const QSqlQuery& q) { return QVariant(PNX_AKRankText(textOf(q.value(column)))); };
+  };
+  const auto amount = [](int column) {
+    return [column](const QSqlQuery& q) { return QVariant(PNX_FormatAmount(textOf(q.value(column)))); };
+  };
+  t.cells = {
+      {QStringLiteral("**No"), [](const QSqlQuery& q) { return q.value(AKNO); }},
+      {QStringLiteral("**AnkenName"), text(AKNAME)},
+      {QStringLiteral("**TantoName"), text(TNNAME)},
+      {QStringLiteral("**CSName"), text(CSNAME)},
+      {QStringLiteral("**JCYMD"), [](const QSqlQuery& q) { return QVariant(monthText(q.value(JCYM))); }},
+      {QStringLiteral("**URYMD"), [](const QSqlQuery& q) { return QVariant(monthText(q.value(URYM))); }},
+      {QStringLiteral("**KD"), rank(KAKUDO)},
+      {QStringLiteral("**KDO"), rank(KAKUDO_OLD), false},
+      {QStringLiteral("**Uriage"), amount(URIAGE)},
+      {QStringLiteral("**Arari"), amount(ARARI)},
+      {QStringLiteral("**LVYMD"), [](const QSqlQuery& q) { return QVariant(dayText(q.value(LVYMD))); }},
   };
   return PNX_ListPrint(ctx, xls, t, query, pagesDone);
 }

@@ -47,3 +47,10 @@ inline constexpr int kCSPrintLines = 45;
 // when the list has a staff member selected (`staffSelected`).
 bool PNX_CSPrint(RunContext& ctx, XlsReport& xls, bool staffSelected, const ListQuery& query,
                  const std::function<void(int pages)>& pagesDone = {});
+
+// Lines on a page of the deal list print.
+inline constexpr int kAKPrintLines = 40;
+
+// The deal list print: the header names the department ("部門名: 全て" without one).
+bool PNX_AKPrint(RunContext& ctx, XlsReport& xls, const QString& bumonName, const ListQuery& query,
+                 const std::function<void(int pages)>& pagesDone = {});

@@ -3,6 +3,7 @@
 
 #include "CustomerFixture.h"
 #include "customers_deals/CustomerListQuery.h"
+#include "customers_deals/DealList.h"
 #include "customers_deals/ListPrint.h"
 #include "platform/report/ReportBook.h"
 #include "platform/report/ReportPreview.h"
@@ -14,8 +15,9 @@ using namespace csfix;
 
 namespace {
 
-constexpr int kLine = 3;  // the template's detail row
-constexpr int kCols = 7;
+constexpr int kLine = 3;  // the templates' detail row
+constexpr int kCols = 7;  // of the customer list
+constexpr int kAKCols = 11;
 
 struct Preview {
   QString title;
@@ -25,20 +27,20 @@ struct Preview {
 // One page of the filled sheet.
 class Page {
  public:
-  Page(const XlWorkbook& book, int page)
-      : m_book(book), m_sheet(book.sheets[0]), m_top(page == 0 ? 0 : m_sheet.rowBreaks[page - 1]) {}
+  Page(const XlWorkbook& book, int page, int cols = kCols)
+      : m_book(book), m_sheet(book.sheets[0]), m_top(page == 0 ? 0 : m_sheet.rowBreaks[page - 1]), m_cols(cols) {}
   // A cell of the page, row from 1, column from 0.
   QString text(int row, int col) const { return m_sheet.value(m_top + row - 1, col).toString(); }
-  // Line n (from 0): the seven cells joined by "|".
+  // Line n (from 0): the cells joined by "|".
   QString line(int n) const {
     QStringList cells;
-    for (int c = 0; c < kCols; ++c) cells << text(kLine + n, c);
+    for (int c = 0; c < m_cols; ++c) cells << text(kLine + n, c);
     return cells.join(u'|');
   }
   // The columns of page row `row` with a thin rule under them (the lines between have hair rules), as digits.
   QString rulesUnder(int row) const {
     QString out;
-    for (int c = 0; c < kCols; ++c)
+    for (int c = 0; c < m_cols; ++c)
       if (m_book.style(m_sheet.cell(m_top + row - 1, c).style).bottom.line == XlLine::Thin) out += QString::number(c);
     return out;
   }
@@ -47,6 +49,7 @@ class Page {
   const XlWorkbook& m_book;
   const XlSheet& m_sheet;
   int m_top;
+  int m_cols;
 };
 
 struct Env {
@@ -56,6 +59,16 @@ struct Env {
     p.loginAs(kTaro);
     settings(p, 1);
     p.ctx->serverData.set(QStringLiteral("SHEET^XLTSHEET"), qEnvironmentVariable("PNX_PROGRAM_DIR") + "/xlt");
+  }
+  // Prints the deals of the filter; the preview is answered into `preview`.
+  void printDeals(XlsReport& xls, const QString& bumon, const DealListFilter& f, Preview& preview) {
+    p.dialogs.expectDialog([&preview](QDialog& d) {
+      preview.title = d.windowTitle();
+      if (auto* r = qobject_cast<ReportPreview*>(&d)) preview.pages = r->pageCount();
+    });
+    QVERIFY(PNX_AKPrint(*p.ctx, xls, bumon, mdlGetSQL_AK(*p.ctx, f)));
+    QCOMPARE(p.dialogs.pending(), 0);
+    QVERIFY(p.presenter.unexpected.isEmpty());
   }
   // Prints the customers of the filter; the preview is answered into `preview`.
   void print(XlsReport& xls, bool staffSelected, const CustomerListFilter& f, Preview& preview) {
@@ -71,7 +84,7 @@ struct Env {
 
 }  // namespace
 
-class tst_CSPrint : public QObject {
+class tst_ListPrint : public QObject {
   Q_OBJECT
  private slots:
   void init() { qputenv("XDG_RUNTIME_DIR", QDir::tempPath().toUtf8()); }
@@ -81,9 +94,15 @@ class tst_CSPrint : public QObject {
   void pages_data();
   void pages();
   void noRowsShowsNothing();
+  void dealTemplateMarkers();
+  void dealCells_data();
+  void dealCells();
+  void dealPages_data();
+  void dealPages();
+  void noDealsShowNothing();
 };
 
-void tst_CSPrint::templateMarkers() {
+void tst_ListPrint::templateMarkers() {
   ReportBook b;
   b.open(qEnvironmentVariable("PNX_PROGRAM_DIR") + "/xlt/ReportCS.xlsx");
   const QHash<QString, QPoint> m = b.markers("ReportCS");
@@ -95,7 +114,7 @@ void tst_CSPrint::templateMarkers() {
 
 // The lines of the fixture's customers; the header names the first customer's staff member
 // only when the list has a staff member selected.
-void tst_CSPrint::cells_data() {
+void tst_ListPrint::cells_data() {
   QTest::addColumn<bool>("staffSelected");
   QTest::addColumn<int>("tnno");
   QTest::addColumn<QString>("header");
@@ -103,7 +122,7 @@ void tst_CSPrint::cells_data() {
   QTest::newRow("staff selected") << true << kHanako << "担当者: 営業 花子";
 }
 
-void tst_CSPrint::cells() {
+void tst_ListPrint::cells() {
   QFETCH(bool, staffSelected);
   QFETCH(int, tnno);
   QFETCH(QString, header);
@@ -139,14 +158,14 @@ void tst_CSPrint::cells() {
 }
 
 // A full page ends the sheet's first page; one more customer opens a second one.
-void tst_CSPrint::pages_data() {
+void tst_ListPrint::pages_data() {
   QTest::addColumn<int>("customers");
   QTest::addColumn<int>("pages");
   QTest::newRow("45, one page") << 45 << 1;
   QTest::newRow("46, two pages") << 46 << 2;
 }
 
-void tst_CSPrint::pages() {
+void tst_ListPrint::pages() {
   QFETCH(int, customers);
   QFETCH(int, pages);
   Env env;
@@ -178,7 +197,7 @@ void tst_CSPrint::pages() {
   }
 }
 
-void tst_CSPrint::noRowsShowsNothing() {
+void tst_ListPrint::noRowsShowsNothing() {
   Env env;
   XlsReport xls(*env.p.ctx);
   CustomerListFilter f;
@@ -189,5 +208,99 @@ void tst_CSPrint::noRowsShowsNothing() {
   QCOMPARE(env.p.logLines().filter("帳票を出力しました").size(), 0);
 }
 
-QTEST_MAIN(tst_CSPrint)
-#include "tst_CSPrint.moc"
+void tst_ListPrint::dealTemplateMarkers() {
+  ReportBook b;
+  b.open(qEnvironmentVariable("PNX_PROGRAM_DIR") + "/xlt/ReportAK.xlsx");
+  const QHash<QString, QPoint> m = b.markers("ReportAK");
+  const QStringList names = {"no",    "ankenname", "tantoname", "csname", "jcymd", "urymd",
+                             "kd",    "kdo",       "uriage",    "arari",  "lvymd"};
+  for (int c = 0; c < kAKCols; ++c) QCOMPARE(m.value(names[c]), QPoint(c, kLine));
+  QVERIFY(m.contains("tanto"));
+  QCOMPARE(b.pageRows("ReportAK"), kLine + kAKPrintLines - 1);
+}
+
+// The cells' formats and the header with and without a department.
+void tst_ListPrint::dealCells_data() {
+  QTest::addColumn<QString>("bumon");
+  QTest::addColumn<QString>("header");
+  QTest::newRow("no department") << "" << "部門名: 全て";
+  QTest::newRow("a department") << "営業部" << "部門名: 営業部";
+}
+
+void tst_ListPrint::dealCells() {
+  QFETCH(QString, bumon);
+  QFETCH(QString, header);
+  Env env;
+  Db& db = env.p.connect();
+  db.execute("DELETE FROM M_AK");
+  deal(db, 1, "A案件", kTaro, 1, "202405", "2024", 255, "20240230");
+  deal(db, 2, "B案件", kHanako, 3, "202406", "202412", 4, "20240615");
+  deal(db, 3, "C案件", kTaro, 2, {}, {}, -1, "2024061");
+  db.execute("UPDATE M_AK SET KAKUDO_OLD = 2 WHERE AKNO = 2");
+  db.execute("UPDATE M_AK SET AKESSEQ = 1 WHERE AKNO IN (1, 3)");
+  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, URIAGE, ARARI) VALUES (1, 1, 1234567, 0)");
+  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, URIAGE, ARARI) VALUES (3, 1, 123456789012.5, -1500.4)");
+  XlsReport xls(*env.p.ctx);
+  Preview preview;
+  env.printDeals(xls, bumon, DealListFilter{}, preview);
+  QCOMPARE(preview.title, "案件一覧プレビュー");
+  QCOMPARE(preview.pages, 1);
+  QCOMPARE(xls.Option().SaveName, "20261214_案件一覧");
+  QCOMPARE(env.p.logLines().filter("案件一覧帳票を出力しました。").size(), 1);
+  const XlWorkbook& book = xls.book().book();
+  QCOMPARE(book.sheets[0].name, "案件一覧");
+  const Page page(book, 0, kAKCols);
+  QCOMPARE(page.text(1, 4), header);
+  QCOMPARE(page.line(0), "1|A案件|営業 太郎|株式会社エービーシー|2024/05||NG|-|1,234,567|0|");
+  QCOMPARE(page.line(1), "2|B案件|営業 花子|O'Reilly商会|2024/06|2024/12|A|C|||2024/06/15");
+  QCOMPARE(page.line(2), "3|C案件|営業 太郎|東京精機株式会社|||-|-|123,456,789,013|-1,500|");
+  QCOMPARE(page.rulesUnder(kLine + 2), "012345678910");
+}
+
+void tst_ListPrint::dealPages_data() {
+  QTest::addColumn<int>("deals");
+  QTest::addColumn<int>("pages");
+  QTest::newRow("40, one page") << 40 << 1;
+  QTest::newRow("41, two pages") << 41 << 2;
+}
+
+void tst_ListPrint::dealPages() {
+  QFETCH(int, deals);
+  QFETCH(int, pages);
+  Env env;
+  Db& db = env.p.connect();
+  db.execute("DELETE FROM M_AK");
+  for (int i = 1; i <= deals; ++i) deal(db, i, QStringLiteral("案件%1").arg(i), kTaro, 1, "202612", {}, 4);
+  XlsReport xls(*env.p.ctx);
+  Preview preview;
+  env.printDeals(xls, QStringLiteral("営業部"), DealListFilter{}, preview);
+  const XlWorkbook& book = xls.book().book();
+  QCOMPARE(book.sheets[0].rowBreaks.size() + 1, pages);
+  QCOMPARE(preview.pages, pages);
+  const Page first(book, 0, kAKCols);
+  QCOMPARE(first.line(kAKPrintLines - 1), "40|案件40|営業 太郎|株式会社エービーシー|2026/12||A|-|||");
+  QCOMPARE(first.rulesUnder(kLine + kAKPrintLines - 1), "012345678910");
+  QCOMPARE(first.rulesUnder(kLine + kAKPrintLines - 2), "");
+  if (pages == 2) {
+    const Page second(book, 1, kAKCols);
+    QCOMPARE(second.text(1, 4), "部門名: 営業部");
+    QCOMPARE(second.line(0), "41|案件41|営業 太郎|株式会社エービーシー|2026/12||A|-|||");
+    QCOMPARE(second.rulesUnder(kLine), "012345678910");
+    QCOMPARE(second.line(1), "||||||||||");
+    QVERIFY(ReportRenderer(book).writePdf(testOutputPath("ReportAK_41.pdf")));
+  }
+}
+
+void tst_ListPrint::noDealsShowNothing() {
+  Env env;
+  XlsReport xls(*env.p.ctx);
+  DealListFilter f;
+  f.csName = QStringLiteral("存在しない顧客");
+  QVERIFY(PNX_AKPrint(*env.p.ctx, xls, QString(), mdlGetSQL_AK(*env.p.ctx, f)));
+  QCOMPARE(env.p.dialogs.dialogsShown.size(), 0);
+  QVERIFY(env.p.presenter.shown.isEmpty());
+  QCOMPARE(env.p.logLines().filter("帳票を出力しました").size(), 0);
+}
+
+QTEST_MAIN(tst_ListPrint)
+#include "tst_ListPrint.moc"

@@ -1,0 +1,365 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "ScreenFixture.h"
+#include "core/Colors.h"
+#include "core/Exclusive.h"
+#include "csv_exchange/CsvScreens.h"
+#include "customers_deals/CustomersDealsPickers.h"
+#include "customers_deals/CustomersDealsScreens.h"
+#include "customers_deals/OptionalDateEdit.h"
+#include "customers_deals/frmAKList.h"
+#include "platform/report/ReportPreview.h"
+#include "schedule/ScheduleScreens.h"
+#include "schedule/frmSLHistory.h"
+#include "shell/ComboFill.h"
+#include "shell/FormRegistry.h"
+
+using namespace csfix;
+
+namespace {
+
+enum Col { ColNo = 1, ColName, ColTanto, ColCustomer, ColOrder, ColSales, ColKakudo, ColKakudoOld, ColUriage, ColArari,
+           ColVisit };
+
+// The deal editor as the list sees it: records what it was asked and answers as told.
+struct EditorStandIn {
+  QList<EntryPickRequest> asked;
+  EntryEditOutcome answer = EntryEditOutcome::None;
+  std::function<void()> whileOpen;
+};
+
+struct Screen {
+  TestProgram p;
+  std::unique_ptr<frmAKList> w;
+  std::shared_ptr<EditorStandIn> editor = std::make_shared<EditorStandIn>();
+  explicit Screen(int login = kTaro, int referMode = 1, int searchBmno = 0, int searchTnno = 0) {
+    addRows(p.connect());
+    p.loginAs(login);
+    settings(p, referMode);
+    p.ctx->login.searchBmno = searchBmno;
+    p.ctx->login.searchTnno = searchTnno;
+    p.ctx->serverData.set(QStringLiteral("SHEET^XLTSHEET"), qEnvironmentVariable("PNX_PROGRAM_DIR") + "/xlt");
+    PNX_LoadColors(*p.ctx);
+    registerCustomersDealsScreens();
+    registerScheduleScreens();
+    registerCsvScreens();
+    PNX_SetDealEditor([e = editor](RunContext&, QWidget*, const EntryPickRequest& req, EntryEditOutcome* outcome) {
+      e->asked << req;
+      if (e->whileOpen) e->whileOpen();
+      if (outcome) *outcome = e->answer;
+      return std::optional<EntryPick>();
+    });
+  }
+  ~Screen() {
+    if (w) w->close();
+    PNX_SetDealEditor(nullptr);
+    QCOMPARE(p.presenter.pending(), 0);
+    QCOMPARE(p.dialogs.pending(), 0);
+    QVERIFY(p.presenter.unexpected.isEmpty());
+  }
+  void open() {
+    w = std::make_unique<frmAKList>(*p.ctx);
+    w->resize(1280, 560);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  }
+  QList<int> listed() const { return column(*w->spdList, ColNo); }
+  int rowOf(int akno) const { return int(listed().indexOf(akno)) + 1; }
+  void search() { QTest::mouseClick(w->cmdSearch, Qt::LeftButton); }
+  // An in-grid edit as the grid reports it: the cell's new text, then the end of the edit.
+  void edit(int col, int row, const QString& text) {
+    w->spdList->setText(col, row, text);
+    emit w->spdList->editModeChanged(col, row, false, true);
+  }
+  QVariant stored(const QString& column, int akno) {
+    return p.connect().scalar("SELECT " + column + " FROM M_AK WHERE AKNO = ?", {akno});
+  }
+};
+
+}  // namespace
+
+class tst_frmAKList : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { programLook(); }
+  void init() { qputenv("XDG_RUNTIME_DIR", QDir::tempPath().toUtf8()); }
+  void opening();
+  void staffCellsFollowTheDepartment();
+  void searchChecksMonths_data();
+  void searchChecksMonths();
+  void filterChangesEmptyTheGrid();
+  void inGridWrites();
+  void staffCellRefusals();
+  void refusedLockShowsTheStoredValue();
+  void twoStaffOfOneName();
+  void referenceModeZero();
+  void doubleClick();
+  void history();
+  void printAndCsv();
+};
+
+void tst_frmAKList::opening() {
+  Screen s;
+  s.open();
+  QVERIFY(s.w->dtpFrom->hasValue());
+  QCOMPARE(s.w->dtpFrom->valueText(), "202611");
+  QVERIFY(!s.w->dtpTo->hasValue());
+  QCOMPARE(s.listed(), (QList<int>{1, 4, 5, 6, 7, 8}));  // order month from 2026/11
+  const SpreadGrid& g = *s.w->spdList;
+  const QStringList headers = {"№",      "案件名", "担当者名", "顧客名", "受注年月",  "売上年月",
+                               "確度",    "確度(旧)", "売上額",   "粗利額", "最終訪問日"};
+  for (int c = 1; c <= 11; ++c) QCOMPARE(g.text(c, 0), headers[c - 1]);
+  QStringList first;
+  for (int c = 1; c <= 11; ++c) first << g.text(c, 1);
+  QCOMPARE(first.join(u'|'), "1|システム更新|営業 太郎|株式会社エービーシー|2026/12|2027/01|A|-|||2026/12/01");
+  const int r4 = s.rowOf(4);
+  QCOMPARE(g.text(ColSales, r4), "");   // "2026xx"
+  QCOMPARE(g.text(ColKakudo, r4), "-");  // Null
+  QCOMPARE(g.text(ColVisit, r4), "");   // seven digits
+  QCOMPARE(g.text(ColKakudo, s.rowOf(5)), "NG");
+  QVERIFY(s.w->loaded());
+  QCOMPARE(s.p.logLines().filter("案件一覧画面 LOAD").size(), 1);
+  QVERIFY(s.w->grab().save(testOutputPath("frmAKList.png")));
+  // No month at all lists the deals without an order month too.
+  s.w->dtpFrom->setHasValue(false);
+  s.search();
+  QCOMPARE(s.listed(), (QList<int>{1, 3, 4, 5, 6, 7, 8}));
+  s.w->close();
+  QCOMPARE(s.p.logLines().filter("案件一覧画面 UNLOAD").size(), 1);
+}
+
+// Column 3 offers every department's staff until the department changes.
+void tst_frmAKList::staffCellsFollowTheDepartment() {
+  Screen s(kTaro, 1, 1, 0);
+  s.open();
+  QCOMPARE(s.w->cmbBumon->currentText(), "営業部");
+  const QStringList all = s.w->staffEntries();
+  QCOMPARE(all.first(), "指定なし");
+  QVERIFY(all.contains("田中 五郎"));
+  QVERIFY(all.contains("大阪 六郎"));
+  QVERIFY(!all.contains("退職 四郎"));
+  QCOMPARE(s.w->spdList->cellFormat(ColTanto, 1).items, all);
+  PNX_ComboBoxSelect(s.w->cmbBumon, 2);
+  QCOMPARE(s.w->staffEntries(), (QStringList{"指定なし", "田中 五郎"}));
+  QCOMPARE(s.w->spdList->maxRows(), 0);
+  s.search();
+  QCOMPARE(s.listed(), QList<int>{6});
+  // A deal whose staff member the list does not offer (deleted) still shows its own.
+  PNX_ComboBoxSelect(s.w->cmbBumon, 1);
+  QVERIFY(!s.w->staffEntries().contains("退職 四郎"));
+  s.p.connect().execute("UPDATE M_AK SET TNNO = ? WHERE AKNO = 7", {kRetired});
+  s.search();
+  QCOMPARE(s.w->spdList->text(ColTanto, s.rowOf(7)), "退職 四郎");
+}
+
+void tst_frmAKList::searchChecksMonths_data() {
+  QTest::addColumn<QDate>("from");
+  QTest::addColumn<QDate>("to");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("from after to") << QDate(2024, 5, 1) << QDate(2024, 4, 30) << "開始年月が終了年月より前の月です。";
+  QTest::newRow("one month, different days") << QDate(2026, 12, 20) << QDate(2026, 12, 3) << "";
+  QTest::newRow("nothing found") << QDate(2020, 1, 1) << QDate(2020, 2, 1) << "検索条件に一致するデータは存在しません。";
+}
+
+void tst_frmAKList::searchChecksMonths() {
+  QFETCH(QDate, from);
+  QFETCH(QDate, to);
+  QFETCH(QString, message);
+  Screen s;
+  s.open();
+  // As the user sets them: the month pickers' hidden days come along.
+  s.w->dtpFrom->dateEdit()->setDate(from);
+  s.w->dtpTo->checkBox()->click();
+  s.w->dtpTo->dateEdit()->setDate(to);
+  QCOMPARE(s.w->spdList->maxRows(), 0);
+  if (!message.isEmpty()) s.p.presenter.expect(message);
+  s.search();
+  if (message.isEmpty()) QCOMPARE(s.listed(), (QList<int>{1, 5, 6, 7, 8}));
+  else QCOMPARE(s.w->spdList->maxRows(), 0);
+}
+
+void tst_frmAKList::filterChangesEmptyTheGrid() {
+  const QStringList controls = {"txtCSName", "chkDelAKShow", "chkKakudo3", "chkDelChargeShow", "cmbBumon", "cmbTanto"};
+  for (const QString& name : controls) {
+    Screen s(kTaro, 1, 1, 0);
+    s.open();
+    QVERIFY(s.w->spdList->maxRows() > 0);
+    QWidget* c = s.w->findChild<QWidget*>(name);
+    QVERIFY2(c, qPrintable(name));
+    if (auto* cmb = qobject_cast<QComboBox*>(c))
+      PNX_ComboSelect(cmb, 1);
+    else if (auto* box = qobject_cast<QCheckBox*>(c))
+      box->click();
+    else
+      QTest::keyClicks(static_cast<QLineEdit*>(c), "x");
+    QVERIFY2(s.w->spdList->maxRows() == 0, qPrintable(name));
+  }
+}
+
+// The screen's writes: what lands in M_AK and what the row shows afterwards.
+void tst_frmAKList::inGridWrites() {
+  Screen s;
+  s.w.reset();
+  s.open();
+  const int r = s.rowOf(1);
+  s.edit(ColName, r, "O'Brien's 案件");
+  QCOMPARE(s.stored("AKNAME", 1).toString(), "O'Brien's 案件");
+  s.edit(ColTanto, r, "指定なし");
+  QCOMPARE(s.stored("TNNO", 1).toInt(), 0);
+  QCOMPARE(s.w->spdList->text(ColTanto, r), "指定なし");
+  s.edit(ColTanto, r, "営業 花子");
+  QCOMPARE(s.stored("TNNO", 1).toInt(), kHanako);
+  s.edit(ColOrder, r, "");
+  QVERIFY(s.stored("JCYM", 1).isNull());
+  s.edit(ColSales, r, "2027/03");
+  QCOMPARE(s.stored("URYM", 1).toString(), "202703");
+  // A → C moves A into the previous likelihood and shows it; C again writes only KAKUDO.
+  s.edit(ColKakudo, r, "C");
+  QCOMPARE(s.stored("KAKUDO", 1).toInt(), 2);
+  QCOMPARE(s.stored("KAKUDO_OLD", 1).toInt(), 4);
+  QCOMPARE(s.stored("KAKUDO_OLDYMD", 1).toString(), "20261214");
+  QCOMPARE(s.w->spdList->text(ColKakudoOld, r), "A");
+  s.p.connect().execute("UPDATE M_AK SET KAKUDO_OLDYMD = '20200101' WHERE AKNO = 1");
+  s.edit(ColKakudo, r, "C");
+  QCOMPARE(s.stored("KAKUDO_OLD", 1).toInt(), 4);
+  QCOMPARE(s.stored("KAKUDO_OLDYMD", 1).toString(), "20200101");
+  s.edit(ColVisit, r, "2024/02/30");
+  QVERIFY(s.stored("LVYMD", 1).isNull());
+  QCOMPARE(s.w->spdList->text(ColVisit, r), "");
+  QCOMPARE(lockRows(s.p.connect()), QStringList{});
+}
+
+void tst_frmAKList::staffCellRefusals() {
+  Screen s;
+  s.open();
+  const int r = s.rowOf(1);
+  s.p.presenter.expect("担当者が指定されていません。");
+  s.edit(ColTanto, r, "  ");
+  s.p.presenter.expect("担当者が見つかりません。");
+  s.edit(ColTanto, r, "知らない人");
+  QCOMPARE(s.stored("TNNO", 1).toInt(), kTaro);
+  QCOMPARE(s.w->spdList->text(ColTanto, r), "営業 太郎");
+}
+
+void tst_frmAKList::refusedLockShowsTheStoredValue() {
+  Screen s;
+  s.open();
+  s.p.otherConnection()->execute("INSERT INTO T_HAITA (EXTNNO, DISPNO, WRTNNO) VALUES (?, ?, 0)", {kHanako, DispNo::Deal});
+  const int r = s.rowOf(1);
+  s.p.presenter.expect("他のユーザが当画面を編集中です。");
+  s.edit(ColName, r, "書き換え");
+  QCOMPARE(s.stored("AKNAME", 1).toString(), "システム更新");
+  QCOMPARE(s.w->spdList->text(ColName, r), "システム更新");
+  s.p.presenter.expect("他のユーザが当画面を編集中です。");
+  s.edit(ColKakudo, r, "NG");
+  QCOMPARE(s.w->spdList->text(ColKakudo, r), "A");
+}
+
+// Two members of one name: each deal shows its own, and a choice writes the chosen one.
+void tst_frmAKList::twoStaffOfOneName() {
+  Screen s;
+  Db& db = s.p.connect();
+  staff(db, 7, "営業 太郎", 1, "TARO2");
+  db.execute("UPDATE M_AK SET TNNO = 7 WHERE AKNO = 7");
+  s.open();
+  QCOMPARE(s.w->spdList->text(ColTanto, s.rowOf(1)), "営業 太郎 (2)");
+  QCOMPARE(s.w->spdList->text(ColTanto, s.rowOf(7)), "営業 太郎 (7)");
+  s.edit(ColTanto, s.rowOf(1), "営業 太郎 (7)");
+  QCOMPARE(s.stored("TNNO", 1).toInt(), 7);
+  QCOMPARE(s.w->spdList->text(ColTanto, s.rowOf(1)), "営業 太郎 (7)");
+}
+
+void tst_frmAKList::referenceModeZero() {
+  Screen s(kTaro, 0, 2, kGoro);
+  const int staffX = [] {
+    Screen other;
+    other.open();
+    return other.w->chkDelChargeShow->x();
+  }();
+  s.open();
+  QCOMPARE(s.listed(), (QList<int>{1, 4, 7, 8}));
+  QVERIFY(s.w->txtTanto->isVisible());
+  QCOMPARE(s.w->txtTanto->text(), "営業 太郎");
+  QVERIFY(s.w->spdList->isLocked(ColTanto, 1));
+  QVERIFY(s.w->chkDelChargeShow->isHidden());
+  QCOMPARE(s.w->chkDelAKShow->x(), staffX);
+}
+
+void tst_frmAKList::doubleClick() {
+  Screen s(kTaro, 1, 1, kTaro);
+  s.open();
+  QVERIFY(s.w->cmdAdd->isEnabled());
+  for (int col : {ColName, ColTanto, ColOrder, ColSales, ColKakudo, ColVisit}) emit s.w->spdList->dblClick(col, 1);
+  QCOMPARE(s.editor->asked.size(), 0);
+  // Column 1 opens the editor on the row's deal; a save searches again and keeps the cell.
+  s.editor->answer = EntryEditOutcome::Saved;
+  s.editor->whileOpen = [&] { s.p.connect().execute("UPDATE M_AK SET AKNAME = '更新後' WHERE AKNO = 4"); };
+  emit s.w->spdList->dblClick(ColCustomer, 2);
+  QCOMPARE(s.editor->asked.size(), 1);
+  QCOMPARE(s.editor->asked[0].ankenNo, 4);
+  QCOMPARE(s.w->spdList->text(ColName, 2), "更新後");
+  QCOMPARE(s.w->spdList->activeRow(), 2);
+  QCOMPARE(s.w->spdList->activeCol(), int(ColCustomer));
+  // 追加: a new deal for the selected department and staff member; cancelled, nothing is read.
+  s.editor->answer = EntryEditOutcome::None;
+  s.editor->whileOpen = [&] { s.p.connect().execute("UPDATE M_AK SET AKNAME = '未表示' WHERE AKNO = 4"); };
+  QTest::mouseClick(s.w->cmdAdd, Qt::LeftButton);
+  QCOMPARE(s.editor->asked[1].ankenNo, 0);
+  QCOMPARE(s.editor->asked[1].bumonNo, 1);
+  QCOMPARE(s.editor->asked[1].tantoNo, kTaro);
+  QCOMPARE(s.w->spdList->text(ColName, 2), "更新後");
+}
+
+void tst_frmAKList::history() {
+  Screen s(kTaro, 1, 1, kTaro);
+  s.p.connect().execute(
+      "INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, CSNO, AKNO, NOTES) VALUES (?, '20261201', 1, 1, 4, 'x')", {kHanako});
+  s.open();
+  s.w->spdList->setActiveCell(ColCustomer, s.rowOf(1));
+  s.p.presenter.expect("履歴データはありません。");
+  s.w->mnuPUScheduleHistory->trigger();
+  s.w->spdList->setActiveCell(ColCustomer, s.rowOf(4));
+  s.p.dialogs.expectDialog([](QDialog& d) {
+    auto& h = static_cast<frmSLHistory&>(d);
+    QCOMPARE(h.objectName(), "frmSLHistory");
+    QCOMPARE(h.BMNO(), 1);
+    QCOMPARE(h.TNNO(), kTaro);
+    QCOMPARE(h.CSNO(), 0);
+    QCOMPARE(h.AKNO(), 4);
+  });
+  s.w->mnuPUScheduleHistory->trigger();
+}
+
+void tst_frmAKList::printAndCsv() {
+  Screen s(kTaro, 1, 1, 0);
+  s.open();
+  QString title;
+  int pages = 0;
+  s.p.dialogs.expectDialog([&](QDialog& d) {
+    title = d.windowTitle();
+    if (auto* r = qobject_cast<ReportPreview*>(&d)) pages = r->pageCount();
+  });
+  QTest::mouseClick(s.w->cmdPrint, Qt::LeftButton);
+  QCOMPARE(title, "案件一覧プレビュー");
+  QCOMPARE(pages, 1);
+  QCOMPARE(s.p.logLines().filter("案件一覧帳票を出力しました。").size(), 1);
+  s.p.dialogs.expectDialog([&](QDialog& d) {
+    QCOMPARE(d.objectName(), "frmCSVOut");
+    QCOMPARE(s.p.ctx->csvOutKind, CSVOutKind::AKList);
+    d.reject();
+  });
+  QTest::mouseClick(s.w->cmdCSV, Qt::LeftButton);
+  // Another user saving a deal: asked, No stops.
+  s.p.otherConnection()->execute("INSERT INTO T_HAITA (EXTNNO, DISPNO, WRTNNO) VALUES (?, ?, 0)", {kHanako, DispNo::Deal});
+  s.p.presenter.expect("他の人がデータを更新中です。", MsgAnswer::No);
+  QTest::mouseClick(s.w->cmdPrint, Qt::LeftButton);
+}
+
+QTEST_MAIN(tst_frmAKList)
+#include "tst_frmAKList.moc"
