@@ -66,6 +66,11 @@
 #include "masters/OfficeStore.h"
 #include "masters/frmBMList.h"
 #include "masters/frmBSList.h"
+#include "customers_deals/CustomerListQuery.h"
+#include "customers_deals/DealList.h"
+#include "customers_deals/OptionalDateEdit.h"
+#include "customers_deals/frmAKList.h"
+#include "customers_deals/frmCSList.h"
 #include "platform/db/Db.h"
 #include "platform/db/FirebirdEnv.h"
 #include "platform/grid/ReportGrid.h"
@@ -1426,6 +1431,144 @@ std::vector<Op> operations(Bench& b) {
       paintNow();
       return qint64(0);
     };
+  }
+
+  // The customer list and the deal list with no department: opened, searched again (the time
+  // to the first screen of rows and the whole fill) and printed to the preview.
+  {
+    struct ListRows {
+      QString title;
+      std::function<QWidget*()> make;
+      std::function<QPushButton*(QWidget*)> search;
+      std::function<QPushButton*(QWidget*)> print;
+      std::function<int(QWidget*)> rows;
+      std::function<ListQuery()> query;
+      std::function<QMetaObject::Connection(QWidget*, std::function<void()>)> onFirstRows;
+    };
+    const auto addList = [&](const ListRows& l) {
+      auto list = std::make_shared<std::unique_ptr<QWidget>>();
+      auto openList = [&b, list, l] {
+        closeAndDelete(*list);
+        b.loginAs(*b.ctx, kAdmin, 0, 0);
+        list->reset(l.make());
+        (*list)->resize(1280, 700);
+        (*list)->show();
+        paintNow();
+        return qint64(l.rows(list->get()));
+      };
+      auto lists = [&db] {
+        readAll(db, kDepartments, {1});
+      };
+      Op open{l.title + QStringLiteral(": no department (open)"), QStringLiteral("open"), 1000};
+      open.screen = openList;
+      open.after = [list] { closeAndDelete(*list); };
+      open.sql = [&db, lists, l] {
+        return inOneTransaction(db, [&] {
+          lists();
+          const ListQuery q = l.query();
+          return readAll(db, q.sql, q.params);
+        });
+      };
+      ops.push_back(open);
+
+      auto clicked = std::make_shared<QElapsedTimer>();
+      auto firstShown = std::make_shared<double>(0);
+      auto search = [list, clicked, firstShown, l] {
+        *firstShown = -1;
+        QMetaObject::Connection c = l.onFirstRows(list->get(), [clicked, firstShown] {
+          if (*firstShown < 0) *firstShown = msSince(*clicked);
+        });
+        clicked->start();
+        l.search(list->get())->click();
+        paintNow();
+        QObject::disconnect(c);
+        return qint64(l.rows(list->get()));
+      };
+      auto ensureList = [list, openList] {
+        if (!*list) openList();
+      };
+      auto firstRowAt = std::make_shared<double>(0);
+      Op first{l.title + QStringLiteral(": no department, first screen (search)"), QStringLiteral("first screen"), 100};
+      first.before = ensureList;
+      first.screen = search;
+      first.screenTime = [firstShown] { return *firstShown; };
+      first.sql = [&db, l, firstRowAt] {
+        return inOneTransaction(db, [&] {
+          QElapsedTimer t;
+          t.start();
+          const ListQuery q = l.query();
+          QSqlQuery r = db.exec(q.sql, q.params);
+          qint64 rows = 0;
+          while (r.next()) {
+            if (rows++ == 0) *firstRowAt = msSince(t);
+          }
+          return rows;
+        });
+      };
+      first.sqlTime = [firstRowAt] { return *firstRowAt; };
+      ops.push_back(first);
+
+      Op whole{l.title + QStringLiteral(": no department, whole fill (search)"), QStringLiteral("fill"), 1000};
+      whole.before = ensureList;
+      whole.screen = search;
+      whole.sql = [&db, l] {
+        return inOneTransaction(db, [&] {
+          const ListQuery q = l.query();
+          return readAll(db, q.sql, q.params);
+        });
+      };
+      ops.push_back(whole);
+
+      Op print{l.title + QStringLiteral(" print: no department, to the preview"), QStringLiteral("report"), 1000, false};
+      print.before = [list, openList, search] {
+        if (!*list) openList();
+        search();
+      };
+      print.screen = [&b, list, l] {
+        const qsizetype before = b.dialogs.shown.size();
+        l.print(list->get())->click();
+        if (b.dialogs.shown.size() == before) throw std::runtime_error("the list print showed no preview");
+        return qint64(l.rows(list->get()));
+      };
+      ops.push_back(print);
+      ops.push_back(Op{QStringLiteral("(") + l.title + QStringLiteral(" closed)")});
+      ops.back().screen = [list] {
+        closeAndDelete(*list);
+        return qint64(0);
+      };
+    };
+    ListRows cs;
+    cs.title = QStringLiteral("customer list");
+    cs.make = [&ctx] { return new frmCSList(ctx); };
+    cs.search = [](QWidget* w) { return static_cast<frmCSList*>(w)->cmdSearch; };
+    cs.print = [](QWidget* w) { return static_cast<frmCSList*>(w)->cmdPrint; };
+    cs.rows = [](QWidget* w) { return static_cast<frmCSList*>(w)->spdList->maxRows(); };
+    cs.query = [&ctx] { return mdlGetSQL_CS(ctx, CustomerListFilter{}); };
+    cs.onFirstRows = [](QWidget* w, std::function<void()> f) {
+      return QObject::connect(static_cast<frmCSList*>(w), &frmCSList::firstRowsShown, w, [f] {
+        paintNow();
+        f();
+      });
+    };
+    addList(cs);
+    ListRows ak;
+    ak.title = QStringLiteral("deal list");
+    ak.make = [&ctx] {
+      auto* w = new frmAKList(ctx);
+      w->dtpFrom->setHasValue(false);
+      return w;
+    };
+    ak.search = [](QWidget* w) { return static_cast<frmAKList*>(w)->cmdSearch; };
+    ak.print = [](QWidget* w) { return static_cast<frmAKList*>(w)->cmdPrint; };
+    ak.rows = [](QWidget* w) { return static_cast<frmAKList*>(w)->spdList->maxRows(); };
+    ak.query = [&ctx] { return mdlGetSQL_AK(ctx, DealListFilter{}); };
+    ak.onFirstRows = [](QWidget* w, std::function<void()> f) {
+      return QObject::connect(static_cast<frmAKList*>(w), &frmAKList::firstRowsShown, w, [f] {
+        paintNow();
+        f();
+      });
+    };
+    addList(ak);
   }
 
   // The start of the real program up to its login dialog (and its end at ｷｬﾝｾﾙ), whole.

@@ -74,8 +74,7 @@ bool PNX_ListPrint(RunContext& ctx, XlsReport& xls, const ListPrintTable& table,
           if (table.header) xls.Cell(QStringLiteral("**Tanto")).Value(table.header(q));
         }
         xls.RowCopy(kLineRow, n + kLineRow);
-        for (const ListPrintTable::Cell& c : table.cells)
-          if (c.clearedFirst) xls.Cell(c.marker, 0, n).Value(QString());
+        // Every marker cell of the copied line is written, so no marker text is left behind.
         for (const ListPrintTable::Cell& c : table.cells) xls.Cell(c.marker, 0, n).Value(c.value(q));
         if (++n == table.linesPerPage) {
           rulesUnder(n + kLineRow - 1);
@@ -164,7 +163,7 @@ bool PNX_AKPrint(RunContext& ctx, XlsReport& xls, const QString& bumonName, cons
       {QStringLiteral("**JCYMD"), [](const QSqlQuery& q) { return QVariant(monthText(q.value(JCYM))); }},
       {QStringLiteral("**URYMD"), [](const QSqlQuery& q) { return QVariant(monthText(q.value(URYM))); }},
       {QStringLiteral("**KD"), rank(KAKUDO)},
-      {QStringLiteral("**KDO"), rank(KAKUDO_OLD), false},
+      {QStringLiteral("**KDO"), rank(KAKUDO_OLD)},
       {QStringLiteral("**Uriage"), amount(URIAGE)},
       {QStringLiteral("**Arari"), amount(ARARI)},
       {QStringLiteral("**LVYMD"), [](const QSqlQuery& q) { return QVariant(dayText(q.value(LVYMD))); }},

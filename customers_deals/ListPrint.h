@@ -15,7 +15,7 @@ class XlsReport;
 //
 // A run executes the list's SELECT once more and writes one line per row on the template's
 // sheet: a page of `linesPerPage` lines from row 3 on, each line a copy of template row 3
-// whose marker cells receive the row's values; the header cell "**Tanto" of each page from
+// whose marker cells all receive the row's values (an empty text where there is none); the header cell "**Tanto" of each page from
 // the row that opens it; a rule under the last line of each page. The filled book goes to
 // the preview; a SELECT without rows shows nothing and logs nothing.
 struct ListPrintTable {
@@ -30,7 +30,6 @@ struct ListPrintTable {
   struct Cell {
     QString marker;
     std::function<QVariant(const QSqlQuery&)> value;
-    bool clearedFirst = true;  // the line's cell is emptied before the values are written
   };
   QList<Cell> cells;
 };

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -87,6 +88,14 @@ QVariant CellFormat::parse(const QString& text) const {
     case CellType::Date: {
       QString t = text.trimmed();
       if (t.isEmpty()) return {};
+      // Stored digits (yyyyMMdd, or yyyyMM for a month) are read without the format parser,
+      // which is slow enough to matter when a list of tens of thousands of rows is filled.
+      if ((t.size() == 8 || (t.size() == 6 && isMonth())) &&
+          std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        const QDate date(t.left(4).toInt(), t.mid(4, 2).toInt(), t.size() == 8 && !isMonth() ? t.mid(6, 2).toInt() : 1);
+        if (!date.isValid()) return {};
+        return isMonth() ? QVariant(t.left(6)) : QVariant(t);
+      }
       QDate date = QDate::fromString(t, dateFormat);
       QString d = date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : digitsOf(t);
       if (isMonth()) {
