@@ -331,6 +331,20 @@ QList<UpgradeStep> upgradeSteps() {
                                "部門名を直してから更新してください。")
              .arg(found);
        }},
+      // The login ignores the case of user IDs, so two IDs that differ only in case would
+      // lock one of the users out.
+      {4,
+       {QStringLiteral("CREATE UNIQUE INDEX UQ_M_TN_USERID_UPPER ON M_TN COMPUTED BY (UPPER(USERID))")},
+       [](Db& db) {
+         const QString found = duplicatesOf(
+             db, QStringLiteral("SELECT TNNO, USERID FROM M_TN WHERE UPPER(USERID) IN "
+                                "(SELECT UPPER(USERID) FROM M_TN GROUP BY UPPER(USERID) HAVING COUNT(*) > 1) "
+                                "ORDER BY UPPER(USERID), TNNO"));
+         if (found.isEmpty()) return QString();
+         return QStringLiteral("大文字と小文字の違いだけで同じになるユーザIDがあります（担当者No : ユーザID = %1）。"
+                               "ユーザIDを直してから更新してください。")
+             .arg(found);
+       }},
   };
 }
 
