@@ -176,9 +176,6 @@ SeedCounts seedDatabase(const DbConfig& config, const SeedPlan& plan,
       const int tn = pick(1, plan.staff);
       const int cs = pick(1, plan.customers);
       staffDeals[size_t(tn)].push_back({ak, cs});
-      deal.add({ak, QStringLiteral("%1 導入案件 %2").arg(u(kCompany[ak % 10])).arg(ak), tn, cs,
-                d.toString(QStringLiteral("yyyyMM")), d.addMonths(1).toString(QStringLiteral("yyyyMM")),
-                QList<int>{1, 2, 3, 4, 5, 255}[pick(0, 5)], d.toString(QStringLiteral("yyyyMMdd"))});
       const int kakudo = QList<int>{1, 2, 3, 4, 5, 255}[pick(0, 5)];
       // Delivery in the sales month on most deals, '0' or none on some; likelihood 0 on a few.
       const QDate sales = d.addMonths(1);
@@ -187,7 +184,7 @@ SeedCounts seedDatabase(const DbConfig& config, const SeedPlan& plan,
                            : dl == 2 ? QVariant(QMetaType::fromType<QString>())
                                      : QVariant(QDate(sales.year(), sales.month(), pick2(1, sales.daysInMonth()))
                                                     .toString(QStringLiteral("yyyyMMdd")));
-      deal.add({ak, QStringLiteral("%1 導入案件 %2").arg(u(kCompany[ak % 10])).arg(ak), tn, pick(1, plan.customers),
+      deal.add({ak, QStringLiteral("%1 導入案件 %2").arg(u(kCompany[ak % 10])).arg(ak), tn, cs,
                 d.toString(QStringLiteral("yyyyMM")), sales.toString(QStringLiteral("yyyyMM")),
                 pick2(1, 40) == 1 ? 0 : kakudo, d.toString(QStringLiteral("yyyyMMdd")), dlymd});
       estimates.append({ak, d.toString(QStringLiteral("yyyyMMdd")), pick(10, 5000) * 1000, tn});
