@@ -66,6 +66,8 @@
 #include "masters/OfficeStore.h"
 #include "masters/frmBMList.h"
 #include "masters/frmBSList.h"
+#include "masters/StaffStore.h"
+#include "masters/frmTNList.h"
 #include "customers_deals/CustomerListQuery.h"
 #include "customers_deals/DealList.h"
 #include "customers_deals/OptionalDateEdit.h"
@@ -1423,6 +1425,50 @@ std::vector<Op> operations(Bench& b) {
         });
       };
       ops.push_back(print);
+    }
+    // The staff list: opened from the menu on the login user's department, and searched with
+    // the blank department (every staff member of the office).
+    {
+      auto staffList = [&b] { return b.screen<frmTNList>("frmTNList"); };
+      Op open(QStringLiteral("staff list: open from the menu"), QStringLiteral("read"), 100);
+      open.before = [openList] { openList("frmTNList", false); };
+      open.screen = [&b, manageMenu, listRows] {
+        manageMenu()->cmdTanto->click();
+        paintNow();
+        return listRows("frmTNList");
+      };
+      open.sql = [&db, &ctx] {
+        return inOneTransaction(db, [&] {
+          readAll(db, kDepartments, {ctx.login.bsno});
+          QVariantList params;
+          StaffFilter f;
+          f.bmno = ctx.login.bmno;
+          const QString sql = StaffStore::listSql(ctx.login.bsno, f, params);
+          return readAll(db, sql, params);
+        });
+      };
+      ops.push_back(open);
+      Op search(QStringLiteral("staff list: search, blank department"), QStringLiteral("read"), 100);
+      search.before = [manageMenu, staffList] {
+        if (!staffList()) {
+          manageMenu()->cmdTanto->click();
+          paintNow();
+        }
+        PNX_ComboSelect(staffList()->cmbBumon, 0);
+      };
+      search.screen = [staffList] {
+        staffList()->cmdSerach->click();
+        paintNow();
+        return qint64(staffList()->spdList->maxRows());
+      };
+      search.sql = [&db, &ctx] {
+        return inOneTransaction(db, [&] {
+          QVariantList params;
+          const QString sql = StaffStore::listSql(ctx.login.bsno, {}, params);
+          return readAll(db, sql, params);
+        });
+      };
+      ops.push_back(search);
     }
     ops.push_back(Op{QStringLiteral("(normal menu again)")});
     ops.back().screen = [&b] {
