@@ -433,7 +433,7 @@ void tst_frmTNList::openedFromTheManagementMenu() {
   PNX_UnregisterForm("frmBSList");
   PNX_UnregisterForm("frmTNList");
   RunContext& ctx = *p->ctx;
-  PNX_OpenMainFrame(ctx);
+  frmMain* frame = PNX_OpenMainFrame(ctx);
   QTest::mouseClick(qobject_cast<frmMainMenu*>(PNX_FindForm(ctx, "frmMainMenu"))->cmdMenu_Manage, Qt::LeftButton);
   auto* manage = qobject_cast<frmManageMenu*>(PNX_FindForm(ctx, "frmManageMenu"));
   QVERIFY(manage);
@@ -446,6 +446,8 @@ void tst_frmTNList::openedFromTheManagementMenu() {
   QVERIFY(list);
   QCOMPARE(list->spdList->maxRows(), 2);
   QVERIFY(log().contains("担当者一覧画面表示"));
+  frame->resize(1100, 560);
+  QVERIFY(frame->grab().save(testOutputPath("frmTNList_menu.png")));
   QVERIFY(log().contains("担当者一覧画面 LOAD"));
   p->dialogs.expectDialog([](QDialog& d) { QCOMPARE(d.windowTitle(), QString("帳票プレビュー")); });
   QTest::mouseClick(list->cmdPrint, Qt::LeftButton);
