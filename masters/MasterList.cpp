@@ -85,6 +85,7 @@ MasterList::MasterList(RunContext& ctx, const QString& formName, const QString& 
   m_filters = new QHBoxLayout;
   m_filters->setSpacing(8);
   auto* bar = new QHBoxLayout;
+  m_buttons = bar;
   bar->addLayout(m_filters);
   bar->addSpacing(16);
   bar->addWidget(cmdSerach);
@@ -105,6 +106,11 @@ MasterList::MasterList(RunContext& ctx, const QString& formName, const QString& 
 }
 
 MasterList::~MasterList() = default;
+
+void MasterList::addButton(QPushButton* button) {
+  button->setMinimumSize(88, 32);
+  m_buttons->insertWidget(m_buttons->indexOf(cmbAdd) + 1, button);
+}
 
 void MasterList::open() {
   initializeGrid();
@@ -140,6 +146,7 @@ bool MasterList::GetData() {
     spdList->setRedraw(false);
     spdList->setMaxRows(0);
     for (const QStringList& texts : readRows()) spdList->setRowTexts(spdList->addRow(), texts);
+    rowsFilled();
     spdList->setRedraw(true);
     return true;
   } catch (const std::exception& e) {
@@ -174,7 +181,7 @@ bool MasterList::runEditor(MasterEdit& editor) {
 void MasterList::cmbAdd_Click() {
   std::unique_ptr<MasterEdit> editor(newEditor());
   setAddKeys(*editor);
-  if (runEditor(*editor)) GetData();
+  if (runEditor(*editor) && GetData()) reloadedAfterEdit();
 }
 
 void MasterList::spdList_DblClick(int, int row) {
@@ -184,6 +191,7 @@ void MasterList::spdList_DblClick(int, int row) {
   setRowKeys(*editor, row);
   if (!runEditor(*editor)) return;
   if (!GetData()) return;
+  reloadedAfterEdit();
   reselect(*editor, rowsBefore, row);
 }
 
