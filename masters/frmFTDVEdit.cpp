@@ -47,7 +47,7 @@ frmFTDVEdit::frmFTDVEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_
   outer->setSpacing(10);
   outer->addWidget(spdList, 1);
   outer->addLayout(buttons);
-  resize(640, 520);
+  resize(660, 520);
 
   connect(cmdUpdate, &QPushButton::clicked, this, &frmFTDVEdit::cmdUpdate_Click);
   connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);

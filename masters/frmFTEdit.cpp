@@ -1,6 +1,7 @@
 #include "masters/frmFTEdit.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -30,7 +31,9 @@ frmFTEdit::frmFTEdit(RunContext& ctx, QWidget* parent)
   txtNotes->setMinimumSize(420, 200);
   txtNotes->installEventFilter(this);
   addField("lblFTName", QStringLiteral("様式名"), txtFTName, false);
-  addField("lblFormat", QStringLiteral("様式"), txtNotes);
+  QLabel* lblFormat = addField("lblFormat", QStringLiteral("様式"), txtNotes);
+  lblFormat->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lblFormat->setContentsMargins(0, 4, 0, 0);
   finishLayout();
   connect(txtNotes, &QPlainTextEdit::textChanged, this, &frmFTEdit::limitNotes);
 }

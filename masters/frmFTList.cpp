@@ -17,7 +17,7 @@
 
 namespace {
 enum Column { ColFtno = 1, ColName, ColText, ColDel };
-constexpr int kCellMarginPx = 6;
+constexpr int kCellMarginPx = 8;
 }  // namespace
 
 frmFTList::frmFTList(RunContext& ctx, QWidget* parent)
@@ -48,18 +48,19 @@ QList<QStringList> frmFTList::readRows() {
 
 void frmFTList::rowsFilled() {
   // The text column grows to its widest line and never narrows; each row is as tall as its
-  // text's lines.
+  // text's lines. The bounds come from the laid-out text, so the Japanese fallback font's
+  // taller lines count.
   const QFontMetrics fm = spdList->fontMetrics();
   const int charPx = qMax(1, fm.horizontalAdvance(QLatin1Char('0')));
   const double dpiY = spdList->logicalDpiY();
-  double widest = 0;
+  int widest = 0;
   for (int r = 1; r <= spdList->maxRows(); ++r) {
-    const QStringList lines = spdList->text(ColText, r).split(u'\n');
-    for (const QString& line : lines) widest = qMax(widest, double(fm.horizontalAdvance(line)));
-    const int px = int(lines.size()) * fm.lineSpacing() + kCellMarginPx;
-    spdList->setRowHeightPoints(r, lines.size() > 1 ? px * 72.0 / dpiY : 0);
+    const QString text = spdList->text(ColText, r);
+    const QRect bounds = fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft | Qt::AlignTop, text);
+    widest = qMax(widest, bounds.width());
+    spdList->setRowHeightPoints(r, text.contains(u'\n') ? (bounds.height() + kCellMarginPx) * 72.0 / dpiY : 0);
   }
-  const double chars = std::ceil((widest + kCellMarginPx) / charPx * 10) / 10.0;
+  const double chars = std::ceil(double(widest + kCellMarginPx) / charPx * 10) / 10.0;
   if (chars > spdList->colWidth(ColText)) spdList->setColWidth(ColText, chars);
 }
 
