@@ -12,7 +12,7 @@ namespace {
 
 const char* const kGoneText = "休日が見つかりません。他のユーザにより変更された可能性があります。";
 
-HolidayRow rowOf(const QSqlQuery& q) {
+HolidayRecord rowOf(const QSqlQuery& q) {
   return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
 }
 
@@ -30,10 +30,10 @@ QString HolidayStore::listSql(int year, QVariantList& params) {
   return sql + QStringLiteral(" ORDER BY HL.HLYMD");
 }
 
-QList<HolidayRow> HolidayStore::list(int year) {
+QList<HolidayRecord> HolidayStore::list(int year) {
   QVariantList params;
   QSqlQuery q = m_ctx.db().exec(listSql(year, params), params);
-  QList<HolidayRow> rows;
+  QList<HolidayRecord> rows;
   while (q.next()) rows.append(rowOf(q));
   PNX_CheckFetch(q);
   return rows;
@@ -51,7 +51,7 @@ QList<int> HolidayStore::years() {
   return years;
 }
 
-std::optional<HolidayRow> HolidayStore::read(int hlno, const QString& ymd) {
+std::optional<HolidayRecord> HolidayStore::read(int hlno, const QString& ymd) {
   QSqlQuery q = m_ctx.db().exec(
       QStringLiteral("SELECT HL.HLNO, HL.HLYMD, HL.HLNAME FROM M_HL HL WHERE HL.HLYMD = ? AND HL.HLNO = ?"), {ymd, hlno});
   if (!q.next()) {

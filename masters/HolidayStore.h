@@ -8,7 +8,7 @@
 class RunContext;
 
 // One holiday (M_HL): the date as stored, 'yyyymmdd'.
-struct HolidayRow {
+struct HolidayRecord {
   int hlno = 0;
   QString hlymd;
   QString hlname;
@@ -23,11 +23,11 @@ class HolidayStore {
   explicit HolidayStore(RunContext& ctx);
 
   // The holidays of a year (0: every year) in date order.
-  QList<HolidayRow> list(int year);
+  QList<HolidayRecord> list(int year);
   // The four-digit years that have holidays, ascending.
   QList<int> years();
   // The holiday of that number and date; none when either no longer matches.
-  std::optional<HolidayRow> read(int hlno, const QString& ymd);
+  std::optional<HolidayRecord> read(int hlno, const QString& ymd);
   // The number of a holiday on that date (the first the database gives), if any.
   std::optional<int> onDate(const QString& ymd);
 

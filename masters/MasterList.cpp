@@ -15,6 +15,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "platform/run/DialogRunner.h"
 #include "platform/run/MessagePresenter.h"
+#include "schedule/ReadTransaction.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
 #include "shell/ListOutput.h"
@@ -143,6 +144,7 @@ void MasterList::clearList() { spdList->setMaxRows(0); }
 bool MasterList::GetData() {
   HourGlass wait;
   try {
+    ReadTransaction reads(m_ctx.db());
     spdList->setRedraw(false);
     spdList->setMaxRows(0);
     for (const QStringList& texts : readRows()) spdList->setRowTexts(spdList->addRow(), texts);

@@ -54,7 +54,7 @@ void frmHLEdit::fillBoxes() {
 
 bool frmHLEdit::loadRecord() {
   try {
-    if (const std::optional<HolidayRow> r = HolidayStore(m_ctx).read(m_hno, m_ymd)) txtHLName->setText(r->hlname);
+    if (const std::optional<HolidayRecord> r = HolidayStore(m_ctx).read(m_hno, m_ymd)) txtHLName->setText(r->hlname);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, procedure("GetData"), e);
   }

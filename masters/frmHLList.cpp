@@ -11,6 +11,7 @@
 #include "masters/ManagePrint.h"
 #include "masters/frmHLEdit.h"
 #include "platform/grid/SpreadGrid.h"
+#include "schedule/ReadTransaction.h"
 #include "shell/ComboFill.h"
 #include "shell/HourGlass.h"
 
@@ -31,6 +32,8 @@ frmHLList::frmHLList(RunContext& ctx, QWidget* parent)
   filterBar()->addWidget(cmbYear);
 
   connect(cmbYear, &QComboBox::activated, this, &frmHLList::cmbYear_Click);
+  // The years and the list in one read: each statement on its own would commit on its own.
+  ReadTransaction reads(m_ctx.connection.get());
   ComboSet_Year();
   PNX_ComboListPlus(this, cmbYear);
   open();
@@ -63,7 +66,7 @@ int frmHLList::chosenYear() const {
 
 QList<QStringList> frmHLList::readRows() {
   QList<QStringList> rows;
-  for (const HolidayRow& r : HolidayStore(m_ctx).list(chosenYear()))
+  for (const HolidayRecord& r : HolidayStore(m_ctx).list(chosenYear()))
     rows.append({QString::number(r.hlno), r.hlymd.left(4), r.hlymd.mid(4, 2) + u'/' + r.hlymd.right(2), r.hlname,
                  r.hlymd});
   return rows;
