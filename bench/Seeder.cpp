@@ -107,8 +107,9 @@ SeedCounts seedDatabase(const DbConfig& config, const SeedPlan& plan,
   }
   progress(QStringLiteral("organisation: %1 staff (%2 ms)").arg(plan.staff).arg(t.elapsed()));
 
-  // Holidays: the fixed-date national holidays of every year.
+  // Holidays: the fixed-date national holidays of every year, ten years at least.
   const int firstYear = plan.lastYear - plan.years + 1;
+  const int firstHolidayYear = std::min(firstYear, plan.lastYear - 9);
   QSet<QString> holidays;
   {
     const struct { int m, d; const char* name; } fixed[] = {
@@ -117,7 +118,7 @@ SeedCounts seedDatabase(const DbConfig& config, const SeedPlan& plan,
         {11, 3, "文化の日"}, {11, 23, "勤労感謝の日"}, {12, 30, "年末休暇"}, {12, 31, "年末休暇"}};
     BulkInsert ins(db, "INSERT INTO M_HL (HLNO, HLYMD, HLNAME) VALUES (?, ?, ?)");
     int no = 0;
-    for (int y = firstYear; y <= plan.lastYear + 1; ++y)
+    for (int y = firstHolidayYear; y <= plan.lastYear + 1; ++y)
       for (const auto& h : fixed) {
         const QString ymd = QDate(y, h.m, h.d).toString(QStringLiteral("yyyyMMdd"));
         holidays.insert(ymd);

@@ -68,6 +68,8 @@
 #include "masters/frmBSList.h"
 #include "masters/StaffStore.h"
 #include "masters/frmTNList.h"
+#include "masters/HolidayStore.h"
+#include "masters/frmHLList.h"
 #include "customers_deals/CustomerListQuery.h"
 #include "customers_deals/DealList.h"
 #include "customers_deals/OptionalDateEdit.h"
@@ -1380,6 +1382,53 @@ std::vector<Op> operations(Bench& b) {
       });
     };
     ops.push_back(officeList);
+
+    // The holiday list: every year at opening (the year box first), then 検索 of one year.
+    Op holidays(QStringLiteral("holiday list: open from the menu (all years)"), QStringLiteral("read"), 100);
+    holidays.before = [openList] { openList("frmHLList", false); };
+    holidays.screen = [&b, manageMenu, listRows] {
+      manageMenu()->cmdHoliday->click();
+      paintNow();
+      return listRows("frmHLList");
+    };
+    holidays.sql = [&db] {
+      return inOneTransaction(db, [&] {
+        readAll(db, QStringLiteral("SELECT DISTINCT LEFT(HLYMD, 4) AS YR FROM M_HL ORDER BY YR"));
+        QVariantList params;
+        const QString sql = HolidayStore::listSql(0, params);
+        return readAll(db, sql, params);
+      });
+    };
+    ops.push_back(holidays);
+    const int holidayYear = 2022;
+    Op holidayYearSearch(QStringLiteral("holiday list: 検索 of one year"), QStringLiteral("read"), 100);
+    holidayYearSearch.before = [&b, manageMenu, holidayYear] {
+      auto* list = b.screen<frmHLList>("frmHLList");
+      if (!list) {
+        manageMenu()->cmdHoliday->click();
+        paintNow();
+        list = b.screen<frmHLList>("frmHLList");
+        if (!list) throw std::runtime_error("no holiday list");
+      }
+      const int i = list->cmbYear->findText(QString::number(holidayYear));
+      if (i < 0) throw std::runtime_error("the year box has no such year");
+      PNX_ComboSelect(list->cmbYear, i);  // empties the grid, as a choice of the user does
+      paintNow();
+    };
+    holidayYearSearch.screen = [&b] {
+      auto* list = b.screen<frmHLList>("frmHLList");
+      list->cmdSerach->click();
+      paintNow();
+      return qint64(list->spdList->maxRows());
+    };
+    holidayYearSearch.sql = [&db, holidayYear] {
+      return inOneTransaction(db, [&] {
+        QVariantList params;
+        const QString sql = HolidayStore::listSql(holidayYear, params);
+        return readAll(db, sql, params);
+      });
+    };
+    ops.push_back(holidayYearSearch);
 
     struct PrintRow {
       const char* name;

@@ -96,9 +96,14 @@ void MasterEdit::Initialize() {
   if (isOwnRecord()) cmdDelete->setEnabled(false);
 }
 
+QString MasterEdit::savedText(const QString& mode) const {
+  return m_entity + QStringLiteral("情報を") + mode + QStringLiteral("しました。");
+}
+
 void MasterEdit::cmdUpdate_Click() {
   if (!inputCheck()) return;
-  const QString mode = modeWord();
+  QString mode = modeWord();
+  if (!confirmSave(mode)) return;
   const bool adding = mode == kModeAdd;
   {
     HourGlass wait;
@@ -108,20 +113,20 @@ void MasterEdit::cmdUpdate_Click() {
     if (!adding && m_reloadLogin) PNX_LoginUserData(m_ctx, m_ctx.login.tnno);
   }
   if (m_list) m_list->setUpdateFlag(true);
-  PNX_MsgBox(m_ctx, m_entity + QStringLiteral("情報を") + mode + QStringLiteral("しました。"), MsgStyle::Information,
-             QStringLiteral("確認"));
+  PNX_MsgBox(m_ctx, savedText(mode), MsgStyle::Information, QStringLiteral("確認"));
   PNX_WriteLog(m_ctx, QStringLiteral("【") + mode + QStringLiteral("】") + keyText());
   accept();
 }
 
 void MasterEdit::cmdDelete_Click() {
+  if (!confirmDelete()) return;
   {
     HourGlass wait;
     if (!PNX_RunStoreAction(m_ctx, procedure("SetData_Delete"), [&] { remove(); })) return;
   }
   if (m_list) m_list->setUpdateFlag(true);
   PNX_MsgBox(m_ctx, m_entity + QStringLiteral("情報を削除しました。"), MsgStyle::Information, QStringLiteral("確認"));
-  PNX_WriteLog(m_ctx, QStringLiteral("【削除】") + keyText());
+  PNX_WriteLog(m_ctx, QStringLiteral("【削除】") + deletedKeyText());
   accept();
 }
 

@@ -71,6 +71,15 @@ class MasterEdit : public QDialog {
   virtual QString keyText() const = 0;
   // The keys passed in go back to 0 (cancel and closing).
   virtual void resetKeys() = 0;
+  // After the input check, before the write: a question of the master's own may stop the save
+  // quietly (false) or turn it into another mode (the mode word of the message and log line).
+  virtual bool confirmSave(QString& /*mode*/) { return true; }
+  // The information message after a save.
+  virtual QString savedText(const QString& mode) const;
+  // Asked before the delete runs; false leaves everything as it is.
+  virtual bool confirmDelete() { return true; }
+  // The keys of the delete's log line.
+  virtual QString deletedKeyText() const { return keyText(); }
 
   // The login state is read again after every update (staff, department and office editors).
   void setReloadLoginAfterUpdate(bool on) { m_reloadLogin = on; }

@@ -15,6 +15,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "platform/run/DialogRunner.h"
 #include "platform/run/MessagePresenter.h"
+#include "schedule/ReadTransaction.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
 #include "shell/ListOutput.h"
@@ -85,6 +86,7 @@ MasterList::MasterList(RunContext& ctx, const QString& formName, const QString& 
   m_filters = new QHBoxLayout;
   m_filters->setSpacing(8);
   auto* bar = new QHBoxLayout;
+  m_buttons = bar;
   bar->addLayout(m_filters);
   bar->addSpacing(16);
   bar->addWidget(cmdSerach);
@@ -105,6 +107,11 @@ MasterList::MasterList(RunContext& ctx, const QString& formName, const QString& 
 }
 
 MasterList::~MasterList() = default;
+
+void MasterList::addButton(QPushButton* button) {
+  button->setMinimumSize(88, 32);
+  m_buttons->insertWidget(m_buttons->indexOf(cmbAdd) + 1, button);
+}
 
 void MasterList::open() {
   initializeGrid();
@@ -137,9 +144,11 @@ void MasterList::clearList() { spdList->setMaxRows(0); }
 bool MasterList::GetData() {
   HourGlass wait;
   try {
+    ReadTransaction reads(m_ctx.db());
     spdList->setRedraw(false);
     spdList->setMaxRows(0);
     for (const QStringList& texts : readRows()) spdList->setRowTexts(spdList->addRow(), texts);
+    rowsFilled();
     spdList->setRedraw(true);
     return true;
   } catch (const std::exception& e) {
@@ -174,7 +183,7 @@ bool MasterList::runEditor(MasterEdit& editor) {
 void MasterList::cmbAdd_Click() {
   std::unique_ptr<MasterEdit> editor(newEditor());
   setAddKeys(*editor);
-  if (runEditor(*editor)) GetData();
+  if (runEditor(*editor) && GetData()) reloadedAfterEdit();
 }
 
 void MasterList::spdList_DblClick(int, int row) {
@@ -184,6 +193,7 @@ void MasterList::spdList_DblClick(int, int row) {
   setRowKeys(*editor, row);
   if (!runEditor(*editor)) return;
   if (!GetData()) return;
+  reloadedAfterEdit();
   reselect(*editor, rowsBefore, row);
 }
 

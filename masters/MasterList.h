@@ -64,6 +64,8 @@ class MasterList : public QWidget {
 
   // Filter controls go here, left of the buttons.
   QHBoxLayout* filterBar() { return m_filters; }
+  // A further button of the list, right of 追加.
+  void addButton(QPushButton* button);
   // The end of the opening: the grid is prepared and the list loaded.
   void open();
   // A watched filter changed: the grid empties until the next search.
@@ -82,6 +84,10 @@ class MasterList : public QWidget {
   // Selects a row again after the editor saved the record of clickedRow and the list was
   // reloaded. By default: the clicked row when the row count is unchanged, else row 1.
   virtual void reselect(MasterEdit& editor, int rowsBefore, int clickedRow);
+  // The list was loaded again after the editor saved or deleted (either way it was opened).
+  virtual void reloadedAfterEdit() {}
+  // The rows are in the grid (redraw still off): sizes that follow the texts go here.
+  virtual void rowsFilled() {}
 
   // The report component of the prints: the management menu's, or the screen's own while no
   // menu is loaded.
@@ -103,6 +109,7 @@ class MasterList : public QWidget {
   QString m_screen;
   int m_dispno;
   QHBoxLayout* m_filters;
+  QHBoxLayout* m_buttons;
   bool m_updateFlag = false;
   bool m_unloaded = false;
   std::unique_ptr<XlsReport> m_ownXls;

@@ -1,0 +1,92 @@
+#include "masters/HolidayStore.h"
+
+#include <QSqlQuery>
+
+#include "core/RunContext.h"
+#include "core/TextUtil.h"
+#include "masters/MasterWrite.h"
+#include "platform/db/Db.h"
+#include "schedule/EntryStore.h"
+
+namespace {
+
+const char* const kGoneText = "休日が見つかりません。他のユーザにより変更された可能性があります。";
+
+HolidayRecord rowOf(const QSqlQuery& q) {
+  return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+}
+
+}  // namespace
+
+HolidayStore::HolidayStore(RunContext& ctx) : m_ctx(ctx) {}
+
+QString HolidayStore::listSql(int year, QVariantList& params) {
+  QString sql = QStringLiteral("SELECT HL.HLNO, HL.HLYMD, HL.HLNAME FROM M_HL HL");
+  if (year > 0) {
+    // Text order: every 'yyyy....' of the year lies in [yyyy, yyyy+1), as LEFT(HLYMD,4) = yyyy.
+    sql += QStringLiteral(" WHERE HL.HLYMD >= ? AND HL.HLYMD < ?");
+    params << QString::number(year) << QString::number(year + 1);
+  }
+  return sql + QStringLiteral(" ORDER BY HL.HLYMD");
+}
+
+QList<HolidayRecord> HolidayStore::list(int year) {
+  QVariantList params;
+  QSqlQuery q = m_ctx.db().exec(listSql(year, params), params);
+  QList<HolidayRecord> rows;
+  while (q.next()) rows.append(rowOf(q));
+  PNX_CheckFetch(q);
+  return rows;
+}
+
+QList<int> HolidayStore::years() {
+  QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT DISTINCT LEFT(HLYMD, 4) AS YR FROM M_HL ORDER BY YR"));
+  QList<int> years;
+  while (q.next()) {
+    bool ok = false;
+    const int y = q.value(0).toString().toInt(&ok);
+    if (ok) years.append(y);
+  }
+  PNX_CheckFetch(q);
+  return years;
+}
+
+std::optional<HolidayRecord> HolidayStore::read(int hlno, const QString& ymd) {
+  QSqlQuery q = m_ctx.db().exec(
+      QStringLiteral("SELECT HL.HLNO, HL.HLYMD, HL.HLNAME FROM M_HL HL WHERE HL.HLYMD = ? AND HL.HLNO = ?"), {ymd, hlno});
+  if (!q.next()) {
+    PNX_CheckFetch(q);
+    return std::nullopt;
+  }
+  return rowOf(q);
+}
+
+std::optional<int> HolidayStore::onDate(const QString& ymd) {
+  const QVariant no = m_ctx.db().scalar(QStringLiteral("SELECT HL.HLNO FROM M_HL HL WHERE HL.HLYMD = ?"), {ymd});
+  if (!no.isValid() || no.isNull()) return std::nullopt;
+  return no.toInt();
+}
+
+int HolidayStore::insert(const QString& ymd, const QString& name) {
+  int hlno = 0;
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    hlno = db.scalar(QStringLiteral("SELECT COALESCE(MAX(HLNO), 0) FROM M_HL")).toInt() + 1;
+    db.execute(QStringLiteral("INSERT INTO M_HL (HLNO, HLYMD, HLNAME) VALUES (?, ?, ?)"), {hlno, ymd, name});
+  });
+  return hlno;
+}
+
+void HolidayStore::update(int hlno, const QString& oldYmd, const QString& newYmd, const QString& name) {
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    if (db.execute(QStringLiteral("UPDATE M_HL SET HLYMD = ?, HLNAME = ? WHERE HLYMD = ? AND HLNO = ?"),
+                   {newYmd, PNX_Trim(name), oldYmd, hlno}) == 0)
+      throw StoreRefusal(QString::fromUtf8(kGoneText));
+  });
+}
+
+void HolidayStore::remove(int hlno, const QString& ymd) {
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    if (db.execute(QStringLiteral("DELETE FROM M_HL WHERE HLYMD = ? AND HLNO = ?"), {ymd, hlno}) == 0)
+      throw StoreRefusal(QString::fromUtf8(kGoneText));
+  });
+}

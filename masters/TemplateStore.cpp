@@ -1,0 +1,123 @@
+#include "masters/TemplateStore.h"
+
+#include <QSqlQuery>
+
+#include "core/RunContext.h"
+#include "core/TextUtil.h"
+#include "masters/MasterWrite.h"
+#include "platform/db/Db.h"
+#include "schedule/EntryStore.h"
+
+namespace {
+
+const char* const kGoneText = "様式が見つかりません。他のユーザにより変更された可能性があります。";
+
+bool nameTaken(Db& db, const QString& name, int exceptFtno) {
+  return db.exists(QStringLiteral("SELECT 1 FROM M_FT FT WHERE FT.FTNAME = ? AND FT.FTNO <> ?"), {name, exceptFtno});
+}
+
+QString listSql(bool withDeleted, const QString& columns) {
+  return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM M_FT FT") +
+         (withDeleted ? QString() : QStringLiteral(" WHERE FT.DEL_FLG = 0")) + QStringLiteral(" ORDER BY FT.FTNO");
+}
+
+TemplateRow templateOf(const QSqlQuery& q) {
+  return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() != 0};
+}
+
+}  // namespace
+
+TemplateStore::TemplateStore(RunContext& ctx) : m_ctx(ctx) {}
+
+QList<TemplateRow> TemplateStore::list(bool withDeleted) {
+  QSqlQuery q = m_ctx.db().exec(listSql(withDeleted, QStringLiteral("FT.FTNO, FT.FTNAME, FT.FORMAT, FT.DEL_FLG")));
+  QList<TemplateRow> rows;
+  while (q.next()) rows.append(templateOf(q));
+  PNX_CheckFetch(q);
+  return rows;
+}
+
+int TemplateStore::rowOf(bool withDeleted, int ftno) {
+  QSqlQuery q = m_ctx.db().exec(listSql(withDeleted, QStringLiteral("FT.FTNO")));
+  int row = 0;
+  while (q.next()) {
+    ++row;
+    if (q.value(0).toInt() == ftno) return row;
+  }
+  PNX_CheckFetch(q);
+  return row;
+}
+
+std::optional<TemplateRow> TemplateStore::read(int ftno) {
+  QSqlQuery q = m_ctx.db().exec(
+      QStringLiteral("SELECT FT.FTNO, FT.FTNAME, FT.FORMAT, COALESCE(FT.DEL_FLG, 0) FROM M_FT FT WHERE FT.FTNO = ?"),
+      {ftno});
+  if (!q.next()) {
+    PNX_CheckFetch(q);
+    return std::nullopt;
+  }
+  return templateOf(q);
+}
+
+int TemplateStore::insert(const QString& name, const QString& format) {
+  const QString storedName = PNX_Trim(name);
+  const QString storedText = PNX_Trim(format);
+  int ftno = 0;
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    if (nameTaken(db, storedName, 0)) throw StoreRefusal(PNX_MasterDuplicateText(kTemplateWord, kModeAdd));
+    ftno = db.scalar(QStringLiteral("SELECT COALESCE(MAX(FTNO), 0) FROM M_FT")).toInt() + 1;
+    db.execute(QStringLiteral("INSERT INTO M_FT (FTNO, FTNAME, FORMAT, DEL_FLG) VALUES (?, ?, ?, 0)"),
+               {ftno, storedName, nullIfEmpty(storedText)});
+  });
+  return ftno;
+}
+
+void TemplateStore::update(int ftno, const QString& name, const QString& format) {
+  const QString storedName = PNX_RTrim(name);
+  const QString storedText = PNX_RTrim(format);
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    if (nameTaken(db, storedName, ftno)) throw StoreRefusal(PNX_MasterDuplicateText(kTemplateWord, kModeUpdate));
+    if (db.execute(QStringLiteral("UPDATE M_FT SET FTNAME = ?, FORMAT = ?, DEL_FLG = 0 WHERE FTNO = ?"),
+                   {storedName, nullIfEmpty(storedText), ftno}) == 0)
+      throw StoreRefusal(QString::fromUtf8(kGoneText));
+  });
+}
+
+void TemplateStore::remove(int ftno) {
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    if (db.execute(QStringLiteral("UPDATE M_FT SET DEL_FLG = 1 WHERE FTNO = ?"), {ftno}) == 0)
+      throw StoreRefusal(QString::fromUtf8(kGoneText));
+  });
+}
+
+QList<TemplateRow> TemplateStore::liveTemplates() {
+  QSqlQuery q = m_ctx.db().exec(
+      QStringLiteral("SELECT FTNO, FTNAME, FORMAT, DEL_FLG FROM M_FT WHERE DEL_FLG = 0 ORDER BY FTNO"));
+  QList<TemplateRow> rows;
+  while (q.next()) rows.append(templateOf(q));
+  PNX_CheckFetch(q);
+  return rows;
+}
+
+QList<PurposeTemplateRow> TemplateStore::purposes() {
+  QSqlQuery q = m_ctx.db().exec(QStringLiteral(
+      "SELECT DV.DVCTNO, CT.CTNAME, DV.DVNO, DV.DVNAME, FT.FTNO FROM M_DV DV"
+      " LEFT JOIN M_CT CT ON DV.DVCTNO = CT.CTNO"
+      " LEFT JOIN T_FTDV FT ON DV.DVCTNO = FT.CTNO AND DV.DVNO = FT.DVNO"
+      " WHERE DV.DEL_FLG = 0 AND DV.STATUS = 2 ORDER BY DV.DVCTNO, DV.DVNO"));
+  QList<PurposeTemplateRow> rows;
+  while (q.next())
+    rows.append({q.value(0).toInt(), PNX_Trim(q.value(1).toString()), q.value(2).toInt(),
+                 PNX_Trim(q.value(3).toString()), q.value(4).toInt()});
+  PNX_CheckFetch(q);
+  return rows;
+}
+
+void TemplateStore::saveAssignments(const QList<TemplateAssignment>& rows) {
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    db.execute(QStringLiteral("DELETE FROM T_FTDV"));
+    for (const TemplateAssignment& a : rows)
+      if (a.ftno > 0)
+        db.execute(QStringLiteral("INSERT INTO T_FTDV (CTNO, DVNO, FTNO) VALUES (?, ?, ?)"), {a.ctno, a.dvno, a.ftno});
+  });
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class RunContext;
+
+// One notes template (M_FT); the text keeps its CR LF line breaks.
+struct TemplateRow {
+  int ftno = 0;
+  QString ftname;
+  QString format;
+  bool deleted = false;
+};
+
+// One live purpose (its 実績 row) with its category and the template assigned to it (0: none).
+struct PurposeTemplateRow {
+  int ctno = 0;
+  QString ctname;
+  int dvno = 0;
+  QString dvname;
+  int ftno = 0;
+};
+
+// A purpose's template as the assignment saves it.
+struct TemplateAssignment {
+  int ctno = 0;
+  int dvno = 0;
+  int ftno = 0;
+};
+
+// The notes templates (M_FT) and their assignment to purposes (T_FTDV). Names are unique over
+// all templates, deleted ones included; an add stores name and text trimmed of blanks on both
+// sides, an update only on the right, and the name check compares the name that is written.
+// Every write checks the administrator flag and is one transaction (masters/MasterWrite.h).
+class TemplateStore {
+ public:
+  explicit TemplateStore(RunContext& ctx);
+
+  QList<TemplateRow> list(bool withDeleted);
+  // The list's row (from 1) of a template; the number of rows when it is not listed.
+  int rowOf(bool withDeleted, int ftno);
+  std::optional<TemplateRow> read(int ftno);
+
+  // Adds a template; returns its number, one above every number ever given.
+  int insert(const QString& name, const QString& format);
+  // Saves name and text and revives a deleted template.
+  void update(int ftno, const QString& name, const QString& format);
+  // Flags it deleted; its assignments stay until the next assignment save.
+  void remove(int ftno);
+
+  // The live templates in number order, as the assignment offers them.
+  QList<TemplateRow> liveTemplates();
+  // Every live purpose, also of a deleted or missing category, by category and number.
+  QList<PurposeTemplateRow> purposes();
+  // Replaces the whole assignment table with these rows (ftno above 0) at once: a failure
+  // leaves it as it was.
+  void saveAssignments(const QList<TemplateAssignment>& rows);
+
+ private:
+  RunContext& m_ctx;
+};
+
+// The entity word of the template editor's messages.
+inline const QString kTemplateWord = QStringLiteral("様式");
+// The most characters of a template text, a line break counted as CR LF.
+inline constexpr int kTemplateTextMax = 500;
+inline constexpr int kTemplateNameMax = 10;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class QPushButton;
+class RunContext;
+class SpreadGrid;
+
+// 分類様式変更: every live purpose with its category and, in a drop-down cell, the notes template
+// that fills its empty notes ("指定なし" for none). 更新 replaces the whole assignment at once.
+// Each row carries its category and purpose numbers (hidden columns) and each drop-down entry
+// stands for a template number, so names that look alike never mix rows up.
+class frmFTDVEdit : public QDialog {
+  Q_OBJECT
+ public:
+  explicit frmFTDVEdit(RunContext& ctx, QWidget* parent = nullptr);
+  ~frmFTDVEdit() override;
+
+  SpreadGrid* spdList;
+  QPushButton* cmdUpdate;
+  QPushButton* cmdClose;
+
+  // The template number of a drop-down entry (0 for 指定なし).
+  int templateOfEntry(int position) const;
+
+ protected:
+  void done(int result) override;
+
+ private:
+  void Initialize_spdList();
+  bool SetData_Insert();
+  void cmdUpdate_Click();
+  void unload();
+
+  RunContext& m_ctx;
+  QList<int> m_entryFtno;  // by drop-down position
+  bool m_unloaded = false;
+};
