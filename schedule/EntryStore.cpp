@@ -222,14 +222,14 @@ int PNX_MovePurposeEntries(Db& db, int fromCtno, const QList<int>& dvnos, int to
   if (dvnos.isEmpty() || fromCtno == toCtno) return 0;
   std::optional<Transaction> own;
   if (!db.inTransaction()) own.emplace(db);
-  QString marks;
+  QString placeholders;
   QVariantList params{toCtno, fromCtno};
   for (int dvno : dvnos) {
-    marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+    placeholders += placeholders.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
     params << dvno;
   }
   const int moved = db.execute(
-      QStringLiteral("UPDATE T_DR SET DVCTNO = ? WHERE DVCTNO = ? AND DVNO IN (%1)").arg(marks), params);
+      QStringLiteral("UPDATE T_DR SET DVCTNO = ? WHERE DVCTNO = ? AND DVNO IN (%1)").arg(placeholders), params);
   if (own) own->commit();
   return moved;
 }
