@@ -27,6 +27,12 @@ void readItems(QSqlQuery& q, QMap<int, PatternItem>& items) {
 
 }  // namespace
 
+int PNX_MovePurposePatternRows(Db& db, int fromCtno, int dvno, int toCtno) {
+  if (fromCtno == toCtno) return 0;
+  return db.execute(QStringLiteral("UPDATE T_TNDVCR SET CTNO = ? WHERE CTNO = ? AND DVNO = ?"),
+                    {toCtno, fromCtno, dvno});
+}
+
 PatternStore::PatternStore(RunContext& ctx) : m_ctx(ctx) {}
 
 Db& PatternStore::db() { return m_ctx.db(); }

@@ -50,6 +50,11 @@ struct PurposeAssignment {
   int dspseq = 0;
 };
 
+// A purpose moved to another category: every pattern's assignment row of its done row
+// (`dvno`) under `fromCtno` then names it under `toCtno`, keeping its item. Runs inside the
+// connection's open transaction (the purpose editor's); returns the number of rows moved.
+int PNX_MovePurposePatternRows(Db& db, int fromCtno, int dvno, int toCtno);
+
 // Reads and writes of the totalling patterns. Each action of the editor's buttons is one
 // transaction, rolled back whole on any failure. Errors are thrown: StoreRefusal
 // (schedule/EntryStore.h) for what the user is told (no right to the common default, a clash

@@ -331,9 +331,35 @@ QList<UpgradeStep> upgradeSteps() {
                                "部門名を直してから更新してください。")
              .arg(found);
        }},
+      // A purpose's name (one row per status) and the mark of its planned and done rows are
+      // unique, deleted purposes included, so two users adding one name or mark at once
+      // cannot both succeed; the cancelled rows all carry "×" and stay out of the mark's key.
+      // Moving a purpose finds its schedule entries by row number.
+      {4,
+       {QStringLiteral("CREATE UNIQUE INDEX UQ_M_DV_NAME ON M_DV (DVNAME, STATUS)"),
+        QStringLiteral("CREATE UNIQUE INDEX UQ_M_DV_MARK ON M_DV "
+                       "COMPUTED BY (CASE WHEN STATUS IN (1, 2) THEN DVMARK || '^' || STATUS END)"),
+        QStringLiteral("CREATE INDEX IX_T_DR_DVNO ON T_DR (DVNO)")},
+       [](Db& db) {
+         const QString names = duplicatesOf(
+             db, QStringLiteral("SELECT DISTINCT DV.DVCTNO, DV.DVNAME FROM M_DV DV WHERE EXISTS (SELECT 1 FROM M_DV O "
+                                "WHERE O.DVNAME = DV.DVNAME AND O.STATUS = DV.STATUS AND O.DVNO <> DV.DVNO) "
+                                "ORDER BY 1, 2"));
+         const QString marks = duplicatesOf(
+             db, QStringLiteral("SELECT DISTINCT DV.DVMARK, DV.DVNAME FROM M_DV DV WHERE DV.STATUS IN (1, 2) AND "
+                                "EXISTS (SELECT 1 FROM M_DV O WHERE O.DVMARK = DV.DVMARK AND O.STATUS = DV.STATUS "
+                                "AND O.DVNO <> DV.DVNO) ORDER BY 1, 2"));
+         if (names.isEmpty() && marks.isEmpty()) return QString();
+         QString why;
+         if (!names.isEmpty())
+           why += QStringLiteral("同じ名前の分類があります（分類カテゴリNo : 分類名 = %1）。").arg(names);
+         if (!marks.isEmpty())
+           why += QStringLiteral("同じ記号の分類があります（分類記号 : 分類名 = %1）。").arg(marks);
+         return why + QStringLiteral("分類名と分類記号を直してから更新してください。");
+       }},
       // The login ignores the case of user IDs, so two IDs that differ only in case would
       // lock one of the users out.
-      {4,
+      {5,
        {QStringLiteral("CREATE UNIQUE INDEX UQ_M_TN_USERID_UPPER ON M_TN COMPUTED BY (UPPER(USERID))")},
        [](Db& db) {
          const QString found = duplicatesOf(

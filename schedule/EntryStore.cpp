@@ -218,6 +218,22 @@ int PNX_RenumberDR(Db& db, int tnno, const QString& drymd, int trackedSeq) {
   return result;
 }
 
+int PNX_MovePurposeEntries(Db& db, int fromCtno, const QList<int>& dvnos, int toCtno) {
+  if (dvnos.isEmpty() || fromCtno == toCtno) return 0;
+  std::optional<Transaction> own;
+  if (!db.inTransaction()) own.emplace(db);
+  QString placeholders;
+  QVariantList params{toCtno, fromCtno};
+  for (int dvno : dvnos) {
+    placeholders += placeholders.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+    params << dvno;
+  }
+  const int moved = db.execute(
+      QStringLiteral("UPDATE T_DR SET DVCTNO = ? WHERE DVCTNO = ? AND DVNO IN (%1)").arg(placeholders), params);
+  if (own) own->commit();
+  return moved;
+}
+
 EntryStore::EntryStore(RunContext& ctx) : m_ctx(ctx) {}
 
 bool EntryStore::canEdit(int tnno) const {

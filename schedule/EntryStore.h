@@ -102,6 +102,12 @@ int PNX_EntryStatus(const QString& drymd, bool cancelled, const QDate& today);
 // caller.
 int PNX_RenumberDR(Db& db, int tnno, const QString& drymd, int trackedSeq = 0);
 
+// Moves the entries of a purpose to the category it moved to: every entry that names one of
+// the purpose's rows (`dvnos`) under `fromCtno` then names it under `toCtno`. The caller checks
+// the right. Runs inside the connection's open transaction, or in one of its own when none is
+// open; returns the number of entries moved.
+int PNX_MovePurposeEntries(Db& db, int fromCtno, const QList<int>& dvnos, int toCtno);
+
 // Every write to T_DR goes through here: the edit right is checked first (own entries, or
 // the administrator flag), and each write is one transaction, retried when it clashes with
 // another user's write to the same day. Errors are thrown: StoreRefusal for what the user is

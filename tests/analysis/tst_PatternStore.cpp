@@ -110,10 +110,10 @@ void tst_PatternStore::loadsFallBackToTheCommonDefault() {
   Db& db = p.connect();
   addStaff(db);
   p.loginAs(kOwner);
-  // A deleted purpose, a purpose without a category, and a second 商談 in category 1.
+  // A deleted purpose, a purpose without a category, and a later purpose 商談２ in category 1.
   db.execute("UPDATE M_DV SET DEL_FLG = 1 WHERE DVNO = 5");
   db.execute("INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) VALUES (9, 40, '孤立', '孤', 2, 0)");
-  db.execute("INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) VALUES (1, 41, '商談', '商', 2, 0)");
+  db.execute("INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) VALUES (1, 41, '商談２', '談', 2, 0)");
   db.execute("INSERT INTO T_TNDVNM (TNNO, PSEQ, PNAME, DSPSEQ) VALUES (?, 0, '個人初期設定', 0)", {kOwner});
   PatternStore store(*p.ctx);
   // No items and no assignment of its own: those of the common default.
@@ -125,7 +125,7 @@ void tst_PatternStore::loadsFallBackToTheCommonDefault() {
   QStringList purposes;
   for (const PurposeRow& r : store.loadPurposes(kOwner, 0))
     purposes << QStringLiteral("%1/%2 %3 %4 %5").arg(r.dvctno).arg(r.dvno).arg(r.ctName, r.dvName).arg(r.dspseq);
-  QCOMPARE(purposes, QStringList({"1/2 訪問 商談 1", "1/8 訪問 訪問 1", "1/41 訪問 商談 0", "2/11 社内 会議 2",
+  QCOMPARE(purposes, QStringList({"1/2 訪問 商談 1", "1/8 訪問 訪問 1", "1/41 訪問 商談２ 0", "2/11 社内 会議 2",
                                   "2/14 社内 事務 2", "3/17 移動 移動 3", "4/20 休暇 休暇 4", "9/40  孤立 0"}));
   // Its own rows win; pattern 3 without rows of its own or of the common default counts nothing.
   db.execute("INSERT INTO T_TNDV (TNNO, PSEQ, DSPSEQ, DSPNAME, DSP_FLG) VALUES (?, 0, 2, '  自分  ', 1)", {kOwner});

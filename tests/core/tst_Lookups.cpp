@@ -23,10 +23,12 @@ class tst_Lookups : public QObject {
 
 namespace {
 
+// Names and the marks of the planned and done rows are unique; the mark follows the number.
 void addPurpose(Db& db, int ctno, int firstDvno, const QString& name) {
   for (int status = 1; status <= 3; ++status)
-    db.execute("INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) VALUES (?, ?, ?, 'x', ?, 0)",
-               {ctno, firstDvno + status - 1, name, status});
+    db.execute("INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) VALUES (?, ?, ?, ?, ?, 0)",
+               {ctno, firstDvno + status - 1, name,
+                status == 3 ? QStringLiteral("×") : QString::number(firstDvno / 10 % 100), status});
 }
 
 void addEntry(Db& db, int tnno, const QString& drymd, int drseq, QVariant csno = {}) {
@@ -56,7 +58,7 @@ void tst_Lookups::getSTATUS() {
   TestProgram p;
   Db& db = p.connect();
   addPurpose(db, 1, 100, name);
-  addPurpose(db, 2, 200, name);  // the same name in another category is never the sibling
+  addPurpose(db, 2, 200, name + "2");  // a row of another category is never the sibling
   QCOMPARE(PNX_GetSTATUS(*p.ctx, 1, 100, 3), 102);
   QCOMPARE(PNX_GetSTATUS(*p.ctx, 1, 102, 1), 100);
   QCOMPARE(PNX_GetSTATUS(*p.ctx, 1, 101, 2), 101);
@@ -69,6 +71,8 @@ void tst_Lookups::getSTATUS() {
 void tst_Lookups::getSTATUSFindsTheLastOfTwoNamesakes() {
   TestProgram p;
   Db& db = p.connect();
+  // A database from before names were unique.
+  db.exec("DROP INDEX UQ_M_DV_NAME");
   addPurpose(db, 1, 100, "重複");
   addPurpose(db, 1, 110, "重複");
   const int found = PNX_GetSTATUS(*p.ctx, 1, 100, 3);

@@ -1,0 +1,75 @@
+#include "masters/CategoryStore.h"
+
+#include <QSqlQuery>
+
+#include "core/RunContext.h"
+#include "core/TextUtil.h"
+#include "masters/MasterWrite.h"
+#include "platform/db/Db.h"
+#include "schedule/EntryStore.h"
+
+namespace {
+
+const char* const kGoneText = "分類カテゴリが見つかりません。他のユーザにより変更された可能性があります。";
+
+bool nameTaken(Db& db, const QString& name, int exceptCtno) {
+  return db.exists(QStringLiteral("SELECT 1 FROM M_CT WHERE CTNAME = ? AND CTNO <> ?"), {name, exceptCtno});
+}
+
+CategoryRow rowOf(const QSqlQuery& q) {
+  return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt() == 1};
+}
+
+}  // namespace
+
+CategoryStore::CategoryStore(RunContext& ctx) : m_ctx(ctx) {}
+
+QList<CategoryRow> CategoryStore::list(bool withDeleted) {
+  QString sql = QStringLiteral("SELECT CTNO, CTNAME, KBN1, KBN2, DEL_FLG FROM M_CT");
+  if (!withDeleted) sql += QStringLiteral(" WHERE DEL_FLG = 0");
+  sql += QStringLiteral(" ORDER BY CTNO");
+  QSqlQuery q = m_ctx.db().exec(sql);
+  QList<CategoryRow> rows;
+  while (q.next()) rows.append(rowOf(q));
+  PNX_CheckFetch(q);
+  return rows;
+}
+
+std::optional<CategoryRow> CategoryStore::read(int ctno) {
+  QSqlQuery q = m_ctx.db().exec(
+      QStringLiteral("SELECT CTNO, CTNAME, KBN1, KBN2, COALESCE(DEL_FLG, 0) FROM M_CT WHERE CTNO = ?"), {ctno});
+  if (!q.next()) {
+    PNX_CheckFetch(q);
+    return std::nullopt;
+  }
+  return rowOf(q);
+}
+
+int CategoryStore::insert(const QString& name, int kbn1, int kbn2) {
+  const QString stored = PNX_Trim(name);
+  int ctno = 0;
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    if (nameTaken(db, stored, 0)) throw StoreRefusal(PNX_MasterDuplicateText(kCategoryWord, kModeAdd));
+    ctno = db.scalar(QStringLiteral("SELECT COALESCE(MAX(CTNO), 0) FROM M_CT")).toInt() + 1;
+    db.execute(QStringLiteral("INSERT INTO M_CT (CTNO, CTNAME, KBN1, KBN2, DEL_FLG) VALUES (?, ?, ?, ?, 0)"),
+               {ctno, stored, kbn1, kbn2});
+  });
+  return ctno;
+}
+
+void CategoryStore::update(int ctno, const QString& name, int kbn1, int kbn2) {
+  const QString stored = PNX_RTrim(name);
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    if (nameTaken(db, stored, ctno)) throw StoreRefusal(PNX_MasterDuplicateText(kCategoryWord, kModeUpdate));
+    if (db.execute(QStringLiteral("UPDATE M_CT SET CTNAME = ?, KBN1 = ?, KBN2 = ?, DEL_FLG = 0 WHERE CTNO = ?"),
+                   {stored, kbn1, kbn2, ctno}) == 0)
+      throw StoreRefusal(QString::fromUtf8(kGoneText));
+  });
+}
+
+void CategoryStore::remove(int ctno) {
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    if (db.execute(QStringLiteral("UPDATE M_CT SET DEL_FLG = 1 WHERE CTNO = ?"), {ctno}) == 0)
+      throw StoreRefusal(QString::fromUtf8(kGoneText));
+  });
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class RunContext;
+
+// One activity category (M_CT) as the list and the editor show it.
+struct CategoryRow {
+  int ctno = 0;
+  QString ctname;
+  int kbn1 = 0;  // activity kind: 1 訪問, 2 社内, 3 移動, 4 休暇
+  int kbn2 = 0;  // second kind: 1 予定, 2 実績, 3 取消; kept, hardly shown
+  bool deleted = false;
+};
+
+// The activity categories (M_CT): the list, one record, and the writes of the category
+// editor. A name is unique over all categories, deleted ones included, and is compared as it
+// will be written: an add drops the blanks on both sides, an update only those after it.
+// Every write checks the administrator flag and is one transaction (masters/MasterWrite.h);
+// refusals are StoreRefusal with the editor's warning.
+class CategoryStore {
+ public:
+  explicit CategoryStore(RunContext& ctx);
+
+  // Ordered by number; deleted categories only when asked.
+  QList<CategoryRow> list(bool withDeleted);
+  std::optional<CategoryRow> read(int ctno);
+
+  // Adds a category; returns its number, one above every number ever given.
+  int insert(const QString& name, int kbn1, int kbn2);
+  // Saves name and kinds and revives a deleted category.
+  void update(int ctno, const QString& name, int kbn1, int kbn2);
+  // Flags the category deleted; its purposes stay as they are.
+  void remove(int ctno);
+
+ private:
+  RunContext& m_ctx;
+};
+
+// The entity word of the category editor's messages.
+inline const QString kCategoryWord = QStringLiteral("分類カテゴリ");

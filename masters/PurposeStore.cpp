@@ -1,0 +1,160 @@
+#include "masters/PurposeStore.h"
+
+#include <QSqlQuery>
+
+#include "analysis/PatternStore.h"
+#include "core/RunContext.h"
+#include "core/TextUtil.h"
+#include "masters/MasterWrite.h"
+#include "platform/db/Db.h"
+#include "schedule/EntryStore.h"
+
+namespace {
+
+const char* const kGoneText = "分類が見つかりません。他のユーザにより変更された可能性があります。";
+
+// "DVNO NOT IN (?, ?, ?)" for the purpose's own rows, nothing for an add.
+QString exceptOwn(const PurposeRowNumbers* own, QVariantList& params) {
+  if (!own) return {};
+  params << (*own)[0] << (*own)[1] << (*own)[2];
+  return QStringLiteral(" AND DVNO NOT IN (?, ?, ?)");
+}
+
+// The checks of a save on the values it writes, inside its transaction, so that a second try
+// after another workstation's commit sees what that one wrote.
+void checkFree(Db& db, const QString& name, const QString& mark, const PurposeRowNumbers* own, const QString& mode) {
+  const QString reserved = PurposeStore::reservedMarkText(mark);
+  if (!reserved.isEmpty()) throw StoreRefusal(reserved);
+  QVariantList params{mark};
+  QString sql = QStringLiteral("SELECT 1 FROM M_DV WHERE DVMARK = ?") + exceptOwn(own, params);
+  if (db.exists(sql, params))
+    throw StoreRefusal(QStringLiteral("分類記号【") + mark + QStringLiteral("】は使用中の為、登録できません。"));
+  params = {name};
+  sql = QStringLiteral("SELECT 1 FROM M_DV WHERE DVNAME = ?") + exceptOwn(own, params);
+  if (db.exists(sql, params)) throw StoreRefusal(PNX_MasterDuplicateText(kPurposeWord, mode));
+}
+
+PurposeListRow readRow(const QSqlQuery& q) {
+  return {q.value(0).toInt(),    q.value(1).toString(), q.value(2).toInt(),
+          q.value(3).toString(), q.value(4).toString(), q.value(5).toInt() == 1};
+}
+
+}  // namespace
+
+PurposeStore::PurposeStore(RunContext& ctx) : m_ctx(ctx) {}
+
+QString PurposeStore::storedText(const QString& typed, bool adding) {
+  return adding ? PNX_Trim(typed) : PNX_RTrim(typed);
+}
+
+QString PurposeStore::reservedMarkText(const QString& stored) {
+  if (stored != QStringLiteral("重") && stored != QStringLiteral("予")) return {};
+  return QStringLiteral("分類記号【") + stored + QStringLiteral("】はシステムで使用しています。他の記号を入力してください。");
+}
+
+QString PurposeStore::listSql(const PurposeFilter& f, QVariantList& params, const QString& columns) {
+  QString sql = QStringLiteral("SELECT ") +
+                (columns.isEmpty() ? QStringLiteral("DV.DVCTNO, CT.CTNAME, DV.DVNO, DV.DVNAME, DV.DVMARK, DV.DEL_FLG")
+                                   : columns) +
+                QStringLiteral(" FROM M_DV DV JOIN M_CT CT ON DV.DVCTNO = CT.CTNO AND CT.DEL_FLG = 0"
+                               " WHERE DV.STATUS = 2");
+  if (f.ctno > 0) {
+    sql += QStringLiteral(" AND DV.DVCTNO = ?");
+    params << f.ctno;
+  }
+  if (!f.withDeleted) sql += QStringLiteral(" AND DV.DEL_FLG = 0");
+  sql += QStringLiteral(" ORDER BY DV.DVCTNO, DV.DVNO");
+  return sql;
+}
+
+QList<PurposeListRow> PurposeStore::list(const PurposeFilter& f) {
+  QVariantList params;
+  QSqlQuery q = m_ctx.db().exec(listSql(f, params), params);
+  QList<PurposeListRow> rows;
+  while (q.next()) rows.append(readRow(q));
+  PNX_CheckFetch(q);
+  return rows;
+}
+
+int PurposeStore::rowOf(const PurposeFilter& f, int dvno) {
+  QVariantList params;
+  QSqlQuery q = m_ctx.db().exec(listSql(f, params, QStringLiteral("DV.DVNO")), params);
+  int row = 0;
+  while (q.next()) {
+    ++row;
+    if (q.value(0).toInt() == dvno) return row;
+  }
+  PNX_CheckFetch(q);
+  return 0;
+}
+
+QList<int> PurposeStore::rowNumbers(int dvctno, int dvno) {
+  // By the name the done row holds now: the list shows the name trimmed, and an update keeps
+  // leading blanks.
+  QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT DV.DVNO FROM M_DV DV WHERE DV.DVCTNO = ? AND DV.DVNAME = "
+                                               "(SELECT S.DVNAME FROM M_DV S WHERE S.DVCTNO = ? AND S.DVNO = ?) "
+                                               "ORDER BY DV.DVNO"),
+                                {dvctno, dvctno, dvno});
+  QList<int> rows;
+  while (q.next()) rows.append(q.value(0).toInt());
+  PNX_CheckFetch(q);
+  return rows;
+}
+
+std::optional<PurposeListRow> PurposeStore::read(int dvctno, int dvno) {
+  QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT DV.DVCTNO, CT.CTNAME, DV.DVNO, DV.DVNAME, DV.DVMARK, "
+                                               "COALESCE(DV.DEL_FLG, 0) FROM M_DV DV "
+                                               "LEFT JOIN M_CT CT ON DV.DVCTNO = CT.CTNO "
+                                               "WHERE DV.DVCTNO = ? AND DV.DVNO = ?"),
+                                {dvctno, dvno});
+  if (!q.next()) {
+    PNX_CheckFetch(q);
+    return std::nullopt;
+  }
+  return readRow(q);
+}
+
+int PurposeStore::insert(int ctno, const QString& name, const QString& mark) {
+  const QString storedName = storedText(name, true);
+  const QString storedMark = storedText(mark, true);
+  int first = 0;
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    checkFree(db, storedName, storedMark, nullptr, kModeAdd);
+    const int n = db.scalar(QStringLiteral("SELECT COALESCE(MAX(DVNO), 0) FROM M_DV")).toInt();
+    for (int k = 1; k <= 3; ++k)
+      db.execute(QStringLiteral("INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) "
+                                "VALUES (?, ?, ?, ?, ?, 0)"),
+                 {ctno, n + k, storedName, k == 3 ? kCancelledMark : storedMark, k});
+    first = n + 1;
+  });
+  return first;
+}
+
+void PurposeStore::update(const PurposeRowNumbers& rows, int fromCtno, int toCtno, const QString& name,
+                          const QString& mark) {
+  const QString storedName = storedText(name, false);
+  const QString storedMark = storedText(mark, false);
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    checkFree(db, storedName, storedMark, &rows, kModeUpdate);
+    if (fromCtno != toCtno) {
+      // What names the purpose by category and row follows it; otherwise its entries would
+      // lose their purpose and its template would read 指定なし.
+      PNX_MovePurposeEntries(db, fromCtno, {rows[0], rows[1], rows[2]}, toCtno);
+      db.execute(QStringLiteral("UPDATE T_FTDV SET CTNO = ? WHERE CTNO = ? AND DVNO = ?"), {toCtno, fromCtno, rows[1]});
+      PNX_MovePurposePatternRows(db, fromCtno, rows[1], toCtno);
+    }
+    for (int k = 0; k < 3; ++k)
+      if (db.execute(QStringLiteral("UPDATE M_DV SET DVCTNO = ?, DVNAME = ?, DVMARK = ?, DEL_FLG = 0 "
+                                    "WHERE DVCTNO = ? AND DVNO = ?"),
+                     {toCtno, storedName, k == 2 ? kCancelledMark : storedMark, fromCtno, rows[k]}) == 0)
+        throw StoreRefusal(QString::fromUtf8(kGoneText));
+  });
+}
+
+void PurposeStore::remove(const PurposeRowNumbers& rows, int ctno) {
+  PNX_MasterWrite(m_ctx, [&](Db& db) {
+    for (int dvno : rows)
+      if (db.execute(QStringLiteral("UPDATE M_DV SET DEL_FLG = 1 WHERE DVCTNO = ? AND DVNO = ?"), {ctno, dvno}) == 0)
+        throw StoreRefusal(QString::fromUtf8(kGoneText));
+  });
+}

@@ -1,0 +1,109 @@
+#include "masters/frmCTEdit.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "core/TextUtil.h"
+#include "masters/CategoryStore.h"
+#include "platform/run/MessagePresenter.h"
+
+frmCTEdit::frmCTEdit(RunContext& ctx, QWidget* parent)
+    : MasterEdit(ctx, QStringLiteral("frmCTEdit"), QStringLiteral("分類カテゴリ編集画面"),
+                 QStringLiteral("分類カテゴリ編集画面"), kCategoryWord, parent) {
+  txtBunruiName = new QLineEdit(this);
+  txtBunruiName->setObjectName(QStringLiteral("txtBunruiName"));
+  txtBunruiName->setMaxLength(50);
+  txtBunruiName->setMinimumWidth(340);
+
+  Frame2 = new QGroupBox(this);
+  Frame2->setObjectName(QStringLiteral("Frame2"));
+  auto* kinds = new QHBoxLayout(Frame2);
+  kinds->setContentsMargins(10, 4, 10, 4);
+  const QString kindCaptions[] = {QStringLiteral("訪問(社外)"), QStringLiteral("社内"), QStringLiteral("移動"),
+                                  QStringLiteral("休暇")};
+  for (int k = 1; k <= 4; ++k) {
+    auto* o = new QRadioButton(kindCaptions[k - 1], Frame2);
+    o->setObjectName(QStringLiteral("OptToDo%1").arg(k));
+    kinds->addWidget(o);
+    OptToDo.append(o);
+    connect(o, &QRadioButton::clicked, this, [this, k] { m_kbn1 = k; });
+  }
+  kinds->addStretch(1);
+
+  // The second kind's options exist for the value they carry; the dialog does not offer them.
+  Frame1 = new QGroupBox(this);
+  Frame1->setObjectName(QStringLiteral("Frame1"));
+  auto* statuses = new QHBoxLayout(Frame1);
+  const QString statusCaptions[] = {QStringLiteral("予定"), QStringLiteral("実績"), QStringLiteral("取消")};
+  for (int k = 1; k <= 3; ++k) {
+    auto* o = new QRadioButton(statusCaptions[k - 1], Frame1);
+    o->setObjectName(QStringLiteral("OptDo%1").arg(k));
+    statuses->addWidget(o);
+    OptDo.append(o);
+    connect(o, &QRadioButton::clicked, this, [this, k] { m_kbn2 = k; });
+  }
+  Frame1->hide();
+
+  addField("lblBunruiName", QStringLiteral("分類カテゴリ名"), txtBunruiName);
+  addField("lblKBN1", QStringLiteral("区分"), Frame2);
+  finishLayout();
+}
+
+void frmCTEdit::selectKbn1(int kind) {
+  m_kbn1 = kind;
+  if (kind >= 1 && kind <= OptToDo.size()) OptToDo.at(kind - 1)->setChecked(true);
+}
+
+void frmCTEdit::selectKbn2(int kind) {
+  m_kbn2 = kind;
+  if (kind >= 1 && kind <= OptDo.size()) OptDo.at(kind - 1)->setChecked(true);
+}
+
+void frmCTEdit::fillBoxes() {
+  selectKbn1(1);
+  selectKbn2(1);
+}
+
+bool frmCTEdit::loadRecord() {
+  try {
+    const std::optional<CategoryRow> r = CategoryStore(m_ctx).read(m_ctno);
+    if (!r) return false;
+    txtBunruiName->setText(r->ctname);
+    selectKbn1(r->kbn1);
+    selectKbn2(r->kbn2);
+    return r->deleted;
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, procedure("GetData"), e);
+    return false;
+  }
+}
+
+bool frmCTEdit::inputCheck() {
+  if (!PNX_Trim(txtBunruiName->text()).isEmpty()) return true;
+  PNX_MsgBox(m_ctx, QStringLiteral("分類カテゴリ名が入力されていません。"), MsgStyle::Warning, QStringLiteral("警告"));
+  txtBunruiName->setFocus();
+  return false;
+}
+
+void frmCTEdit::save(bool adding) {
+  CategoryStore store(m_ctx);
+  if (adding) {
+    m_savedCtno = store.insert(txtBunruiName->text(), m_kbn1, m_kbn2);
+  } else {
+    store.update(m_ctno, txtBunruiName->text(), m_kbn1, m_kbn2);
+    m_savedCtno = m_ctno;
+  }
+}
+
+void frmCTEdit::remove() {
+  CategoryStore(m_ctx).remove(m_ctno);
+  m_savedCtno = m_ctno;
+}
+
+QString frmCTEdit::keyText() const { return QStringLiteral("分類No : %1").arg(m_savedCtno); }
+
+void frmCTEdit::resetKeys() { m_ctno = 0; }
