@@ -24,6 +24,11 @@ const char* const kNextVisitNotes = "【営業予定】 次回訪問予定";
 
 namespace {
 
+std::function<void()>& commitFault() {
+  static std::function<void()> fault;
+  return fault;
+}
+
 // Tries of one save before a clash with other users is given up.
 constexpr int kAttempts = 8;
 // AKNAME's length.
@@ -227,10 +232,13 @@ DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cac
                   intOrNull(s.akestnno), intOrNull(s.akesno)});
     result.storedList << s;
   }
+  if (commitFault()) commitFault()();
   tx.commit();
   result.akno = akno;
   return result;
 }
+
+void PNX_SetDealCommitFault(std::function<void()> fault) { commitFault() = std::move(fault); }
 
 void DealStore::markDeleted(int akno) {
   Transaction tx(m_db);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "estimates/EstimateCache.h"
@@ -114,6 +115,10 @@ class DealStore {
   DealSaveResult saveOnce(const DealInput& in, const EstimateCache& cache, const QDate& today);
   Db& m_db;
 };
+
+// For tests: called right at the save's commit; what it throws fails the commit (the save is
+// rolled back as for a commit the database refused). An empty function removes it.
+void PNX_SetDealCommitFault(std::function<void()> fault);
 
 // The planned next visit: an entry "【営業予定】 次回訪問予定" of the staff member on that day
 // for the customer and deal, added through the entry store (edit right, renumbering of the
