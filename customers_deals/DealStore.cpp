@@ -30,7 +30,7 @@ std::function<void()>& commitFault() {
 }
 
 // Tries of one save before a clash with other users is given up.
-constexpr int kAttempts = 8;
+constexpr int kAttempts = 20;
 // AKNAME's length.
 constexpr int kNameLength = 100;
 
@@ -141,7 +141,8 @@ DealSaveResult DealStore::save(const DealInput& in, const EstimateCache& cache, 
       if (!e.isLockConflict() && !e.isKeyViolation()) throw;
       if (attempt >= kAttempts) throw StoreRefusal(QString::fromUtf8(kDealBusyText));
     }
-    QThread::msleep(QRandomGenerator::global()->bounded(5, 30) * attempt);
+    // A random pause, so that the one who lost does not meet the same writer again at once.
+    QThread::msleep(QRandomGenerator::global()->bounded(5, 40) * std::min(attempt, 5));
   }
 }
 

@@ -351,8 +351,8 @@ void tst_DealStore::twoUsersAddingDealsGetDifferentNumbers() {
   std::thread b(worker, 1);
   a.join();
   b.join();
-  QCOMPARE(errors[0], QStringList());
-  QCOMPARE(errors[1], QStringList());
+  QVERIFY2(errors[0].isEmpty(), qPrintable(errors[0].join("; ")));
+  QVERIFY2(errors[1].isEmpty(), qPrintable(errors[1].join("; ")));
   QCOMPARE(db.scalar("SELECT COUNT(DISTINCT AKNO) FROM M_AK WHERE AKNAME LIKE '同時%'").toInt(), 2 * kSaves);
   QCOMPARE(db.scalar("SELECT COUNT(DISTINCT AKESNO) FROM T_AKES_D").toInt(), 2 * kSaves);
   // Each deal's row points at its own document.
