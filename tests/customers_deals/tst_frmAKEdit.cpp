@@ -104,6 +104,7 @@ class tst_frmAKEdit : public QObject {
   void lockHeldElsewhereRefusesTheSave_data() { TestProgram::addModeRows(); }
   void lockHeldElsewhereRefusesTheSave();
   void listChangedElsewhereIsReadAgain();
+  void excelInitReadsTheListAgainOnYes();
   void faultLeavesANewDealNew();
   void staffTheListsCannotShowIsKept();
   void nextVisit_data();
@@ -377,6 +378,28 @@ void tst_frmAKEdit::listChangedElsewhereIsReadAgain() {
   });
   QCOMPARE(env.db().scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 1").toString(), "書き換え");
   QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM T_AKES_D WHERE AKNO = 1").toInt(), 0);
+}
+
+// The workbook's hand-back reaches the open editor through the seam.
+void tst_frmAKEdit::excelInitReadsTheListAgainOnYes() {
+  Env env;
+  estimate(env.db(), 1, 1, 1, "1000", "250");
+  env.edit(1, [&](frmAKEdit& d) {
+    QCOMPARE(PNX_OpenDealEstimateHost(), static_cast<DealEstimateHost*>(&d));
+    env.db().execute("UPDATE T_AKES SET URIAGE = 2000, ARARI = 500, AKESNO = NULL WHERE AKNO = 1");
+    env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::No);
+    PNX_OpenDealEstimateHost()->excelInit();
+    QCOMPARE(gridColumn(d, 3), QStringList{"1000"});
+    env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
+    PNX_OpenDealEstimateHost()->excelInit();
+    QCOMPARE(gridColumn(d, 3), QStringList{"2000"});
+    QCOMPARE(gridColumn(d, 9), QStringList{""});
+    // What was read again is what the save compares with.
+    env.p.presenter.expect("案件情報を更新しました。");
+    QCOMPARE(d.saveWithoutClosing(), DealSaveOutcome::Saved);
+    d.reject();
+  });
+  QCOMPARE(PNX_OpenDealEstimateHost(), nullptr);
 }
 
 void tst_frmAKEdit::faultLeavesANewDealNew() {
