@@ -13,6 +13,7 @@
 #include "core/RunContext.h"
 #include "csv_exchange/CsvScreens.h"
 #include "customers_deals/CustomersDealsScreens.h"
+#include "estimates/EstimatesScreens.h"
 #include "csv_exchange/CsvScreens.h"
 #include "masters/MasterScreens.h"
 #include "platform/run/Automation.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   registerCalendarScreens();
   registerAnalysisScreens();
   registerCsvScreens();
+  registerEstimatesScreens();
   registerCustomersDealsScreens();
   registerProgressScreens();
   registerMasterScreens();

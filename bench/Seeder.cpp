@@ -168,8 +168,8 @@ SeedCounts seedDatabase(const DbConfig& config, const SeedPlan& plan,
   progress(QStringLiteral("postal codes: %1 (%2 ms)").arg(plan.postalCodes).arg(t.elapsed()));
 
   {
-    struct Estimate { int akno; QString ymd; int amount; int tnno; };
-    QList<Estimate> estimates;
+    struct Estimate { int akno; QString ymd; int amount; int tnno; int csno; };
+    std::vector<Estimate> estimates;
     BulkInsert deal(db, "INSERT INTO M_AK (AKNO, AKNAME, TNNO, CSNO, JCYM, URYM, AKESSEQ, KAKUDO, LVYMD, DLYMD, DEL_FLG) "
                         "VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?, ?, 0)");
     for (int ak = 1; ak <= plan.deals; ++ak) {
@@ -185,18 +185,95 @@ SeedCounts seedDatabase(const DbConfig& config, const SeedPlan& plan,
                            : dl == 2 ? QVariant(QMetaType::fromType<QString>())
                                      : QVariant(QDate(sales.year(), sales.month(), pick2(1, sales.daysInMonth()))
                                                     .toString(QStringLiteral("yyyyMMdd")));
+      pick(1, plan.customers);  // keeps the stream of the rows below as it was
       deal.add({ak, QStringLiteral("%1 導入案件 %2").arg(u(kCompany[ak % 10])).arg(ak), tn, cs,
                 d.toString(QStringLiteral("yyyyMM")), sales.toString(QStringLiteral("yyyyMM")),
                 pick2(1, 40) == 1 ? 0 : kakudo, d.toString(QStringLiteral("yyyyMMdd")), dlymd});
-      estimates.append({ak, d.toString(QStringLiteral("yyyyMMdd")), pick(10, 5000) * 1000, tn});
+      estimates.push_back({ak, d.toString(QStringLiteral("yyyyMMdd")), pick(10, 5000) * 1000, tn, cs});
     }
     deal.finish();
-    BulkInsert est(db, "INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (?, 1, ?, ?, ?, ?)");
-    for (const Estimate& e : estimates) est.add({e.akno, e.ymd, e.amount, e.amount / 4, e.tnno});
-    est.finish();
+
+    // Estimates draw from a stream of their own. Each deal has 1-5 rows (the first the applied
+    // one), most rows a document with 5-20 lines; the document's terms come from a few values
+    // per customer, its units mostly from a handful of common ones.
+    std::mt19937 rng3(plan.seed + 2);
+    auto pick3 = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng3); };
+    struct Document { int akesno; int akno; int csno; int lines; };
+    std::vector<Document> documents;
+    {
+      BulkInsert est(db, "INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO, AKESNO) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?)");
+      int akesno = 0;
+      for (const Estimate& e : estimates) {
+        const int rowsOfDeal = pick3(1, 5);
+        for (int seq = 1; seq <= rowsOfDeal; ++seq) {
+          const int amount = seq == 1 ? e.amount : pick3(10, 5000) * 1000;
+          QVariant no(QMetaType::fromType<int>());
+          if (pick3(1, 9) > 1) {
+            no = ++akesno;
+            documents.push_back({akesno, e.akno, e.csno, pick3(5, 20)});
+          }
+          est.add({e.akno, seq, e.ymd, amount, amount / 4, e.tnno, no});
+        }
+      }
+      est.finish();
+      counts.estimates = est.count();
+    }
+    static const char* const kContact[] = {"ご担当者様", "購買部 ご担当者様", "総務部長", "情報システム課長"};
+    static const char* const kDelivery[] = {"貴社指定場所", "本社", "第二工場", "物流センター"};
+    static const char* const kPayment[] = {"月末締め翌月末払い", "現金", "手形 90日", "従来通り"};
+    static const char* const kValidity[] = {"発行後1ヶ月", "発行後3ヶ月", "2027年3月末"};
+    {
+      BulkInsert head(db, "INSERT INTO T_AKES_D (AKESNO, AKNO, CSNO, CSNAME, CSTNNAME, DELI_PLACE, DELI_DATE, PAYMENT, "
+                          "LIMITDATE, PRINTYMD, ESNO, TAX, LEASE, LEASE_RATE, LEASE_CP, CTLEASE_RATE, NOTES) "
+                          "VALUES (?, ?, ?, ?, ?, ?, '別途ご相談', ?, ?, NULL, ?, ?, 1, NULL, NULL, NULL, NULL)");
+      for (const Document& d : documents) {
+        const int c = d.csno + pick3(0, 1);
+        head.add({d.akesno, d.akno, d.csno, QStringLiteral("顧客%1").arg(d.csno), u(kContact[c % 4]),
+                  u(kDelivery[(c / 2) % 4]), u(kPayment[(c / 3) % 4]), u(kValidity[c % 3]),
+                  QStringLiteral("E-%1").arg(d.akesno, 6, 10, QLatin1Char('0')), pick3(0, 1)});
+      }
+      head.finish();
+      counts.documents = head.count();
+    }
+    {
+      static const char* const kUnits[] = {"個", "台", "式", "本", "枚", "箱", "人月", "時間", "月", "年",
+                                           "セット", "ケース", "m", "kg", "L", "巻", "冊", "組", "足", "脚",
+                                           "着", "回", "件", "日", "ライセンス", "ロット", "缶", "袋", "対", "基"};
+      BulkInsert line(db, "INSERT INTO T_AKESBR (AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, "
+                          "SD_PRICE, COST, FIELDS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0~0~0')",
+                      50000);
+      std::uniform_real_distribution<double> skew(0.0, 1.0);
+      for (const Document& d : documents)
+        for (int i = 1; i <= d.lines; ++i) {
+          const double r = skew(rng3);
+          const int unit = int(30 * r * r * r * r);  // most lines take the first few units
+          const int quantity = pick3(1, 20);
+          const int price = pick3(1, 2000) * 100;
+          line.add({d.akesno, d.akno, i, d.csno, QStringLiteral("%1 品目%2").arg(u(kCompany[i % 10])).arg(pick3(1, 500)),
+                    quantity, u(kUnits[std::min(unit, 29)]), price, qint64(price) * quantity, price + price / 5,
+                    price * 3 / 4});
+        }
+      line.finish();
+      counts.documentLines = line.count();
+    }
+    // A planned next visit on some deals.
+    {
+      BulkInsert next(db, "UPDATE M_AK SET NVYMD = ? WHERE AKNO = ?");
+      for (const Estimate& e : estimates)
+        if (pick3(1, 10) == 1)
+          next.add({QDate::fromString(e.ymd, QStringLiteral("yyyyMMdd")).addDays(pick3(7, 60)).toString(QStringLiteral("yyyyMMdd")),
+                    e.akno});
+      next.finish();
+    }
     counts.deals = plan.deals;
   }
-  progress(QStringLiteral("deals: %1 (%2 ms)").arg(plan.deals).arg(t.elapsed()));
+  progress(QStringLiteral("deals: %1, estimates %2, documents %3, document lines %4 (%5 ms)")
+               .arg(plan.deals)
+               .arg(counts.estimates)
+               .arg(counts.documents)
+               .arg(counts.documentLines)
+               .arg(t.elapsed()));
 
   // Monthly targets of every staff member and month; dated actuals at each checkpoint of the
   // month, the month's actual columns their sums (thousand yen).

@@ -27,6 +27,9 @@ struct SeedCounts {
   qint64 entries = 0;
   int customers = 0;
   int deals = 0;
+  qint64 estimates = 0;      // T_AKES rows
+  qint64 documents = 0;      // T_AKES_D rows
+  qint64 documentLines = 0;  // T_AKESBR rows
   int holidays = 0;
   qint64 progressRows = 0;
 };

@@ -57,7 +57,11 @@
 #include "customers_deals/CustomerStore.h"
 #include "customers_deals/ListGridFill.h"
 #include "customers_deals/PickSearch.h"
+#include "customers_deals/DealStore.h"
+#include "customers_deals/frmAKEdit.h"
 #include "customers_deals/frmAKView.h"
+#include "core/Exclusive.h"
+#include "estimates/EstimateStore.h"
 #include "customers_deals/frmCSEdit.h"
 #include "customers_deals/frmCSView.h"
 #include "masters/DepartmentStore.h"
@@ -819,6 +823,139 @@ std::vector<Op> operations(Bench& b) {
     lookup.after = editOpen.after;
     lookup.sql = [&db] { return CustomerStore(db).postAddress(QStringLiteral("5300071")) ? qint64(1) : qint64(0); };
     ops.push_back(lookup);
+  }
+
+  // The deal editor on a deal with five estimate rows (two of them with documents), and its
+  // save with those two documents rewritten, on the copy of the database.
+  {
+    const int dealNo =
+        db.scalar(QStringLiteral("SELECT FIRST 1 AKNO FROM T_AKES GROUP BY AKNO "
+                                 "HAVING COUNT(*) = 5 AND COUNT(AKESNO) >= 2 ORDER BY AKNO"))
+            .toInt();
+    const QString dealRow = QStringLiteral(
+        "SELECT AK.AKNO, AK.AKNAME, AK.TNNO, AK.CSNO, AK.JCYM, AK.URYM, AK.AKESSEQ, COALESCE(AK.KAKUDO, 0), "
+        "COALESCE(AK.KAKUDO_OLD, 0), AK.LVYMD, AK.NVYMD, AK.DLYMD, TN.BMNO, CS.CSNAME, COALESCE(AK.DEL_FLG, 0) "
+        "FROM M_AK AK LEFT JOIN M_TN TN ON AK.TNNO = TN.TNNO LEFT JOIN M_CS CS ON AK.CSNO = CS.CSNO WHERE AK.AKNO = ?");
+    const QString listRows = QStringLiteral(
+        "SELECT AKES.AKESSEQ, AKES.AKESYMD, AKES.URIAGE, AKES.ARARI, AKES.AKESTNNO, AKES.AKESNO, TN.TNNAME "
+        "FROM T_AKES AKES LEFT JOIN M_TN TN ON AKES.AKESTNNO = TN.TNNO WHERE AKES.AKNO = ? ORDER BY AKES.AKESSEQ");
+    auto akEdit = std::make_shared<std::unique_ptr<frmAKEdit>>();
+    Op open{QStringLiteral("deal editor: open, five estimate rows"), QStringLiteral("read"), 100};
+    open.screen = [&ctx, &b, akEdit, dealNo] {
+      *akEdit = std::make_unique<frmAKEdit>(ctx, b.frame);
+      (*akEdit)->setAKNO(dealNo);
+      (*akEdit)->Initialize();
+      (*akEdit)->show();
+      paintNow();
+      return qint64((*akEdit)->spdList->maxRows());
+    };
+    open.after = [akEdit] { closeAndDelete(*akEdit); };
+    open.sql = [&db, dealNo, dealRow, listRows] {
+      return inOneTransaction(db, [&] {
+        readAll(db, kDepartments, {1});
+        QSqlQuery q = db.exec(dealRow, {dealNo});
+        const int bmno = q.next() ? q.value(12).toInt() : 0;
+        readAll(db, kStaffOf, {bmno});
+        return readAll(db, listRows, {dealNo});
+      });
+    };
+    ops.push_back(open);
+
+    // The editor as it stands after the two documents were opened in the estimate sheet.
+    auto input = std::make_shared<DealInput>();
+    auto cache = std::make_shared<EstimateCache>();
+    auto documents = std::make_shared<QList<int>>();
+    Op save{QStringLiteral("save: deal editor, two documents rewritten"), QStringLiteral("save"), 100};
+    save.before = [&b, input, cache, documents, dealNo] {
+      Db& c = b.copyCtx->db();
+      DealStore store(c);
+      const DealRecord r = *store.read(dealNo);
+      *input = DealInput{};
+      input->akno = dealNo;
+      input->akname = r.akname;
+      input->tnno = r.tnno;
+      input->csno = r.csno.value_or(0);
+      input->jcym = r.jcym;
+      input->urym = r.urym;
+      input->akesseqText = QStringLiteral("1");
+      input->kakudo = r.kakudo;
+      input->loadedList = store.readEstimates(dealNo);
+      cache->clear();
+      documents->clear();
+      for (const DealEstimateRow& e : input->loadedList) {
+        input->rows << DealGridRow{e.akesymd, e.uriage ? QString::number(*e.uriage / kCurrencyScale) : QString(),
+                                   e.arari ? QString::number(*e.arari / kCurrencyScale) : QString(),
+                                   e.akestnno ? QString::number(*e.akestnno) : QString(),
+                                   e.akesno ? QString::number(*e.akesno) : QString()};
+        if (e.akesno && documents->size() < 2) {
+          mdlReport_ES_GetES(c, *cache, dealNo, *e.akesno);
+          *documents << *e.akesno;
+        }
+      }
+    };
+    save.screen = [&b, input, cache] {
+      ExclusiveLock lock(*b.copyCtx, 0, DispNo::Deal);
+      const DealSaveResult r = DealStore(b.copyCtx->db()).save(*input, *cache, kToday);
+      return qint64(r.storedList.size());
+    };
+    save.sql = [&b, input, cache, documents, dealNo] {
+      Db& c = b.copyCtx->db();
+      {
+        Transaction lock(c);
+        c.execute(QStringLiteral("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (?, 0, 4)"), {b.copyCtx->login.tnno});
+        lock.commit();
+      }
+      Transaction tx(c);
+      readAll(c, QStringLiteral("SELECT AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO, AKESNO FROM T_AKES WHERE AKNO = ? "
+                                "ORDER BY AKESSEQ"),
+              {dealNo});
+      c.scalar(QStringLiteral("SELECT COALESCE(KAKUDO, 0) FROM M_AK WHERE AKNO = ?"), {dealNo});
+      c.execute(QStringLiteral("UPDATE M_AK SET AKNAME = ?, TNNO = ?, CSNO = ?, JCYM = ?, URYM = ?, AKESSEQ = 1, "
+                               "KAKUDO = ?, LVYMD = NULL, NVYMD = NULL, DLYMD = NULL, DEL_FLG = 0 WHERE AKNO = ?"),
+                {input->akname, input->tnno.value_or(0), input->csno, input->jcym, input->urym, input->kakudo.value_or(0),
+                 dealNo});
+      c.execute(QStringLiteral("DELETE FROM T_AKES WHERE AKNO = ?"), {dealNo});
+      for (int no : *documents) {
+        c.execute(QStringLiteral("DELETE FROM T_AKESBR WHERE AKESNO = ? AND AKNO = ?"), {no, dealNo});
+        const EstimateHeader h = *cache->header(no);
+        c.execute(QStringLiteral("UPDATE T_AKES_D SET CSNO = ?, CSNAME = ?, CSTNNAME = ?, DELI_PLACE = ?, DELI_DATE = ?, "
+                                 "PAYMENT = ?, LIMITDATE = ?, PRINTYMD = NULL, ESNO = ?, TAX = ?, LEASE = ?, "
+                                 "LEASE_RATE = NULL, LEASE_CP = NULL, CTLEASE_RATE = NULL, NOTES = NULL "
+                                 "WHERE AKESNO = ? AND AKNO = ?"),
+                  {h.csno, h.csName, h.cstnName, h.deliPlace, h.deliDate, h.payment, h.limitDate, h.esNo, h.tax ? 1 : 0,
+                   h.lease ? 1 : 0, no, dealNo});
+        const QMap<int, EstimateLine> lines = cache->lines(no);
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+          c.execute(QStringLiteral("INSERT INTO T_AKESBR (AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, "
+                                   "MONEY, SD_PRICE, COST, FIELDS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {no, dealNo, it.key(), h.csno, it->name, it->amount, it->unit, it->unitPrice.toLongLong(),
+                     it->money.toLongLong(), it->sdPrice.toLongLong(), it->cost.toLongLong(), it->fields});
+      }
+      QStringList kept;
+      QVariantList params{dealNo};
+      for (const DealGridRow& r : input->rows)
+        if (!r.akesno.isEmpty()) {
+          kept << QStringLiteral("?");
+          params << r.akesno.toInt();
+        }
+      const QString notIn = kept.isEmpty() ? QString() : QStringLiteral(" AND AKESNO NOT IN (") + kept.join(u',') + u')';
+      c.execute(QStringLiteral("DELETE FROM T_AKES_D WHERE AKNO = ?") + notIn, params);
+      c.execute(QStringLiteral("DELETE FROM T_AKESBR WHERE AKNO = ?") + notIn, params);
+      int seq = 0;
+      for (const DealGridRow& r : input->rows)
+        c.execute(QStringLiteral("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO, AKESNO) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                  {dealNo, ++seq, r.akesymd, r.uriage, r.arari, r.akestnno.toInt(),
+                   r.akesno.isEmpty() ? QVariant(QMetaType::fromType<int>()) : QVariant(r.akesno.toInt())});
+      tx.commit();
+      {
+        Transaction unlock(c);
+        c.execute(QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO = ? AND DISPNO = 4"), {b.copyCtx->login.tnno});
+        unlock.commit();
+      }
+      return qint64(seq);
+    };
+    ops.push_back(save);
   }
 
   // A save with renumbering on a day of 20 entries, on the copy of the database.

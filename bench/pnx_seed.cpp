@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   }
   try {
     const SeedCounts c = seedDatabase(cfg, plan, [&](const QString& s) { out << s << Qt::endl; });
-    out << "entries " << c.entries << ", customers " << c.customers << ", deals " << c.deals << ", holidays "
+    out << "entries " << c.entries << ", customers " << c.customers << ", deals " << c.deals << " (estimates " << c.estimates << ", documents "
+        << c.documents << ", document lines " << c.documentLines << "), holidays "
         << c.holidays << Qt::endl;
   } catch (const std::exception& e) {
     out << "pnx_seed: " << e.what() << Qt::endl;

@@ -371,6 +371,12 @@ QList<UpgradeStep> upgradeSteps() {
                                "ユーザIDを直してから更新してください。")
              .arg(found);
        }},
+      // A new deal and a new estimate document take MAX + 1 inside the deal save; Firebird reads
+      // a maximum from a descending index only.
+      {6,
+       {QStringLiteral("CREATE DESCENDING INDEX IX_M_AK_AKNO_DESC ON M_AK (AKNO)"),
+        QStringLiteral("CREATE DESCENDING INDEX IX_T_AKES_D_AKESNO_DESC ON T_AKES_D (AKESNO)")},
+       {}},
   };
 }
 

@@ -11,6 +11,7 @@
 #include "calendar/frmReport_M.h"
 #include "calendar/frmReport_W.h"
 #include "customers_deals/CustomersDealsScreens.h"
+#include "customers_deals/frmAKEdit.h"
 #include "customers_deals/frmAKView.h"
 #include "customers_deals/frmCSEdit.h"
 #include "customers_deals/frmCSView.h"
@@ -95,11 +96,11 @@ void tst_PickerRoads::entryEditorButtons() {
   e.setStartDate(QDate(2026, 12, 14));
   e.Initialize();
   e.show();
-  // The deal editor comes with its own work: its button stays off until it is offered.
+  // All four are offered.
   QVERIFY(e.cmdCustomer->isEnabled());
   QVERIFY(e.cmdCustomerAdd->isEnabled());
   QVERIFY(e.cmdAnken->isEnabled());
-  QVERIFY(!e.cmdAnkenAdd->isEnabled());
+  QVERIFY(e.cmdAnkenAdd->isEnabled());
 
   // A pick writes number and label.
   p.dialogs.expectDialog([&](QDialog& d) {
@@ -121,6 +122,27 @@ void tst_PickerRoads::entryEditorButtons() {
   QTest::mouseClick(e.cmdAnken, Qt::LeftButton);
   QCOMPARE(e.AnkenNo(), 1);
   QCOMPARE(e.lblAnken->text(), QString("基幹システム更改"));
+
+  // 案件登録 on the entry's deal: saved, the name as typed comes back.
+  p.dialogs.expectDialog([&](QDialog& d) {
+    auto& a = static_cast<frmAKEdit&>(d);
+    QCOMPARE(a.txtAKName->text(), QString("基幹システム更改"));
+    a.txtAKName->setText("基幹システム更改 第二期");
+    p.presenter.expect("案件情報を更新しました。");
+    QTest::mouseClick(a.cmdUpdate, Qt::LeftButton);
+  });
+  QTest::mouseClick(e.cmdAnkenAdd, Qt::LeftButton);
+  QCOMPARE(e.AnkenNo(), 1);
+  QCOMPARE(e.lblAnken->text(), QString("基幹システム更改 第二期"));
+  // Opened again and cancelled: the entry keeps its deal.
+  p.dialogs.expectDialog([&](QDialog& d) {
+    auto& a = static_cast<frmAKEdit&>(d);
+    QCOMPARE(a.cmdUpdate->text(), QString("更新"));
+    QCOMPARE(a.txtCustomer->text(), QString("東京精機株式会社"));
+    a.reject();
+  });
+  QTest::mouseClick(e.cmdAnkenAdd, Qt::LeftButton);
+  QCOMPARE(e.AnkenNo(), 1);
 
   // 顧客追加 on the entry's customer: saved, the name as typed comes back.
   p.dialogs.expectDialog([&](QDialog& d) {

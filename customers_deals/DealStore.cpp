@@ -1,0 +1,266 @@
+#include "customers_deals/DealStore.h"
+
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QThread>
+#include <QVariant>
+
+#include "core/Codes.h"
+#include "core/RunContext.h"
+#include "estimates/EstimateFormat.h"
+#include "estimates/EstimateStore.h"
+#include "platform/db/Db.h"
+#include "schedule/EntryStore.h"
+
+const char* const kDealListChangedText =
+    "この案件の見積一覧は、画面を開いた後に他のユーザまたはExcelからの取込で更新されました。\r\n"
+    "保存を中止し、見積一覧を読み込み直します。内容を確認してから、もう一度更新してください。";
+const char* const kDealBusyText =
+    "他のユーザが案件を更新しています。\r\nしばらくしてから、もう一度実行してください。";
+const char* const kNextVisitFailedText = "次回訪問予定を登録できませんでした。";
+const char* const kNextVisitNotes = "【営業予定】 次回訪問予定";
+
+namespace {
+
+std::function<void()>& commitFault() {
+  static std::function<void()> fault;
+  return fault;
+}
+
+// Tries of one save before a clash with other users is given up.
+constexpr int kAttempts = 20;
+// AKNAME's length.
+constexpr int kNameLength = 100;
+
+QVariant nullInt() { return QVariant(QMetaType::fromType<int>()); }
+QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
+QVariant intOrNull(const std::optional<int>& v) { return v ? QVariant(*v) : nullInt(); }
+QVariant textOrNull(const QString& s) { return s.isEmpty() ? nullText() : QVariant(s); }
+
+std::optional<int> optInt(const QVariant& v) {
+  if (v.isNull()) return std::nullopt;
+  bool ok = false;
+  const int n = v.toInt(&ok);
+  return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+std::optional<qint64> optAmount(const QVariant& v) {
+  qint64 a = 0;
+  if (!PNX_DbCurrency(v, a)) return std::nullopt;
+  return a;
+}
+
+QString trimmedText(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+// A valid date given as "yyyy/MM/dd" or as eight digits, as 'yyyyMMdd'; empty otherwise.
+QString ymdOf(const QString& text) {
+  QString t = text.trimmed();
+  t.remove(u'/');
+  static const QRegularExpression kDigits(QStringLiteral("^\\d{8}$"));
+  if (!kDigits.match(t).hasMatch() || !QDate::fromString(t, QStringLiteral("yyyyMMdd")).isValid()) return {};
+  return t;
+}
+
+std::optional<qint64> amountOf(const QString& text) {
+  qint64 v = 0;
+  if (!PNX_ParseCurrency(text.trimmed(), v)) return std::nullopt;
+  return v;
+}
+
+// A whole number of the grid (a staff number, a document number), a fraction rounded.
+std::optional<int> wholeOf(const QString& text) {
+  const std::optional<qint64> v = amountOf(text);
+  if (!v) return std::nullopt;
+  const qint64 n = mdlReport_ES_Round(*v, 0, 0) / kCurrencyScale;
+  if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return std::nullopt;
+  return int(n);
+}
+
+QVariant amountOrNull(const std::optional<qint64>& v) { return v ? QVariant(PNX_CurrencyDecimalText(*v)) : nullText(); }
+
+}  // namespace
+
+std::optional<DealRecord> DealStore::read(int akno) {
+  QSqlQuery q = m_db.exec(
+      QStringLiteral("SELECT AK.AKNO, AK.AKNAME, AK.TNNO, AK.CSNO, AK.JCYM, AK.URYM, AK.AKESSEQ, "
+                     "COALESCE(AK.KAKUDO, 0), COALESCE(AK.KAKUDO_OLD, 0), AK.LVYMD, AK.NVYMD, AK.DLYMD, TN.BMNO, "
+                     "CS.CSNAME, COALESCE(AK.DEL_FLG, 0) "
+                     "FROM M_AK AK LEFT JOIN M_TN TN ON AK.TNNO = TN.TNNO LEFT JOIN M_CS CS ON AK.CSNO = CS.CSNO "
+                     "WHERE AK.AKNO = ?"),
+      {akno});
+  if (!q.next()) return std::nullopt;
+  DealRecord r;
+  r.akno = q.value(0).toInt();
+  r.akname = q.value(1).isNull() ? QString() : q.value(1).toString();
+  r.tnno = optInt(q.value(2));
+  r.csno = optInt(q.value(3));
+  r.jcym = trimmedText(q.value(4));
+  r.urym = trimmedText(q.value(5));
+  r.akesseq = optInt(q.value(6));
+  r.kakudo = q.value(7).toInt();
+  r.kakudoOld = q.value(8).toInt();
+  r.lvymd = trimmedText(q.value(9));
+  r.nvymd = trimmedText(q.value(10));
+  r.dlymd = trimmedText(q.value(11));
+  r.bmno = optInt(q.value(12));
+  r.csname = q.value(13).isNull() ? QString() : q.value(13).toString();
+  r.deleted = q.value(14).toInt() == 1;
+  return r;
+}
+
+QList<DealEstimateRow> DealStore::readEstimates(int akno) {
+  QList<DealEstimateRow> rows;
+  QSqlQuery q = m_db.execExact(
+      QStringLiteral("SELECT AKES.AKESSEQ, AKES.AKESYMD, AKES.URIAGE, AKES.ARARI, AKES.AKESTNNO, AKES.AKESNO, "
+                     "TN.TNNAME FROM T_AKES AKES LEFT JOIN M_TN TN ON AKES.AKESTNNO = TN.TNNO "
+                     "WHERE AKES.AKNO = ? ORDER BY AKES.AKESSEQ"),
+      {akno});
+  while (q.next()) {
+    DealEstimateRow r;
+    r.akesseq = q.value(0).toInt();
+    r.akesymd = trimmedText(q.value(1));
+    r.uriage = optAmount(q.value(2));
+    r.arari = optAmount(q.value(3));
+    r.akestnno = optInt(q.value(4));
+    r.akesno = optInt(q.value(5));
+    r.tnname = q.value(6).isNull() ? QString() : q.value(6).toString();
+    rows.append(r);
+  }
+  return rows;
+}
+
+DealSaveResult DealStore::save(const DealInput& in, const EstimateCache& cache, const QDate& today) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return saveOnce(in, cache, today);
+    } catch (const DbError& e) {
+      // Another user took the same new number, or changed a row this save writes, and
+      // committed first: the save starts over on what is stored now.
+      if (!e.isLockConflict() && !e.isKeyViolation()) throw;
+      if (attempt >= kAttempts) throw StoreRefusal(QString::fromUtf8(kDealBusyText));
+    }
+    // A random pause, so that the one who lost does not meet the same writer again at once.
+    QThread::msleep(QRandomGenerator::global()->bounded(5, 40) * std::min(attempt, 5));
+  }
+}
+
+DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cache, const QDate& today) {
+  Transaction tx(m_db);
+  DealSaveResult result;
+  result.cache = cache;
+  int akno = in.akno;
+
+  if (akno > 0) {
+    const QList<DealEstimateRow> stored = readEstimates(akno);
+    bool same = stored.size() == in.loadedList.size();
+    for (int i = 0; same && i < stored.size(); ++i) same = stored[i].sameStored(in.loadedList[i]);
+    if (!same) throw StoreRefusal(QString::fromUtf8(kDealListChangedText));
+  }
+
+  const QVariant name = in.akname.left(kNameLength);
+  const QVariant tnno = intOrNull(in.tnno);
+  const QVariant csno = in.csno < 1 ? nullInt() : QVariant(in.csno);
+  bool seqOk = false;
+  const int seq = in.akesseqText.trimmed().toInt(&seqOk);
+  const QVariant akesseq = seqOk ? QVariant(seq) : nullInt();
+  const QVariant kakudo = intOrNull(in.kakudo);
+
+  bool updated = false;
+  if (akno > 0) {
+    QString kakudoChange;
+    QVariantList changeParams;
+    if (in.kakudo) {
+      const QVariant old = m_db.scalar(QStringLiteral("SELECT COALESCE(KAKUDO, 0) FROM M_AK WHERE AKNO = ?"), {akno});
+      if (old.isValid() && old.toInt() != *in.kakudo) {
+        kakudoChange = QStringLiteral(", KAKUDO_OLD = ?, KAKUDO_OLDYMD = ?");
+        changeParams = {old.toInt(), today.toString(QStringLiteral("yyyyMMdd"))};
+      }
+    }
+    updated = m_db.execute(QStringLiteral("UPDATE M_AK SET AKNAME = ?, TNNO = ?, CSNO = ?, JCYM = ?, URYM = ?, "
+                                          "AKESSEQ = ?, KAKUDO = ?") +
+                               kakudoChange +
+                               QStringLiteral(", LVYMD = ?, NVYMD = ?, DLYMD = ?, DEL_FLG = 0 WHERE AKNO = ?"),
+                           QVariantList{name, tnno, csno, textOrNull(in.jcym), textOrNull(in.urym), akesseq, kakudo} +
+                               changeParams +
+                               QVariantList{textOrNull(in.lvymd), textOrNull(in.nvymd), textOrNull(in.dlymd), akno}) > 0;
+    m_db.execute(QStringLiteral("DELETE FROM T_AKES WHERE AKNO = ?"), {akno});
+  }
+  if (!updated) {
+    // A new deal, or one whose row is gone (another user's import): written under its number.
+    if (akno < 1) {
+      akno = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(AKNO), 0) FROM M_AK")).toInt() + 1;
+      result.inserted = true;
+    }
+    m_db.execute(QStringLiteral("INSERT INTO M_AK(AKNO, AKNAME, TNNO, CSNO, JCYM, URYM, AKESSEQ, KAKUDO, LVYMD, "
+                                "NVYMD, DLYMD, DEL_FLG, KAKUDO_OLD, KAKUDO_OLDYMD) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, NULL, NULL)"),
+                 {akno, name, tnno, csno, textOrNull(in.jcym), textOrNull(in.urym), akesseq, kakudo,
+                  textOrNull(in.lvymd), textOrNull(in.nvymd), textOrNull(in.dlymd)});
+  }
+
+  // The documents the rows refer to; a document two rows share is stored once.
+  QHash<int, int> storedAs;
+  QList<int> kept;
+  for (const DealGridRow& row : in.rows) {
+    const QString text = row.akesno.trimmed();
+    bool ok = false;
+    const int key = text.toInt(&ok);
+    if (text.isEmpty() || !ok) {
+      result.estimateNos << row.akesno;
+      continue;
+    }
+    if (!storedAs.contains(key)) storedAs.insert(key, mdlReport_ES_GetData(m_db, result.cache, akno, key));
+    const int n = storedAs.value(key);
+    result.estimateNos << QString::number(n);
+    if (!kept.contains(n)) kept << n;
+  }
+  PNX_DeleteUnreferencedEstimates(m_db, akno, kept);
+
+  for (int r = 0; r < in.rows.size(); ++r) {
+    const DealGridRow& row = in.rows[r];
+    DealEstimateRow s;
+    s.akesseq = r + 1;
+    s.akesymd = ymdOf(row.akesymd);
+    s.uriage = amountOf(row.uriage);
+    s.arari = amountOf(row.arari);
+    s.akestnno = wholeOf(row.akestnno);
+    s.akesno = wholeOf(result.estimateNos[r]);
+    m_db.execute(QStringLiteral("INSERT INTO T_AKES(AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO, AKESNO) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                 {akno, s.akesseq, textOrNull(s.akesymd), amountOrNull(s.uriage), amountOrNull(s.arari),
+                  intOrNull(s.akestnno), intOrNull(s.akesno)});
+    result.storedList << s;
+  }
+  if (commitFault()) commitFault()();
+  tx.commit();
+  result.akno = akno;
+  return result;
+}
+
+void PNX_SetDealCommitFault(std::function<void()> fault) { commitFault() = std::move(fault); }
+
+void DealStore::markDeleted(int akno) {
+  Transaction tx(m_db);
+  m_db.execute(QStringLiteral("UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = ?"), {akno});
+  tx.commit();
+}
+
+bool PNX_BookNextVisit(RunContext& ctx, int tnno, const QString& drymd, int csno, int akno) {
+  EntryStore store(ctx);
+  if (!store.canEdit(tnno)) throw StoreRefusal(QString::fromUtf8(kNoEditRightText));
+  if (ctx.db().exists(QStringLiteral("SELECT 1 FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND CSNO = ? AND AKNO = ?"),
+                      {tnno, drymd, csno, akno}))
+    return false;
+  EntryRecord row;
+  row.tnno = tnno;
+  row.drymd = drymd;
+  row.csno = csno;
+  row.dvctno = 0;
+  row.dvno = 0;
+  row.akno = akno;
+  row.notes = QString::fromUtf8(kNextVisitNotes);
+  store.insert(row);
+  return true;
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "estimates/EstimateCache.h"
+
+class Db;
+class RunContext;
+
+// One deal (a row of M_AK) as the deal editor loads it; an empty optional is a Null column.
+struct DealRecord {
+  int akno = 0;
+  QString akname;
+  std::optional<int> tnno;
+  std::optional<int> bmno;  // department of the staff member; none when the member is unknown
+  std::optional<int> csno;
+  QString csname;
+  QString jcym, urym;  // as stored ('yyyymm')
+  std::optional<int> akesseq;
+  int kakudo = 0;      // COALESCE(KAKUDO,0)
+  int kakudoOld = 0;   // COALESCE(KAKUDO_OLD,0)
+  QString lvymd, nvymd, dlymd;  // as stored ('yyyymmdd')
+  bool deleted = false;
+};
+
+// One stored row of a deal's estimate list (T_AKES), with the registrant's name.
+struct DealEstimateRow {
+  int akesseq = 0;
+  QString akesymd;                // 'yyyymmdd' or empty
+  std::optional<qint64> uriage;   // fixed point (core/Codes.h kCurrencyScale)
+  std::optional<qint64> arari;
+  std::optional<int> akestnno;
+  QString tnname;                 // read only
+  std::optional<int> akesno;
+
+  // Whether the stored columns are the same (the name is not stored here).
+  bool sameStored(const DealEstimateRow& o) const {
+    return akesseq == o.akesseq && akesymd == o.akesymd && uriage == o.uriage && arari == o.arari &&
+           akestnno == o.akestnno && akesno == o.akesno;
+  }
+};
+
+// One row of the editor's estimate grid as the user left it (the texts of its cells).
+struct DealGridRow {
+  QString akesymd;   // column 2, "yyyy/MM/dd" (or digits); stored when it is a valid date
+  QString uriage;    // column 3
+  QString arari;     // column 4
+  QString akestnno;  // column 7
+  QString akesno;    // column 9: a stored number, a temporary key, or empty
+};
+
+// What the deal editor hands to a save.
+struct DealInput {
+  int akno = 0;  // 0: a new deal
+  QString akname;
+  std::optional<int> tnno;     // none: no staff member
+  int csno = 0;                // below 1: none
+  QString jcym, urym;          // 'yyyyMM', empty for none
+  QString akesseqText;         // lblAKESSEQ, stored when it is a whole number
+  std::optional<int> kakudo;   // none: the likelihood list shows no entry
+  QString lvymd, nvymd, dlymd; // 'yyyyMMdd', empty for none
+  QList<DealGridRow> rows;
+  // The estimate list as the editor read it or last saved it: the save refuses when the
+  // stored list is no longer this one.
+  QList<DealEstimateRow> loadedList;
+};
+
+struct DealSaveResult {
+  int akno = 0;
+  bool inserted = false;
+  // Column 9 of each grid row after the save (a temporary key replaced by the new number).
+  QStringList estimateNos;
+  // The cache as it stands after the save (new documents under their numbers, all Stored).
+  EstimateCache cache;
+  // The estimate list as now stored: the next save compares against it.
+  QList<DealEstimateRow> storedList;
+};
+
+// The messages of the refusals.
+extern const char* const kDealListChangedText;
+extern const char* const kDealBusyText;
+extern const char* const kNextVisitFailedText;
+
+// The notes text of a planned visit booked by the deal editor.
+extern const char* const kNextVisitNotes;
+
+// The deals of M_AK with their estimate lists and documents. Reads and writes take what they
+// need; errors reach the caller (DbError; StoreRefusal from schedule/EntryStore.h for what the
+// user is told).
+class DealStore {
+ public:
+  explicit DealStore(Db& db) : m_db(db) {}
+
+  std::optional<DealRecord> read(int akno);
+  // The estimate list of a deal in AKESSEQ order.
+  QList<DealEstimateRow> readEstimates(int akno);
+
+  // One save, one transaction: the deal row (a new one under MAX(AKNO)+1, taken inside the
+  // transaction), the estimate list replaced, the cached documents the rows refer to stored
+  // (a copy of `cache`; the caller's stays as it was should anything fail), the deal's
+  // documents no row refers to deleted. Refused (StoreRefusal, nothing written) when the
+  // stored estimate list is not in.loadedList. A clash with another user's save (a number
+  // taken, a row changed) is run again on fresh data, and after a few tries refused.
+  // `today` dates a change of likelihood.
+  DealSaveResult save(const DealInput& in, const EstimateCache& cache, const QDate& today);
+
+  // Flags the deal deleted (its estimate list and documents stay).
+  void markDeleted(int akno);
+
+ private:
+  DealSaveResult saveOnce(const DealInput& in, const EstimateCache& cache, const QDate& today);
+  Db& m_db;
+};
+
+// For tests: called right at the save's commit; what it throws fails the commit (the save is
+// rolled back as for a commit the database refused). An empty function removes it.
+void PNX_SetDealCommitFault(std::function<void()> fault);
+
+// The planned next visit: an entry "【営業予定】 次回訪問予定" of the staff member on that day
+// for the customer and deal, added through the entry store (edit right, renumbering of the
+// day) unless the member already has an entry of that customer and deal on that day. True
+// when an entry was added. Throws StoreRefusal (no edit right, day busy) and DbError.
+bool PNX_BookNextVisit(RunContext& ctx, int tnno, const QString& drymd, int csno, int akno);

@@ -1,0 +1,694 @@
+#include "customers_deals/frmAKEdit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/Codes.h"
+#include "core/DateInput.h"
+#include "core/Exclusive.h"
+#include "core/Log.h"
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "customers_deals/CustomersDealsPickers.h"
+#include "customers_deals/OptionalDateEdit.h"
+#include "customers_deals/ScreenParts.h"
+#include "estimates/EstimateFormat.h"
+#include "estimates/EstimateStore.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/run/Clock.h"
+#include "platform/run/DialogRunner.h"
+#include "platform/run/MessagePresenter.h"
+#include "schedule/EntryStore.h"
+#include "schedule/ReadTransaction.h"
+#include "shell/Codes.h"
+#include "shell/ComboFill.h"
+#include "shell/EscapeGuard.h"
+#include "shell/GridServices.h"
+#include "shell/HourGlass.h"
+
+using namespace screen_parts;
+
+namespace {
+
+const QString kLogName = QStringLiteral("案件編集画面");
+constexpr int kQuestion = MsgStyle::YesNo + MsgStyle::Question + MsgStyle::DefaultButton2;  // 292
+
+// The columns of the estimate list.
+enum Col { ColApplied = 1, ColDate, ColUriage, ColArari, ColRate, ColTnName, ColTnNo, ColSeq, ColEsNo };
+
+// The item data of the selected entry when its text is not blank, else none.
+std::optional<int> comboValue(const QComboBox* cmb) {
+  if (cmb->currentIndex() < 0 || cmb->currentText().trimmed().isEmpty()) return std::nullopt;
+  return cmb->currentData().toInt();
+}
+
+// Selects, from entry 1 on, the entry whose item data is `value`; the blank entry is never
+// chosen here, and nothing changes when no entry has it.
+void selectFromOne(QComboBox* cmb, int value) {
+  for (int i = 1; i < cmb->count(); ++i) {
+    if (cmb->itemData(i).toInt() == value) {
+      PNX_ComboSelect(cmb, i);
+      return;
+    }
+  }
+}
+
+std::optional<qint64> amountOf(const QString& text) {
+  if (text.trimmed().isEmpty()) return std::nullopt;
+  qint64 v = 0;
+  if (!PNX_ParseCurrency(text.trimmed(), v)) return std::nullopt;
+  return v;
+}
+
+// Gross profit as a percentage of sales, in decimals ("0" for no sales).
+QString rateText(qint64 uriage, qint64 arari) {
+  if (uriage == 0) return QStringLiteral("0");
+  const __int128 num = __int128(arari) * 100 * kCurrencyScale;
+  __int128 q = num / uriage;
+  const __int128 r = num % uriage;
+  const __int128 absR = r < 0 ? -r : r;
+  const __int128 absU = uriage < 0 ? -__int128(uriage) : __int128(uriage);
+  if (absR * 2 >= absU) q += ((num < 0) != (uriage < 0)) ? -1 : 1;
+  return PNX_CurrencyDecimalText(qint64(q));
+}
+
+// A stored date text 'yyyymmdd' (blanks around allowed) in a date picker, when it is one.
+void showDate(OptionalDateEdit* dtp, const QString& stored) {
+  const QString t = stored.trimmed();
+  bool numeric = false;
+  t.toLongLong(&numeric);
+  if (!numeric || t.size() != 8) return;
+  const QDate d = QDate::fromString(PNX_YMDStringToDateString(t), QStringLiteral("yyyy/MM/dd"));
+  if (!d.isValid()) return;
+  dtp->setDate(d);
+  dtp->setHasValue(true);
+}
+
+void showMonth(OptionalDateEdit* dtp, const QString& stored) {
+  const QDate d = QDate::fromString(PNX_YMStringToYMDString(stored.trimmed(), false), QStringLiteral("yyyy/MM/dd"));
+  if (!d.isValid()) return;
+  dtp->setDate(d);
+  dtp->setHasValue(true);
+}
+
+std::optional<int> optInt(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return std::nullopt;
+  bool ok = false;
+  const int n = v.toInt(&ok);
+  return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+OptionalDateEdit* datePicker(QWidget* parent, const char* name, const QString& format) {
+  auto* d = new OptionalDateEdit(format, parent);
+  d->setObjectName(QString::fromLatin1(name));
+  // The five pickers start empty: a date only where one is stored or chosen.
+  d->setHasValue(false);
+  return d;
+}
+
+}  // namespace
+
+frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+  HourGlass wait;
+  setObjectName(QStringLiteral("frmAKEdit"));
+  setWindowTitle(QStringLiteral("案件編集"));
+  PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" LOAD"));
+
+  lblAKName = caption(this, QStringLiteral("案件名"), "lblAKName");
+  txtAKName = textBox(this, "txtAKName", true);
+  txtAKName->setMaxLength(100);
+  lblBumon = caption(this, QStringLiteral("部門名"), "lblBumon");
+  cmbBumon = comboBox(this, "cmbBumon", 200);
+  txtBumon = coverBox(this, "txtBumon");
+  lblTanto = caption(this, QStringLiteral("担当者名"), "lblTanto");
+  cmbTanto = comboBox(this, "cmbTanto", 180);
+  txtTanto = coverBox(this, "txtTanto");
+  lblCustomer = caption(this, QStringLiteral("顧客名"), "lblCustomer");
+  txtCustomer = textBox(this, "txtCustomer", false);
+  txtCustomer->setReadOnly(true);
+  cmdCustomer = button(this, "cmdCustomer", QStringLiteral("顧客選択"), QStringLiteral("顧客を選択します"));
+  cmdCustomerClear = button(this, "cmdCustomerClear", QStringLiteral("クリア"), QStringLiteral("顧客入力をクリアします"));
+  lblJCYM = caption(this, QStringLiteral("受注年月"), "lblJCYM");
+  dtpJCYM = datePicker(this, "dtpJCYM", QStringLiteral("yyyy/MM"));
+  lblURYM = caption(this, QStringLiteral("売上年月"), "lblURYM");
+  dtpURYM = datePicker(this, "dtpURYM", QStringLiteral("yyyy/MM"));
+  lblKakudo = caption(this, QStringLiteral("確度"), "lblKakudo");
+  cmbKakudo = comboBox(this, "cmbKakudo", 70);
+  lblKakudo_Old = caption(this, QStringLiteral("(旧)"), "lblKakudo_Old");
+  cmbKakudo_Old = comboBox(this, "cmbKakudo_Old", 70);
+  cmbKakudo_Old->setEnabled(false);
+  lblLVYMD = caption(this, QStringLiteral("最終訪問日"), "lblLVYMD");
+  dtpLVYMD = datePicker(this, "dtpLVYMD", QStringLiteral("yyyy/MM/dd"));
+  lblNVYMD = caption(this, QStringLiteral("次回訪問予定日"), "lblNVYMD");
+  dtpNVYMD = datePicker(this, "dtpNVYMD", QStringLiteral("yyyy/MM/dd"));
+  lblDLYMD = caption(this, QStringLiteral("納品日"), "lblDLYMD");
+  dtpDLYMD = datePicker(this, "dtpDLYMD", QStringLiteral("yyyy/MM/dd"));
+  lblAKESSEQTitle = caption(this, QStringLiteral("適用見積番号"), "lblAKESSEQTitle");
+  lblAKESSEQ = valueLabel(this, "lblAKESSEQ");
+  lblAKESSEQ->setMinimumWidth(60);
+  lblList = caption(this, QStringLiteral("見積一覧（右クリックで追加・削除・見積書・起動）"), "lblList");
+  spdList = new SpreadGrid(this);
+  spdList->setObjectName(QStringLiteral("spdList"));
+  cmdUpdate = button(this, "cmdUpdate", QStringLiteral("更新"));
+  cmdDelete = button(this, "cmdDelete", QStringLiteral("削除"));
+  cmdCancel = button(this, "cmdCancel", QStringLiteral("ｷｬﾝｾﾙ"));
+  timES = new QTimer(this);
+  timES->setObjectName(QStringLiteral("timES"));
+  timES->setSingleShot(true);
+  timES->setInterval(100);
+  mnuAKEdit = new QMenu(this);
+  mnuAKEdit->setObjectName(QStringLiteral("mnuAKEdit"));
+  mnuAKEditAdd = mnuAKEdit->addAction(QStringLiteral("追加(&A)"));
+  mnuAKEditAdd->setObjectName(QStringLiteral("mnuAKEditAdd"));
+  mnuAKEditDel = mnuAKEdit->addAction(QStringLiteral("削除(&D)"));
+  mnuAKEditDel->setObjectName(QStringLiteral("mnuAKEditDel"));
+  mnuAKEdit->addSeparator();
+  mnuAKEditBoot = mnuAKEdit->addAction(QStringLiteral("起動(&B)"));
+  mnuAKEditBoot->setObjectName(QStringLiteral("mnuAKEditBoot"));
+  mnuAKEditES = mnuAKEdit->addAction(QStringLiteral("見積書(&M)"));
+  mnuAKEditES->setObjectName(QStringLiteral("mnuAKEditES"));
+
+  auto* grid = new QGridLayout;
+  int row = 0;
+  grid->addWidget(lblAKName, row, 0);
+  grid->addWidget(txtAKName, row++, 1, 1, 5);
+  grid->addWidget(lblBumon, row, 0);
+  grid->addWidget(cmbBumon, row, 1);
+  grid->addWidget(lblTanto, row, 2);
+  grid->addWidget(cmbTanto, row++, 3, 1, 3);
+  auto* customerRow = new QHBoxLayout;
+  customerRow->addWidget(txtCustomer, 1);
+  customerRow->addWidget(cmdCustomer);
+  customerRow->addWidget(cmdCustomerClear);
+  grid->addWidget(lblCustomer, row, 0);
+  grid->addLayout(customerRow, row++, 1, 1, 5);
+  grid->addWidget(lblJCYM, row, 0);
+  grid->addWidget(dtpJCYM, row, 1, Qt::AlignLeft);
+  grid->addWidget(lblURYM, row, 2);
+  grid->addWidget(dtpURYM, row++, 3, Qt::AlignLeft);
+  auto* kakudoRow = new QHBoxLayout;
+  kakudoRow->addWidget(cmbKakudo);
+  kakudoRow->addSpacing(8);
+  kakudoRow->addWidget(lblKakudo_Old);
+  kakudoRow->addWidget(cmbKakudo_Old);
+  kakudoRow->addStretch(1);
+  grid->addWidget(lblKakudo, row, 0);
+  grid->addLayout(kakudoRow, row, 1);
+  grid->addWidget(lblAKESSEQTitle, row, 2);
+  grid->addWidget(lblAKESSEQ, row++, 3, Qt::AlignLeft);
+  grid->addWidget(lblLVYMD, row, 0);
+  grid->addWidget(dtpLVYMD, row, 1, Qt::AlignLeft);
+  grid->addWidget(lblNVYMD, row, 2);
+  grid->addWidget(dtpNVYMD, row++, 3, Qt::AlignLeft);
+  grid->addWidget(lblDLYMD, row, 0);
+  grid->addWidget(dtpDLYMD, row++, 1, Qt::AlignLeft);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cmdUpdate);
+  buttons->addWidget(cmdDelete);
+  buttons->addWidget(cmdCancel);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->addLayout(grid);
+  outer->addSpacing(6);
+  outer->addWidget(lblList);
+  outer->addWidget(spdList, 1);
+  outer->addLayout(buttons);
+
+  connect(cmbBumon, &QComboBox::activated, this, &frmAKEdit::cmbBumon_Click);
+  connect(cmbTanto, &QComboBox::activated, this, [this] {
+    if (!m_filling) m_staffChosen = true;
+  });
+  connect(cmdCustomer, &QPushButton::clicked, this, &frmAKEdit::cmdCustomer_Click);
+  connect(cmdCustomerClear, &QPushButton::clicked, this, [this] {
+    txtCustomer->clear();
+    m_csno = 0;
+  });
+  connect(cmdUpdate, &QPushButton::clicked, this, &frmAKEdit::cmdUpdate_Click);
+  connect(cmdDelete, &QPushButton::clicked, this, &frmAKEdit::cmdDelete_Click);
+  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(spdList, &SpreadGrid::buttonClicked, this, &frmAKEdit::spdList_ButtonClicked);
+  connect(spdList, &SpreadGrid::leaveCell, this, [this](int col, int row, int, int) { spdList_LeaveCell(col, row); });
+  connect(spdList, &SpreadGrid::rightClick, this, &frmAKEdit::spdList_RightClick);
+  connect(mnuAKEditAdd, &QAction::triggered, this, &frmAKEdit::mnuAKEditAdd_Click);
+  connect(mnuAKEditDel, &QAction::triggered, this, &frmAKEdit::mnuAKEditDel_Click);
+  connect(mnuAKEditBoot, &QAction::triggered, this, &frmAKEdit::mnuAKEditBoot_Click);
+  connect(mnuAKEditES, &QAction::triggered, this, &frmAKEdit::mnuAKEditES_Click);
+  connect(timES, &QTimer::timeout, this, &frmAKEdit::timES_Timer);
+
+  try {
+    ReadTransaction reads(m_ctx.connection.get());
+    PNX_ComboSet_Bumon(m_ctx, cmbBumon, false);
+    PNX_Combo_ChangeHeight(this);
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("Form_Load"), e);
+  }
+  frmAKEdit_Initialize();
+  m_cache.clear();
+  PNX_GridLoadLayout(m_ctx, *spdList, QStringLiteral("frmAKEdit"));
+  PNX_GridSetColors(m_ctx, *spdList);
+  spdList->setMaxRows(0);
+  updateCommands();
+  PNX_SetOpenDealEstimateHost(this);
+  resize(720, 600);
+}
+
+frmAKEdit::~frmAKEdit() { unload(); }
+
+void frmAKEdit::done(int result) {
+  unload();
+  QDialog::done(result);
+}
+
+void frmAKEdit::unload() {
+  if (PNX_OpenDealEstimateHost() == this) PNX_SetOpenDealEstimateHost(nullptr);
+  if (m_unloaded) return;
+  m_unloaded = true;
+  timES->stop();
+  // Estimates edited in the sheet and not saved with the deal are dropped here.
+  m_cache.clear();
+  PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" UNLOAD"));
+}
+
+void frmAKEdit::frmAKEdit_Initialize() {
+  PNX_ComboSet_AKRank(cmbKakudo);
+  PNX_ComboSet_AKRank(cmbKakudo_Old);
+  PNX_ComboListPlus(this, cmbKakudo);
+  PNX_ComboListPlus(this, cmbKakudo_Old);
+}
+
+void frmAKEdit::updateCommands() {
+  mnuAKEditES->setEnabled(bool(PNX_EstimateSheetOpener()));
+  mnuAKEditBoot->setEnabled(bool(PNX_EstimateWorkbookStarter()));
+}
+
+void frmAKEdit::Initialize() {
+  HourGlass wait;
+  m_loaded = false;
+  m_filling = true;
+  try {
+    if (m_akno < 1) {
+      cmdUpdate->setText(QStringLiteral("追加"));
+      cmdDelete->setEnabled(false);
+      PNX_ComboBoxSelect(cmbBumon, m_bmno);
+      PNX_ComboBoxSelect(cmbTanto, m_tnno);
+      txtCustomer->setText(m_csname);
+      spdList->setMaxRows(0);
+      m_loadedList.clear();
+    } else {
+      frmAKEdit_GetData(true, true);
+    }
+    PNX_UserLblVisibleSet(m_ctx, this);
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmAKEdit.Initialize"), e);
+  }
+  m_filling = false;
+  updateCommands();
+  m_loaded = true;
+  EscapeGuard::loaded(this);
+}
+
+void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
+  try {
+    ReadTransaction reads(m_ctx.db());
+    DealStore store(m_ctx.db());
+    std::optional<int> applied;
+    if (fields) {
+      const std::optional<DealRecord> r = store.read(m_akno);
+      if (!r) {
+        PNX_ComboBoxSelect(cmbBumon, m_bmno);
+        PNX_ComboBoxSelect(cmbTanto, m_tnno);
+      } else {
+        txtAKName->setText(r->akname);
+        if (r->bmno && cmbBumon->count() >= 2) selectFromOne(cmbBumon, *r->bmno);
+        if (r->tnno) selectFromOne(cmbTanto, *r->tnno);
+        m_loadedTnno = r->tnno;
+        m_staffChosen = false;
+        if (r->csno) {
+          m_csno = *r->csno;
+          txtCustomer->setText(r->csname);
+        } else {
+          m_csno = 0;
+          txtCustomer->clear();
+        }
+        showMonth(dtpJCYM, r->jcym);
+        showMonth(dtpURYM, r->urym);
+        lblAKESSEQ->setText(r->akesseq ? QString::number(*r->akesseq) : QString());
+        if (r->kakudo != 0) selectFromOne(cmbKakudo, r->kakudo);
+        if (r->kakudoOld != 0) selectFromOne(cmbKakudo_Old, r->kakudoOld);
+        showDate(dtpLVYMD, r->lvymd);
+        showDate(dtpNVYMD, r->nvymd);
+        showDate(dtpDLYMD, r->dlymd);
+        cmdDelete->setEnabled(!r->deleted);
+        applied = r->akesseq;
+      }
+    }
+    if (!list) return;
+    if (!fields) applied = optInt(m_ctx.db().scalar(QStringLiteral("SELECT AKESSEQ FROM M_AK WHERE AKNO = ?"), {m_akno}));
+    fillList(store.readEstimates(m_akno), applied);
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmAKEdit_GetData"), e);
+  }
+}
+
+void frmAKEdit::fillList(const QList<DealEstimateRow>& rows, std::optional<int> applied) {
+  spdList->setRedraw(false);
+  spdList->setMaxRows(0);
+  for (const DealEstimateRow& r : rows) {
+    const int row = spdList->addRow();
+    spdList->setValue(ColApplied, row, applied && *applied == r.akesseq ? 1 : 0);
+    spdList->setText(ColDate, row, PNX_YMDStringToDateString(r.akesymd));
+    spdList->setText(ColUriage, row, r.uriage ? PNX_CurrencyDecimalText(*r.uriage) : QString());
+    spdList->setText(ColArari, row, r.arari ? PNX_CurrencyDecimalText(*r.arari) : QString());
+    spdList->setText(ColRate, row, r.uriage ? rateText(*r.uriage, r.arari.value_or(0)) : QStringLiteral("0"));
+    spdList->setText(ColTnName, row, r.tnname);
+    spdList->setText(ColTnNo, row, r.akestnno ? QString::number(*r.akestnno) : QString());
+    spdList->setText(ColSeq, row, QString::number(r.akesseq));
+    spdList->setText(ColEsNo, row, r.akesno ? QString::number(*r.akesno) : QString());
+  }
+  spdList->setRedraw(true);
+  m_loadedList = rows;
+}
+
+void frmAKEdit::cmbBumon_Click() {
+  if (!m_filling) m_staffChosen = true;
+  PNX_ComboSet_Tanto(m_ctx, cmbTanto, cmbBumon, false);
+  PNX_ComboListPlus(this, cmbTanto);
+}
+
+void frmAKEdit::cmdCustomer_Click() {
+  EntryPickRequest req;
+  if (cmbTanto->currentIndex() >= 1) req.tantoNo = cmbTanto->currentData().toInt();
+  if (cmbBumon->currentIndex() > 0) req.bumonNo = cmbBumon->currentData().toInt();
+  req.customerName = txtCustomer->text();
+  if (const std::optional<EntryPick> chosen = PNX_PickCustomer(m_ctx, this, req)) {
+    m_csno = chosen->number;
+    txtCustomer->setText(chosen->name);
+  }
+}
+
+// ---- The estimate list -------------------------------------------------------------------
+
+void frmAKEdit::spdList_ButtonClicked(int col, int row, int value) {
+  if (!m_loaded) return;
+  if (col == ColApplied && value == 1) {
+    for (int r = 1; r <= spdList->maxRows(); ++r)
+      if (r != row) spdList->setValue(ColApplied, r, 0);
+  }
+  frmAKEdit_SearchSEQ();
+}
+
+void frmAKEdit::frmAKEdit_SearchSEQ() {
+  for (int r = 1; r <= spdList->maxRows(); ++r) {
+    if (spdList->value(ColApplied, r).toInt() == 1) {
+      lblAKESSEQ->setText(QString::number(r));
+      return;
+    }
+  }
+  lblAKESSEQ->clear();
+}
+
+void frmAKEdit::spdList_LeaveCell(int col, int row) {
+  if ((col != ColUriage && col != ColArari) || row < 1 || row > spdList->maxRows()) return;
+  const std::optional<qint64> uriage = amountOf(spdList->text(ColUriage, row));
+  const std::optional<qint64> arari = amountOf(spdList->text(ColArari, row));
+  if (!uriage && !arari) {
+    spdList->setText(ColRate, row, QString());
+    return;
+  }
+  spdList->setText(ColRate, row, rateText(uriage.value_or(0), arari.value_or(0)));
+}
+
+void frmAKEdit::spdList_RightClick(int col, int row, const QPoint& globalPos) {
+  if (col >= 1 && row >= 1) spdList->setActiveCell(col, row);
+  updateCommands();
+  mnuAKEdit->popup(globalPos);
+}
+
+void frmAKEdit::mnuAKEditAdd_Click() {
+  const int row = spdList->addRow();
+  spdList->setValue(ColApplied, row, 0);
+  spdList->setText(ColDate, row, m_ctx.clock.today().toString(QStringLiteral("yyyy/MM/dd")));
+  spdList->setText(ColTnName, row, m_ctx.login.tnName);
+  spdList->setText(ColTnNo, row, QString::number(m_ctx.login.tnno));
+  if (spdList->activeRow() == 0) spdList->setActiveCell(ColDate, 1);
+}
+
+void frmAKEdit::mnuAKEditDel_Click() {
+  if (spdList->maxRows() < 1) return;
+  const int row = spdList->activeRow();
+  if (row >= 1) spdList->deleteRows(row);
+  frmAKEdit_SearchSEQ();
+}
+
+bool frmAKEdit::rowCommandAllowed() {
+  if (spdList->maxRows() < 1) {
+    PNX_MsgBox(m_ctx, QStringLiteral("対象行がありません。"), MsgStyle::Warning, QStringLiteral("警告"));
+    return false;
+  }
+  if (spdList->activeRow() < 1) {
+    PNX_MsgBox(m_ctx, QStringLiteral("有効行を選択してください。"), MsgStyle::Warning, QStringLiteral("警告"));
+    return false;
+  }
+  return true;
+}
+
+void frmAKEdit::mnuAKEditBoot_Click() {
+  const EstimateWorkbookStarter starter = PNX_EstimateWorkbookStarter();
+  if (!starter || !rowCommandAllowed()) return;
+  starter(m_ctx, *this);
+}
+
+void frmAKEdit::mnuAKEditES_Click() {
+  if (!PNX_EstimateSheetOpener() || !rowCommandAllowed()) return;
+  // The sheet opens once the pop-up menu has closed.
+  timES->start();
+}
+
+void frmAKEdit::timES_Timer() {
+  timES->stop();
+  const EstimateSheetOpener opener = PNX_EstimateSheetOpener();
+  if (!opener) return;
+  if (txtAKName->text().trimmed().isEmpty()) {
+    PNX_MsgBox(m_ctx, QStringLiteral("案件名を入力してください。"), MsgStyle::Warning, QStringLiteral("警告"));
+    txtAKName->setFocus();
+    return;
+  }
+  if (txtCustomer->text().trimmed().isEmpty()) {
+    PNX_MsgBox(m_ctx, QStringLiteral("顧客を選択してください。"), MsgStyle::Warning, QStringLiteral("警告"));
+    txtAKName->setFocus();
+    return;
+  }
+  const int row = spdList->activeRow();
+  if (row < 1) return;
+  EstimateSheetRequest req;
+  try {
+    std::optional<HourGlass> wait(std::in_place);
+    req.tnName = spdList->text(ColTnName, row);
+    const QString esNo = spdList->text(ColEsNo, row).trimmed();
+    req.akesno = esNo.isEmpty() ? 0 : esNo.toInt();
+    req.csno = m_csno;
+    req.akno = m_akno;
+    req.csName = txtCustomer->text();
+    req.akName = txtAKName->text();
+    if (!esNo.isEmpty() && m_cache.state(req.akesno) != EstimateState::New)
+      mdlReport_ES_GetES(m_ctx.db(), m_cache, m_akno, req.akesno);
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("timES_Timer"), e);
+    return;
+  }
+  const EstimateSheetResult result = opener(m_ctx, *this, req);
+  if (row > spdList->maxRows()) return;
+  spdList->setActiveCell(spdList->activeCol() >= 1 ? spdList->activeCol() : ColDate, row);
+  writeActiveTotals(result.uriage, result.arari, result.arariRate);
+  spdList->setText(ColEsNo, row, QString::number(result.akesno));
+}
+
+// ---- What the estimate screens reach ---------------------------------------------------
+
+QString frmAKEdit::dealName() const { return txtAKName->text(); }
+
+QString frmAKEdit::customerName() const { return txtCustomer->text(); }
+
+int frmAKEdit::rowCount() const { return spdList->maxRows(); }
+
+int frmAKEdit::activeRow() const { return spdList->activeRow(); }
+
+QString frmAKEdit::cellText(int row, int column) const {
+  if (row < 1 || row > spdList->maxRows() || column < 1 || column > spdList->maxCols()) return {};
+  return spdList->text(column, row);
+}
+
+std::optional<int> frmAKEdit::activeEstimateNo() const {
+  bool ok = false;
+  const int n = cellText(activeRow(), ColEsNo).trimmed().toInt(&ok);
+  return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+void frmAKEdit::setActiveEstimateNo(int akesno) {
+  const int row = activeRow();
+  if (row >= 1) spdList->setText(ColEsNo, row, QString::number(akesno));
+}
+
+void frmAKEdit::writeActiveTotals(qint64 uriage, qint64 arari, qint64 arariRate) {
+  const int row = activeRow();
+  if (row < 1) return;
+  if (uriage != 0) spdList->setText(ColUriage, row, PNX_CurrencyDecimalText(uriage));
+  if (arari != 0) spdList->setText(ColArari, row, PNX_CurrencyDecimalText(arari));
+  if (arariRate != 0) spdList->setText(ColRate, row, PNX_CurrencyDecimalText(arariRate));
+  spdList_LeaveCell(spdList->activeCol(), row);
+}
+
+void frmAKEdit::excelInit() {
+  if (PNX_MsgBox(m_ctx, QStringLiteral("見積書の更新を反映させますか？"), kQuestion, QStringLiteral("質問")) !=
+      MsgAnswer::Yes)
+    return;
+  frmAKEdit_GetData(true, false);
+  frmAKEdit_SearchSEQ();
+}
+
+// ---- Save and delete ----------------------------------------------------------------------
+
+bool frmAKEdit::frmAKEdit_InputCheck() {
+  if (!txtAKName->text().trimmed().isEmpty()) return true;
+  PNX_MsgBox(m_ctx, QStringLiteral("案件名を入力してください。"), MsgStyle::Warning, QStringLiteral("警告"));
+  txtAKName->setFocus();
+  return false;
+}
+
+DealInput frmAKEdit::input() const {
+  DealInput in;
+  in.akno = m_akno;
+  in.akname = txtAKName->text();
+  in.tnno = comboValue(cmbTanto);
+  // A deal keeps a staff member the lists cannot show (deleted, another office) unless the
+  // user chose another.
+  if (m_akno > 0 && m_loadedTnno && !m_staffChosen && in.tnno != m_loadedTnno) in.tnno = m_loadedTnno;
+  in.csno = m_csno;
+  in.jcym = dtpJCYM->valueText();
+  in.urym = dtpURYM->valueText();
+  in.akesseqText = lblAKESSEQ->text();
+  in.kakudo = comboValue(cmbKakudo);
+  in.lvymd = dtpLVYMD->valueText();
+  in.nvymd = dtpNVYMD->valueText();
+  in.dlymd = dtpDLYMD->valueText();
+  for (int r = 1; r <= spdList->maxRows(); ++r)
+    in.rows << DealGridRow{spdList->text(ColDate, r), spdList->text(ColUriage, r), spdList->text(ColArari, r),
+                           spdList->text(ColTnNo, r), spdList->text(ColEsNo, r)};
+  in.loadedList = m_loadedList;
+  return in;
+}
+
+DealSaveOutcome frmAKEdit::save(bool closing) {
+  ExclusiveLock lock(m_ctx, 0, DispNo::Deal);
+  if (!lock) return DealSaveOutcome::Refused;
+  if (closing && !frmAKEdit_InputCheck()) return DealSaveOutcome::Refused;
+  const DealInput in = input();
+  DealSaveResult result;
+  try {
+    HourGlass wait;
+    result = DealStore(m_ctx.db()).save(in, m_cache, m_ctx.clock.today());
+  } catch (const StoreRefusal& r) {
+    PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
+    if (r.message() == QString::fromUtf8(kDealListChangedText)) {
+      frmAKEdit_GetData(true, false);
+      frmAKEdit_SearchSEQ();
+    }
+    return DealSaveOutcome::Refused;
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, closing ? QStringLiteral("frmAKEdit.cmdUpdate_Click") : QStringLiteral("frmAKEdit.AKUpdate"),
+                        e);
+    return DealSaveOutcome::Failed;
+  }
+  // Committed: the editor now holds what is stored.
+  m_akno = result.akno;
+  m_cache = result.cache;
+  m_loadedList = result.storedList;
+  m_loadedTnno = in.tnno;
+  m_staffChosen = false;
+  for (int r = 1; r <= spdList->maxRows() && r <= result.estimateNos.size(); ++r) {
+    spdList->setText(ColEsNo, r, result.estimateNos[r - 1]);
+    spdList->setText(ColSeq, r, QString::number(r));
+  }
+  m_saved = EntryPick{m_akno, txtAKName->text()};
+  m_outcome = EntryEditOutcome::Saved;
+  if (!dtpNVYMD->valueText().isEmpty()) bookNextVisit(in, m_akno);
+  lock.release();
+  if (!closing) {
+    cmdUpdate->setText(QStringLiteral("更新"));
+    cmdDelete->setEnabled(true);
+  }
+  const QString verb = cmdUpdate->text();
+  PNX_MsgBox(m_ctx, QStringLiteral("案件情報を") + verb + QStringLiteral("しました。"), MsgStyle::Information,
+             QStringLiteral("確認"));
+  PNX_WriteLog(m_ctx, QStringLiteral("【") + verb + QStringLiteral("】案件No : ") + QString::number(m_akno));
+  return DealSaveOutcome::Saved;
+}
+
+void frmAKEdit::bookNextVisit(const DealInput& in, int akno) {
+  // Booked only for a chosen staff member, after the commit: a refusal or a failure leaves the
+  // deal saved and says so.
+  if (!in.tnno || *in.tnno < 1) return;
+  QString reason;
+  try {
+    PNX_BookNextVisit(m_ctx, *in.tnno, in.nvymd, in.csno, akno);
+    return;
+  } catch (const StoreRefusal& r) {
+    reason = r.message();
+  } catch (const std::exception& e) {
+    reason = QString::fromUtf8(e.what());
+  }
+  PNX_MsgBox(m_ctx, QString::fromUtf8(kNextVisitFailedText) + QStringLiteral("\r\n") + reason, MsgStyle::Warning,
+             QStringLiteral("警告"));
+}
+
+void frmAKEdit::cmdUpdate_Click() {
+  if (save(true) == DealSaveOutcome::Saved) accept();
+}
+
+DealSaveOutcome frmAKEdit::saveWithoutClosing() { return save(false); }
+
+void frmAKEdit::cmdDelete_Click() {
+  if (m_akno < 1) return;
+  ExclusiveLock lock(m_ctx, 0, DispNo::Deal);
+  if (!lock) return;
+  if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), kQuestion, QStringLiteral("質問")) != MsgAnswer::Yes)
+    return;
+  try {
+    HourGlass wait;
+    DealStore(m_ctx.db()).markDeleted(m_akno);
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmAKEdit_Delete"), e);
+    return;
+  }
+  m_outcome = EntryEditOutcome::Deleted;
+  lock.release();
+  PNX_MsgBox(m_ctx, QStringLiteral("案件情報を削除しました。"), MsgStyle::Information, QStringLiteral("確認"));
+  PNX_WriteLog(m_ctx, QStringLiteral("【削除】案件No : ") + QString::number(m_akno));
+  accept();
+}
+
+std::optional<EntryPick> PNX_EditDeal(RunContext& ctx, QWidget* parent, const EntryPickRequest& req,
+                                      EntryEditOutcome* outcome) {
+  frmAKEdit dialog(ctx, parent ? parent->window() : nullptr);
+  dialog.setAKNO(req.ankenNo);
+  dialog.setBMNO(req.bumonNo);
+  dialog.setTNNO(req.tantoNo);
+  dialog.setCSNO(req.customerNo);
+  dialog.setCSNAME(req.customerName);
+  dialog.Initialize();
+  ctx.dialogs.exec(dialog);
+  if (outcome) *outcome = dialog.outcome();
+  return dialog.saved();
+}

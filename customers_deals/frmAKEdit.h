@@ -1,0 +1,171 @@
+#pragma once
+
+#include <QDialog>
+#include <optional>
+
+#include "customers_deals/DealStore.h"
+#include "estimates/EstimateCache.h"
+#include "estimates/EstimateSeams.h"
+#include "schedule/EntryPickers.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+class OptionalDateEdit;
+class RunContext;
+class SpreadGrid;
+
+// 案件編集: one deal (a row of M_AK) created or changed together with its estimate list
+// (T_AKES), the estimate documents of the list held in the editor's own cache until the deal
+// is saved. The list's pop-up menu adds and removes estimate rows, opens the estimate sheet
+// (見積書) and hands a row to the estimate workbook (起動), both through estimates/EstimateSeams.h.
+// Saves and deletes take the deal lock (WRTNNO 0, screen 4) for the moment of writing; a save
+// is one transaction (customers_deals/DealStore.h). An opener sets AKNO (0: a new deal),
+// BMNO, TNNO, CSNO and CSNAME, calls Initialize and runs the dialog modally; saved() and
+// outcome() then tell what happened (EntryPickers::editDeal).
+class frmAKEdit : public QDialog, public DealEstimateHost {
+  Q_OBJECT
+  Q_PROPERTY(int AKNO READ getAKNO WRITE setAKNO)
+  Q_PROPERTY(int BMNO READ BMNO WRITE setBMNO)
+  Q_PROPERTY(int TNNO READ TNNO WRITE setTNNO)
+  Q_PROPERTY(int CSNO READ CSNO WRITE setCSNO)
+  Q_PROPERTY(QString CSNAME READ CSNAME WRITE setCSNAME)
+
+ public:
+  explicit frmAKEdit(RunContext& ctx, QWidget* parent = nullptr);
+  ~frmAKEdit() override;
+
+  int getAKNO() const { return m_akno; }
+  void setAKNO(int v) { m_akno = v; }
+  int BMNO() const { return m_bmno; }
+  void setBMNO(int v) { m_bmno = v; }
+  int TNNO() const { return m_tnno; }
+  void setTNNO(int v) { m_tnno = v; }
+  int CSNO() const { return m_csno; }
+  void setCSNO(int v) { m_csno = v; }
+  QString CSNAME() const { return m_csname; }
+  void setCSNAME(const QString& v) { m_csname = v; }
+
+  Q_INVOKABLE void Initialize();
+  // The deal saved (its number, the name as typed); none unless a save went through.
+  std::optional<EntryPick> saved() const { return m_saved; }
+  EntryEditOutcome outcome() const { return m_outcome; }
+  bool loaded() const { return m_loaded; }
+
+  // The save of the update button (closes the editor when it went through).
+  void cmdUpdate_Click();
+  void cmdDelete_Click();
+  // The estimate list's rate rule for a left cell: column 5 from columns 3 and 4.
+  void spdList_LeaveCell(int col, int row);
+  void frmAKEdit_SearchSEQ();
+
+  // DealEstimateHost
+  QWidget* hostWidget() override { return this; }
+  int dealNo() const override { return m_akno; }
+  QString dealName() const override;
+  int customerNo() const override { return m_csno; }
+  QString customerName() const override;
+  int rowCount() const override;
+  int activeRow() const override;
+  QString cellText(int row, int column) const override;
+  std::optional<int> activeEstimateNo() const override;
+  void setActiveEstimateNo(int akesno) override;
+  void writeActiveTotals(qint64 uriage, qint64 arari, qint64 arariRate) override;
+  EstimateCache& estimateCache() override { return m_cache; }
+  DealSaveOutcome saveWithoutClosing() override;
+  void excelInit() override;
+
+  QLabel* lblAKName;
+  QLineEdit* txtAKName;
+  QLabel* lblBumon;
+  QComboBox* cmbBumon;
+  QLineEdit* txtBumon;
+  QLabel* lblTanto;
+  QComboBox* cmbTanto;
+  QLineEdit* txtTanto;
+  QLabel* lblCustomer;
+  QLineEdit* txtCustomer;
+  QPushButton* cmdCustomer;
+  QPushButton* cmdCustomerClear;
+  QLabel* lblJCYM;
+  OptionalDateEdit* dtpJCYM;
+  QLabel* lblURYM;
+  OptionalDateEdit* dtpURYM;
+  QLabel* lblKakudo;
+  QComboBox* cmbKakudo;
+  QLabel* lblKakudo_Old;
+  QComboBox* cmbKakudo_Old;
+  QLabel* lblLVYMD;
+  OptionalDateEdit* dtpLVYMD;
+  QLabel* lblNVYMD;
+  OptionalDateEdit* dtpNVYMD;
+  QLabel* lblDLYMD;
+  OptionalDateEdit* dtpDLYMD;
+  QLabel* lblAKESSEQTitle;
+  QLabel* lblAKESSEQ;
+  QLabel* lblList;
+  SpreadGrid* spdList;
+  QPushButton* cmdUpdate;
+  QPushButton* cmdDelete;
+  QPushButton* cmdCancel;
+  QTimer* timES;
+  QMenu* mnuAKEdit;
+  QAction* mnuAKEditAdd;
+  QAction* mnuAKEditDel;
+  QAction* mnuAKEditBoot;
+  QAction* mnuAKEditES;
+
+ protected:
+  void done(int result) override;
+
+ private:
+  void frmAKEdit_Initialize();
+  void frmAKEdit_GetData(bool list, bool fields);
+  void fillList(const QList<DealEstimateRow>& rows, std::optional<int> applied);
+  void cmbBumon_Click();
+  void cmdCustomer_Click();
+  void spdList_ButtonClicked(int col, int row, int value);
+  void spdList_RightClick(int col, int row, const QPoint& globalPos);
+  void mnuAKEditAdd_Click();
+  void mnuAKEditDel_Click();
+  void mnuAKEditBoot_Click();
+  void mnuAKEditES_Click();
+  bool rowCommandAllowed();
+  void timES_Timer();
+  void updateCommands();
+  bool frmAKEdit_InputCheck();
+  DealInput input() const;
+  // The save of both roads: lock, one transaction, the planned visit, the message and log
+  // line. `closing`: the update button's save (input check, caption as it stands).
+  DealSaveOutcome save(bool closing);
+  void bookNextVisit(const DealInput& in, int akno);
+  void unload();
+
+  RunContext& m_ctx;
+  int m_akno = 0;
+  int m_bmno = 0;
+  int m_tnno = 0;
+  int m_csno = 0;
+  QString m_csname;
+  bool m_loaded = false;
+  bool m_filling = false;
+  bool m_unloaded = false;
+  EstimateCache m_cache;
+  // The estimate list as read or last saved, which the save compares with what is stored.
+  QList<DealEstimateRow> m_loadedList;
+  // The staff member the deal was loaded with; written back unless the user chose a
+  // department or staff member (the lists may not show a deleted one or another office's).
+  std::optional<int> m_loadedTnno;
+  bool m_staffChosen = false;
+  std::optional<EntryPick> m_saved;
+  EntryEditOutcome m_outcome = EntryEditOutcome::None;
+};
+
+// The deal editor as EntryPickers::editDeal opens it: req.ankenNo (0 new), req.bumonNo and
+// req.tantoNo preset, req.customerNo / customerName the customer of a new deal.
+std::optional<EntryPick> PNX_EditDeal(RunContext& ctx, QWidget* parent, const EntryPickRequest& req,
+                                      EntryEditOutcome* outcome = nullptr);

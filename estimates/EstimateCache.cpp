@@ -1,0 +1,33 @@
+#include "estimates/EstimateCache.h"
+
+const EstimateHeader* EstimateCache::header(int key) const {
+  const auto it = m_entries.constFind(key);
+  return it != m_entries.cend() && it->header ? &*it->header : nullptr;
+}
+
+void EstimateCache::setHeader(int key, const EstimateHeader& header) { m_entries[key].header = header; }
+
+QMap<int, EstimateLine> EstimateCache::lines(int key) const { return m_entries.value(key).lines; }
+
+void EstimateCache::setLines(int key, const QMap<int, EstimateLine>& lines) { m_entries[key].lines = lines; }
+
+void EstimateCache::setLine(int key, int lineNo, const EstimateLine& line) { m_entries[key].lines.insert(lineNo, line); }
+
+std::optional<EstimateState> EstimateCache::state(int key) const {
+  const auto it = m_entries.constFind(key);
+  return it != m_entries.cend() ? it->state : std::nullopt;
+}
+
+void EstimateCache::setState(int key, EstimateState state) { m_entries[key].state = state; }
+
+int EstimateCache::newTemporaryKey() const {
+  int key = -1;
+  while (hasHeader(key)) --key;
+  return key;
+}
+
+bool EstimateCache::contains(int key) const { return m_entries.contains(key); }
+
+QList<int> EstimateCache::keys() const { return m_entries.keys(); }
+
+void EstimateCache::clear() { m_entries.clear(); }

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+// The estimate documents of the deal editor that is open: created with the editor, emptied
+// when it closes. The estimate sheet loads a document here, edits it here and writes it back
+// here; the deal save stores what is here (EstimateStore). Values are held as the user typed
+// them (texts), so a "^" or a "'" inside a value is an ordinary character.
+//
+// A document's key is its AKESNO once stored (1 and up), or a temporary key -1, -2, ... for a
+// document made in the sheet and not stored yet (newTemporaryKey). 0 never names a document.
+
+// The header of a document (a T_AKES_D row).
+struct EstimateHeader {
+  int csno = 0;
+  QString csName;      // CSNAME 顧客名
+  QString cstnName;    // CSTNNAME 顧客担当者名
+  QString deliPlace;   // DELI_PLACE 納入場所
+  QString deliDate;    // DELI_DATE 納入期日 (free text)
+  QString payment;     // PAYMENT 支払方法
+  QString limitDate;   // LIMITDATE 見積有効期限 (free text)
+  QString printYmd;    // PRINTYMD 前回発行日, 'yyyymmdd' or empty
+  QString esNo;        // ESNO 見積番号
+  bool tax = false;    // TAX: true prices include tax (税込), false tax is added (税別)
+  bool lease = false;  // LEASE: true lease figures hidden (非表示), false shown (表示)
+  QString leaseCp;     // LEASE_CP リース会社
+  QString leaseRate;   // LEASE_RATE リース料率, percent as typed (stored only when numeric)
+  QString ctLeaseRate; // CTLEASE_RATE 契約リース料率, percent as typed
+  QString notes;       // NOTES 備考, CR LF kept
+  QString issueYmd;    // the issue date chosen for printing, 'yyyymmdd' or empty; never stored
+
+  bool operator==(const EstimateHeader&) const = default;
+};
+
+// One line of a document (a T_AKESBR row); the figures as typed.
+struct EstimateLine {
+  QString name;       // NAME 商品名
+  QString amount;     // AMOUNT 数量 (decimals kept)
+  QString unit;       // UNIT 単位
+  QString unitPrice;  // UNIT_PRICE 単価 (stored whole yen)
+  QString money;      // MONEY 金額
+  QString sdPrice;    // SD_PRICE 標準価格
+  QString cost;       // COST 原価
+  QString fields;     // FIELDS row style "align~bold~comment", empty for none
+
+  bool operator==(const EstimateLine&) const = default;
+};
+
+// New: to be inserted under a new number at the deal save. Stored: in the database, to be
+// rewritten whole at the deal save.
+enum class EstimateState { New, Stored };
+
+class EstimateCache {
+ public:
+  // The header of a key; nullptr when none is cached.
+  const EstimateHeader* header(int key) const;
+  bool hasHeader(int key) const { return header(key) != nullptr; }
+  void setHeader(int key, const EstimateHeader& header);
+
+  // The lines of a key by line number (1-based; gaps allowed).
+  QMap<int, EstimateLine> lines(int key) const;
+  // Replaces every line of the key.
+  void setLines(int key, const QMap<int, EstimateLine>& lines);
+  // Adds or replaces one line.
+  void setLine(int key, int lineNo, const EstimateLine& line);
+
+  // The state of a key; none when the key has no state (not opened since the editor opened).
+  std::optional<EstimateState> state(int key) const;
+  void setState(int key, EstimateState state);
+
+  // The first of -1, -2, -3 ... that holds no header.
+  int newTemporaryKey() const;
+  // Whether the key holds anything (header, lines or state).
+  bool contains(int key) const;
+  QList<int> keys() const;
+  void clear();
+
+ private:
+  struct Entry {
+    std::optional<EstimateHeader> header;
+    QMap<int, EstimateLine> lines;
+    std::optional<EstimateState> state;
+  };
+  QMap<int, Entry> m_entries;
+};

@@ -1,0 +1,195 @@
+#include "estimates/EstimateStore.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QVariant>
+#include <cmath>
+
+#include "core/Codes.h"
+#include "estimates/EstimateCache.h"
+#include "estimates/EstimateFormat.h"
+#include "platform/db/Db.h"
+
+namespace {
+
+// An empty text stays an empty text: the driver binds a null QString as Null.
+QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+
+// Text columns of the header: trimmed, Null when empty.
+QVariant textOrNull(const QString& s) {
+  const QString t = s.trimmed();
+  return t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t);
+}
+
+QVariant printYmdOrNull(const QString& s) {
+  static const QRegularExpression kDigits(QStringLiteral("^\\d{8}$"));
+  const QString t = s.trimmed();
+  if (!kDigits.match(t).hasMatch() || !QDate::fromString(t, QStringLiteral("yyyyMMdd")).isValid())
+    return QVariant(QMetaType::fromType<QString>());
+  return t;
+}
+
+// A rate as its decimal text when it is a number, else Null.
+QVariant rateOrNull(const QString& s) {
+  qint64 v = 0;
+  if (!PNX_ParseCurrency(s.trimmed(), v)) return QVariant(QMetaType::fromType<QString>());
+  return PNX_CurrencyDecimalText(v);
+}
+
+qint64 currencyOrZero(const QString& s) {
+  qint64 v = 0;
+  return PNX_ParseCurrency(s.trimmed(), v) ? v : 0;
+}
+
+// Whole yen, a half away from zero.
+qint64 wholeYen(const QString& s) {
+  return mdlReport_ES_FormatAmount(PNX_CurrencyDecimalText(currencyOrZero(s))).toLongLong();
+}
+
+// A column as trimmed text, Null as empty.
+QString columnText(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+// A rate column (DOUBLE PRECISION) as its shortest decimal text.
+QString rateText(const QVariant& v) {
+  if (v.isNull()) return {};
+  qint64 fixed = 0;
+  if (!PNX_DbCurrency(v, fixed)) return columnText(v);
+  return PNX_CurrencyDecimalText(fixed);
+}
+
+QString amountText(const QVariant& v) {
+  qint64 fixed = 0;
+  if (!PNX_DbCurrency(v, fixed)) return columnText(v);
+  return PNX_CurrencyDecimalText(fixed);
+}
+
+QVariantList headerValues(const EstimateHeader& h) {
+  return {h.csno,
+          textOrNull(h.csName),
+          textOrNull(h.cstnName),
+          textOrNull(h.deliPlace),
+          textOrNull(h.deliDate),
+          textOrNull(h.payment),
+          textOrNull(h.limitDate),
+          printYmdOrNull(h.printYmd),
+          textOrNull(h.esNo),
+          h.tax ? 1 : 0,
+          h.lease ? 1 : 0,
+          rateOrNull(h.leaseRate),
+          textOrNull(h.leaseCp),
+          rateOrNull(h.ctLeaseRate),
+          textOrNull(h.notes)};
+}
+
+void insertLines(Db& db, const EstimateCache& cache, int key, int akesno, int akno, int csno) {
+  const QMap<int, EstimateLine> lines = cache.lines(key);
+  for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+    const EstimateLine& l = it.value();
+    db.execute(QStringLiteral("INSERT INTO T_AKESBR(AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, "
+                              "MONEY, SD_PRICE, COST, FIELDS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {akesno, akno, it.key(), csno, text(l.name.trimmed()), PNX_CurrencyDecimalText(currencyOrZero(l.amount)),
+                text(l.unit.trimmed()), wholeYen(l.unitPrice), wholeYen(l.money), wholeYen(l.sdPrice), wholeYen(l.cost),
+                text(l.fields)});
+  }
+}
+
+const QString kInsertHeader = QStringLiteral(
+    "INSERT INTO T_AKES_D(AKESNO, AKNO, CSNO, CSNAME, CSTNNAME, DELI_PLACE, DELI_DATE, PAYMENT, LIMITDATE, "
+    "PRINTYMD, ESNO, TAX, LEASE, LEASE_RATE, LEASE_CP, CTLEASE_RATE, NOTES) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+}  // namespace
+
+void mdlReport_ES_GetES(Db& db, EstimateCache& cache, int akno, int akesno) {
+  QSqlQuery q = db.execExact(
+      QStringLiteral("SELECT AKESNO, AKNO, CSNO, CSNAME, CSTNNAME, DELI_PLACE, DELI_DATE, PAYMENT, LIMITDATE, "
+                     "PRINTYMD, ESNO, TAX, LEASE, LEASE_RATE, LEASE_CP, CTLEASE_RATE, NOTES "
+                     "FROM T_AKES_D WHERE AKNO = ? AND AKESNO = ?"),
+      {akno, akesno});
+  if (q.next()) {
+    if (cache.hasHeader(akesno)) return;
+    EstimateHeader h;
+    h.csno = q.value(QStringLiteral("CSNO")).toInt();
+    h.csName = columnText(q.value(QStringLiteral("CSNAME")));
+    h.cstnName = columnText(q.value(QStringLiteral("CSTNNAME")));
+    h.deliPlace = columnText(q.value(QStringLiteral("DELI_PLACE")));
+    h.deliDate = columnText(q.value(QStringLiteral("DELI_DATE")));
+    h.payment = columnText(q.value(QStringLiteral("PAYMENT")));
+    h.limitDate = columnText(q.value(QStringLiteral("LIMITDATE")));
+    h.printYmd = columnText(q.value(QStringLiteral("PRINTYMD")));
+    h.esNo = columnText(q.value(QStringLiteral("ESNO")));
+    h.tax = q.value(QStringLiteral("TAX")).toInt() != 0;
+    h.lease = q.value(QStringLiteral("LEASE")).toInt() != 0;
+    h.leaseRate = rateText(q.value(QStringLiteral("LEASE_RATE")));
+    h.leaseCp = columnText(q.value(QStringLiteral("LEASE_CP")));
+    h.ctLeaseRate = rateText(q.value(QStringLiteral("CTLEASE_RATE")));
+    h.notes = q.value(QStringLiteral("NOTES")).isNull() ? QString() : q.value(QStringLiteral("NOTES")).toString();
+    cache.setHeader(akesno, h);
+    cache.setState(akesno, EstimateState::Stored);
+  }
+  QSqlQuery l = db.execExact(
+      QStringLiteral("SELECT AKBRSEQ, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, COST, FIELDS "
+                     "FROM T_AKESBR WHERE AKNO = ? AND AKESNO = ? ORDER BY AKBRSEQ"),
+      {akno, akesno});
+  while (l.next()) {
+    EstimateLine line;
+    line.name = columnText(l.value(1));
+    line.amount = amountText(l.value(2));
+    line.unit = columnText(l.value(3));
+    line.unitPrice = columnText(l.value(4));
+    line.money = columnText(l.value(5));
+    line.sdPrice = columnText(l.value(6));
+    line.cost = columnText(l.value(7));
+    line.fields = columnText(l.value(8));
+    cache.setLine(akesno, l.value(0).toInt(), line);
+  }
+}
+
+int mdlReport_ES_GetData(Db& db, EstimateCache& cache, int akno, int key) {
+  const std::optional<EstimateState> state = cache.state(key);
+  if (!state) return key;
+  if (*state == EstimateState::New) return mdlReport_ES_SetData_Insert(db, cache, akno, key);
+  mdlReport_ES_SetData_Update(db, cache, akno, key);
+  return key;
+}
+
+int mdlReport_ES_SetData_Insert(Db& db, EstimateCache& cache, int akno, int key) {
+  const int n = db.scalar(QStringLiteral("SELECT COALESCE(MAX(AKESNO), 0) FROM T_AKES_D")).toInt() + 1;
+  const EstimateHeader h = cache.header(key) ? *cache.header(key) : EstimateHeader{};
+  db.execute(kInsertHeader, QVariantList{n, akno} + headerValues(h));
+  insertLines(db, cache, key, n, akno, h.csno);
+  cache.setState(key, EstimateState::Stored);
+  cache.setHeader(n, h);
+  cache.setState(n, EstimateState::Stored);
+  cache.setLines(n, cache.lines(key));
+  return n;
+}
+
+void mdlReport_ES_SetData_Update(Db& db, EstimateCache& cache, int akno, int akesno) {
+  const EstimateHeader h = cache.header(akesno) ? *cache.header(akesno) : EstimateHeader{};
+  db.execute(QStringLiteral("DELETE FROM T_AKESBR WHERE AKESNO = ? AND AKNO = ?"), {akesno, akno});
+  const int updated = db.execute(
+      QStringLiteral("UPDATE T_AKES_D SET CSNO = ?, CSNAME = ?, CSTNNAME = ?, DELI_PLACE = ?, DELI_DATE = ?, "
+                     "PAYMENT = ?, LIMITDATE = ?, PRINTYMD = ?, ESNO = ?, TAX = ?, LEASE = ?, LEASE_RATE = ?, "
+                     "LEASE_CP = ?, CTLEASE_RATE = ?, NOTES = ? WHERE AKESNO = ? AND AKNO = ?"),
+      headerValues(h) + QVariantList{akesno, akno});
+  if (updated == 0 && !db.exists(QStringLiteral("SELECT 1 FROM T_AKES_D WHERE AKESNO = ?"), {akesno}))
+    db.execute(kInsertHeader, QVariantList{akesno, akno} + headerValues(h));
+  insertLines(db, cache, akesno, akesno, akno, h.csno);
+}
+
+void PNX_DeleteUnreferencedEstimates(Db& db, int akno, const QList<int>& kept) {
+  QString where = QStringLiteral(" WHERE AKNO = ?");
+  QVariantList params{akno};
+  if (!kept.isEmpty()) {
+    QStringList marks;
+    for (int n : kept) {
+      marks << QStringLiteral("?");
+      params << n;
+    }
+    where += QStringLiteral(" AND AKESNO NOT IN (") + marks.join(u',') + u')';
+  }
+  db.execute(QStringLiteral("DELETE FROM T_AKES_D") + where, params);
+  db.execute(QStringLiteral("DELETE FROM T_AKESBR") + where, params);
+}

@@ -1,0 +1,5 @@
+#include "estimates/EstimatesScreens.h"
+
+#include "estimates/EstimateSeams.h"
+
+void registerEstimatesScreens() {}

@@ -1,0 +1,418 @@
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <thread>
+
+#include "CustomerFixture.h"
+#include "customers_deals/DealStore.h"
+#include "estimates/EstimateStore.h"
+#include "schedule/EntryStore.h"
+
+using namespace csfix;
+
+Q_DECLARE_METATYPE(DealGridRow)
+
+namespace {
+
+// The clock of TestProgram stands at 2026-12-14.
+const QDate kToday(2026, 12, 14);
+
+// A stored estimate row of deal akno with its document (2 lines) when akesno > 0.
+void estimate(Db& db, int akno, int seq, int akesno, const QString& uriage = "1000", const QString& arari = "250") {
+  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO, AKESNO) VALUES (?, ?, '20261201', ?, ?, ?, ?)",
+             {akno, seq, uriage, arari, kTaro, akesno > 0 ? QVariant(akesno) : nullInt()});
+  if (akesno <= 0) return;
+  db.execute("INSERT INTO T_AKES_D (AKESNO, AKNO, CSNO, CSNAME, TAX, LEASE) VALUES (?, ?, 1, '株式会社エービーシー', 1, 0)",
+             {akesno, akno});
+  for (int i = 1; i <= 2; ++i)
+    db.execute("INSERT INTO T_AKESBR (AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, COST) "
+               "VALUES (?, ?, ?, 1, '品目', 1, '台', 500, 500, 600, 400)",
+               {akesno, akno, i});
+}
+
+// The editor's input for a deal as loaded: fields as stored, grid rows from the stored list.
+DealInput loaded(Db& db, int akno) {
+  DealStore store(db);
+  const DealRecord r = *store.read(akno);
+  DealInput in;
+  in.akno = akno;
+  in.akname = r.akname;
+  in.tnno = r.tnno;
+  in.csno = r.csno.value_or(0);
+  in.jcym = r.jcym;
+  in.urym = r.urym;
+  in.akesseqText = r.akesseq ? QString::number(*r.akesseq) : QString();
+  in.kakudo = r.kakudo;
+  in.loadedList = store.readEstimates(akno);
+  for (const DealEstimateRow& e : in.loadedList)
+    in.rows << DealGridRow{e.akesymd, e.uriage ? QString::number(*e.uriage / 10000) : QString(),
+                           e.arari ? QString::number(*e.arari / 10000) : QString(),
+                           e.akestnno ? QString::number(*e.akestnno) : QString(),
+                           e.akesno ? QString::number(*e.akesno) : QString()};
+  return in;
+}
+
+QStringList rows(Db& db, const QString& sql, const QVariantList& params = {}) {
+  QStringList out;
+  QSqlQuery q = db.exec(sql, params);
+  while (q.next()) {
+    QStringList cells;
+    for (int i = 0; i < q.record().count(); ++i) cells << (q.value(i).isNull() ? "-" : q.value(i).toString());
+    out << cells.join(",");
+  }
+  return out;
+}
+
+EstimateCache newDocument(int key, const QString& lineName) {
+  EstimateCache c;
+  EstimateHeader h;
+  h.csno = 1;
+  h.csName = "新しい見積";
+  c.setHeader(key, h);
+  c.setLine(key, 1, EstimateLine{lineName, "2", "台", "1000", "2000", "1200", "800", ""});
+  c.setState(key, EstimateState::New);
+  return c;
+}
+
+// The tables a save writes, as one text.
+QString snapshot(Db& db) {
+  return (rows(db, "SELECT AKNO, AKNAME, KAKUDO, DEL_FLG FROM M_AK ORDER BY AKNO") +
+          rows(db, "SELECT AKNO, AKESSEQ, AKESNO, CAST(URIAGE AS VARCHAR(30)) FROM T_AKES ORDER BY AKNO, AKESSEQ") +
+          rows(db, "SELECT AKESNO, AKNO FROM T_AKES_D ORDER BY AKESNO") +
+          rows(db, "SELECT AKESNO, AKBRSEQ, NAME FROM T_AKESBR ORDER BY AKESNO, AKBRSEQ"))
+      .join("\n");
+}
+
+}  // namespace
+
+class tst_DealStore : public QObject {
+  Q_OBJECT
+ private slots:
+  void newDealTakesTheNextNumber();
+  void likelihood_data();
+  void likelihood();
+  void listRowsAndTheirDocuments_data();
+  void listRowsAndTheirDocuments();
+  void twoNewDocumentsGetConsecutiveNumbersInGridOrder();
+  void listValues_data();
+  void listValues();
+  void deletedDealIsRevivedAndDeleteKeepsTheList();
+  void faultRollsBackEverything_data();
+  void faultRollsBackEverything();
+  void listChangedByAnotherUserIsRefused_data() { TestProgram::addModeRows(); }
+  void listChangedByAnotherUserIsRefused();
+  void twoUsersAddingDealsGetDifferentNumbers_data() { TestProgram::addModeRows(); }
+  void twoUsersAddingDealsGetDifferentNumbers();
+  void nextVisit_data();
+  void nextVisit();
+};
+
+void tst_DealStore::newDealTakesTheNextNumber() {
+  TestProgram p;
+  Db& db = p.connect();
+  DealInput in;
+  in.akname = QString(120, u'案');
+  in.csno = 0;
+  in.kakudo = 0;
+  DealSaveResult r = DealStore(db).save(in, {}, kToday);
+  QCOMPARE(r.akno, 1);  // an empty table
+  QVERIFY(r.inserted);
+  QCOMPARE(db.scalar("SELECT CHAR_LENGTH(AKNAME) FROM M_AK WHERE AKNO = 1").toInt(), 100);
+  QVERIFY(db.scalar("SELECT CSNO FROM M_AK WHERE AKNO = 1").isNull());
+  QVERIFY(db.scalar("SELECT TNNO FROM M_AK WHERE AKNO = 1").isNull());
+}
+
+void tst_DealStore::likelihood_data() {
+  QTest::addColumn<QVariant>("stored");     // KAKUDO as stored (invalid: Null)
+  QTest::addColumn<QVariant>("chosen");     // the list's entry (invalid: none)
+  QTest::addColumn<QString>("expected");    // KAKUDO, KAKUDO_OLD, KAKUDO_OLDYMD
+  QTest::newRow("B to A") << QVariant(3) << QVariant(4) << "4,3,20261214";
+  QTest::newRow("unchanged keeps the old ones") << QVariant(4) << QVariant(4) << "4,2,20261101";
+  QTest::newRow("- to C counts") << QVariant() << QVariant(2) << "2,0,20261214";
+  QTest::newRow("C to -") << QVariant(2) << QVariant(0) << "0,2,20261214";
+  QTest::newRow("empty list: Null, no change") << QVariant(3) << QVariant() << "-,2,20261101";
+}
+
+void tst_DealStore::likelihood() {
+  QFETCH(QVariant, stored);
+  QFETCH(QVariant, chosen);
+  QFETCH(QString, expected);
+  TestProgram p;
+  Db& db = p.connect();
+  addRows(db);
+  db.execute("UPDATE M_AK SET KAKUDO = ?, KAKUDO_OLD = 2, KAKUDO_OLDYMD = '20261101' WHERE AKNO = 1",
+             {stored.isValid() ? stored : nullInt()});
+  DealInput in = loaded(db, 1);
+  in.kakudo = chosen.isValid() ? std::optional<int>(chosen.toInt()) : std::nullopt;
+  DealStore(db).save(in, {}, kToday);
+  QCOMPARE(rows(db, "SELECT KAKUDO, KAKUDO_OLD, KAKUDO_OLDYMD FROM M_AK WHERE AKNO = 1").value(0), expected);
+}
+
+// Rows kept by their position in the grid; documents no row refers to go, other deals' stay.
+void tst_DealStore::listRowsAndTheirDocuments_data() {
+  QTest::addColumn<QList<int>>("keep");  // positions of the loaded rows the grid keeps
+  QTest::addColumn<QStringList>("list");
+  QTest::addColumn<QStringList>("documents");
+  QTest::newRow("middle of three removed") << QList<int>{0, 2} << QStringList{"1,1,1", "1,2,3"} << QStringList{"1", "3", "4"};
+  QTest::newRow("empty grid") << QList<int>{} << QStringList{} << QStringList{"4"};
+  QTest::newRow("reordered") << QList<int>{2, 0, 1} << QStringList{"1,1,3", "1,2,1", "1,3,2"} << QStringList{"1", "2", "3", "4"};
+}
+
+void tst_DealStore::listRowsAndTheirDocuments() {
+  QFETCH(QList<int>, keep);
+  QFETCH(QStringList, list);
+  QFETCH(QStringList, documents);
+  TestProgram p;
+  Db& db = p.connect();
+  addRows(db);
+  estimate(db, 1, 1, 1);
+  estimate(db, 1, 2, 2);
+  estimate(db, 1, 3, 3);
+  estimate(db, 3, 1, 4);
+  DealInput in = loaded(db, 1);
+  QList<DealGridRow> grid;
+  for (int i : keep) grid << in.rows[i];
+  in.rows = grid;
+  const DealSaveResult r = DealStore(db).save(in, {}, kToday);
+  QCOMPARE(rows(db, "SELECT AKNO, AKESSEQ, AKESNO FROM T_AKES WHERE AKNO = 1 ORDER BY AKESSEQ"), list);
+  QCOMPARE(rows(db, "SELECT AKESNO FROM T_AKES_D ORDER BY AKESNO"), documents);
+  QCOMPARE(rows(db, "SELECT DISTINCT AKESNO FROM T_AKESBR ORDER BY AKESNO"), documents);
+  QCOMPARE(rows(db, "SELECT AKNO, AKESSEQ, AKESNO FROM T_AKES WHERE AKNO = 3"), QStringList{"3,1,4"});
+  QCOMPARE(r.storedList.size(), keep.size());
+  // What the next save compares with is what is stored now.
+  QCOMPARE(DealStore(db).readEstimates(1).size(), keep.size());
+  for (int i = 0; i < keep.size(); ++i) QVERIFY(r.storedList[i].sameStored(DealStore(db).readEstimates(1)[i]));
+}
+
+void tst_DealStore::twoNewDocumentsGetConsecutiveNumbersInGridOrder() {
+  TestProgram p;
+  Db& db = p.connect();
+  addRows(db);
+  estimate(db, 1, 1, 1);
+  estimate(db, 3, 1, 4);  // the highest number belongs to another deal
+  DealInput in = loaded(db, 1);
+  EstimateCache cache = newDocument(-2, "二つ目");
+  const EstimateCache first = newDocument(-1, "一つ目");
+  cache.setHeader(-1, *first.header(-1));
+  cache.setLines(-1, first.lines(-1));
+  cache.setState(-1, EstimateState::New);
+  in.rows = {DealGridRow{"2026/12/14", "", "", "2", "-2"}, in.rows[0], DealGridRow{"2026/12/14", "", "", "2", "-1"}};
+  const EstimateCache before = cache;
+  const DealSaveResult r = DealStore(db).save(in, cache, kToday);
+  QCOMPARE(r.estimateNos, QStringList({"5", "1", "6"}));
+  QCOMPARE(rows(db, "SELECT AKESSEQ, AKESNO FROM T_AKES WHERE AKNO = 1 ORDER BY AKESSEQ"),
+           QStringList({"1,5", "2,1", "3,6"}));
+  QCOMPARE(rows(db, "SELECT AKESNO, NAME FROM T_AKESBR WHERE AKNO = 1 ORDER BY AKESNO, AKBRSEQ"),
+           QStringList({"1,品目", "1,品目", "5,二つ目", "6,一つ目"}));
+  QCOMPARE(r.cache.state(5), EstimateState::Stored);
+  QCOMPARE(r.cache.lines(6).value(1).name, "一つ目");
+  QCOMPARE(cache.state(-1), before.state(-1));  // the caller's cache is untouched
+}
+
+void tst_DealStore::listValues_data() {
+  QTest::addColumn<DealGridRow>("row");
+  QTest::addColumn<QString>("stored");  // AKESYMD, URIAGE, ARARI, AKESTNNO, AKESNO
+  QTest::newRow("typed") << DealGridRow{"2026/12/01", "1,500,000", "-250.5", "3", ""} << "20261201,1500000.0000,-250.5000,3,-";
+  QTest::newRow("not numbers") << DealGridRow{"2026/13/01", "abc", "", "x", "y"} << "-,-,-,-,-";
+  QTest::newRow("digits date") << DealGridRow{"20261130", "0", "0", "2.4", ""} << "20261130,0.0000,0.0000,2,-";
+}
+
+void tst_DealStore::listValues() {
+  QFETCH(DealGridRow, row);
+  QFETCH(QString, stored);
+  TestProgram p;
+  Db& db = p.connect();
+  addRows(db);
+  DealInput in = loaded(db, 1);
+  in.rows = {row};
+  DealStore(db).save(in, {}, kToday);
+  QCOMPARE(rows(db, "SELECT AKESYMD, CAST(URIAGE AS VARCHAR(30)), CAST(ARARI AS VARCHAR(30)), AKESTNNO, AKESNO "
+                    "FROM T_AKES WHERE AKNO = 1")
+               .value(0),
+           stored);
+}
+
+void tst_DealStore::deletedDealIsRevivedAndDeleteKeepsTheList() {
+  TestProgram p;
+  Db& db = p.connect();
+  addRows(db);
+  estimate(db, 2, 1, 1);
+  DealStore(db).save(loaded(db, 2), {}, kToday);
+  QCOMPARE(db.scalar("SELECT DEL_FLG FROM M_AK WHERE AKNO = 2").toInt(), 0);
+  DealStore(db).markDeleted(2);
+  QCOMPARE(db.scalar("SELECT DEL_FLG FROM M_AK WHERE AKNO = 2").toInt(), 1);
+  QCOMPARE(rows(db, "SELECT AKESSEQ, AKESNO FROM T_AKES WHERE AKNO = 2"), QStringList{"1,1"});
+  QCOMPARE(rows(db, "SELECT COUNT(*) FROM T_AKESBR WHERE AKNO = 2"), QStringList{"2"});
+}
+
+// A fault at any step leaves every table as it was, and the same save goes through once the
+// fault is gone.
+void tst_DealStore::faultRollsBackEverything_data() {
+  QTest::addColumn<QString>("trigger");
+  QTest::addColumn<bool>("newDeal");
+  QTest::newRow("document store") << "CREATE TRIGGER TR_FAULT FOR T_AKESBR BEFORE INSERT AS BEGIN "
+                                     "IF (NEW.NAME = '二つ目') THEN NEW.AKBRSEQ = 1/0; END"
+                                  << false;
+  QTest::newRow("list insert") << "CREATE TRIGGER TR_FAULT FOR T_AKES BEFORE INSERT AS BEGIN "
+                                  "IF (NEW.AKESSEQ = 2) THEN NEW.AKNO = 1/0; END"
+                               << true;
+  // Qt's driver forgets a transaction whose commit the database refused (its locks stay until
+  // the run ends), so the commit's failure is raised at the commit call itself.
+  QTest::newRow("commit") << "" << true;
+}
+
+void tst_DealStore::faultRollsBackEverything() {
+  QFETCH(QString, trigger);
+  QFETCH(bool, newDeal);
+  TestProgram p;
+  Db& db = p.connect();
+  addRows(db);
+  estimate(db, 1, 1, 1);
+  estimate(db, 1, 2, 2);
+  if (!trigger.isEmpty())
+    db.exec(trigger);
+  else
+    PNX_SetDealCommitFault([] { throw DbError("connection lost at commit"); });
+  DealInput in = newDeal ? DealInput{} : loaded(db, 1);
+  in.akname = "失敗する案件";
+  EstimateCache cache = newDocument(-1, "二つ目");
+  in.rows << DealGridRow{"2026/12/14", "100", "10", "2", "-1"} << DealGridRow{"2026/12/14", "200", "20", "2", ""};
+  const QString before = snapshot(db);
+  QVERIFY_THROWS_EXCEPTION(DbError, DealStore(db).save(in, cache, kToday));
+  QVERIFY(!db.inTransaction());
+  QCOMPARE(snapshot(db), before);
+  QCOMPARE(cache.state(-1), EstimateState::New);
+  if (!trigger.isEmpty()) db.exec("DROP TRIGGER TR_FAULT");
+  PNX_SetDealCommitFault({});
+  DealSaveResult r;
+  try {
+    r = DealStore(db).save(in, cache, kToday);
+  } catch (const std::exception& e) {
+    QFAIL(e.what());
+  }
+  QCOMPARE(r.akno, newDeal ? 9 : 1);
+  QCOMPARE(db.scalar("SELECT AKNAME FROM M_AK WHERE AKNO = ?", {r.akno}).toString(), "失敗する案件");
+  QCOMPARE(rows(db, "SELECT AKESSEQ, AKESNO FROM T_AKES WHERE AKNO = ? ORDER BY AKESSEQ", {r.akno}).size(),
+           in.rows.size());
+}
+
+void tst_DealStore::listChangedByAnotherUserIsRefused() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addRows(db);
+  estimate(db, 1, 1, 1);
+  DealInput mine = loaded(db, 1);
+  // Another user stores a new estimate of the same deal after this editor read the list.
+  std::unique_ptr<Db> other = p.otherConnection();
+  DealInput theirs = loaded(*other, 1);
+  theirs.rows << DealGridRow{"2026/12/14", "900", "90", "3", "-1"};
+  const DealSaveResult stored = DealStore(*other).save(theirs, newDocument(-1, "他のユーザ"), kToday);
+  QCOMPARE(stored.estimateNos.value(1), "2");
+  const QString before = snapshot(db);
+  mine.akname = "書き換え";
+  try {
+    DealStore(db).save(mine, {}, kToday);
+    QFAIL("the save went through");
+  } catch (const StoreRefusal& r) {
+    QCOMPARE(r.message(), QString::fromUtf8(kDealListChangedText));
+  }
+  QCOMPARE(snapshot(db), before);
+  QCOMPARE(rows(db, "SELECT NAME FROM T_AKESBR WHERE AKESNO = 2"), QStringList{"他のユーザ"});
+  // Read again, the list saves.
+  mine.loadedList = DealStore(db).readEstimates(1);
+  DealStore(db).save(mine, {}, kToday);
+  QCOMPARE(db.scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 1").toString(), "書き換え");
+}
+
+void tst_DealStore::twoUsersAddingDealsGetDifferentNumbers() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addRows(db);
+  const DbConfig cfg = p.ctx->ini.database;
+  constexpr int kSaves = 12;
+  QStringList errors[2];
+  auto worker = [&](int who) {
+    try {
+      Db mine(cfg);
+      mine.open();
+      for (int i = 0; i < kSaves; ++i) {
+        DealInput in;
+        in.akname = QStringLiteral("同時%1-%2").arg(who).arg(i);
+        in.rows << DealGridRow{"2026/12/14", "100", "10", "2", "-1"};
+        DealStore(mine).save(in, newDocument(-1, in.akname), kToday);
+      }
+    } catch (const std::exception& e) {
+      errors[who] << QString::fromUtf8(e.what());
+    }
+  };
+  std::thread a(worker, 0);
+  std::thread b(worker, 1);
+  a.join();
+  b.join();
+  QVERIFY2(errors[0].isEmpty(), qPrintable(errors[0].join("; ")));
+  QVERIFY2(errors[1].isEmpty(), qPrintable(errors[1].join("; ")));
+  QCOMPARE(db.scalar("SELECT COUNT(DISTINCT AKNO) FROM M_AK WHERE AKNAME LIKE '同時%'").toInt(), 2 * kSaves);
+  QCOMPARE(db.scalar("SELECT COUNT(DISTINCT AKESNO) FROM T_AKES_D").toInt(), 2 * kSaves);
+  // Each deal's row points at its own document.
+  QCOMPARE(db.scalar("SELECT COUNT(*) FROM T_AKES A JOIN T_AKES_D D ON D.AKESNO = A.AKESNO AND D.AKNO = A.AKNO "
+                     "JOIN T_AKESBR L ON L.AKESNO = D.AKESNO JOIN M_AK K ON K.AKNO = A.AKNO AND K.AKNAME = L.NAME")
+               .toInt(),
+           2 * kSaves);
+}
+
+// The planned next visit of a saved deal.
+void tst_DealStore::nextVisit_data() {
+  QTest::addColumn<int>("login");
+  QTest::addColumn<int>("staff");
+  QTest::addColumn<bool>("existing");  // an entry of that customer and deal already on that day
+  QTest::addColumn<QString>("outcome");  // "added", "nothing", or the refusal
+  QTest::addColumn<QStringList>("day");  // DRSEQ, CSNO, AKNO, NOTES of the staff member's day
+  const QString other = "1,1,0,朝会";
+  QTest::newRow("own day: added, renumbered") << kTaro << kTaro << false << "added"
+                                              << QStringList{"1,1,1,【営業予定】 次回訪問予定", "2,1,0,朝会"};
+  QTest::newRow("already there") << kTaro << kTaro << true << "nothing"
+                                 << QStringList{"1,1,0,朝会", "2,1,1,既存"};
+  QTest::newRow("administrator for another") << kAdmin << kTaro << false << "added"
+                                             << QStringList{"1,1,1,【営業予定】 次回訪問予定", "2,1,0,朝会"};
+  QTest::newRow("another's day, no right") << kHanako << kTaro << false << QString::fromUtf8(kNoEditRightText)
+                                           << QStringList{other};
+}
+
+void tst_DealStore::nextVisit() {
+  QFETCH(int, login);
+  QFETCH(int, staff);
+  QFETCH(bool, existing);
+  QFETCH(QString, outcome);
+  QFETCH(QStringList, day);
+  TestProgram p;
+  Db& db = p.connect();
+  addRows(db);
+  p.loginAs(login);
+  db.execute("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, CSNO, DVCTNO, DVNO, AKNO, NOTES) "
+             "VALUES (?, '20261220', 1, '0900', '1000', 1, 0, 0, 0, '朝会')",
+             {staff});
+  if (existing)
+    db.execute("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, CSNO, DVCTNO, DVNO, AKNO, NOTES) "
+               "VALUES (?, '20261220', 2, '1300', 1, 0, 0, 1, '既存')",
+               {staff});
+  QString got;
+  try {
+    got = PNX_BookNextVisit(*p.ctx, staff, "20261220", 1, 1) ? "added" : "nothing";
+  } catch (const StoreRefusal& r) {
+    got = r.message();
+  }
+  QCOMPARE(got, outcome);
+  QCOMPARE(rows(db, "SELECT DRSEQ, CSNO, AKNO, NOTES FROM T_DR WHERE TNNO = ? AND DRYMD = '20261220' ORDER BY DRSEQ",
+                {staff}),
+           day);
+  // Booked again with the entry still there: nothing more.
+  if (got == "added") {
+    QVERIFY(!PNX_BookNextVisit(*p.ctx, staff, "20261220", 1, 1));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM T_DR WHERE TNNO = ?", {staff}).toInt(), 2);
+  }
+}
+
+QTEST_GUILESS_MAIN(tst_DealStore)
+#include "tst_DealStore.moc"

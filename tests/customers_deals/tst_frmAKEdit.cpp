@@ -1,0 +1,537 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QTimer>
+
+#include "ScreenFixture.h"
+#include "core/Colors.h"
+#include "core/Exclusive.h"
+#include "customers_deals/DealStore.h"
+#include "customers_deals/OptionalDateEdit.h"
+#include "customers_deals/frmAKEdit.h"
+#include "estimates/EstimateSeams.h"
+#include "shell/ComboFill.h"
+
+using namespace csfix;
+
+namespace {
+
+const QString kLog = QStringLiteral("【追加】案件No : ");
+
+void estimate(Db& db, int akno, int seq, int akesno, const QString& uriage, const QString& arari, int tnno = kTaro) {
+  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO, AKESNO) VALUES (?, ?, '20261201', ?, ?, ?, ?)",
+             {akno, seq, uriage, arari, tnno, akesno > 0 ? QVariant(akesno) : nullInt()});
+  if (akesno <= 0) return;
+  db.execute("INSERT INTO T_AKES_D (AKESNO, AKNO, CSNO, CSNAME, TAX, LEASE) VALUES (?, ?, 1, '株式会社エービーシー', 1, 0)",
+             {akesno, akno});
+  db.execute("INSERT INTO T_AKESBR (AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, COST) "
+             "VALUES (?, ?, 1, 1, 'サーバ機', 1, '台', 500, 500, 600, 400)",
+             {akesno, akno});
+}
+
+QStringList rows(Db& db, const QString& sql, const QVariantList& params = {}) {
+  QStringList out;
+  QSqlQuery q = db.exec(sql, params);
+  while (q.next()) {
+    QStringList cells;
+    for (int i = 0; i < q.record().count(); ++i) cells << (q.value(i).isNull() ? "-" : q.value(i).toString());
+    out << cells.join(",");
+  }
+  return out;
+}
+
+QStringList gridColumn(frmAKEdit& d, int col) {
+  QStringList out;
+  for (int r = 1; r <= d.spdList->maxRows(); ++r) out << d.spdList->text(col, r);
+  return out;
+}
+
+struct Env {
+  TestProgram p;
+  explicit Env(int login = kTaro, bool fixture = true) {
+    Db& db = p.connect();
+    if (fixture) addRows(db);
+    p.loginAs(login);
+    settings(p, 1);
+    PNX_LoadColors(*p.ctx);
+  }
+  ~Env() {
+    PNX_SetEstimateSheetOpener({});
+    PNX_SetEstimateWorkbookStarter({});
+    PNX_SetDealCommitFault({});
+  }
+  Db& db() { return p.ctx->db(); }
+  // Opens the editor as EntryPickers::editDeal does and runs `work` while it is shown.
+  std::optional<EntryPick> edit(const EntryPickRequest& r, const std::function<void(frmAKEdit&)>& work,
+                                EntryEditOutcome* outcome = nullptr) {
+    p.dialogs.expectDialog([&](QDialog& d) { work(static_cast<frmAKEdit&>(d)); });
+    return PNX_EditDeal(*p.ctx, nullptr, r, outcome);
+  }
+  std::optional<EntryPick> edit(int akno, const std::function<void(frmAKEdit&)>& work,
+                                EntryEditOutcome* outcome = nullptr) {
+    EntryPickRequest r;
+    r.ankenNo = akno;
+    return edit(r, work, outcome);
+  }
+};
+
+// The user's tick of a check-box cell.
+void tick(frmAKEdit& d, int row, bool on) {
+  d.spdList->setValue(1, row, on ? 1 : 0);
+  emit d.spdList->buttonClicked(1, row, on ? 1 : 0);
+}
+
+}  // namespace
+
+class tst_frmAKEdit : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { programLook(); }
+  void newDealFromTheEntryEditor();
+  void firstDealGetsOne();
+  void listLoadsInOrderWithItsTick();
+  void leaveCellRate_data();
+  void leaveCellRate();
+  void rowCommandsAndTheirRefusals();
+  void estimateSheetRoundTrip();
+  void blankNameIsRefusedAndTheLockReleased();
+  void lockHeldElsewhereRefusesTheSave_data() { TestProgram::addModeRows(); }
+  void lockHeldElsewhereRefusesTheSave();
+  void listChangedElsewhereIsReadAgain();
+  void excelInitReadsTheListAgainOnYes();
+  void faultLeavesANewDealNew();
+  void staffTheListsCannotShowIsKept();
+  void nextVisit_data();
+  void nextVisit();
+  void deleteAsksAndKeepsTheList();
+  void picture();
+};
+
+void tst_frmAKEdit::newDealFromTheEntryEditor() {
+  Env env;
+  EntryPickRequest r;
+  r.bumonNo = 1;
+  r.tantoNo = kHanako;
+  r.customerNo = 3;
+  r.customerName = "O'Reilly商会";
+  env.edit(r, [&](frmAKEdit& d) {
+    QCOMPARE(d.windowTitle(), "案件編集");
+    QCOMPARE(d.cmdUpdate->text(), "追加");
+    QVERIFY(!d.cmdDelete->isEnabled());
+    QCOMPARE(d.txtCustomer->text(), "O'Reilly商会");
+    QCOMPARE(d.cmbBumon->currentText(), "営業部");
+    QCOMPARE(d.cmbTanto->currentText(), "営業 花子");
+    QCOMPARE(d.cmbKakudo->currentText(), "-");
+    QCOMPARE(d.spdList->maxRows(), 0);
+    for (OptionalDateEdit* dtp : {d.dtpJCYM, d.dtpURYM, d.dtpLVYMD, d.dtpNVYMD, d.dtpDLYMD}) QVERIFY(!dtp->hasValue());
+    // No estimate screen registered: their commands are off.
+    QVERIFY(!d.mnuAKEditES->isEnabled());
+    QVERIFY(!d.mnuAKEditBoot->isEnabled());
+    // The name is held to the column's length.
+    d.txtAKName->setFocus();
+    d.txtAKName->insert(QString(120, u'案'));
+    QCOMPARE(d.txtAKName->text().size(), 100);
+  });
+}
+
+void tst_frmAKEdit::firstDealGetsOne() {
+  Env env(kAdmin, false);
+  env.p.presenter.expect("案件情報を追加しました。");
+  EntryEditOutcome outcome = EntryEditOutcome::None;
+  const std::optional<EntryPick> saved = env.edit(0, [&](frmAKEdit& d) {
+    d.txtAKName->setText("最初の案件");
+    d.cmdUpdate->click();
+    QVERIFY(!d.isVisible());
+  }, &outcome);
+  QVERIFY(saved);
+  QCOMPARE(saved->number, 1);
+  QCOMPARE(saved->name, "最初の案件");
+  QCOMPARE(outcome, EntryEditOutcome::Saved);
+  QVERIFY(env.p.logLines().join("\n").contains(kLog + "1"));
+  QCOMPARE(rows(env.db(), "SELECT AKNO, AKNAME, TNNO, CSNO, KAKUDO, NVYMD, DEL_FLG FROM M_AK"),
+           QStringList{"1,最初の案件,-,-,0,-,0"});
+  QCOMPARE(lockRows(env.db()), QStringList());
+}
+
+void tst_frmAKEdit::listLoadsInOrderWithItsTick() {
+  Env env;
+  Db& db = env.db();
+  estimate(db, 1, 3, 0, "3000", "300");
+  estimate(db, 1, 1, 11, "1000", "250");
+  estimate(db, 1, 2, 12, "2000", "500", kRetired);
+  db.execute("UPDATE M_AK SET AKESSEQ = 2 WHERE AKNO = 1");
+  env.edit(1, [&](frmAKEdit& d) {
+    QCOMPARE(d.cmdUpdate->text(), "更新");
+    QCOMPARE(d.txtAKName->text(), "システム更新");
+    QCOMPARE(d.dtpJCYM->valueText(), "202612");
+    QCOMPARE(d.dtpURYM->valueText(), "202701");
+    QCOMPARE(d.dtpLVYMD->valueText(), "20261201");
+    QVERIFY(!d.dtpNVYMD->hasValue());
+    QCOMPARE(d.cmbKakudo->currentText(), "A");
+    QCOMPARE(gridColumn(d, 8), QStringList({"1", "2", "3"}));
+    QCOMPARE(gridColumn(d, 1), QStringList({"0", "1", "0"}));
+    QCOMPARE(gridColumn(d, 2), QStringList({"2026/12/01", "2026/12/01", "2026/12/01"}));
+    QCOMPARE(gridColumn(d, 3), QStringList({"1000", "2000", "3000"}));
+    QCOMPARE(gridColumn(d, 5), QStringList({"25", "25", "10"}));
+    QCOMPARE(gridColumn(d, 6), QStringList({"営業 太郎", "退職 四郎", "営業 太郎"}));
+    QCOMPARE(gridColumn(d, 9), QStringList({"11", "12", ""}));
+    QCOMPARE(d.lblAKESSEQ->text(), "2");
+    tick(d, 3, true);
+    QCOMPARE(gridColumn(d, 1), QStringList({"0", "0", "1"}));
+    QCOMPARE(d.lblAKESSEQ->text(), "3");
+    tick(d, 3, false);
+    QCOMPARE(d.lblAKESSEQ->text(), "");
+    tick(d, 1, true);
+    // Removing the ticked last row of one leaves an empty label.
+    d.spdList->setActiveCell(2, 1);
+    d.mnuAKEditDel->trigger();
+    QCOMPARE(gridColumn(d, 8), QStringList({"2", "3"}));
+    QCOMPARE(d.lblAKESSEQ->text(), "");
+    d.reject();
+  });
+}
+
+void tst_frmAKEdit::leaveCellRate_data() {
+  QTest::addColumn<QString>("uriage");
+  QTest::addColumn<QString>("arari");
+  QTest::addColumn<QString>("rate");
+  QTest::newRow("1000/250") << "1000" << "250" << "25";
+  QTest::newRow("no sales") << "" << "250" << "0";
+  QTest::newRow("both empty") << "" << "" << "";
+  QTest::newRow("a third") << "3000" << "1000" << "33.3333";
+  QTest::newRow("loss") << "1,000" << "-125" << "-12.5";
+  QTest::newRow("not numbers") << "abc" << "x" << "";
+}
+
+void tst_frmAKEdit::leaveCellRate() {
+  QFETCH(QString, uriage);
+  QFETCH(QString, arari);
+  QFETCH(QString, rate);
+  Env env;
+  env.edit(8, [&](frmAKEdit& d) {
+    d.mnuAKEditAdd->trigger();
+    QCOMPARE(d.spdList->maxRows(), 1);
+    QCOMPARE(d.spdList->text(2, 1), "2026/12/14");
+    QCOMPARE(d.spdList->text(6, 1), "営業 太郎");
+    QCOMPARE(d.spdList->text(7, 1), QString::number(kTaro));
+    d.spdList->setText(5, 1, "99");
+    d.spdList->setText(3, 1, uriage);
+    d.spdList->setText(4, 1, arari);
+    d.spdList->setActiveCell(3, 1);
+    d.spdList->setActiveCell(6, 1);  // leaves column 3
+    QCOMPARE(d.spdList->text(5, 1), rate);
+    d.reject();
+  });
+}
+
+void tst_frmAKEdit::rowCommandsAndTheirRefusals() {
+  Env env;
+  int sheets = 0, boots = 0;
+  PNX_SetEstimateSheetOpener([&](RunContext&, DealEstimateHost&, const EstimateSheetRequest&) {
+    ++sheets;
+    return EstimateSheetResult{};
+  });
+  PNX_SetEstimateWorkbookStarter([&](RunContext&, DealEstimateHost& host) {
+    ++boots;
+    QCOMPARE(host.activeRow(), 1);
+  });
+  env.edit(0, [&](frmAKEdit& d) {
+    QVERIFY(d.mnuAKEditES->isEnabled());
+    QVERIFY(d.mnuAKEditBoot->isEnabled());
+    for (QAction* a : {d.mnuAKEditES, d.mnuAKEditBoot}) {
+      env.p.presenter.expect("対象行がありません。");
+      a->trigger();
+    }
+    d.mnuAKEditAdd->trigger();
+    d.spdList->setCurrentIndex(QModelIndex());  // no cell active
+    QCOMPARE(d.spdList->activeRow(), 0);
+    for (QAction* a : {d.mnuAKEditES, d.mnuAKEditBoot}) {
+      env.p.presenter.expect("有効行を選択してください。");
+      a->trigger();
+    }
+    d.spdList->setActiveCell(2, 1);
+    d.mnuAKEditBoot->trigger();
+    QCOMPARE(boots, 1);
+    // The sheet wants a deal name first, then a customer, whatever the other holds.
+    env.p.presenter.expect("案件名を入力してください。");
+    d.mnuAKEditES->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(env.p.presenter.pending(), 0, 5000);
+    d.txtAKName->setText("新しい案件");
+    env.p.presenter.expect("顧客を選択してください。");
+    d.mnuAKEditES->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(env.p.presenter.pending(), 0, 5000);
+    QCOMPARE(sheets, 0);
+    d.reject();
+  });
+}
+
+// 見積書 on a new row: the sheet gets the row's facts, its totals and key come back into the
+// row, and the save stores the new document under its number.
+void tst_frmAKEdit::estimateSheetRoundTrip() {
+  Env env;
+  Db& db = env.db();
+  estimate(db, 1, 1, 1, "1000", "250");
+  EstimateSheetRequest seen;
+  PNX_SetEstimateSheetOpener([&](RunContext&, DealEstimateHost& host, const EstimateSheetRequest& req) {
+    seen = req;
+    EstimateCache& cache = host.estimateCache();
+    const int key = cache.newTemporaryKey();
+    EstimateHeader h;
+    h.csno = host.customerNo();
+    h.csName = host.customerName();
+    cache.setHeader(key, h);
+    cache.setLine(key, 1, EstimateLine{"保守", "1", "式", "50000", "50000", "60000", "30000", ""});
+    cache.setState(key, EstimateState::New);
+    return EstimateSheetResult{50000 * kCurrencyScale, 20000 * kCurrencyScale, 40 * kCurrencyScale, key};
+  });
+  env.p.presenter.expect("案件情報を更新しました。");
+  env.edit(1, [&](frmAKEdit& d) {
+    d.mnuAKEditAdd->trigger();
+    d.spdList->setActiveCell(2, 2);
+    d.mnuAKEditES->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(d.spdList->text(9, 2), QString("-1"), 5000);
+    QCOMPARE(seen.akesno, 0);
+    QCOMPARE(seen.akno, 1);
+    QCOMPARE(seen.akName, "システム更新");
+    QCOMPARE(seen.csName, "株式会社エービーシー");
+    QCOMPARE(seen.tnName, "営業 太郎");
+    QCOMPARE(d.spdList->text(3, 2), "50000");
+    QCOMPARE(d.spdList->text(4, 2), "20000");
+    QCOMPARE(d.spdList->text(5, 2), "40");
+    QCOMPARE(d.activeEstimateNo(), std::optional<int>(-1));
+    QCOMPARE(d.saveWithoutClosing(), DealSaveOutcome::Saved);
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.spdList->text(9, 2), "2");
+    QCOMPARE(d.activeEstimateNo(), std::optional<int>(2));
+    // A stored document is loaded into the cache before the sheet opens.
+    d.spdList->setActiveCell(2, 1);
+    d.mnuAKEditES->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.akesno, 1, 5000);
+    QVERIFY(d.estimateCache().hasHeader(1));
+    QCOMPARE(d.estimateCache().lines(1).value(1).name, "サーバ機");
+    d.reject();
+  });
+  QCOMPARE(rows(db, "SELECT AKESSEQ, AKESNO, CAST(URIAGE AS VARCHAR(30)) FROM T_AKES WHERE AKNO = 1 ORDER BY AKESSEQ"),
+           QStringList({"1,1,1000.0000", "2,2,50000.0000"}));
+  QCOMPARE(rows(db, "SELECT NAME, UNIT_PRICE FROM T_AKESBR WHERE AKESNO = 2"), QStringList{"保守,50000"});
+}
+
+void tst_frmAKEdit::blankNameIsRefusedAndTheLockReleased() {
+  Env env;
+  env.p.presenter.expect("案件名を入力してください。");
+  env.edit(1, [&](frmAKEdit& d) {
+    d.txtAKName->setText("   ");
+    d.cmdUpdate->click();
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.focusWidget(), d.txtAKName);
+    d.reject();
+  });
+  QCOMPARE(env.db().scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 1").toString(), "システム更新");
+  QCOMPARE(lockRows(env.db()), QStringList());
+}
+
+void tst_frmAKEdit::lockHeldElsewhereRefusesTheSave() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  addRows(p.connect());
+  p.loginAs(kTaro);
+  settings(p, 1);
+  p.otherConnection()->execute("INSERT INTO T_HAITA (EXTNNO, DISPNO, WRTNNO) VALUES (?, ?, 0)", {kHanako, DispNo::Deal});
+  p.presenter.expect("他のユーザが当画面を編集中です。");
+  p.dialogs.expectDialog([&](QDialog& dlg) {
+    auto& d = static_cast<frmAKEdit&>(dlg);
+    d.txtAKName->setText("書き換え");
+    d.cmdUpdate->click();
+    QVERIFY(d.isVisible());
+    d.reject();
+  });
+  EntryPickRequest r;
+  r.ankenNo = 1;
+  QVERIFY(!PNX_EditDeal(*p.ctx, nullptr, r));
+  QCOMPARE(p.ctx->db().scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 1").toString(), "システム更新");
+  QCOMPARE(lockRows(p.ctx->db()), QStringList{QString("%1,0,4").arg(kHanako)});
+}
+
+void tst_frmAKEdit::listChangedElsewhereIsReadAgain() {
+  Env env;
+  estimate(env.db(), 1, 1, 1, "1000", "250");
+  env.p.presenter.expect("他のユーザまたはExcelからの取込で更新されました");
+  env.edit(1, [&](frmAKEdit& d) {
+    // The workbook's hand-back replaces the row meanwhile, without a document.
+    env.p.otherConnection()->execute("UPDATE T_AKES SET URIAGE = 1200, AKESNO = NULL WHERE AKNO = 1");
+    d.txtAKName->setText("書き換え");
+    d.spdList->setText(3, 1, "999");
+    d.cmdUpdate->click();
+    QVERIFY(d.isVisible());
+    QCOMPARE(gridColumn(d, 3), QStringList{"1200"});
+    QCOMPARE(gridColumn(d, 9), QStringList{""});
+    // Read again, it saves; the document no row refers to goes.
+    env.p.presenter.expect("案件情報を更新しました。");
+    d.cmdUpdate->click();
+    QVERIFY(!d.isVisible());
+  });
+  QCOMPARE(env.db().scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 1").toString(), "書き換え");
+  QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM T_AKES_D WHERE AKNO = 1").toInt(), 0);
+}
+
+// The workbook's hand-back reaches the open editor through the seam.
+void tst_frmAKEdit::excelInitReadsTheListAgainOnYes() {
+  Env env;
+  estimate(env.db(), 1, 1, 1, "1000", "250");
+  env.edit(1, [&](frmAKEdit& d) {
+    QCOMPARE(PNX_OpenDealEstimateHost(), static_cast<DealEstimateHost*>(&d));
+    env.db().execute("UPDATE T_AKES SET URIAGE = 2000, ARARI = 500, AKESNO = NULL WHERE AKNO = 1");
+    env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::No);
+    PNX_OpenDealEstimateHost()->excelInit();
+    QCOMPARE(gridColumn(d, 3), QStringList{"1000"});
+    env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
+    PNX_OpenDealEstimateHost()->excelInit();
+    QCOMPARE(gridColumn(d, 3), QStringList{"2000"});
+    QCOMPARE(gridColumn(d, 9), QStringList{""});
+    // What was read again is what the save compares with.
+    env.p.presenter.expect("案件情報を更新しました。");
+    QCOMPARE(d.saveWithoutClosing(), DealSaveOutcome::Saved);
+    d.reject();
+  });
+  QCOMPARE(PNX_OpenDealEstimateHost(), nullptr);
+}
+
+void tst_frmAKEdit::faultLeavesANewDealNew() {
+  Env env;
+  PNX_SetDealCommitFault([] { throw DbError("connection lost at commit"); });
+  env.p.presenter.expect("予期しないエラーが発生しました。");
+  env.edit(0, [&](frmAKEdit& d) {
+    d.txtAKName->setText("新規案件");
+    d.mnuAKEditAdd->trigger();
+    d.spdList->setText(9, 1, "-1");
+    EstimateHeader h;
+    d.estimateCache().setHeader(-1, h);
+    d.estimateCache().setState(-1, EstimateState::New);
+    d.cmdUpdate->click();
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.getAKNO(), 0);
+    QCOMPARE(d.cmdUpdate->text(), "追加");
+    QCOMPARE(d.spdList->text(9, 1), "-1");
+    QCOMPARE(d.estimateCache().state(-1), EstimateState::New);
+    QCOMPARE(lockRows(env.db()), QStringList());
+    PNX_SetDealCommitFault({});
+    env.p.run.endedAbruptly = false;
+    env.p.presenter.expect("案件情報を追加しました。");
+    d.cmdUpdate->click();
+    QVERIFY(!d.isVisible());
+  });
+  QCOMPARE(rows(env.db(), "SELECT AKNO, AKESSEQ, AKESNO FROM T_AKES"), QStringList{"9,1,1"});
+}
+
+void tst_frmAKEdit::staffTheListsCannotShowIsKept() {
+  Env env;
+  Db& db = env.db();
+  db.execute("UPDATE M_AK SET TNNO = ? WHERE AKNO = 1", {kRetired});
+  db.execute("UPDATE M_AK SET TNNO = ? WHERE AKNO = 3", {kOsaka});
+  for (int akno : {1, 3}) {
+    env.p.presenter.expect("案件情報を更新しました。");
+    env.edit(akno, [&](frmAKEdit& d) {
+      QCOMPARE(d.cmbTanto->currentText(), QString());
+      d.cmdUpdate->click();
+    });
+  }
+  QCOMPARE(rows(db, "SELECT TNNO FROM M_AK WHERE AKNO IN (1, 3) ORDER BY AKNO"),
+           QStringList({QString::number(kRetired), QString::number(kOsaka)}));
+  // Chosen in the lists, the staff member changes.
+  env.p.presenter.expect("案件情報を更新しました。");
+  env.edit(1, [&](frmAKEdit& d) {
+    PNX_ComboBoxSelect(d.cmbBumon, 1);
+    PNX_ComboBoxSelect(d.cmbTanto, kHanako);
+    d.cmdUpdate->click();
+  });
+  QCOMPARE(db.scalar("SELECT TNNO FROM M_AK WHERE AKNO = 1").toInt(), kHanako);
+}
+
+// The planned next visit a save books.
+void tst_frmAKEdit::nextVisit_data() {
+  QTest::addColumn<int>("login");
+  QTest::addColumn<int>("staff");  // 0: none chosen
+  QTest::addColumn<QString>("nvymd");  // empty: the picker cleared
+  QTest::addColumn<QStringList>("messages");
+  QTest::addColumn<int>("entries");  // T_DR rows of deal 8 afterwards
+  QTest::newRow("own, a date") << kTaro << kTaro << "20261220" << QStringList{"案件情報を更新しました。"} << 1;
+  QTest::newRow("cleared") << kTaro << kTaro << "" << QStringList{"案件情報を更新しました。"} << 0;
+  QTest::newRow("no staff member") << kTaro << 0 << "20261220" << QStringList{"案件情報を更新しました。"} << 0;
+  QTest::newRow("another's day, no right")
+      << kHanako << kTaro << "20261220"
+      << QStringList{"次回訪問予定を登録できませんでした。", "案件情報を更新しました。"} << 0;
+}
+
+void tst_frmAKEdit::nextVisit() {
+  QFETCH(int, login);
+  QFETCH(int, staff);
+  QFETCH(QString, nvymd);
+  QFETCH(QStringList, messages);
+  QFETCH(int, entries);
+  Env env(login);
+  for (const QString& m : messages) env.p.presenter.expect(m);
+  env.edit(8, [&](frmAKEdit& d) {
+    PNX_ComboBoxSelect(d.cmbBumon, 1);
+    PNX_ComboBoxSelect(d.cmbTanto, staff);
+    if (!nvymd.isEmpty()) {
+      d.dtpNVYMD->setDate(QDate::fromString(nvymd, "yyyyMMdd"));
+      d.dtpNVYMD->setHasValue(true);
+    }
+    d.cmdUpdate->click();
+    QVERIFY(!d.isVisible());
+  });
+  QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM T_DR WHERE AKNO = 8").toInt(), entries);
+  QCOMPARE(rows(env.db(), "SELECT NVYMD FROM M_AK WHERE AKNO = 8"), QStringList{nvymd.isEmpty() ? "-" : nvymd});
+  if (entries)
+    QCOMPARE(rows(env.db(), "SELECT TNNO, DRYMD, DRSEQ, CSNO, NOTES FROM T_DR WHERE AKNO = 8"),
+             QStringList{QString("%1,20261220,1,2,【営業予定】 次回訪問予定").arg(staff)});
+}
+
+void tst_frmAKEdit::deleteAsksAndKeepsTheList() {
+  Env env;
+  estimate(env.db(), 1, 1, 1, "1000", "250");
+  env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::No);
+  env.edit(1, [&](frmAKEdit& d) {
+    d.cmdDelete->click();
+    QVERIFY(d.isVisible());
+    d.reject();
+  });
+  QCOMPARE(lockRows(env.db()), QStringList());
+  env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes).expect("案件情報を削除しました。");
+  EntryEditOutcome outcome = EntryEditOutcome::None;
+  QVERIFY(!env.edit(1, [&](frmAKEdit& d) { d.cmdDelete->click(); }, &outcome));
+  QCOMPARE(outcome, EntryEditOutcome::Deleted);
+  QCOMPARE(rows(env.db(), "SELECT DEL_FLG FROM M_AK WHERE AKNO = 1"), QStringList{"1"});
+  QCOMPARE(rows(env.db(), "SELECT AKESSEQ, AKESNO FROM T_AKES WHERE AKNO = 1"), QStringList{"1,1"});
+  // A deleted deal opens with its delete button off.
+  env.edit(1, [&](frmAKEdit& d) {
+    QVERIFY(!d.cmdDelete->isEnabled());
+    d.reject();
+  });
+}
+
+void tst_frmAKEdit::picture() {
+  Env env;
+  Db& db = env.db();
+  estimate(db, 1, 1, 1, "1250000", "312500");
+  estimate(db, 1, 2, 2, "980000", "196000", kHanako);
+  estimate(db, 1, 3, 0, "1500000", "420000");
+  db.execute("UPDATE M_AK SET AKESSEQ = 2, KAKUDO_OLD = 3, NVYMD = '20261222', DLYMD = '20270115' WHERE AKNO = 1");
+  PNX_SetEstimateSheetOpener([](RunContext&, DealEstimateHost&, const EstimateSheetRequest&) { return EstimateSheetResult{}; });
+  env.edit(1, [&](frmAKEdit& d) {
+    d.spdList->setActiveCell(3, 2);
+    const QString path = testOutputPath("frmAKEdit.png");
+    QVERIFY(d.grab().save(path));
+    qInfo("%s", qPrintable(path));
+    d.reject();
+  });
+}
+
+QTEST_MAIN(tst_frmAKEdit)
+#include "tst_frmAKEdit.moc"

@@ -1,0 +1,278 @@
+#include <QSqlQuery>
+#include <QTest>
+
+#include "TestProgram.h"
+#include "estimates/EstimateCache.h"
+#include "estimates/EstimateStore.h"
+
+namespace {
+
+void document(Db& db, int akesno, int akno, const QString& csName, int lines) {
+  db.execute("INSERT INTO T_AKES_D (AKESNO, AKNO, CSNO, CSNAME, PAYMENT, PRINTYMD, TAX, LEASE, LEASE_RATE, NOTES) "
+             "VALUES (?, ?, 1, ?, '現金', '20261201', 1, 0, 8.5, ?)",
+             {akesno, akno, csName, QStringLiteral("一行目\r\n二行目")});
+  for (int i = 1; i <= lines; ++i)
+    db.execute("INSERT INTO T_AKESBR (AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, "
+               "COST, FIELDS) VALUES (?, ?, ?, 1, ?, 1.25, '台', 1000, 1250, 1200, 800, '0~0~0')",
+               {akesno, akno, i, QStringLiteral("品目%1").arg(i)});
+}
+
+int count(Db& db, const QString& sql, const QVariantList& params = {}) { return db.scalar(sql, params).toInt(); }
+
+EstimateHeader header(const QString& csName) {
+  EstimateHeader h;
+  h.csno = 1;
+  h.csName = csName;
+  return h;
+}
+
+EstimateLine line(const QString& name, const QString& amount = "1", const QString& price = "100") {
+  return EstimateLine{name, amount, "個", price, price, price, "50", "0~0~0"};
+}
+
+}  // namespace
+
+class tst_EstimateStore : public QObject {
+  Q_OBJECT
+ private slots:
+  void secondLoadKeepsTheFirstEdits();
+  void missingHeaderStillLoadsItsLines();
+  void newDocumentTakesTheNextNumberAndIsRekeyed();
+  void values_data();
+  void values();
+  void rewriteReplacesHeaderAndLines();
+  void separatorsAndQuotesRoundTrip();
+  void everyCachedLineIsStored();
+  void unreferencedDocumentsOfTheDealGo_data();
+  void unreferencedDocumentsOfTheDealGo();
+};
+
+void tst_EstimateStore::secondLoadKeepsTheFirstEdits() {
+  TestProgram p;
+  Db& db = p.connect();
+  document(db, 3, 1, "顧客A", 2);
+  EstimateCache cache;
+  mdlReport_ES_GetES(db, cache, 1, 3);
+  QVERIFY(cache.hasHeader(3));
+  QCOMPARE(cache.state(3), EstimateState::Stored);
+  QCOMPARE(cache.header(3)->csName, "顧客A");
+  QCOMPARE(cache.header(3)->printYmd, "20261201");
+  QVERIFY(cache.header(3)->tax);
+  QCOMPARE(cache.header(3)->leaseRate, "8.5");
+  QCOMPARE(cache.header(3)->notes, "一行目\r\n二行目");
+  QCOMPARE(cache.lines(3).size(), 2);
+  QCOMPARE(cache.lines(3).value(2), (EstimateLine{"品目2", "1.25", "台", "1000", "1250", "1200", "800", "0~0~0"}));
+
+  EstimateHeader edited = *cache.header(3);
+  edited.csName = "書き換えた";
+  cache.setHeader(3, edited);
+  cache.setLine(3, 1, line("書き換えた行"));
+  mdlReport_ES_GetES(db, cache, 1, 3);
+  QCOMPARE(cache.header(3)->csName, "書き換えた");
+  QCOMPARE(cache.lines(3).value(1).name, "書き換えた行");
+}
+
+void tst_EstimateStore::missingHeaderStillLoadsItsLines() {
+  TestProgram p;
+  Db& db = p.connect();
+  document(db, 3, 1, "顧客A", 2);
+  db.execute("DELETE FROM T_AKES_D");
+  EstimateCache cache;
+  mdlReport_ES_GetES(db, cache, 1, 3);
+  QVERIFY(!cache.hasHeader(3));
+  QVERIFY(!cache.state(3));
+  QCOMPARE(cache.lines(3).size(), 2);
+  // Another deal's number is not this deal's document.
+  EstimateCache other;
+  mdlReport_ES_GetES(db, other, 2, 3);
+  QVERIFY(!other.contains(3));
+}
+
+void tst_EstimateStore::newDocumentTakesTheNextNumberAndIsRekeyed() {
+  TestProgram p;
+  Db& db = p.connect();
+  document(db, 5, 9, "別の案件", 0);  // numbers are unique over all deals
+  EstimateCache cache;
+  cache.setHeader(-1, header("新規"));
+  cache.setLines(-1, {{1, line("A")}, {2, line("B")}});
+  cache.setState(-1, EstimateState::New);
+  {
+    Transaction tx(db);
+    QCOMPARE(mdlReport_ES_GetData(db, cache, 1, -1), 6);
+    tx.commit();
+  }
+  QCOMPARE(cache.state(-1), EstimateState::Stored);
+  QCOMPARE(cache.state(6), EstimateState::Stored);
+  QCOMPARE(cache.header(6)->csName, "新規");
+  QCOMPARE(cache.lines(6), cache.lines(-1));
+  QCOMPARE(count(db, "SELECT COUNT(*) FROM T_AKES_D WHERE AKESNO = 6 AND AKNO = 1"), 1);
+  QCOMPARE(count(db, "SELECT COUNT(*) FROM T_AKESBR WHERE AKESNO = 6 AND AKNO = 1 AND CSNO = 1"), 2);
+  // A key without a state is left alone.
+  Transaction tx(db);
+  QCOMPARE(mdlReport_ES_GetData(db, cache, 1, 42), 42);
+  QCOMPARE(count(db, "SELECT COUNT(*) FROM T_AKES_D"), 2);
+}
+
+// What a typed value becomes in its column.
+void tst_EstimateStore::values_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("column");
+  QTest::addColumn<QVariant>("stored");  // invalid: Null
+  const QVariant null;
+  QTest::newRow("empty text → NULL") << "payment" << "" << "D.PAYMENT" << null;
+  QTest::newRow("blank text → NULL") << "payment" << "   " << "D.PAYMENT" << null;
+  QTest::newRow("text trimmed") << "payment" << " 月末締め " << "D.PAYMENT" << QVariant("月末締め");
+  QTest::newRow("rate abc → NULL") << "leaseRate" << "abc" << "D.LEASE_RATE" << null;
+  QTest::newRow("rate 8.5") << "leaseRate" << "8.5" << "D.LEASE_RATE" << QVariant(8.5);
+  QTest::newRow("contract rate 1.2345") << "ctLeaseRate" << "1.2345" << "D.CTLEASE_RATE" << QVariant(1.2345);
+  QTest::newRow("print date 8 digits") << "printYmd" << "20261130" << "D.PRINTYMD" << QVariant("20261130");
+  QTest::newRow("print date invalid → NULL") << "printYmd" << "20261131" << "D.PRINTYMD" << null;
+  QTest::newRow("print date short → NULL") << "printYmd" << "2026113" << "D.PRINTYMD" << null;
+  QTest::newRow("unit price 1234.5 → 1235") << "unitPrice" << "1234.5" << "L.UNIT_PRICE" << QVariant(1235);
+  QTest::newRow("unit price 1234.4 → 1234") << "unitPrice" << "1234.4" << "L.UNIT_PRICE" << QVariant(1234);
+  QTest::newRow("money -2.5 → -3") << "money" << "-2.5" << "L.MONEY" << QVariant(-3);
+  QTest::newRow("price with separators") << "unitPrice" << "1,200" << "L.UNIT_PRICE" << QVariant(1200);
+  QTest::newRow("price not a number → 0") << "unitPrice" << "abc" << "L.UNIT_PRICE" << QVariant(0);
+  QTest::newRow("quantity 1.25 kept") << "amount" << "1.25" << "CAST(L.AMOUNT AS VARCHAR(30))" << QVariant("1.2500");
+  QTest::newRow("quantity empty → 0") << "amount" << "" << "CAST(L.AMOUNT AS VARCHAR(30))" << QVariant("0.0000");
+  QTest::newRow("empty item name → ''") << "name" << "" << "L.NAME" << QVariant("");
+  QTest::newRow("empty style → ''") << "fields" << "" << "L.FIELDS" << QVariant("");
+}
+
+void tst_EstimateStore::values() {
+  QFETCH(QString, field);
+  QFETCH(QString, typed);
+  QFETCH(QString, column);
+  QFETCH(QVariant, stored);
+  TestProgram p;
+  Db& db = p.connect();
+  EstimateHeader h = header("顧客");
+  EstimateLine l = line("品目");
+  if (field == "payment") h.payment = typed;
+  if (field == "leaseRate") h.leaseRate = typed;
+  if (field == "ctLeaseRate") h.ctLeaseRate = typed;
+  if (field == "printYmd") h.printYmd = typed;
+  if (field == "unitPrice") l.unitPrice = typed;
+  if (field == "money") l.money = typed;
+  if (field == "amount") l.amount = typed;
+  if (field == "name") l.name = typed;
+  if (field == "fields") l.fields = typed;
+  EstimateCache cache;
+  cache.setHeader(-1, h);
+  cache.setLine(-1, 1, l);
+  cache.setState(-1, EstimateState::New);
+  {
+    Transaction tx(db);
+    mdlReport_ES_GetData(db, cache, 1, -1);
+    tx.commit();
+  }
+  const QVariant v = db.scalar("SELECT " + column +
+                               " FROM T_AKES_D D JOIN T_AKESBR L ON L.AKESNO = D.AKESNO AND L.AKNO = D.AKNO");
+  if (!stored.isValid()) {
+    QVERIFY2(v.isNull(), qPrintable(v.toString()));
+  } else if (stored.typeId() == QMetaType::Double) {
+    QCOMPARE(v.toDouble(), stored.toDouble());
+  } else {
+    QCOMPARE(v.toString(), stored.toString());
+  }
+}
+
+void tst_EstimateStore::rewriteReplacesHeaderAndLines() {
+  TestProgram p;
+  Db& db = p.connect();
+  document(db, 3, 1, "顧客A", 3);
+  document(db, 4, 1, "顧客B", 2);
+  EstimateCache cache;
+  mdlReport_ES_GetES(db, cache, 1, 3);
+  EstimateHeader h = *cache.header(3);
+  h.csName = "顧客A改";
+  h.leaseRate = "abc";
+  cache.setHeader(3, h);
+  cache.setLines(3, {{1, line("新1")}, {2, line("新2")}});
+  {
+    Transaction tx(db);
+    QCOMPARE(mdlReport_ES_GetData(db, cache, 1, 3), 3);
+    tx.commit();
+  }
+  QCOMPARE(db.scalar("SELECT CSNAME FROM T_AKES_D WHERE AKESNO = 3").toString(), "顧客A改");
+  QVERIFY(db.scalar("SELECT LEASE_RATE FROM T_AKES_D WHERE AKESNO = 3").isNull());
+  QSqlQuery q = db.exec("SELECT AKBRSEQ, NAME FROM T_AKESBR WHERE AKESNO = 3 ORDER BY AKBRSEQ");
+  QStringList lines;
+  while (q.next()) lines << q.value(0).toString() + ":" + q.value(1).toString();
+  QCOMPARE(lines, QStringList({"1:新1", "2:新2"}));
+  QCOMPARE(count(db, "SELECT COUNT(*) FROM T_AKESBR WHERE AKESNO = 4"), 2);
+  QCOMPARE(db.scalar("SELECT CSNAME FROM T_AKES_D WHERE AKESNO = 4").toString(), "顧客B");
+}
+
+void tst_EstimateStore::separatorsAndQuotesRoundTrip() {
+  TestProgram p;
+  Db& db = p.connect();
+  EstimateHeader h = header("O'Neil^商会");
+  h.deliPlace = "本社'倉庫^2F";
+  h.notes = "注意^事項\r\n'引用'";
+  h.leaseRate = "0.0125";
+  const EstimateLine l{"品名^A'B", "2.5", "式'^", "10000", "25000", "12000", "8000", "1~1~0"};
+  EstimateCache cache;
+  cache.setHeader(-1, h);
+  cache.setLine(-1, 1, l);
+  cache.setState(-1, EstimateState::New);
+  int n = 0;
+  {
+    Transaction tx(db);
+    n = mdlReport_ES_GetData(db, cache, 1, -1);
+    tx.commit();
+  }
+  EstimateCache fresh;
+  mdlReport_ES_GetES(db, fresh, 1, n);
+  QCOMPARE(*fresh.header(n), h);
+  QCOMPARE(fresh.lines(n).value(1), l);
+}
+
+void tst_EstimateStore::everyCachedLineIsStored() {
+  // The settings file's row count (or its absence) bounds nothing: every line the cache holds
+  // is stored under its own number, empty rows included.
+  TestProgram p;
+  Db& db = p.connect();
+  p.ctx->ini.reportESRow = 0;
+  EstimateCache cache;
+  cache.setHeader(-1, header("顧客"));
+  cache.setLines(-1, {{1, line("A")}, {2, EstimateLine{}}, {45, line("Z")}});
+  cache.setState(-1, EstimateState::New);
+  Transaction tx(db);
+  const int n = mdlReport_ES_GetData(db, cache, 1, -1);
+  QSqlQuery q = db.exec("SELECT AKBRSEQ, NAME, UNIT_PRICE FROM T_AKESBR WHERE AKESNO = ? ORDER BY AKBRSEQ", {n});
+  QStringList lines;
+  while (q.next()) lines << QStringLiteral("%1:%2:%3").arg(q.value(0).toInt()).arg(q.value(1).toString()).arg(q.value(2).toInt());
+  QCOMPARE(lines, QStringList({"1:A:100", "2::0", "45:Z:100"}));
+}
+
+void tst_EstimateStore::unreferencedDocumentsOfTheDealGo_data() {
+  QTest::addColumn<QList<int>>("kept");
+  QTest::addColumn<QList<int>>("left");
+  QTest::newRow("middle removed") << QList<int>{1, 3} << QList<int>{1, 3, 4};
+  QTest::newRow("none kept") << QList<int>{} << QList<int>{4};
+  QTest::newRow("all kept") << QList<int>{3, 2, 1} << QList<int>{1, 2, 3, 4};
+}
+
+void tst_EstimateStore::unreferencedDocumentsOfTheDealGo() {
+  QFETCH(QList<int>, kept);
+  QFETCH(QList<int>, left);
+  TestProgram p;
+  Db& db = p.connect();
+  document(db, 1, 1, "A", 2);
+  document(db, 2, 1, "B", 2);
+  document(db, 3, 1, "C", 2);
+  document(db, 4, 2, "他の案件", 2);
+  PNX_DeleteUnreferencedEstimates(db, 1, kept);
+  QList<int> headers, lineDocs;
+  QSqlQuery q = db.exec("SELECT AKESNO FROM T_AKES_D ORDER BY AKESNO");
+  while (q.next()) headers << q.value(0).toInt();
+  QSqlQuery l = db.exec("SELECT DISTINCT AKESNO FROM T_AKESBR ORDER BY AKESNO");
+  while (l.next()) lineDocs << l.value(0).toInt();
+  QCOMPARE(headers, left);
+  QCOMPARE(lineDocs, left);
+}
+
+QTEST_GUILESS_MAIN(tst_EstimateStore)
+#include "tst_EstimateStore.moc"
