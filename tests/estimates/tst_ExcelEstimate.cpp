@@ -259,6 +259,9 @@ void tst_ExcelEstimate::handOverFillsTheWorkbook() {
   QCOMPARE(tmpRows(), QStringList{"1,1,1,20261214,100000,30000,0"});
   QVERIFY(frame->timAK->isActive());
 
+  // Kept for a look in a spreadsheet program.
+  QFile::remove(testOutputPath(QStringLiteral("estimate-workbook-%1.xlsx").arg(QTest::currentDataTag()).replace(' ', '_').replace(':', '_')));
+  QFile::copy(path, testOutputPath(QStringLiteral("estimate-workbook-%1.xlsx").arg(QTest::currentDataTag()).replace(' ', '_').replace(':', '_')));
   const XlWorkbook book = readXlsx(path);
   const XlSheet& s = book.sheets[0];
   for (const QString& e : expected) {
