@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QTemporaryDir>
@@ -108,6 +109,9 @@ class RunContext {
   CSVOutKind csvOutKind = CSVOutKind::None;
   // The locks this run holds (core/Exclusive.h): a lock of its own is not a leftover to ask about.
   QSet<HeldLock> heldLocks;
+  // The estimates area's watch over the workbooks this run handed to the desktop spreadsheet
+  // (estimates/ExcelHandOver.h); made at the first hand-over.
+  std::unique_ptr<QObject> excelWatch;
 
   MessagePresenter& presenter;
   RunControl& run;

@@ -66,6 +66,10 @@ class DealEstimateHost {
   // (a temporary key replaced by the number its estimate got). The estimate sheet asks its own
   // registration question ("新規作成の場合、...") before it calls this.
   virtual DealSaveOutcome saveWithoutClosing() = 0;
+  // Whether the editor holds changes that are not saved yet (fields, list rows, cached
+  // estimates). 起動 saves first only then, or for a new deal; an editor that cannot tell
+  // says true, so that the workbook never starts from a list the database does not hold.
+  virtual bool hasUnsavedChanges() const { return true; }
 
   // ExcelInit: asks "見積書の更新を反映させますか？" and on Yes reads the estimate list again
   // (the deal fields stay as typed). Called by the workbook's hand-back, whose transaction on

@@ -1,5 +1,10 @@
 #include "estimates/EstimatesScreens.h"
 
 #include "estimates/EstimateSeams.h"
+#include "estimates/ExcelEstimate.h"
+#include "shell/frmMain.h"
 
-void registerEstimatesScreens() {}
+void registerEstimatesScreens() {
+  PNX_SetEstimateWorkbookStarter(frmAKEdit_BootExcel);
+  PNX_SetResumeAKEdit([](RunContext& ctx) { return PNX_ResumeAKEdit_Excel(ctx); });
+}

@@ -169,6 +169,18 @@ XlSheet buildSheet(XlWorkbook& book, const QJsonObject& o, const QHash<QString, 
     } else fail(QStringLiteral("%1: unknown page property \"%2\"").arg(where, k));
   }
 
+  // Defined names of the sheet's cells: {"AKNAME": "B12", "明細": "A12:H26"}.
+  const QJsonObject names = o.value(QStringLiteral("names")).toObject();
+  for (auto it = names.begin(); it != names.end(); ++it) {
+    static const QRegularExpression nameRule(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_.]*$"));
+    // A name that reads as a cell of today's wide sheets (OPT1) is allowed: LibreOffice keeps
+    // it, and Excel keeps it as "_OPT1", which the readers of such a book also look for.
+    if (!nameRule.match(it.key()).hasMatch())
+      fail(QStringLiteral("%1: \"%2\" cannot be a name").arg(where, it.key()));
+    if (sh.namedRange(it.key()).isValid()) fail(QStringLiteral("%1: the name \"%2\" twice").arg(where, it.key()));
+    sh.setName(it.key(), parseRange(it.value().toString(), QStringLiteral("%1, name %2").arg(where, it.key())));
+  }
+
   const QJsonArray cells = o.value(QStringLiteral("cells")).toArray();
   for (int i = 0; i < cells.size(); ++i) {
     const QJsonObject e = cells.at(i).toObject();

@@ -134,6 +134,56 @@ const XlRange* XlSheet::mergeAt(int row, int col) const {
   return nullptr;
 }
 
+XlRange XlSheet::namedRange(const QString& name) const {
+  for (const XlDefinedName& n : names)
+    if (n.name.compare(name, Qt::CaseInsensitive) == 0) return n.range;
+  return {};
+}
+
+void XlSheet::setName(const QString& name, const XlRange& range) {
+  for (XlDefinedName& n : names)
+    if (n.name.compare(name, Qt::CaseInsensitive) == 0) {
+      n = {name, range};
+      return;
+    }
+  names.append({name, range});
+}
+
+namespace {
+// A range after `count` rows were inserted before row `at`.
+void shiftRange(XlRange& r, int at, int count) {
+  if (!r.isValid()) return;
+  if (r.firstRow >= at) {
+    r.firstRow += count;
+    r.lastRow += count;
+  } else if (r.lastRow >= at) {
+    r.lastRow += count;
+  }
+}
+}  // namespace
+
+void XlSheet::insertRows(int at, int count) {
+  if (at < 0 || count <= 0) return;
+  if (at < int(rows.size())) rows.insert(rows.begin() + at, size_t(count), XlRow());
+  for (XlRange& m : merges) shiftRange(m, at, count);
+  for (XlDefinedName& n : names) shiftRange(n.range, at, count);
+  shiftRange(page.printArea, at, count);
+  for (int& b : rowBreaks)
+    if (b >= at) b += count;
+  for (XlPicture& p : pictures)
+    if (p.row >= at) p.row += count;
+}
+
+void XlSheet::copyRow(int from, int to) {
+  if (from < 0 || to < 0 || from == to) return;
+  const XlRow source = from < int(rows.size()) ? rows[size_t(from)] : XlRow();
+  rowRef(to) = source;
+  merges.removeIf([to](const XlRange& m) { return m.firstRow == to && m.lastRow == to; });
+  const QList<XlRange> current = merges;
+  for (const XlRange& m : current)
+    if (m.firstRow == from && m.lastRow == from) merges.append(XlRange{to, m.firstCol, to, m.lastCol});
+}
+
 XlWorkbook::XlWorkbook() { addStyle(XlStyle()); }
 
 int XlWorkbook::addStyle(const XlStyle& style) {
@@ -213,6 +263,9 @@ bool XlWorkbook::sameContent(const XlWorkbook& other, QString* difference) const
     if (a.rowBreaks != b.rowBreaks || a.colBreaks != b.colBreaks) return fail(where + QStringLiteral("page breaks"));
     if (a.pictures != b.pictures) return fail(where + QStringLiteral("pictures"));
     if (a.showGridLines != b.showGridLines) return fail(where + QStringLiteral("grid lines"));
+    if (a.names.size() != b.names.size()) return fail(where + QStringLiteral("names"));
+    for (const XlDefinedName& n : a.names)
+      if (b.namedRange(n.name) != n.range) return fail(where + QStringLiteral("name %1").arg(n.name));
   }
   return true;
 }

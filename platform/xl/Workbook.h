@@ -120,6 +120,13 @@ struct XlPicture {
   bool operator==(const XlPicture&) const = default;
 };
 
+// A defined name of the book ("AKNAME") and the cells of its sheet it points at.
+struct XlDefinedName {
+  QString name;
+  XlRange range;
+  bool operator==(const XlDefinedName&) const = default;
+};
+
 class XlSheet {
  public:
   QString name;
@@ -133,6 +140,8 @@ class XlSheet {
   QList<int> colBreaks;  // a page begins at each of these columns
   QList<XlPicture> pictures;
   bool showGridLines = true;
+  // The book's defined names that point at cells of this sheet.
+  QList<XlDefinedName> names;
 
   // Empty when outside the filled area.
   const XlCell& cell(int row, int col) const;
@@ -155,6 +164,19 @@ class XlSheet {
 
   // The merge that holds the cell, or nullptr.
   const XlRange* mergeAt(int row, int col) const;
+
+  // The range a defined name points at, matched without regard to case; an invalid range
+  // when the sheet has no such name.
+  XlRange namedRange(const QString& name) const;
+  // Points the name at the range, replacing a name of the same spelling in any case.
+  void setName(const QString& name, const XlRange& range);
+
+  // Inserts `count` empty rows before row `at`, as a spreadsheet program does: the rows from
+  // `at` down move, and with them the names, merges, print area, page breaks and pictures
+  // below; a name, merge or print area that runs across `at` grows.
+  void insertRows(int at, int count);
+  // Makes row `to` a copy of row `from`: values, looks, height and the merges within the row.
+  void copyRow(int from, int to);
 
   bool operator==(const XlSheet&) const = default;
 };

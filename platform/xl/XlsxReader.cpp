@@ -405,6 +405,19 @@ XlRange printAreaRange(QString ref) {
   return XlRange::fromA1(ref);
 }
 
+// "'It''s'!$B$8" -> the sheet "It's" and B8; false for a name that is no plain cell range
+// (a formula, a constant, a lost reference).
+bool nameReference(const QString& ref, QString* sheet, XlRange* range) {
+  const int bang = ref.lastIndexOf(QLatin1Char('!'));
+  if (bang <= 0 || ref.contains(QLatin1Char(','))) return false;
+  QString s = ref.left(bang).trimmed();
+  if (s.size() >= 2 && s.startsWith(QLatin1Char('\'')) && s.endsWith(QLatin1Char('\'')))
+    s = s.mid(1, s.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+  *sheet = s;
+  *range = XlRange::fromA1(ref.mid(bang + 1));
+  return range->isValid();
+}
+
 }  // namespace
 
 XlWorkbook readXlsx(const QString& path) {
@@ -463,9 +476,17 @@ XlWorkbook readXlsx(const QString& path) {
     book.sheets.append(sh);
   });
   forChildren(child(wb.document_element(), "definedNames"), "definedName", [&](const pugi::xml_node& d) {
-    if (text(attr(d, "name")).compare(QLatin1String("_xlnm.Print_Area"), Qt::CaseInsensitive) != 0) return;
-    const int i = attr(d, "localSheetId") ? int(number(d, "localSheetId", -1)) : -1;
-    if (i >= 0 && i < book.sheets.size()) book.sheets[i].page.printArea = printAreaRange(text(d));
+    const QString name = text(attr(d, "name"));
+    if (name.compare(QLatin1String("_xlnm.Print_Area"), Qt::CaseInsensitive) == 0) {
+      const int i = attr(d, "localSheetId") ? int(number(d, "localSheetId", -1)) : -1;
+      if (i >= 0 && i < book.sheets.size()) book.sheets[i].page.printArea = printAreaRange(text(d));
+      return;
+    }
+    if (name.startsWith(QLatin1String("_xlnm."), Qt::CaseInsensitive)) return;
+    QString sheetName;
+    XlRange range;
+    if (!nameReference(text(d).trimmed(), &sheetName, &range)) return;
+    if (XlSheet* sh = book.sheet(sheetName)) sh->setName(name, range);
   });
   return book;
 }

@@ -377,6 +377,14 @@ void writeXlsx(const XlWorkbook& bookIn, const QString& path) {
     workbookRels += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2/worksheet\" Target=\"worksheets/sheet%1.xml\"/>")
                         .arg(n)
                         .arg(QLatin1String(kRelNs));
+    for (const XlDefinedName& dn : sh.names) {
+      if (!dn.range.isValid()) continue;
+      const XlRange& a = dn.range;
+      QString ref = QStringLiteral("$%1$%2").arg(xlColumnName(a.firstCol)).arg(a.firstRow + 1);
+      if (a.rows() > 1 || a.cols() > 1) ref += QStringLiteral(":$%1$%2").arg(xlColumnName(a.lastCol)).arg(a.lastRow + 1);
+      definedNames += QStringLiteral("<definedName name=\"%1\">%2!%3</definedName>")
+                          .arg(esc(dn.name), esc(quotedSheetName(sh.name)), ref);
+    }
     if (sh.page.printArea.isValid()) {
       const XlRange& a = sh.page.printArea;
       definedNames += QStringLiteral("<definedName name=\"_xlnm.Print_Area\" localSheetId=\"%1\">%2!$%3$%4:$%5$%6</definedName>")

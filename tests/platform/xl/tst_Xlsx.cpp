@@ -18,6 +18,10 @@ class tst_Xlsx : public QObject {
   void cellNames();
   void numberFormats_data();
   void numberFormats();
+  void readsNamesSavedByLibreOffice();
+  void insertRowsMovesWhatLiesBelow_data();
+  void insertRowsMovesWhatLiesBelow();
+  void insertedRowsTakeACopiedRow();
 
  private:
   QTemporaryDir m_dir;
@@ -101,11 +105,14 @@ static XlWorkbook richBook() {
   pic.png = QByteArray::fromBase64(
       "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
   a.pictures.append(pic);
+  a.setName(QStringLiteral("AKNAME"), XlRange{1, 1, 1, 1});
+  a.setName(QStringLiteral("明細"), XlRange{4, 0, 6, 2});
   book.sheets.append(a);
 
   XlSheet b;
   b.name = QStringLiteral("It's [2]");
   b.setValue(0, 0, QStringLiteral("二枚目"));
+  b.setName(QStringLiteral("DBINFO"), XlRange{0, 0, 0, 0});
   book.sheets.append(b);
   return book;
 }
@@ -276,6 +283,89 @@ void tst_Xlsx::numberFormats() {
   QFETCH(QString, format);
   QFETCH(QString, shown);
   QCOMPARE(xlFormatValue(value, format), shown);
+}
+
+// tests/platform/xl/data/names-libreoffice.xlsx: a book this program wrote with names on two
+// sheets (one with a quote in its name), opened and saved again by LibreOffice Calc, which
+// keeps them as sheet-scoped names.
+void tst_Xlsx::readsNamesSavedByLibreOffice() {
+  const XlWorkbook book = readXlsx(QStringLiteral(PNX_XL_DATA "/names-libreoffice.xlsx"));
+  QCOMPARE(book.sheets.size(), 2);
+  QCOMPARE(book.sheets[0].namedRange(QStringLiteral("akname")), (XlRange{1, 1, 1, 1}));
+  QCOMPARE(book.sheets[0].namedRange(QStringLiteral("明細")), (XlRange{4, 0, 6, 2}));
+  QCOMPARE(book.sheets[1].namedRange(QStringLiteral("DBINFO")), (XlRange{0, 0, 0, 0}));
+  QVERIFY(!book.sheets[0].namedRange(QStringLiteral("DBINFO")).isValid());
+  QCOMPARE(book.sheets[0].page.printArea, (XlRange{0, 0, 80, 11}));
+}
+
+// One rule for names, merges and the print area: a range below the inserted rows moves, one
+// across them grows, one above stays.
+void tst_Xlsx::insertRowsMovesWhatLiesBelow_data() {
+  QTest::addColumn<int>("first");
+  QTest::addColumn<int>("last");
+  QTest::addColumn<int>("at");
+  QTest::addColumn<int>("newFirst");
+  QTest::addColumn<int>("newLast");
+  QTest::newRow("below") << 8 << 9 << 5 << 10 << 11;
+  QTest::newRow("starts at the insertion") << 5 << 6 << 5 << 7 << 8;
+  QTest::newRow("across") << 3 << 6 << 5 << 3 << 8;
+  QTest::newRow("last row at the insertion") << 3 << 5 << 5 << 3 << 7;
+  QTest::newRow("ends just above") << 3 << 4 << 5 << 3 << 4;
+}
+
+void tst_Xlsx::insertRowsMovesWhatLiesBelow() {
+  QFETCH(int, first);
+  QFETCH(int, last);
+  QFETCH(int, at);
+  QFETCH(int, newFirst);
+  QFETCH(int, newLast);
+  XlSheet s;
+  s.setName(QStringLiteral("N"), XlRange{first, 1, last, 2});
+  s.merges.append(XlRange{first, 1, last, 2});
+  s.page.printArea = XlRange{first, 0, last, 5};
+  s.setValue(first, 1, QStringLiteral("first"));
+  s.setValue(last, 2, QStringLiteral("last"));
+  s.insertRows(at, 2);
+  QCOMPARE(s.namedRange(QStringLiteral("n")), (XlRange{newFirst, 1, newLast, 2}));
+  QCOMPARE(s.merges, QList<XlRange>{(XlRange{newFirst, 1, newLast, 2})});
+  QCOMPARE(s.page.printArea, (XlRange{newFirst, 0, newLast, 5}));
+  QCOMPARE(s.value(first >= at ? first + 2 : first, 1).toString(), QStringLiteral("first"));
+  QCOMPARE(s.value(last >= at ? last + 2 : last, 2).toString(), QStringLiteral("last"));
+}
+
+void tst_Xlsx::insertedRowsTakeACopiedRow() {
+  XlWorkbook book;
+  XlStyle boxed;
+  boxed.bottom = {XlLine::Hair, 0};
+  const int sBoxed = book.addStyle(boxed);
+  XlSheet s;
+  s.cellRef(3, 0) = {14.0, sBoxed};
+  s.cellRef(3, 1) = {QStringLiteral("品名"), sBoxed};
+  s.merges.append(XlRange{3, 1, 3, 3});   // within the row: copied with it
+  s.merges.append(XlRange{2, 5, 4, 5});   // across rows: grows, is not copied
+  s.setRowHeight(3, 21);
+  s.cellRef(4, 0) = {15.0, sBoxed};
+  s.rowBreaks = {2, 10};
+  XlPicture pic;
+  pic.row = 6;
+  s.pictures.append(pic);
+
+  s.insertRows(3, 2);
+  for (int r : {3, 4}) s.copyRow(5, r);
+  for (int r : {3, 4, 5}) {
+    QCOMPARE(s.value(r, 0).toDouble(), 14.0);
+    QCOMPARE(s.cell(r, 1).style, sBoxed);
+    QCOMPARE(s.rowHeight(r), 21.0);
+    QVERIFY(s.merges.contains(XlRange{r, 1, r, 3}));
+  }
+  QCOMPARE(s.value(6, 0).toDouble(), 15.0);
+  QVERIFY(s.merges.contains(XlRange{2, 5, 6, 5}));
+  QCOMPARE(s.merges.size(), 4);
+  QCOMPARE(s.rowBreaks, (QList<int>{2, 12}));
+  QCOMPARE(s.pictures[0].row, 8);
+  // Past the filled rows an insertion only moves what points there.
+  s.insertRows(40, 3);
+  QCOMPARE(s.rowCount(), 7);
 }
 
 QTEST_GUILESS_MAIN(tst_Xlsx)

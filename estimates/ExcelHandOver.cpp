@@ -1,0 +1,283 @@
+#include "estimates/ExcelHandOver.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include "core/Codes.h"
+#include "core/DateInput.h"
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "estimates/EstimateFormat.h"
+#include "estimates/EstimateWorkbook.h"
+#include "platform/db/Db.h"
+#include "platform/run/Clock.h"
+#include "platform/xl/Xlsx.h"
+
+namespace {
+
+constexpr int kPollMs = 2000;
+
+QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s); }
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+void warn(RunContext& ctx, const QString& text) { PNX_MsgBox(ctx, text, 48, QStringLiteral("警告")); }
+
+void warnFile(RunContext& ctx, const QString& path, const QString& why) {
+  warn(ctx, QStringLiteral("見積書ファイルを取り込めませんでした。\r\n%1\r\n%2").arg(shown(path), why));
+}
+
+QString today(RunContext& ctx) { return ctx.clock.now().date().toString(QStringLiteral("yyyyMMdd")); }
+
+}  // namespace
+
+ExcelReturns::ExcelReturns(RunContext& ctx) : m_ctx(ctx) {
+  poll.setInterval(kPollMs);
+  connect(&poll, &QTimer::timeout, this, &ExcelReturns::pollOnce);
+}
+
+ExcelHandOver* ExcelReturns::find(int tnno, int akno, int akesseq) {
+  for (ExcelHandOver& h : handOvers)
+    if (h.tnno == tnno && h.akno == akno && h.akesseq == akesseq) return &h;
+  return nullptr;
+}
+
+void ExcelReturns::pollOnce() {
+  // A warning waits for the user inside the poll; the polls it lets through must not take the
+  // same file again.
+  if (m_busy) return;
+  m_busy = true;
+  struct Key { int tnno, akno, akesseq; };
+  QList<Key> keys;
+  for (const ExcelHandOver& h : handOvers) keys.append({h.tnno, h.akno, h.akesseq});
+  for (const Key& k : keys) {
+    ExcelHandOver* h = find(k.tnno, k.akno, k.akesseq);
+    if (!h) continue;
+    const QFileInfo fi(h->path);
+    if (!fi.exists()) {
+      h->seenTime = {};
+      h->seenSize = -1;
+      continue;
+    }
+    const QDateTime t = fi.lastModified();
+    const qint64 size = fi.size();
+    const bool settled = t == h->seenTime && size == h->seenSize;
+    h->seenTime = t;
+    h->seenSize = size;
+    if (settled && t != h->takenTime) takeBack(*h);
+  }
+  m_busy = false;
+}
+
+bool ExcelReturns::takeBack(ExcelHandOver& h) {
+  // Tried once per save: a file that cannot be taken back is not read again until it changes.
+  h.takenTime = QFileInfo(h.path).lastModified();
+  const ExcelHandOver key = h;
+  EstimateWorkbookReturn ret;
+  try {
+    ret = PNX_ReadEstimateWorkbook(readXlsx(key.path));
+  } catch (const XlError& e) {
+    warnFile(m_ctx, key.path, QString::fromStdString(e.what()));
+    return false;
+  } catch (const EstimateWorkbookError& e) {
+    warnFile(m_ctx, key.path, e.message());
+    return false;
+  }
+  try {
+    Db& db = m_ctx.db();
+    Transaction t(db);
+    db.execute(QStringLiteral("DELETE FROM T_AKEXCEL WHERE AKNO=? AND AKESSEQ=?"), {key.akno, key.akesseq});
+    for (const EstimateCellValue& c : ret.cells)
+      db.execute(QStringLiteral("INSERT INTO T_AKEXCEL (AKNO, AKESSEQ, AKKBN, AKLINE, CELLVALUE) VALUES (?, ?, ?, ?, ?)"),
+                 {key.akno, key.akesseq, c.akkbn, c.akline, textOrNull(c.value)});
+    db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=?"), {key.tnno, key.akno, key.akesseq});
+    db.execute(QStringLiteral("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (?, ?, ?, ?, ?, ?, 1)"),
+               {key.tnno, key.akno, key.akesseq, today(m_ctx), PNX_CurrencyDecimalText(ret.uriage),
+                PNX_CurrencyDecimalText(ret.arari)});
+    t.commit();
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("PNX_TakeBackAKEdit_Excel"), e);
+    return false;
+  }
+  if (ExcelHandOver* still = find(key.tnno, key.akno, key.akesseq)) still->refused = false;
+  if (returned) returned();
+  return true;
+}
+
+ExcelReturns& PNX_ExcelReturns(RunContext& ctx) {
+  if (!ctx.excelWatch) ctx.excelWatch = std::make_unique<ExcelReturns>(ctx);
+  return static_cast<ExcelReturns&>(*ctx.excelWatch);
+}
+
+QString PNX_EstimateWorkFolder() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("見積書作業"));
+}
+
+bool PNX_ExcelTakeBackWaiting(RunContext& ctx, int akno, int akesseq) {
+  if (!ctx.excelWatch) return false;
+  ExcelReturns& w = PNX_ExcelReturns(ctx);
+  ExcelHandOver* h = w.find(ctx.login.tnno, akno, akesseq);
+  if (!h) return false;
+  const QFileInfo fi(h->path);
+  if (fi.exists() && fi.lastModified() != h->takenTime) w.takeBack(*h);
+  h = w.find(ctx.login.tnno, akno, akesseq);
+  return h && !h->refused &&
+         ctx.db().exists(QStringLiteral("SELECT 1 FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=? AND FLG=1"),
+                         {ctx.login.tnno, akno, akesseq});
+}
+
+QString PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest& req) {
+  const int tnno = ctx.login.tnno;
+  const QString templatePath =
+      QDir(ctx.serverData.value(QStringLiteral("SHEET^XLTSHEET")).trimmed()).filePath(QStringLiteral("新規見積書.xlsx"));
+  XlWorkbook book;
+  try {
+    book = readXlsx(templatePath);
+  } catch (const XlError& e) {
+    warn(ctx, QStringLiteral("見積書のひな形を開けません。\r\n%1").arg(QString::fromStdString(e.what())));
+    return {};
+  }
+
+  Db& db = ctx.db();
+  {
+    Transaction t(db);
+    db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=?"), {tnno, req.akno, req.akesseq});
+    db.execute(QStringLiteral("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+               {tnno, req.akno, req.akesseq, today(ctx), PNX_CurrencyDecimalText(req.uriage), PNX_CurrencyDecimalText(req.arari)});
+    t.commit();
+  }
+
+  ExcelHandOver h;
+  h.tnno = tnno;
+  h.akno = req.akno;
+  h.akesseq = req.akesseq;
+  {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT AKESNO FROM T_AKES WHERE AKNO=? AND AKESSEQ=?"), {req.akno, req.akesseq});
+    if (q.next()) {
+      h.rowExisted = true;
+      if (!q.value(0).isNull()) h.akesno = q.value(0).toInt();
+    }
+  }
+
+  EstimateWorkbookFill fill;
+  {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT AKKBN, CELLVALUE FROM T_AKEXCEL WHERE AKNO=? AND AKESSEQ=? ORDER BY AKKBN, AKLINE"),
+                          {req.akno, req.akesseq});
+    while (q.next()) fill.values[q.value(0).toInt()].append(q.value(1).isNull() ? QString() : q.value(1).toString());
+  }
+  fill.dealName = req.dealName;
+  fill.customerName = req.customerName;
+  fill.uriage = req.uriage;
+  fill.arari = req.arari;
+  // The database account stays out of the file: the program, not the workbook, writes back.
+  fill.dbInfo = QStringList{ctx.ini.serverName, ctx.ini.dataBaseName, QString(), QString(), QString::number(tnno),
+                            QString::number(req.akno), QString::number(req.akesseq)}
+                    .join(QLatin1Char('^'));
+  fill.akesseq = req.akesseq;
+  try {
+    PNX_FillEstimateWorkbook(book, fill);
+  } catch (const EstimateWorkbookError& e) {
+    warn(ctx, QStringLiteral("見積書のひな形が正しくありません。\r\n%1\r\n%2").arg(shown(templatePath), e.message()));
+    return {};
+  }
+
+  const QString folder = PNX_EstimateWorkFolder();
+  const QString stem = QStringLiteral("%1_%2_%3").arg(req.akno).arg(req.akesseq).arg(ctx.clock.now().toString(QStringLiteral("yyyyMMddhhmmss")));
+  QString path = QDir(folder).filePath(stem + QStringLiteral(".xlsx"));
+  for (int i = 2; QFileInfo::exists(path); ++i) path = QDir(folder).filePath(QStringLiteral("%1_%2.xlsx").arg(stem).arg(i));
+  try {
+    if (!QDir().mkpath(folder)) throw XlError(QStringLiteral("フォルダを作成できません: %1").arg(shown(folder)));
+    writeXlsx(book, path);
+  } catch (const XlError& e) {
+    warn(ctx, QStringLiteral("見積書ファイルを保存できませんでした。\r\n%1\r\n%2").arg(shown(path), QString::fromStdString(e.what())));
+    return {};
+  }
+
+  ExcelReturns& w = PNX_ExcelReturns(ctx);
+  h.path = path;
+  h.takenTime = QFileInfo(path).lastModified();
+  w.handOvers.removeIf([&](const ExcelHandOver& o) { return o.tnno == tnno && o.akno == req.akno && o.akesseq == req.akesseq; });
+  w.handOvers.append(h);
+  if (!w.poll.isActive()) w.poll.start();
+  return path;
+}
+
+ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx) {
+  ExcelHandBackResult result;
+  if (!ctx.excelWatch) return result;
+  ExcelReturns& w = PNX_ExcelReturns(ctx);
+  const int tnno = ctx.login.tnno;
+  Db& db = ctx.db();
+
+  struct Returned {
+    int akno, akesseq;
+    QString ymd;
+    qint64 uriage, arari;
+  };
+  QList<Returned> rows;
+  QStringList warnings;
+  {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT AKNO, AKESSEQ, AKESYMD, CAST(URIAGE AS VARCHAR(40)) URIAGE,"
+                                         " CAST(ARARI AS VARCHAR(40)) ARARI FROM T_AKESTMP WHERE TNNO=? AND FLG=1"),
+                          {tnno});
+    while (q.next()) {
+      ExcelHandOver* h = w.find(tnno, q.value(0).toInt(), q.value(1).toInt());
+      if (!h || h->refused) continue;
+      Returned r{h->akno, h->akesseq, q.value(2).toString(), 0, 0};
+      const bool dateOk = !PNX_YMDStringToDateString(r.ymd).isEmpty();
+      const bool amountsOk = !q.value(3).isNull() && !q.value(4).isNull() && PNX_ParseCurrency(q.value(3).toString(), r.uriage) &&
+                             PNX_ParseCurrency(q.value(4).toString(), r.arari);
+      if (!dateOk || !amountsOk) {
+        h->refused = true;
+        warnings << QStringLiteral("見積書の戻り値が正しくないため、見積一覧に反映しませんでした。\r\n%1\r\n%2")
+                        .arg(shown(h->path), !dateOk ? QStringLiteral("見積日「%1」が日付ではありません。").arg(r.ymd)
+                                                     : QStringLiteral("金額が数値ではありません。"));
+        continue;
+      }
+      rows.append(r);
+    }
+  }
+
+  QList<Returned> replaced;
+  if (!rows.isEmpty()) {
+    Transaction t(db);
+    for (const Returned& r : rows) {
+      const ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq);
+      bool exists = false;
+      std::optional<int> akesno;
+      {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT AKESNO FROM T_AKES WHERE AKNO=? AND AKESSEQ=?"), {r.akno, r.akesseq});
+        if (q.next()) {
+          exists = true;
+          if (!q.value(0).isNull()) akesno = q.value(0).toInt();
+        }
+      }
+      db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=? AND FLG=1"), {tnno, r.akno, r.akesseq});
+      ++result.returned;
+      if (exists != h->rowExisted || akesno != h->akesno) {
+        warnings << QStringLiteral("見積一覧の行が見積書を開いた後に移動または削除されたため、反映しませんでした。\r\n案件No %1 の %2 行目\r\n%3")
+                        .arg(r.akno)
+                        .arg(r.akesseq)
+                        .arg(shown(h->path));
+        continue;
+      }
+      db.execute(QStringLiteral("DELETE FROM T_AKES WHERE AKNO=? AND AKESSEQ=?"), {r.akno, r.akesseq});
+      db.execute(QStringLiteral("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (?, ?, ?, ?, ?, ?)"),
+                 {r.akno, r.akesseq, r.ymd, PNX_CurrencyDecimalText(r.uriage), PNX_CurrencyDecimalText(r.arari), tnno});
+      replaced.append(r);
+    }
+    t.commit();
+  }
+  // The row written back has no estimate document, so the next return of the file finds it so.
+  for (const Returned& r : replaced)
+    if (ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq)) {
+      h->rowExisted = true;
+      h->akesno.reset();
+    }
+  result.replaced = int(replaced.size());
+  for (const QString& text : warnings) warn(ctx, text);
+  return result;
+}

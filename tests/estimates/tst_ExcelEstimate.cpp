@@ -1,0 +1,487 @@
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUrl>
+
+#include "TestProgram.h"
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "core/Codes.h"
+#include "estimates/EstimateFormat.h"
+#include "estimates/EstimateSeams.h"
+#include "estimates/EstimateWorkbook.h"
+#include "estimates/EstimatesScreens.h"
+#include "estimates/ExcelEstimate.h"
+#include "estimates/ExcelHandOver.h"
+#include "shell/frmMain.h"
+#include "platform/xl/Xlsx.h"
+
+// The estimate workbook: 起動 hands a row of a small deal to a working file, the test saves the
+// file as the desktop spreadsheet would, and the run takes it back into the estimate list.
+
+// Catches what the program hands to the desktop to open.
+class DesktopStandIn : public QObject {
+  Q_OBJECT
+ public:
+  QStringList opened;
+ public slots:
+  void open(const QUrl& url) { opened << url.toLocalFile(); }
+};
+
+// The deal editor as the workbook sees it: its grid rows, a save that writes the deal and its
+// list as the real editor does, and ExcelInit's question with a reload of the list.
+class DealStandIn : public DealEstimateHost {
+ public:
+  explicit DealStandIn(RunContext& ctx) : m_ctx(ctx) {}
+  QWidget* hostWidget() override { return nullptr; }
+  int dealNo() const override { return akno; }
+  QString dealName() const override { return QStringLiteral("システム更新"); }
+  int customerNo() const override { return 1; }
+  QString customerName() const override { return QStringLiteral("株式会社エービーシー"); }
+  int rowCount() const override { return int(rows.size()); }
+  int activeRow() const override { return active; }
+  QString cellText(int row, int column) const override { return rows.value(row - 1).value(column - 1); }
+  std::optional<int> activeEstimateNo() const override { return std::nullopt; }
+  void setActiveEstimateNo(int) override {}
+  void writeActiveTotals(qint64, qint64, qint64) override {}
+  EstimateCache& estimateCache() override { std::abort(); }
+  bool hasUnsavedChanges() const override { return unsaved; }
+  DealSaveOutcome saveWithoutClosing() override {
+    ++saves;
+    if (saveOutcome != DealSaveOutcome::Saved) return saveOutcome;
+    Db& db = m_ctx.db();
+    if (akno < 1) {
+      akno = 2;
+      db.execute("INSERT INTO M_AK (AKNO, AKNAME, TNNO, CSNO, DEL_FLG) VALUES (2, 'システム更新', 1, 1, 0)");
+    }
+    db.execute("DELETE FROM T_AKES WHERE AKNO=?", {akno});
+    for (int i = 0; i < rows.size(); ++i)
+      db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (?, ?, '20261201', ?, ?, 1)",
+                 {akno, i + 1, rows[i][2], rows[i][3]});
+    unsaved = false;
+    return DealSaveOutcome::Saved;
+  }
+  void excelInit() override {
+    if (PNX_MsgBox(m_ctx, QStringLiteral("見積書の更新を反映させますか？"), 292, QStringLiteral("質問")) != 6) return;
+    rows.clear();
+    QSqlQuery q = m_ctx.db().exec("SELECT AKESSEQ, CAST(URIAGE AS VARCHAR(40)), CAST(ARARI AS VARCHAR(40)), AKESNO FROM T_AKES"
+                                  " WHERE AKNO=? ORDER BY AKESSEQ",
+                                  {akno});
+    while (q.next())
+      rows.append({QString(), QString(), q.value(1).toString(), q.value(2).toString(), QString(), QString(), QString(),
+                   q.value(0).toString(), q.value(3).toString()});
+    ++reloads;
+  }
+
+  int akno = 1;
+  int active = 1;
+  bool unsaved = false;
+  DealSaveOutcome saveOutcome = DealSaveOutcome::Saved;
+  int saves = 0;
+  int reloads = 0;
+  QList<QStringList> rows = {{"", "2026/12/01", "100000", "30000", "", "管理者", "1", "1", "7"},
+                             {"", "2026/12/01", "5000", "1000", "", "管理者", "1", "2", ""}};
+
+ private:
+  RunContext& m_ctx;
+};
+
+// A decimal column in its shortest form ("100000.0000" -> "100000").
+static QString dec(const QVariant& v) {
+  qint64 fixed = 0;
+  return v.isNull() ? QStringLiteral("null") : PNX_ParseCurrency(v.toString(), fixed) ? PNX_CurrencyDecimalText(fixed) : v.toString();
+}
+
+class tst_ExcelEstimate : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void handOverFillsTheWorkbook_data();
+  void handOverFillsTheWorkbook();
+  void savedFileComesBackIntoTheList();
+  void badFileIsRefusedAndStaysWatched_data();
+  void badFileIsRefusedAndStaysWatched();
+  void handBackLeavesWhatIsNotItsOwn_data();
+  void handBackLeavesWhatIsNotItsOwn();
+  void bootSavesFirst_data();
+  void bootSavesFirst();
+  void newHandOverTakesBackTheWaitingResultFirst();
+
+ private:
+  QString handOver();
+  // Rewrites the working file as a save in the spreadsheet would, one minute later.
+  void saveInSpreadsheet(const QString& path, const std::function<void(XlSheet&)>& edit);
+  QStringList tmpRows();
+  QString akesRow(int akesseq);
+
+  std::unique_ptr<TestProgram> p;
+  std::unique_ptr<DealStandIn> deal;
+  DesktopStandIn desktop;
+  frmMain* frame = nullptr;
+  QTemporaryDir home;
+};
+
+void tst_ExcelEstimate::init() {
+  registerEstimatesScreens();  // the frame's timAK runs the hand-back given there
+  QVERIFY(home.isValid());
+  qputenv("HOME", QFile::encodeName(home.path()));
+  qunsetenv("XDG_CONFIG_HOME");
+  QDir(home.path()).removeRecursively();
+  QDir().mkpath(home.path());
+  p = std::make_unique<TestProgram>();
+  Db& db = p->connect();
+  db.execute("INSERT INTO M_CS (CSNO, CSTKCD, CSTKCDSUB, CSNAME, DEL_FLG) VALUES (1, 10, 1, '株式会社エービーシー', 0)");
+  db.execute("INSERT INTO M_AK (AKNO, AKNAME, TNNO, CSNO, DEL_FLG) VALUES (1, 'システム更新', 1, 1, 0)");
+  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO, AKESNO) VALUES (1, 1, '20261201', 100000, 30000, 1, 7)");
+  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 2, '20261201', 5000, 1000, 1)");
+  p->ctx->serverData.set(QStringLiteral("SHEET^XLTSHEET"), qEnvironmentVariable("PNX_PROGRAM_DIR") + "/xlt");
+  p->ctx->ini.serverName = QStringLiteral("dbserver");
+  p->ctx->ini.dataBaseName = QStringLiteral("/data/PNX_MORVA.fdb");
+  p->ctx->ini.userId = QStringLiteral("SYSDBA");
+  p->ctx->ini.passWord = QStringLiteral("secret");
+  p->loginAs(1);
+  frame = PNX_OpenMainFrame(*p->ctx);
+  frame->timAK->setInterval(10);
+  frame->timAK->stop();
+  deal = std::make_unique<DealStandIn>(*p->ctx);
+  PNX_SetOpenDealEstimateHost(deal.get());
+  desktop.opened.clear();
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+}
+
+void tst_ExcelEstimate::cleanup() {
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  PNX_SetOpenDealEstimateHost(nullptr);
+  if (frame) frame->close();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("frmLogin")) delete w;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  frame = nullptr;
+  QCOMPARE(p->presenter.pending(), 0);
+  QVERIFY2(p->presenter.unexpected.isEmpty(), qPrintable(p->presenter.unexpected.join('\n')));
+  deal.reset();
+  p.reset();
+}
+
+QString tst_ExcelEstimate::handOver() {
+  frmAKEdit_BootExcel(*p->ctx, *deal);
+  if (desktop.opened.isEmpty()) return {};
+  PNX_ExcelReturns(*p->ctx).poll.setInterval(10);
+  return desktop.opened.last();
+}
+
+void tst_ExcelEstimate::saveInSpreadsheet(const QString& path, const std::function<void(XlSheet&)>& edit) {
+  const QDateTime before = QFileInfo(path).lastModified();
+  XlWorkbook book = readXlsx(path);
+  edit(book.sheets[0]);
+  writeXlsx(book, path);
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::ReadWrite));
+  QVERIFY(f.setFileTime(before.addSecs(60), QFileDevice::FileModificationTime));
+}
+
+QStringList tst_ExcelEstimate::tmpRows() {
+  QStringList out;
+  QSqlQuery q = p->ctx->db().exec("SELECT TNNO, AKNO, AKESSEQ, AKESYMD, CAST(URIAGE AS VARCHAR(40)), CAST(ARARI AS VARCHAR(40)), FLG"
+                                  " FROM T_AKESTMP ORDER BY TNNO, AKNO, AKESSEQ, FLG");
+  while (q.next()) {
+    QStringList f;
+    for (int i = 0; i < 7; ++i) f << (i == 4 || i == 5 ? dec(q.value(i)) : q.value(i).toString());
+    out << f.join(',');
+  }
+  return out;
+}
+
+QString tst_ExcelEstimate::akesRow(int akesseq) {
+  QSqlQuery q = p->ctx->db().exec("SELECT AKESYMD, CAST(URIAGE AS VARCHAR(40)), CAST(ARARI AS VARCHAR(40)), AKESTNNO, AKESNO"
+                                  " FROM T_AKES WHERE AKNO=1 AND AKESSEQ=?",
+                                  {akesseq});
+  if (!q.next()) return QStringLiteral("none");
+  QStringList f;
+  for (int i = 0; i < 5; ++i) f << (q.value(i).isNull() ? QStringLiteral("null") : i == 1 || i == 2 ? dec(q.value(i)) : q.value(i).toString());
+  return f.join(',');
+}
+
+static QVariant named(const XlSheet& s, const QString& name, int offset = 0) {
+  const XlRange r = PNX_EstimateName(s, name);
+  return s.value(r.firstRow + offset, r.firstCol);
+}
+
+// Stored values ("AKKBN:AKLINE:value") and what the sheet then shows ("NAME+offset=value", or
+// "A<row>=value" for a cell; "name@row" for where a name now points).
+void tst_ExcelEstimate::handOverFillsTheWorkbook_data() {
+  QTest::addColumn<QStringList>("stored");
+  QTest::addColumn<QStringList>("expected");
+  QTest::newRow("first start: the defaults") << QStringList{}
+      << QStringList{"CSNAME=株式会社エービーシー", "AKNAME=システム更新", "SURYO=1", "TANKA=100000", "GENKA=70000",
+                     "AKNAME+1=", "UNIT=", "KAKAKU=", "CSTNNAME=", "OPT5=", "NOTES@28", "A26=15",
+                     "DBINFO=dbserver^/data/PNX_MORVA.fdb^^^1^1^1", "ESROW=1"};
+  QStringList sixteen{"1001:1:16", "102:1:2", "104:1:50000", "103:16:式", "105:16:12000"};
+  for (int k = 1; k <= 16; ++k) sixteen << QStringLiteral("101:%1:品%1").arg(k);
+  QTest::newRow("16 lines: one row inside the area")
+      << sixteen
+      << QStringList{"AKNAME=品1", "SURYO=2", "TANKA=50000", "AKNAME+15=品16", "AKNAME+14=品15", "A25=14", "A26=15", "A27=16",
+                     "NOTES@29", "DBINFO@32", "AKNAME@12", "GENKA=", "UNIT=式", "KAKAKU=12000"};
+  QTest::newRow("15 lines or a count that is no number add nothing")
+      << QStringList{"1001:1:15", "1002:1:多い", "101:1:サーバ"} << QStringList{"A26=15", "NOTES@28", "DBINFO@31"};
+  QTest::newRow("5 notes: two rows more")
+      << QStringList{"1002:1:5", "201:1:納期は別途", "201:2:", "201:3: ", "201:4:", "201:9:以上"}
+      << QStringList{"NOTES@28", "NOTES=納期は別途", "NOTES+2=", "NOTES+4=以上", "DBINFO@33", "A26=15"};
+  QTest::newRow("blank first note: no notes") << QStringList{"201:1: ", "201:2:二行目"} << QStringList{"NOTES+1="};
+  QTest::newRow("header and options")
+      << QStringList{"1:1:東京精機", "2:1:鈴木様", "3:1:123", "1011:1:30", "1012:1:x", "1013:1:月末締め翌月払い",
+                     "1014:1:60", "1015:1:8", "1016:1:x"}
+      << QStringList{"CSNAME=東京精機", "CSTNNAME=鈴木様", "ESNO=123", "OPT1=30", "OPT2=", "OPT3=月末締め翌月払い",
+                     "OPT4=60", "OPT5=0.08", "OPT6="};
+  QTest::newRow("blank first item: the defaults, nothing stored")
+      << QStringList{"101:1: ", "101:2:部品", "102:2:5", "1:1: "}
+      << QStringList{"AKNAME=システム更新", "SURYO=1", "AKNAME+1=", "SURYO+1=", "CSNAME=株式会社エービーシー"};
+}
+
+void tst_ExcelEstimate::handOverFillsTheWorkbook() {
+  QFETCH(QStringList, stored);
+  QFETCH(QStringList, expected);
+  for (const QString& s : stored) {
+    const QStringList f = s.split(':');
+    p->ctx->db().execute("INSERT INTO T_AKEXCEL (AKNO, AKESSEQ, AKKBN, AKLINE, CELLVALUE) VALUES (1, 1, ?, ?, ?)",
+                         {f[0].toInt(), f[1].toInt(), f[2]});
+  }
+  const QString path = handOver();
+  QCOMPARE(desktop.opened.size(), 1);
+  QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("1_1_20261214100000.xlsx"));
+  QCOMPARE(QFileInfo(path).dir().dirName(), QStringLiteral("見積書作業"));
+  QVERIFY(path.startsWith(home.path()));
+  QCOMPARE(tmpRows(), QStringList{"1,1,1,20261214,100000,30000,0"});
+  QVERIFY(frame->timAK->isActive());
+
+  // Kept for a look in a spreadsheet program.
+  QFile::remove(testOutputPath(QStringLiteral("estimate-workbook-%1.xlsx").arg(QTest::currentDataTag()).replace(' ', '_').replace(':', '_')));
+  QFile::copy(path, testOutputPath(QStringLiteral("estimate-workbook-%1.xlsx").arg(QTest::currentDataTag()).replace(' ', '_').replace(':', '_')));
+  const XlWorkbook book = readXlsx(path);
+  const XlSheet& s = book.sheets[0];
+  for (const QString& e : expected) {
+    if (e.contains('@')) {
+      const QString name = e.section('@', 0, 0);
+      QCOMPARE(PNX_EstimateName(s, name).firstRow + 1, e.section('@', 1).toInt());
+      continue;
+    }
+    const QString lhs = e.section('=', 0, 0);
+    const QString want = e.section('=', 1);
+    QVariant v;
+    int r, c;
+    if (PNX_EstimateName(s, lhs.section('+', 0, 0)).isValid())
+      v = named(s, lhs.section('+', 0, 0), lhs.section('+', 1).toInt());
+    else if (xlParseCellName(lhs, &r, &c))
+      v = s.value(r, c);
+    const QString got = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
+    QVERIFY2(got == want, qPrintable(QStringLiteral("%1: got \"%2\"").arg(e, got)));
+  }
+  // The password never reaches the file.
+  QVERIFY(!named(s, "DBINFO").toString().contains("secret"));
+}
+
+void tst_ExcelEstimate::savedFileComesBackIntoTheList() {
+  const QString path = handOver();
+  QVERIFY(!path.isEmpty());
+  frame->timAK->setInterval(3600000);  // the take-back switches it on; it ticks below
+  saveInSpreadsheet(path, [](XlSheet& s) {
+    const XlRange n = PNX_EstimateName(s, "AKNAME");
+    const int r = n.firstRow;
+    s.setValue(r, n.firstCol, QStringLiteral("サーバ"));
+    s.setValue(r, 2, 3.0);           // 数量
+    s.setValue(r, 4, 1000.1);        // 単価, 価格 empty: 3 × 1000.1
+    s.setValue(r, 6, 800.0);         // 原価
+    s.setValue(r + 1, 1, QStringLiteral("設置"));
+    s.setValue(r + 1, 2, QStringLiteral("1.5"));
+    s.setValue(r + 1, 5, QStringLiteral("20,000"));  // 価格 given
+    s.setValue(r + 1, 6, 0.1);
+    const XlRange o5 = PNX_EstimateName(s, "OPT5");
+    s.setValue(o5.firstRow, o5.firstCol, 0.1);
+    const XlRange notes = PNX_EstimateName(s, "NOTES");
+    s.setValue(notes.firstRow, notes.firstCol, QStringLiteral("以上"));
+  });
+  // 3000.3 + 20000; cost 2400 + 0.15
+  QTRY_COMPARE(tmpRows(), QStringList{"1,1,1,20261214,23000.3,20600.15,1"});
+  QVERIFY(frame->timAK->isActive());
+  QSqlQuery q = p->ctx->db().exec("SELECT AKKBN, AKLINE, CELLVALUE FROM T_AKEXCEL WHERE AKNO=1 AND AKESSEQ=1 AND"
+                                  " AKKBN IN (1001, 1002, 1015, 101, 102, 105, 201) AND AKLINE <= 2 ORDER BY AKKBN, AKLINE");
+  QStringList cells;
+  while (q.next()) cells << QStringLiteral("%1:%2:%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toString());
+  QCOMPARE(cells, (QStringList{"101:1:サーバ", "101:2:設置", "102:1:3", "102:2:1.5", "105:1:", "105:2:20000", "201:1:以上",
+                              "201:2:", "1001:1:15", "1002:1:3", "1015:1:10"}));
+
+  // The tick commits before it asks; Yes reloads the editor's list.
+  auto other = p->otherConnection();
+  bool seenByOthers = false;
+  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6, [&] {
+    seenByOthers = other->exists("SELECT 1 FROM T_AKES WHERE AKNO=1 AND AKESSEQ=1 AND AKESNO IS NULL AND URIAGE=23000.3");
+  });
+  frame->timAK->setInterval(10);
+  frame->timAK->start();
+  QTRY_VERIFY(!frame->timAK->isActive());
+  QVERIFY(seenByOthers);
+  QCOMPARE(akesRow(1), QStringLiteral("20261214,23000.3,20600.15,1,null"));
+  QCOMPARE(akesRow(2), QStringLiteral("20261201,5000,1000,1,null"));
+  QCOMPARE(tmpRows(), QStringList{});
+  QCOMPARE(deal->reloads, 1);
+  QCOMPARE(deal->rows[0][2], QStringLiteral("23000.3000"));
+
+  // A later save of the same file is a new return; declined, the list is not reloaded.
+  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 7);
+  saveInSpreadsheet(path, [](XlSheet& s) { s.setValue(PNX_EstimateName(s, "KAKAKU").firstRow, 5, 50000.0); });
+  QTRY_COMPARE(akesRow(1), QStringLiteral("20261214,70000,67599.85,1,null"));
+  QTRY_VERIFY(!frame->timAK->isActive());
+  QCOMPARE(tmpRows(), QStringList{});
+  QCOMPARE(deal->reloads, 1);
+}
+
+void tst_ExcelEstimate::badFileIsRefusedAndStaysWatched_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("warning");
+  QTest::newRow("no workbook") << "text" << "xlsx";
+  QTest::newRow("text in a quantity") << "quantity" << "明細1行目の数量（C12）に数値でない値「三個」";
+  QTest::newRow("overlong name") << "name" << "明細2行目の品名（B13）が長すぎます";
+  QTest::newRow("a name lost") << "lost" << "名前「DBINFO」";
+}
+
+void tst_ExcelEstimate::badFileIsRefusedAndStaysWatched() {
+  QFETCH(QString, kind);
+  QFETCH(QString, warning);
+  const QString path = handOver();
+  const QStringList staged = tmpRows();
+  QByteArray original;
+  {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    original = f.readAll();
+  }
+  if (kind == "text") {
+    const QDateTime before = QFileInfo(path).lastModified();
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a workbook");
+    QVERIFY(f.setFileTime(before.addSecs(60), QFileDevice::FileModificationTime));
+  } else {
+    saveInSpreadsheet(path, [&](XlSheet& s) {
+      const int r = PNX_EstimateName(s, "AKNAME").firstRow;
+      if (kind == "quantity") s.setValue(r, 2, QStringLiteral("三個"));
+      if (kind == "name") s.setValue(r + 1, 1, QString(kEstimateCellTextMax + 1, u'品'));
+      if (kind == "lost") s.names.removeIf([](const XlDefinedName& n) { return n.name == "DBINFO"; });
+    });
+  }
+  p->presenter.expect(warning);
+  QTRY_COMPARE(p->presenter.shown.size(), 1);
+  QVERIFY(p->presenter.shown[0].text.contains(QDir::toNativeSeparators(path)));
+  QCOMPARE(tmpRows(), staged);
+  QVERIFY(!p->ctx->db().exists("SELECT 1 FROM T_AKEXCEL"));
+
+  // Still watched: the next good save comes back, and the bad one was not tried again.
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(original);
+  QVERIFY(f.setFileTime(QFileInfo(path).lastModified().addSecs(120), QFileDevice::FileModificationTime));
+  f.close();
+  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 7);
+  QTRY_COMPARE(tmpRows(), QStringList{});
+  QCOMPARE(akesRow(1), QStringLiteral("20261214,100000,30000,1,null"));
+  QCOMPARE(p->presenter.shown.size(), 2);
+}
+
+// Returned rows the hand-back must not write: another's leftover, a row moved or deleted since
+// the hand-over, a date that is no date.
+void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("warning");
+  QTest::newRow("not handed over in this run") << "foreign" << "";
+  QTest::newRow("row moved") << "moved" << "移動または削除";
+  QTest::newRow("row deleted") << "deleted" << "移動または削除";
+  QTest::newRow("date that is no date") << "date" << "見積日「20261399」が日付ではありません";
+}
+
+void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn() {
+  QFETCH(QString, kind);
+  QFETCH(QString, warning);
+  Db& db = p->ctx->db();
+  handOver();
+  frame->timAK->stop();
+  PNX_ExcelReturns(*p->ctx).poll.stop();
+  const QString before1 = akesRow(1), before2 = akesRow(2);
+  if (kind == "foreign") {
+    db.execute("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (1, 1, 2, '20261214', 1, 1, 1)");
+  } else {
+    db.execute("UPDATE T_AKESTMP SET FLG=1, AKESYMD=? WHERE AKNO=1 AND AKESSEQ=1", {kind == "date" ? "20261399" : "20261214"});
+    if (kind == "moved") db.execute("UPDATE T_AKES SET AKESNO=8 WHERE AKNO=1 AND AKESSEQ=1");
+    if (kind == "deleted") db.execute("DELETE FROM T_AKES WHERE AKNO=1 AND AKESSEQ=1");
+  }
+  const QStringList staged = tmpRows();
+  const QString moved1 = akesRow(1);
+  if (!warning.isEmpty()) p->presenter.expect(warning);
+  QVERIFY(PNX_ResumeAKEdit_Excel(*p->ctx));
+  QCOMPARE(akesRow(1), moved1);
+  QCOMPARE(akesRow(2), before2);
+  QCOMPARE(deal->reloads, 0);
+  if (kind == "foreign") QCOMPARE(tmpRows(), staged);
+  if (kind == "date") {
+    QCOMPARE(tmpRows(), staged);  // left as it came, and not warned about again
+    QVERIFY(PNX_ResumeAKEdit_Excel(*p->ctx));
+  }
+  Q_UNUSED(before1);
+}
+
+void tst_ExcelEstimate::bootSavesFirst_data() {
+  QTest::addColumn<int>("akno");
+  QTest::addColumn<bool>("unsaved");
+  QTest::addColumn<int>("answer");  // 0: no question
+  QTest::addColumn<int>("outcome");
+  QTest::addColumn<int>("handedAkno");  // 0: nothing handed over
+  QTest::newRow("new deal, No") << 0 << true << 7 << 0 << 0;
+  QTest::newRow("new deal, Yes, save refused") << 0 << true << 6 << int(DealSaveOutcome::Refused) << 0;
+  QTest::newRow("new deal, Yes, saved") << 0 << true << 6 << int(DealSaveOutcome::Saved) << 2;
+  QTest::newRow("changed deal, Yes") << 1 << true << 6 << int(DealSaveOutcome::Saved) << 1;
+  QTest::newRow("unchanged deal: no question") << 1 << false << 0 << 0 << 1;
+}
+
+void tst_ExcelEstimate::bootSavesFirst() {
+  QFETCH(int, akno);
+  QFETCH(bool, unsaved);
+  QFETCH(int, answer);
+  QFETCH(int, outcome);
+  QFETCH(int, handedAkno);
+  deal->akno = akno;
+  deal->unsaved = unsaved;
+  deal->saveOutcome = DealSaveOutcome(outcome);
+  if (answer) p->presenter.expect(QStringLiteral("新規作成の場合、案件、見積書情報を登録しなくてはなりません。\r\n登録してもよろしいですか？"), answer);
+  handOver();
+  QCOMPARE(deal->saves, answer == 6 ? 1 : 0);
+  if (handedAkno == 0) {
+    QCOMPARE(tmpRows(), QStringList{});
+    QCOMPARE(desktop.opened, QStringList{});
+    QVERIFY(!frame->timAK->isActive());
+  } else {
+    QCOMPARE(tmpRows(), QStringList{QStringLiteral("1,%1,1,20261214,100000,30000,0").arg(handedAkno)});
+    QCOMPARE(desktop.opened.size(), 1);
+  }
+}
+
+void tst_ExcelEstimate::newHandOverTakesBackTheWaitingResultFirst() {
+  const QString path = handOver();
+  frame->timAK->stop();
+  PNX_ExcelReturns(*p->ctx).poll.stop();  // saved, but no poll has seen it yet
+  saveInSpreadsheet(path, [](XlSheet& s) { s.setValue(PNX_EstimateName(s, "KAKAKU").firstRow, 5, 42000.0); });
+  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6);
+  const QString again = handOver();
+  QCOMPARE(akesRow(1), QStringLiteral("20261214,42000,-28000,1,null"));
+  QCOMPARE(deal->reloads, 1);
+  QVERIFY(again != path);
+  // The new hand-over stages the row as the reloaded list shows it.
+  QCOMPARE(tmpRows(), QStringList{"1,1,1,20261214,42000,-28000,0"});
+  QCOMPARE(named(readXlsx(again).sheets[0], "KAKAKU").toDouble(), 42000.0);
+}
+
+QTEST_MAIN(tst_ExcelEstimate)
+#include "tst_ExcelEstimate.moc"
