@@ -30,6 +30,8 @@
 #include "core/Colors.h"
 #include "csv_exchange/CsvScreens.h"
 #include "customers_deals/CustomersDealsScreens.h"
+#include "estimates/EstimateSeams.h"
+#include "estimates/EstimatesScreens.h"
 #include "masters/MasterScreens.h"
 #include "progress/ProgressScreens.h"
 #include "schedule/EntryPickers.h"
@@ -151,6 +153,12 @@ void seed(Db& db) {
   entry(5, "20261214", 1, "1000", "1130", 1, 2, 4, QStringLiteral("保守契約を更新した。"));
   entry(5, "20261216", 1, "1330", "1500", 2, 11, 0, QStringLiteral("週次会議"));
   entry(12, "20261215", 1, "0900", "1200", 1, 2, 2, QStringLiteral("工場見学を案内した。"));
+  // A deal with two estimates, the second applied, for the deal editor's picture.
+  db.execute("INSERT INTO M_AK (AKNO, AKNAME, TNNO, CSNO, JCYM, URYM, AKESSEQ, KAKUDO, LVYMD, DEL_FLG) "
+             "VALUES (1, ?, 2, 1, '202612', '202701', 2, 2, '20261214', 0)",
+             {QStringLiteral("基幹システム更新")});
+  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 1, '20261201', 4800000, 960000, 2)");
+  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 2, '20261214', 4500000, 990000, 2)");
 }
 
 QAbstractButton* button(RunContext& ctx, const QString& menu, const QString& name) {
@@ -218,6 +226,7 @@ int main(int argc, char** argv) {
   registerCalendarScreens();
   registerAnalysisScreens();
   registerCsvScreens();
+  registerEstimatesScreens();
   registerCustomersDealsScreens();
   registerProgressScreens();
   registerMasterScreens();
@@ -241,6 +250,8 @@ int main(int argc, char** argv) {
       if (PNX_FormRegistered(c)) have << c;
     // The pickers and the customer editor come behind the entry editor's seam, not by name.
     if (PNX_EntryPickers()) have << QStringLiteral("frmCSView") << QStringLiteral("frmCSEdit");
+    if (PNX_EntryPickers() && PNX_EntryPickers()->offers(EntryPickers::EditDeal)) have << QStringLiteral("frmAKEdit");
+    if (PNX_EstimateSheetOpener()) have << QStringLiteral("frmReport_ES");
     QFile f(QDir(g_out).filePath(QStringLiteral("forms.txt")));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
     f.write(have.join(QLatin1Char('\n')).toUtf8() + '\n');
@@ -300,6 +311,15 @@ int main(int argc, char** argv) {
   if (PNX_FormRegistered(QStringLiteral("frmSLHistory"))) {
     grabNextDialog(p, QStringLiteral("frmSLHistory"));
     PNX_OpenActivityHistory(ctx, frame, 1, 2, 0, 0);
+  }
+  if (PNX_EntryPickers() && PNX_EntryPickers()->offers(EntryPickers::EditDeal)) {
+    grabNextDialog(p, QStringLiteral("frmAKEdit"));
+    EntryPickRequest req;
+    req.bumonNo = 1;
+    req.tantoNo = 2;
+    req.customerNo = 1;
+    req.ankenNo = 1;
+    PNX_EntryPickers()->editDeal(ctx, frame, req);
   }
   if (PNX_FormRegistered(QStringLiteral("frmPRReport"))) {
     grabNextDialog(p, QStringLiteral("frmPRReport"));
