@@ -316,6 +316,8 @@ void frmAKEdit::Initialize() {
   m_filling = false;
   updateCommands();
   m_loaded = true;
+  m_cleanState = editState();
+  m_sheetOpened = false;
   EscapeGuard::loaded(this);
 }
 
@@ -508,6 +510,7 @@ void frmAKEdit::timES_Timer() {
     PNX_UnexpectedError(m_ctx, QStringLiteral("timES_Timer"), e);
     return;
   }
+  m_sheetOpened = true;
   const EstimateSheetResult result = opener(m_ctx, *this, req);
   if (row > spdList->maxRows()) return;
   spdList->setActiveCell(spdList->activeCol() >= 1 ? spdList->activeCol() : ColDate, row);
@@ -554,8 +557,30 @@ void frmAKEdit::excelInit() {
   if (PNX_MsgBox(m_ctx, QStringLiteral("見積書の更新を反映させますか？"), kQuestion, QStringLiteral("質問")) !=
       MsgAnswer::Yes)
     return;
+  const bool wasClean = !hasUnsavedChanges();
   frmAKEdit_GetData(true, false);
   frmAKEdit_SearchSEQ();
+  if (wasClean) m_cleanState = editState();
+}
+
+bool frmAKEdit::hasUnsavedChanges() const { return m_akno < 1 || m_sheetOpened || editState() != m_cleanState; }
+
+QString frmAKEdit::editState() const {
+  const DealInput in = input();
+  QStringList parts{in.akname,
+                    in.tnno ? QString::number(*in.tnno) : QString(),
+                    QString::number(in.csno),
+                    in.jcym,
+                    in.urym,
+                    in.akesseqText,
+                    in.kakudo ? QString::number(*in.kakudo) : QString(),
+                    QString::number(cmbKakudo_Old->currentIndex()),
+                    in.lvymd,
+                    in.nvymd,
+                    in.dlymd};
+  for (int r = 1; r <= rowCount(); ++r)
+    for (int c = 1; c <= ColEsNo; ++c) parts << cellText(r, c);
+  return parts.join(QChar(u'\x1f'));
 }
 
 // ---- Save and delete ----------------------------------------------------------------------
@@ -623,6 +648,8 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   }
   m_saved = EntryPick{m_akno, txtAKName->text()};
   m_outcome = EntryEditOutcome::Saved;
+  m_cleanState = editState();
+  m_sheetOpened = false;
   if (!dtpNVYMD->valueText().isEmpty()) bookNextVisit(in, m_akno);
   lock.release();
   if (!closing) {

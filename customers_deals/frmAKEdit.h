@@ -78,6 +78,7 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   EstimateCache& estimateCache() override { return m_cache; }
   DealSaveOutcome saveWithoutClosing() override;
   void excelInit() override;
+  bool hasUnsavedChanges() const override;
 
   QLabel* lblAKName;
   QLineEdit* txtAKName;
@@ -160,6 +161,11 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   // The staff member the deal was loaded with; written back unless the user chose a
   // department or staff member (the lists may not show a deleted one or another office's).
   std::optional<int> m_loadedTnno;
+  // What the editor showed when it last held what is stored, and whether the estimate sheet
+  // was opened since (its edits live in the cache, not in the fields).
+  QString editState() const;
+  QString m_cleanState;
+  bool m_sheetOpened = false;
   bool m_staffChosen = false;
   std::optional<EntryPick> m_saved;
   EntryEditOutcome m_outcome = EntryEditOutcome::None;

@@ -105,6 +105,7 @@ class tst_frmAKEdit : public QObject {
   void lockHeldElsewhereRefusesTheSave();
   void listChangedElsewhereIsReadAgain();
   void excelInitReadsTheListAgainOnYes();
+  void unsavedChangesAreToldApart();
   void faultLeavesANewDealNew();
   void staffTheListsCannotShowIsKept();
   void nextVisit_data();
@@ -400,6 +401,41 @@ void tst_frmAKEdit::excelInitReadsTheListAgainOnYes() {
     d.reject();
   });
   QCOMPARE(PNX_OpenDealEstimateHost(), nullptr);
+}
+
+// 起動 saves first only when the editor holds something the database does not: a new deal,
+// a changed field or row, or an estimate the sheet may have changed; a save or a reload of
+// an unchanged editor makes it clean again.
+void tst_frmAKEdit::unsavedChangesAreToldApart() {
+  Env env;
+  estimate(env.db(), 1, 1, 1, "1000", "250");
+  PNX_SetEstimateSheetOpener([&](RunContext&, DealEstimateHost&, const EstimateSheetRequest& req) {
+    return EstimateSheetResult{0, 0, 0, req.akesno};
+  });
+  env.edit(0, [&](frmAKEdit& d) {
+    QVERIFY(d.hasUnsavedChanges());
+    d.reject();
+  });
+  env.edit(1, [&](frmAKEdit& d) {
+    QVERIFY(!d.hasUnsavedChanges());
+    d.txtAKName->setText(d.txtAKName->text() + "X");
+    QVERIFY(d.hasUnsavedChanges());
+    env.p.presenter.expect("案件情報を更新しました。");
+    QCOMPARE(d.saveWithoutClosing(), DealSaveOutcome::Saved);
+    QVERIFY(!d.hasUnsavedChanges());
+    d.spdList->setText(3, 1, "1200");
+    QVERIFY(d.hasUnsavedChanges());
+    d.spdList->setText(3, 1, "1000");
+    QVERIFY(!d.hasUnsavedChanges());
+    env.db().execute("UPDATE T_AKES SET URIAGE = 2000 WHERE AKNO = 1");
+    env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
+    d.excelInit();
+    QVERIFY(!d.hasUnsavedChanges());
+    d.spdList->setActiveCell(2, 1);
+    d.mnuAKEditES->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(d.hasUnsavedChanges(), 5000);
+    d.reject();
+  });
 }
 
 void tst_frmAKEdit::faultLeavesANewDealNew() {
