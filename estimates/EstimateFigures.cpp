@@ -127,18 +127,6 @@ std::optional<qint64> PNX_EstimateLeaseFee(const QString& totalText, const QStri
   return qint64(hundreds * 100) * kCurrencyScale;
 }
 
-QString PNX_EstimateDecimal(qint64 value) {
-  const bool negative = value < 0;
-  const quint64 a = negative ? quint64(0) - quint64(value) : quint64(value);
-  QString text = QString::number(a / kCurrencyScale);
-  if (const quint64 frac = a % kCurrencyScale) {
-    QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
-    while (f.endsWith(u'0')) f.chop(1);
-    text += u'.' + f;
-  }
-  return negative ? u'-' + text : text;
-}
-
 QString PNX_EstimateYen(qint64 value) { return groupThousands(wholeYen(value)); }
 
 int PNX_EstimateSmallNumber(const QString& setting) {

@@ -71,10 +71,6 @@ std::optional<qint64> PNX_EstimateTax(const QString& totalText, qint64 taxRate);
 // (1,230,500 at 1.000 → 12,300; 1,231,000 → 12,400). None when either text is not a number.
 std::optional<qint64> PNX_EstimateLeaseFee(const QString& totalText, const QString& leaseRateText);
 
-// A fixed-point value in its shortest decimal form ("1501.5", "3", "-0.25"): how computed
-// figures are put into the grid's cells.
-QString PNX_EstimateDecimal(qint64 value);
-
 // A whole amount with thousands separators ("12,400").
 QString PNX_EstimateYen(qint64 value);
 

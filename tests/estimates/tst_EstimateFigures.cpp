@@ -2,6 +2,7 @@
 
 #include "core/Codes.h"
 #include "estimates/EstimateFigures.h"
+#include "estimates/EstimateFormat.h"
 
 namespace {
 
@@ -13,9 +14,9 @@ EstimateLineInput typed(const char* q, const char* p, const char* s, const char*
 
 // The seven computed columns as decimal texts, so a failure shows the figures.
 QStringList columns(const EstimateLineFigures& f) {
-  return {PNX_EstimateDecimal(f.amount),    PNX_EstimateDecimal(f.costTotal), PNX_EstimateDecimal(f.grossProfit),
-          PNX_EstimateDecimal(f.grossRate), PNX_EstimateDecimal(f.costRate),  PNX_EstimateDecimal(f.salesRate),
-          PNX_EstimateDecimal(f.standardTotal)};
+  return {PNX_CurrencyDecimalText(f.amount),    PNX_CurrencyDecimalText(f.costTotal), PNX_CurrencyDecimalText(f.grossProfit),
+          PNX_CurrencyDecimalText(f.grossRate), PNX_CurrencyDecimalText(f.costRate),  PNX_CurrencyDecimalText(f.salesRate),
+          PNX_CurrencyDecimalText(f.standardTotal)};
 }
 
 }  // namespace
