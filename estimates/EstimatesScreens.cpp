@@ -1,5 +1,6 @@
 #include "estimates/EstimatesScreens.h"
 
 #include "estimates/EstimateSeams.h"
+#include "estimates/frmReport_ES.h"
 
-void registerEstimatesScreens() {}
+void registerEstimatesScreens() { PNX_RegisterEstimateSheet(); }
