@@ -1,4 +1,6 @@
 #include <QDialog>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include "TestProgram.h"
@@ -6,6 +8,7 @@
 #include "estimates/EstimateCache.h"
 #include "estimates/ReportESPrint.h"
 #include "platform/report/ReportBook.h"
+#include "platform/report/ReportRenderer.h"
 #include "platform/xl/Workbook.h"
 #include "platform/xl/Xlsx.h"
 #include "shell/XlsReport.h"
@@ -229,6 +232,19 @@ void tst_ReportESPrint::lines() {
   QCOMPARE(b.at("**LEASE_FEE").toDouble(), 100.0);
   QCOMPARE(b.text("**LEASE_INFO"), QStringLiteral("リース料率: 1.000%"));
   QCOMPARE(b.text("**NAME", 5), QString());
+  // For a person to look at: the saved book as the preview draws it, as PDF and picture.
+  const XlWorkbook saved = readXlsx(e.p.path("out.xlsx"));
+  ReportRenderer r(saved);
+  QCOMPARE(r.pageCount(), 1);
+  QVERIFY(r.writePdf(testOutputPath("ReportES.pdf")));
+  const QSizeF paper = r.paperSize(0);
+  QImage img((paper * 2).toSize(), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter painter(&img);
+  r.paint(painter, 0, QRectF(QPointF(0, 0), paper * 2));
+  painter.end();
+  img.save(testOutputPath("ReportES_page.png"));
+  QFile::copy(e.p.path("out.xlsx"), testOutputPath("ReportES.xlsx"));
 }
 
 void tst_ReportESPrint::remarks_data() {

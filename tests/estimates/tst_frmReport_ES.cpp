@@ -15,10 +15,12 @@
 #include "core/Exclusive.h"
 #include "core/Settings.h"
 #include "estimates/EstimateCache.h"
+#include "estimates/EstimateFigures.h"
 #include "estimates/EstimateSeams.h"
 #include "estimates/EstimateStore.h"
 #include "estimates/frmReport_ES.h"
 #include "platform/grid/SpreadGrid.h"
+#include "platform/report/ReportBook.h"
 #include "platform/run/MessagePresenter.h"
 #include "platform/xl/Workbook.h"
 #include "platform/xl/Xlsx.h"
@@ -458,8 +460,10 @@ void tst_frmReport_ES::saveAsWorkbook() {
   if (akesno > 0) {
     EstimateHeader h;
     h.csno = kCustomer;
+    h.tax = true;
     e.host.cache.setHeader(akesno, h);
     e.host.cache.setState(akesno, EstimateState::Stored);
+    e.host.cache.setLine(akesno, 1, cached("本体", "2", "1500"));
   }
   if (otherHoldsTheDeal)
     e.p.otherConnection()->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (?, 0, 4)", {kOther});
@@ -492,6 +496,18 @@ void tst_frmReport_ES::saveAsWorkbook() {
     QCOMPARE(e.p.ctx->serverData.value("SERVER^ES_REPORT"), stored);
     const XlWorkbook book = readXlsx(chosen);
     QCOMPARE(book.sheets.size(), 1);
+    // The printed figures are the sheet's.
+    ReportBook tb;
+    tb.open(qEnvironmentVariable("PNX_PROGRAM_DIR") + "/xlt/ReportES.xlsx");
+    const QHash<QString, QPoint> m = tb.markers("ReportES");
+    const auto printed = [&](const char* marker) {
+      const QPoint at = m.value(QLatin1String(marker));
+      return PNX_EstimateYen(PNX_EstimateValue(book.sheets[0].value(at.y() - 1, at.x()).toString()));
+    };
+    QCOMPARE(printed("gokei"), s->txtGokei->text());
+    QCOMPARE(printed("tax"), s->txtTax->text());
+    QCOMPARE(printed("esmoney"), s->txtESMoney->text());
+    QCOMPARE(s->txtESMoney->text(), QStringLiteral("1,050"));
     QVERIFY(e.p.logLines().last().contains(QStringLiteral("【見積書保存】案件No : 70001 見積書No : %1").arg(numberAfter)));
     QFile::copy(chosen, testOutputPath(QStringLiteral("ReportES_%1.xlsx").arg(QTest::currentDataTag())));
   } else {
