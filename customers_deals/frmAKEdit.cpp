@@ -21,6 +21,7 @@
 #include "customers_deals/OptionalDateEdit.h"
 #include "customers_deals/ScreenParts.h"
 #include "estimates/EstimateFormat.h"
+#include "estimates/EstimateSheetData.h"
 #include "estimates/EstimateStore.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/run/Clock.h"
@@ -614,6 +615,8 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   // Committed: the editor now holds what is stored.
   m_akno = result.akno;
   m_cache = result.cache;
+  // The estimate sheet's unit list is read again once stored lines may have new units.
+  PNX_ForgetEstimateUnits(m_ctx);
   m_loadedList = result.storedList;
   m_loadedTnno = in.tnno;
   m_staffChosen = false;
