@@ -629,12 +629,13 @@ void frmReport_ES::frmReport_ES_GetData() {
       txtCTLeaseRate->setText(rateText(h->ctLeaseRate));
       txtNotes->setPlainText(QString(h->notes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
-    // Lines in their order; numbers missing in between close up.
+    // Lines in their order; numbers missing in between close up. Lines beyond the maximum
+    // (a smaller ROW than the estimate was written with) stay: only 追加 is bounded.
     spdList->setRedraw(false);
     spdList->setMaxRows(0);
     const QMap<int, EstimateLine> lines = cache.lines(m_akesno);
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
-      if (it.key() < 1 || it.key() > m_maxLines) continue;
+      if (it.key() < 1) continue;
       const EstimateLine& l = it.value();
       const int r = spdList->addRow();
       if (!l.fields.isEmpty()) frmReport_ES_GetCellMode(r, l.fields);
@@ -685,7 +686,7 @@ bool frmReport_ES::frmReport_ES_SetData() {
     const auto whole = [](const QString& text) {
       return mdlReport_ES_FormatAmount(PNX_CurrencyDecimalText(PNX_CCurSafe(PNX_Trim(text))));
     };
-    for (int r = 1; r <= qMin(lineCount(), m_maxLines); ++r) {
+    for (int r = 1; r <= lineCount(); ++r) {
       EstimateLine l;
       l.name = PNX_Trim(spdList->text(NAME, r));
       l.amount = spdList->plainText(QTY, r);

@@ -413,6 +413,17 @@ void tst_frmReport_ES::missingRowCountsTwenty() {
   QCOMPARE(e.p.presenter.pending(), 0);
   s->reject();
   QCOMPARE(e.host.cache.lines(-1).size(), 5);
+  // An estimate written with more lines than ROW keeps them all; only 追加 is refused.
+  e.p.ctx->ini.reportESRow = 3;
+  for (int i = 1; i <= 4; ++i) e.host.cache.setLine(-1, i, cached(QStringLiteral("品%1").arg(i), "1", "100"));
+  auto more = e.open(-1);
+  QCOMPARE(more->lineCount(), 5);
+  more->spdList->setActiveCell(1, 1);
+  e.p.presenter.expect("明細行は最大3行です。");
+  more->mnuReport_ESAdd_Click();
+  more->reject();
+  QCOMPARE(e.host.cache.lines(-1).size(), 5);
+  QCOMPARE(e.host.cache.lines(-1).value(4).name, QStringLiteral("品4"));
 }
 
 void tst_frmReport_ES::printShowsThePreview() {
