@@ -295,6 +295,7 @@ void frmReport_ES::buildControls() {
 
   auto* outer = new QVBoxLayout(this);
   outer->addLayout(head);
+  outer->addWidget(caption(this, QStringLiteral("明細（右クリックで行の追加・削除・移動・スタイル）"), "lblList"));
   outer->addWidget(spdList, 1);
   outer->addWidget(spdListKei);
   outer->setSpacing(6);
