@@ -67,7 +67,6 @@
 #include "estimates/EstimateCache.h"
 #include "estimates/EstimateSeams.h"
 #include "estimates/EstimateSheetData.h"
-#include "estimates/EstimateStore.h"
 #include "estimates/ReportESPrint.h"
 #include "estimates/frmReport_ES.h"
 #include "schedule/ReadTransaction.h"
