@@ -39,6 +39,7 @@
 #include "platform/run/MessagePresenter.h"
 #include "schedule/ReadTransaction.h"
 #include "shell/ComboFill.h"
+#include "shell/DateInput.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
 
@@ -64,6 +65,7 @@ QLineEdit* textBox(QWidget* parent, const char* name, int maxLength, bool imeOn)
   e->setObjectName(QString::fromLatin1(name));
   if (maxLength > 0) e->setMaxLength(maxLength);
   e->setAttribute(Qt::WA_InputMethodEnabled, imeOn);
+  PNX_InstallSelectAllOnFocus(e);
   return e;
 }
 
@@ -164,6 +166,7 @@ void frmReport_ES::buildControls() {
   txtLeaseRate = textBox(this, "txtLeaseRate", 7, false);
   txtCTLeaseRate = textBox(this, "txtCTLeaseRate", 12, false);
   for (QLineEdit* e : {txtLeaseRate, txtCTLeaseRate}) {
+    PNX_InstallNumInputFilter(e);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000000000000")) + 12);
   }
