@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "core/Codes.h"
 #include "platform/db/Db.h"
@@ -103,6 +104,9 @@ class RunContext {
   std::unique_ptr<Db> connection;
   // The folder of this run's working files (see core/WorkFolder.h); made when first needed.
   std::unique_ptr<QTemporaryDir> runFolder;
+  // The unit list of the estimate sheet, most used first (estimates/EstimateSheetData.h): read
+  // once a run and dropped when a save stores estimate lines.
+  std::optional<QStringList> estimateUnits;
   // The one output workbook of the analysis prints and the progress report (gAnalyzeOutFile).
   QString analyzeOutFile;
   // The list whose grid the CSV save dialog is writing (gCSVOutKind); None while it is closed.

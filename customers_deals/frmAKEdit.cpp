@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/Codes.h"
@@ -21,6 +20,7 @@
 #include "customers_deals/OptionalDateEdit.h"
 #include "customers_deals/ScreenParts.h"
 #include "estimates/EstimateFormat.h"
+#include "estimates/EstimateSheetData.h"
 #include "estimates/EstimateStore.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/run/Clock.h"
@@ -160,10 +160,6 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   cmdUpdate = button(this, "cmdUpdate", QStringLiteral("更新"));
   cmdDelete = button(this, "cmdDelete", QStringLiteral("削除"));
   cmdCancel = button(this, "cmdCancel", QStringLiteral("ｷｬﾝｾﾙ"));
-  timES = new QTimer(this);
-  timES->setObjectName(QStringLiteral("timES"));
-  timES->setSingleShot(true);
-  timES->setInterval(100);
   mnuAKEdit = new QMenu(this);
   mnuAKEdit->setObjectName(QStringLiteral("mnuAKEdit"));
   mnuAKEditAdd = mnuAKEdit->addAction(QStringLiteral("追加(&A)"));
@@ -245,7 +241,6 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   connect(mnuAKEditDel, &QAction::triggered, this, &frmAKEdit::mnuAKEditDel_Click);
   connect(mnuAKEditBoot, &QAction::triggered, this, &frmAKEdit::mnuAKEditBoot_Click);
   connect(mnuAKEditES, &QAction::triggered, this, &frmAKEdit::mnuAKEditES_Click);
-  connect(timES, &QTimer::timeout, this, &frmAKEdit::timES_Timer);
 
   try {
     ReadTransaction reads(m_ctx.connection.get());
@@ -275,7 +270,6 @@ void frmAKEdit::unload() {
   if (PNX_OpenDealEstimateHost() == this) PNX_SetOpenDealEstimateHost(nullptr);
   if (m_unloaded) return;
   m_unloaded = true;
-  timES->stop();
   // Estimates edited in the sheet and not saved with the deal are dropped here.
   m_cache.clear();
   PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" UNLOAD"));
@@ -474,12 +468,12 @@ void frmAKEdit::mnuAKEditBoot_Click() {
 
 void frmAKEdit::mnuAKEditES_Click() {
   if (!PNX_EstimateSheetOpener() || !rowCommandAllowed()) return;
-  // The sheet opens once the pop-up menu has closed.
-  timES->start();
+  // The sheet opens once the pop-up menu has closed: queued behind the menu's own events.
+  QMetaObject::invokeMethod(this, &frmAKEdit::openEstimateSheet, Qt::QueuedConnection);
 }
 
-void frmAKEdit::timES_Timer() {
-  timES->stop();
+void frmAKEdit::openEstimateSheet() {
+  if (m_unloaded) return;
   const EstimateSheetOpener opener = PNX_EstimateSheetOpener();
   if (!opener) return;
   if (txtAKName->text().trimmed().isEmpty()) {
@@ -507,7 +501,7 @@ void frmAKEdit::timES_Timer() {
     if (!esNo.isEmpty() && m_cache.state(req.akesno) != EstimateState::New)
       mdlReport_ES_GetES(m_ctx.db(), m_cache, m_akno, req.akesno);
   } catch (const std::exception& e) {
-    PNX_UnexpectedError(m_ctx, QStringLiteral("timES_Timer"), e);
+    PNX_UnexpectedError(m_ctx, QStringLiteral("mnuAKEditES_Click"), e);
     return;
   }
   m_sheetOpened = true;
@@ -639,6 +633,8 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   // Committed: the editor now holds what is stored.
   m_akno = result.akno;
   m_cache = result.cache;
+  // The estimate sheet's unit list is read again once stored lines may have new units.
+  PNX_ForgetEstimateUnits(m_ctx);
   m_loadedList = result.storedList;
   m_loadedTnno = in.tnno;
   m_staffChosen = false;

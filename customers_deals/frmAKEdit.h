@@ -14,7 +14,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTimer;
 class OptionalDateEdit;
 class RunContext;
 class SpreadGrid;
@@ -113,7 +112,6 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   QPushButton* cmdUpdate;
   QPushButton* cmdDelete;
   QPushButton* cmdCancel;
-  QTimer* timES;
   QMenu* mnuAKEdit;
   QAction* mnuAKEditAdd;
   QAction* mnuAKEditDel;
@@ -136,7 +134,7 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   void mnuAKEditBoot_Click();
   void mnuAKEditES_Click();
   bool rowCommandAllowed();
-  void timES_Timer();
+  void openEstimateSheet();
   void updateCommands();
   bool frmAKEdit_InputCheck();
   DealInput input() const;

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// The figures of an estimate: each line's amount, cost, gross profit and rates, the totals,
+// the consumption tax and the monthly lease fee. Every value is fixed point with four
+// decimals (core/Codes.h kCurrencyScale) and every step is decimal, never double, so that
+// 0.35 × 7 is 2.45 and rounds to 3 where a double would give 2.
+
+// What the user typed on a line (an empty cell counts 0).
+struct EstimateLineInput {
+  qint64 quantity = 0;       // 数量
+  qint64 unitPrice = 0;      // 単価
+  qint64 standardPrice = 0;  // 標準価格
+  qint64 cost = 0;           // 原価, the unit cost
+  bool comment = false;      // a comment line carries only its name and counts 0
+};
+
+// The computed columns of a line; rates in percent.
+struct EstimateLineFigures {
+  qint64 amount = 0;         // 金額
+  qint64 costTotal = 0;      // 原価合計
+  qint64 grossProfit = 0;    // 粗利合計
+  qint64 grossRate = 0;      // 粗利率
+  qint64 costRate = 0;       // 原価率
+  qint64 salesRate = 0;      // 販売掛率
+  qint64 standardTotal = 0;  // 標準合計
+
+  bool operator==(const EstimateLineFigures&) const = default;
+};
+
+// One line. The amount is quantity × unit price; with `smallNumber` (the quantity's decimal
+// places, OPTION^Small_Number) 1 or more a fractional amount is rounded, a half away from
+// zero, to smallNumber - 1 decimals and again one decimal fewer each time until it is whole
+// (1501.5 → 1502, 0.45 → 0.5 → 1, 2.25 → 2.3 → 2). Without a standard price the three
+// standard-price columns are 0; without a positive amount and a positive cost the three
+// cost columns are 0. Figures that cannot be exact (rates) are rounded to four decimals.
+EstimateLineFigures PNX_EstimateLine(const EstimateLineInput& in, int smallNumber);
+
+// The sums over the lines as the totals boxes and the totals row show them.
+struct EstimateTotals {
+  bool any = false;  // without a line the sums have no value and show empty texts
+  qint64 amount = 0;
+  qint64 costTotal = 0;
+  qint64 grossProfit = 0;
+  qint64 standardTotal = 0;
+  // Hundredths of a percent: gross profit over amount while there is a cost total, else 0
+  // (also when the amounts cancel out to 0).
+  qint64 rateHundredths = 0;
+
+  // Whole numbers with thousands separators, empty without a line.
+  QString amountText() const;
+  QString costText() const;
+  QString grossText() const;
+  QString standardText() const;
+  // "#,#0.00"; empty without a line.
+  QString rateText() const;
+};
+
+EstimateTotals PNX_EstimateTotals(const QList<EstimateLineFigures>& lines);
+
+// The consumption tax of a displayed amount total ("4,000"): total × rate truncated toward
+// zero to whole yen. None when the text is not a number (the boxes then stay as they were).
+std::optional<qint64> PNX_EstimateTax(const QString& totalText, qint64 taxRate);
+
+// The monthly lease fee of a displayed amount total at a lease rate in percent: x = total ×
+// rate / 100, raised to the next multiple of 100 unless it is less than 10 above one
+// (1,230,500 at 1.000 → 12,300; 1,231,000 → 12,400). None when either text is not a number.
+std::optional<qint64> PNX_EstimateLeaseFee(const QString& totalText, const QString& leaseRateText);
+
+// A whole amount with thousands separators ("12,400").
+QString PNX_EstimateYen(qint64 value);
+
+// OPTION^Small_Number as a number of decimals 0-4; anything else reads as 0.
+int PNX_EstimateSmallNumber(const QString& setting);
+
+// A typed cell as a fixed-point value; an empty text or one that is not a number counts 0.
+qint64 PNX_EstimateValue(const QString& text);

@@ -1,0 +1,94 @@
+#include "estimates/EstimateSheetData.h"
+
+#include <QSqlQuery>
+
+#include "core/Codes.h"
+#include "core/RunContext.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+
+namespace {
+
+struct HistoryColumn {
+  const char* column;  // one of the program's own column names, never a value
+  const char* iniKey;  // nullptr for the contact, which has no default
+};
+
+HistoryColumn columnOf(EstimateHistory which) {
+  switch (which) {
+    case EstimateHistory::Contact: return {"CSTNNAME", nullptr};
+    case EstimateHistory::DeliPlace: return {"DELI_PLACE", "DELIPLACE"};
+    case EstimateHistory::DeliDate: return {"DELI_DATE", "DELIDATE"};
+    case EstimateHistory::Payment: return {"PAYMENT", "PAYMENT"};
+    case EstimateHistory::LimitDate: return {"LIMITDATE", "LIMITDATE"};
+  }
+  return {"CSTNNAME", nullptr};
+}
+
+}  // namespace
+
+QStringList PNX_ESHistory(RunContext& ctx, EstimateHistory which, int csno, const QString& iniDefault) {
+  const QString column = QString::fromLatin1(columnOf(which).column);
+  // Equal counts come by value, so the list does not change order between openings. An empty
+  // text would be bound as Null, so an empty default adds no condition of its own.
+  QVariantList params{csno};
+  QString notDefault;
+  if (!iniDefault.isEmpty()) {
+    notDefault = QStringLiteral(" AND %1 <> ?").arg(column);
+    params << iniDefault;
+  }
+  QSqlQuery q = ctx.db().exec(QStringLiteral("SELECT COUNT(%1) AS SUU, %1 FROM T_AKES_D WHERE CSNO = ?%2"
+                                             " AND %1 <> '' GROUP BY %1 ORDER BY 1 DESC, 2")
+                                  .arg(column, notDefault),
+                              params);
+  QStringList values;
+  while (q.next()) values << q.value(1).toString();
+  return values;
+}
+
+QString PNX_ESIniDefault(RunContext& ctx, EstimateHistory which) {
+  const char* key = columnOf(which).iniKey;
+  if (!key) return {};
+  return PNX_getIniData(ctx.iniFilePath, QStringLiteral("REPORT_ES"), QString::fromLatin1(key)).value_or(QString());
+}
+
+QStringList PNX_ESUnitList(RunContext& ctx) {
+  if (!ctx.estimateUnits) {
+    QSqlQuery q = ctx.db().exec(QStringLiteral("SELECT COUNT(UNIT) AS SUU, UNIT FROM T_AKESBR WHERE UNIT <> ''"
+                                               " GROUP BY UNIT ORDER BY 1 DESC, 2"));
+    QStringList units;
+    while (q.next()) units << q.value(1).toString();
+    ctx.estimateUnits = units;
+  }
+  return *ctx.estimateUnits;
+}
+
+void PNX_ForgetEstimateUnits(RunContext& ctx) { ctx.estimateUnits.reset(); }
+
+QStringList PNX_ESUnitComboItems(RunContext& ctx) {
+  const QStringList units = PNX_ESUnitList(ctx);
+  return units.isEmpty() ? QStringList() : QStringList{QString()} + units;
+}
+
+int PNX_ESMaxLines(const RunContext& ctx, QString* warning) {
+  const int rows = ctx.ini.reportESRow;
+  if (rows > 0) {
+    if (warning) warning->clear();
+    return rows;
+  }
+  if (warning)
+    *warning = QStringLiteral("設定ファイル PNX_Setting.ini の [REPORT_ES] ROW (見積書の明細行数) が正しくないため、"
+                              "%1行とします。")
+                   .arg(kESDefaultRows);
+  return kESDefaultRows;
+}
+
+qint64 PNX_ESTaxRate(const RunContext& ctx, QString* warning) {
+  qint64 rate = 0;
+  if (warning) warning->clear();
+  if (PNX_ParseCurrency(ctx.ini.reportESTax, rate)) return rate;
+  if (warning)
+    *warning = QStringLiteral("設定ファイル PNX_Setting.ini の [REPORT_ES] TAX (消費税率) が数値ではないため、"
+                              "消費税額を 0 とします。");
+  return 0;
+}

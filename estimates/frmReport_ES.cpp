@@ -1,0 +1,967 @@
+#include "estimates/frmReport_ES.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "core/Codes.h"
+#include "core/Log.h"
+#include "core/Lookups.h"
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "estimates/EstimateCache.h"
+#include "estimates/EstimateFormat.h"
+#include "estimates/EstimateSeams.h"
+#include "estimates/EstimateSheetData.h"
+#include "estimates/ReportESPrint.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/grid/SpreadModel.h"
+#include "platform/run/Clock.h"
+#include "platform/run/DialogRunner.h"
+#include "platform/run/MessagePresenter.h"
+#include "schedule/ReadTransaction.h"
+#include "shell/ComboFill.h"
+#include "shell/DateInput.h"
+#include "shell/GridServices.h"
+#include "shell/HourGlass.h"
+
+namespace {
+
+const QString kLogName = QStringLiteral("見積書作成画面");
+constexpr int kQuestion = MsgStyle::YesNo + MsgStyle::Question + MsgStyle::DefaultButton2;  // 292
+constexpr int kCols = 13;
+constexpr int kNewSheetLines = 5;
+constexpr int kNotesMax = 150;  // characters as stored, a line break (CR LF) counting two
+// The lines grid's columns by number.
+enum Col { NAME = 1, QTY, UNIT, PRICE, MONEY, SDPRICE, COST, COSTKEI, GROSS, RATE, COSTRATE, SALESRATE, SDKEI };
+
+QLabel* caption(QWidget* parent, const QString& text, const char* name = nullptr) {
+  auto* l = new QLabel(text, parent);
+  if (name) l->setObjectName(QString::fromLatin1(name));
+  return l;
+}
+
+// A text box; `imeOn` false keeps the input method off. Each selects its text on entry.
+QLineEdit* textBox(QWidget* parent, const char* name, int maxLength, bool imeOn) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QString::fromLatin1(name));
+  if (maxLength > 0) e->setMaxLength(maxLength);
+  e->setAttribute(Qt::WA_InputMethodEnabled, imeOn);
+  PNX_InstallSelectAllOnFocus(e);
+  return e;
+}
+
+QLineEdit* totalBox(QWidget* parent, const char* name) {
+  QLineEdit* e = textBox(parent, name, 0, false);
+  e->setReadOnly(true);
+  e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  e->setFocusPolicy(Qt::NoFocus);
+  e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("99,999,999,999")) + 12);
+  QPalette p = e->palette();
+  p.setColor(QPalette::Base, parent->palette().color(QPalette::Window).lighter(104));
+  e->setPalette(p);
+  return e;
+}
+
+QComboBox* historyCombo(QWidget* parent, const char* name, int maxLength) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(QString::fromLatin1(name));
+  c->setEditable(true);
+  c->setInsertPolicy(QComboBox::NoInsert);
+  c->lineEdit()->setMaxLength(maxLength);
+  c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QString(20, QChar(u'あ'))));
+  return c;
+}
+
+// "0.000#": a number with three or four decimals; any other text unchanged.
+QString rateText(const QString& text) {
+  qint64 v = 0;
+  if (!PNX_ParseCurrency(text, v)) return text;
+  const bool negative = v < 0;
+  const qint64 a = negative ? -v : v;
+  QString frac = QStringLiteral("%1").arg(a % kCurrencyScale, 4, 10, QLatin1Char('0'));
+  if (frac.endsWith(u'0')) frac.chop(1);
+  return (negative ? QStringLiteral("-") : QString()) + QString::number(a / kCurrencyScale) + u'.' + frac;
+}
+
+// "YYYY/MM/DD" of 'yyyymmdd' and back; empty for anything else.
+QString slashDate(const QString& ymd) {
+  return ymd.size() == 8 ? ymd.left(4) + u'/' + ymd.mid(4, 2) + u'/' + ymd.right(2) : QString();
+}
+QString digitsDate(const QString& shown) {
+  QString d = shown.trimmed();
+  d.remove(u'/');
+  return d;
+}
+
+QString toCrLf(const QString& text) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(u'\n', QStringLiteral("\r\n"));
+  return t;
+}
+
+// The displayed amount of a totals box as a fixed-point value; 0 when empty.
+qint64 boxValue(const QLineEdit* box) { return PNX_EstimateValue(box->text()); }
+
+}  // namespace
+
+frmReport_ES::frmReport_ES(RunContext& ctx, DealEstimateHost& host, QWidget* parent)
+    : QDialog(parent), XlsPR(ctx), m_ctx(ctx), m_host(host) {
+  setObjectName(QStringLiteral("frmReport_ES"));
+  setWindowTitle(kLogName);
+  PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" LOAD"));
+  buildControls();
+}
+
+frmReport_ES::~frmReport_ES() = default;
+
+void frmReport_ES::buildControls() {
+  txtCustomer = textBox(this, "txtCustomer", 100, true);
+  txtAKName = textBox(this, "txtAKName", 0, true);
+  txtAKName->setReadOnly(true);
+  txtAKName->setFocusPolicy(Qt::NoFocus);
+  cmbCSTNName = historyCombo(this, "cmbCSTNName", 32);
+  cmbDeliPlace = historyCombo(this, "cmbDeliPlace", 38);
+  cmbDeliDate = historyCombo(this, "cmbDeliDate", 38);
+  cmbPayment = historyCombo(this, "cmbPayment", 38);
+  cmbLimitDate = historyCombo(this, "cmbLimitDate", 38);
+  txtPrintYMD = textBox(this, "txtPrintYMD", 10, false);
+  txtPrintYMD->setReadOnly(true);
+  txtPrintYMD->setFocusPolicy(Qt::NoFocus);
+  txtESNO = textBox(this, "txtESNO", 30, false);
+  OptTax1 = new QRadioButton(QStringLiteral("税込"), this);
+  OptTax1->setObjectName(QStringLiteral("OptTax1"));
+  OptTax2 = new QRadioButton(QStringLiteral("税別"), this);
+  OptTax2->setObjectName(QStringLiteral("OptTax2"));
+  OptLease1 = new QRadioButton(QStringLiteral("非表示"), this);
+  OptLease1->setObjectName(QStringLiteral("OptLease1"));
+  OptLease2 = new QRadioButton(QStringLiteral("表示"), this);
+  OptLease2->setObjectName(QStringLiteral("OptLease2"));
+  auto* taxGroup = new QButtonGroup(this);
+  taxGroup->addButton(OptTax1);
+  taxGroup->addButton(OptTax2);
+  auto* leaseGroup = new QButtonGroup(this);
+  leaseGroup->addButton(OptLease1);
+  leaseGroup->addButton(OptLease2);
+  txtLeaseC = textBox(this, "txtLeaseC", 12, true);
+  txtLeaseRate = textBox(this, "txtLeaseRate", 7, false);
+  txtCTLeaseRate = textBox(this, "txtCTLeaseRate", 12, false);
+  for (QLineEdit* e : {txtLeaseRate, txtCTLeaseRate}) {
+    PNX_InstallNumInputFilter(e);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000000000000")) + 12);
+  }
+  txtNotes = new QPlainTextEdit(this);
+  txtNotes->setObjectName(QStringLiteral("txtNotes"));
+  txtNotes->setTabChangesFocus(true);
+  txtNotes->setFixedHeight(txtNotes->fontMetrics().lineSpacing() * 3 + 12);
+  chkYMD = new QCheckBox(this);
+  chkYMD->setObjectName(QStringLiteral("chkYMD"));
+  dtpYMD = new QDateEdit(this);
+  dtpYMD->setObjectName(QStringLiteral("dtpYMD"));
+  dtpYMD->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+  dtpYMD->setCalendarPopup(true);
+  connect(chkYMD, &QCheckBox::toggled, dtpYMD, &QWidget::setEnabled);
+
+  spdList = new SpreadGrid(this);
+  spdList->setObjectName(QStringLiteral("spdList"));
+  spdListKei = new SpreadGrid(this);
+  spdListKei->setObjectName(QStringLiteral("spdListKei"));
+  spdListKei->horizontalHeader()->hide();
+  spdListKei->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  spdListKei->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  spdListKei->setFocusPolicy(Qt::NoFocus);
+
+  txtGokei = totalBox(this, "txtGokei");
+  txtCostKei = totalBox(this, "txtCostKei");
+  txtArariKei = totalBox(this, "txtArariKei");
+  txtArariRate = totalBox(this, "txtArariRate");
+  txtTax = totalBox(this, "txtTax");
+  txtESMoney = totalBox(this, "txtESMoney");
+  txt5Lease = totalBox(this, "txt5Lease");
+  lblTaxMoney = caption(this, QStringLiteral("内消費税額"), "lblTaxMoney");
+  lblESMoney = caption(this, QStringLiteral("見積金額(税込)"), "lblESMoney");
+  lbl5Lease = caption(this, QStringLiteral("月額リース料金"), "lbl5Lease");
+  lbl5Lease->hide();
+  txt5Lease->hide();
+
+  cmdPrint = new QPushButton(QStringLiteral("印刷プレビュー"), this);
+  cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+  cmdFolder = new QPushButton(QStringLiteral("ブックに保存"), this);
+  cmdFolder->setObjectName(QStringLiteral("cmdFolder"));
+  cmdCancel = new QPushButton(QStringLiteral("閉じる"), this);
+  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  cmdPrint->setAutoDefault(false);
+  cmdFolder->setAutoDefault(false);
+  cmdCancel->setAutoDefault(false);
+
+  // The header: two columns of captions and fields.
+  auto* head = new QGridLayout;
+  int r = 0;
+  head->addWidget(caption(this, QStringLiteral("顧客名")), r, 0);
+  head->addWidget(txtCustomer, r, 1, 1, 3);
+  head->addWidget(caption(this, QStringLiteral("案件名")), r, 4);
+  head->addWidget(txtAKName, r++, 5, 1, 3);
+  head->addWidget(caption(this, QStringLiteral("顧客担当者名")), r, 0);
+  head->addWidget(cmbCSTNName, r, 1, 1, 3);
+  head->addWidget(caption(this, QStringLiteral("見積番号")), r, 4);
+  head->addWidget(txtESNO, r, 5);
+  head->addWidget(caption(this, QStringLiteral("前回発行日")), r, 6);
+  head->addWidget(txtPrintYMD, r++, 7);
+  head->addWidget(caption(this, QStringLiteral("納入場所")), r, 0);
+  head->addWidget(cmbDeliPlace, r, 1, 1, 3);
+  head->addWidget(caption(this, QStringLiteral("納入期日")), r, 4);
+  head->addWidget(cmbDeliDate, r++, 5, 1, 3);
+  head->addWidget(caption(this, QStringLiteral("支払方法")), r, 0);
+  head->addWidget(cmbPayment, r, 1, 1, 3);
+  head->addWidget(caption(this, QStringLiteral("見積有効期限")), r, 4);
+  head->addWidget(cmbLimitDate, r++, 5, 1, 3);
+  auto* taxRow = new QHBoxLayout;
+  taxRow->addWidget(OptTax1);
+  taxRow->addWidget(OptTax2);
+  taxRow->addStretch(1);
+  auto* leaseRow = new QHBoxLayout;
+  leaseRow->addWidget(OptLease1);
+  leaseRow->addWidget(OptLease2);
+  leaseRow->addStretch(1);
+  head->addWidget(caption(this, QStringLiteral("見積価格区分")), r, 0);
+  head->addLayout(taxRow, r, 1);
+  head->addWidget(caption(this, QStringLiteral("リース価格区分")), r, 2);
+  head->addLayout(leaseRow, r, 3);
+  auto* dateRow = new QHBoxLayout;
+  dateRow->addWidget(chkYMD);
+  dateRow->addWidget(dtpYMD);
+  dateRow->addStretch(1);
+  head->addWidget(caption(this, QStringLiteral("発行日付")), r, 4);
+  head->addLayout(dateRow, r++, 5, 1, 3);
+  auto* rateRow = new QHBoxLayout;
+  rateRow->addWidget(txtLeaseRate);
+  rateRow->addWidget(caption(this, QStringLiteral("%")));
+  rateRow->addSpacing(16);
+  rateRow->addWidget(caption(this, QStringLiteral("契約リース料率")));
+  rateRow->addWidget(txtCTLeaseRate);
+  rateRow->addWidget(caption(this, QStringLiteral("%")));
+  rateRow->addStretch(1);
+  head->addWidget(caption(this, QStringLiteral("リース会社")), r, 0);
+  head->addWidget(txtLeaseC, r, 1, 1, 3);
+  head->addWidget(caption(this, QStringLiteral("リース料率")), r, 4);
+  head->addLayout(rateRow, r++, 5, 1, 3);
+  head->addWidget(caption(this, QStringLiteral("備考")), r, 0, Qt::AlignTop);
+  head->addWidget(txtNotes, r++, 1, 1, 7);
+  head->setColumnStretch(1, 1);
+  head->setColumnStretch(3, 1);
+  head->setColumnStretch(5, 1);
+  head->setColumnStretch(7, 1);
+
+  // The totals boxes under the grids.
+  auto* sums = new QGridLayout;
+  sums->addWidget(caption(this, QStringLiteral("金額総合計")), 0, 0);
+  sums->addWidget(txtGokei, 0, 1);
+  sums->addWidget(caption(this, QStringLiteral("原価総合計")), 0, 2);
+  sums->addWidget(txtCostKei, 0, 3);
+  sums->addWidget(caption(this, QStringLiteral("粗利総合計")), 0, 4);
+  sums->addWidget(txtArariKei, 0, 5);
+  sums->addWidget(caption(this, QStringLiteral("粗利率")), 0, 6);
+  sums->addWidget(txtArariRate, 0, 7);
+  sums->addWidget(lblTaxMoney, 1, 0);
+  sums->addWidget(txtTax, 1, 1);
+  sums->addWidget(lblESMoney, 1, 2);
+  sums->addWidget(txtESMoney, 1, 3);
+  sums->addWidget(lbl5Lease, 1, 4);
+  sums->addWidget(txt5Lease, 1, 5);
+  sums->setColumnStretch(8, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cmdPrint);
+  buttons->addWidget(cmdFolder);
+  buttons->addWidget(cmdCancel);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->addLayout(head);
+  outer->addWidget(caption(this, QStringLiteral("明細（右クリックで行の追加・削除・移動・スタイル）"), "lblList"));
+  outer->addWidget(spdList, 1);
+  outer->addWidget(spdListKei);
+  outer->setSpacing(6);
+  outer->addLayout(sums);
+  outer->addLayout(buttons);
+
+  // The pop-up menu of the lines grid.
+  mnuReport_ES = new QMenu(this);
+  mnuReport_ES->setObjectName(QStringLiteral("mnuReport_ES"));
+  const auto item = [this](QMenu* menu, const char* name, const QString& text, auto slot) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+  item(mnuReport_ES, "mnuReport_ESAdd", QStringLiteral("追加(&A)"), [this] { mnuReport_ESAdd_Click(); });
+  item(mnuReport_ES, "mnuReport_ESDel", QStringLiteral("削除(&D)"), [this] { mnuReport_ESDel_Click(); });
+  mnuReport_ES->addSeparator();
+  item(mnuReport_ES, "mnuReport_ESUp", QStringLiteral("上へ移動(&T)"), [this] { mnuReport_ESUp_Click(); });
+  item(mnuReport_ES, "mnuReport_ESDown", QStringLiteral("下へ移動(&B)"), [this] { mnuReport_ESDown_Click(); });
+  mnuReport_ES->addSeparator();
+  QMenu* rowStyle = mnuReport_ES->addMenu(QStringLiteral("行スタイル"));
+  item(rowStyle, "mnuReport_ESNomalRow", QStringLiteral("標準行"), [this] { mnuReport_ESNomalRow_Click(); });
+  item(rowStyle, "mnuReport_ESCommentRow", QStringLiteral("コメント行"), [this] { mnuReport_ESCommentRow_Click(); });
+  mnuReport_ESFont = mnuReport_ES->addMenu(QStringLiteral("文字スタイル"));
+  mnuReport_ESFont->setObjectName(QStringLiteral("mnuReport_ESFont"));
+  item(mnuReport_ESFont, "mnuReport_ESNomal", QStringLiteral("標準"), [this] { setNameBold(false); });
+  item(mnuReport_ESFont, "mnuReport_ESBold", QStringLiteral("太字"), [this] { setNameBold(true); });
+  mnuReport_ESStyle = mnuReport_ES->addMenu(QStringLiteral("表示位置"));
+  mnuReport_ESStyle->setObjectName(QStringLiteral("mnuReport_ESStyle"));
+  item(mnuReport_ESStyle, "mnuReport_ESLeft", QStringLiteral("左詰め"), [this] { setNameAlignment(0); });
+  item(mnuReport_ESStyle, "mnuReport_ESRight", QStringLiteral("右詰め"), [this] { setNameAlignment(1); });
+  item(mnuReport_ESStyle, "mnuReport_ESCenter", QStringLiteral("中央揃え"), [this] { setNameAlignment(2); });
+
+  connect(OptTax1, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) OptTax_Click();
+  });
+  connect(OptTax2, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) OptTax_Click();
+  });
+  connect(OptLease1, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) OptLease_Click();
+  });
+  connect(OptLease2, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) OptLease_Click();
+  });
+  connect(txtLeaseRate, &QLineEdit::editingFinished, this, [this] {
+    txtLeaseRate->setText(rateText(txtLeaseRate->text()));
+    frmReport_ES_LeaseRefresh();
+  });
+  connect(txtCTLeaseRate, &QLineEdit::editingFinished, this,
+          [this] { txtCTLeaseRate->setText(rateText(txtCTLeaseRate->text())); });
+  connect(txtNotes, &QPlainTextEdit::textChanged, this, [this] { setNotesLimited(); });
+  connect(spdList, &SpreadGrid::editModeChanged, this, [this](int col, int row, bool entering, bool) {
+    if (!entering) refreshAfterEdit(col, row);
+  });
+  connect(spdList, &SpreadGrid::leaveCell, this, [this](int, int row, int, int newRow) {
+    if (newRow != row && !m_loading) {
+      spdList_RowRefresh(QTY, 0);
+      frmReport_ES_RefreshData();
+    }
+  });
+  connect(spdList, &SpreadGrid::rightClick, this, &frmReport_ES::spdList_RightClick);
+  // The totals row keeps the widths and the sideways scroll of the lines.
+  connect(spdList->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int section, int, int) { spdListKei->setColWidth(section + 1, spdList->colWidth(section + 1)); });
+  connect(spdList->horizontalScrollBar(), &QScrollBar::valueChanged, spdListKei->horizontalScrollBar(),
+          &QScrollBar::setValue);
+  connect(cmdPrint, &QPushButton::clicked, this, &frmReport_ES::cmdPrint_Click);
+  connect(cmdFolder, &QPushButton::clicked, this, &frmReport_ES::cmdFolder_Click);
+  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+  resize(1100, 760);
+}
+
+void frmReport_ES::setCSNAME(const QString& name) { txtCustomer->setText(name); }
+void frmReport_ES::setAKNAME(const QString& name) {
+  txtAKName->setText(name);
+  txtAKName->setCursorPosition(0);
+}
+
+void frmReport_ES::Initialize() {
+  HourGlass wait;
+  m_loading = true;
+  try {
+    QString warning;
+    m_maxLines = PNX_ESMaxLines(m_ctx, &warning);
+    if (!warning.isEmpty()) PNX_MsgBox(m_ctx, warning, MsgStyle::Warning, QStringLiteral("警告"));
+    m_smallNumber = PNX_EstimateSmallNumber(m_ctx.serverData.value(QStringLiteral("OPTION^Small_Number")));
+    ReadTransaction reads(m_ctx.connection.get());
+    setUpGrids();
+    spdList_RowRefresh(QTY, 0);
+    frmReport_ES_RefreshData();
+    m_taxRate = PNX_ESTaxRate(m_ctx, &warning);
+    if (!warning.isEmpty()) PNX_MsgBox(m_ctx, warning, MsgStyle::Warning, QStringLiteral("警告"));
+    txtLeaseRate->setText(PNX_RTrim(m_ctx.serverData.value(QStringLiteral("OPTION^LEASE"))));
+    OptTax1->setChecked(true);
+    OptLease1->setChecked(true);
+    chkYMD->setChecked(true);
+    dtpYMD->setDate(m_ctx.clock.now().date());
+    frmReport_ES_ComboSet();
+    m_akesno = letAKESNO;
+    if (m_akesno != 0) {
+      frmReport_ES_GetData();
+      frmReport_ES_RefreshData();
+    }
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("Initialize"), e);
+  }
+  m_loading = false;
+}
+
+void frmReport_ES::setUpGrids() {
+  spdList->setRedraw(false);
+  PNX_GridLoadLayout(m_ctx, *spdList, QStringLiteral("frmReport_ES"));
+  if (m_smallNumber != 0) {
+    CellFormat f = spdList->cellFormat(QTY, -1);
+    f.decimals = m_smallNumber;
+    spdList->setCellType(QTY, -1, f);
+  }
+  PNX_GridSetColors(m_ctx, *spdList);
+  spdList->setMaxRows(kNewSheetLines);
+  CellFormat unit = spdList->cellFormat(UNIT, -1);
+  unit.items = PNX_ESUnitComboItems(m_ctx);
+  unit.maxDrop = 15;
+  spdList->setCellType(UNIT, -1, unit);
+  spdList->setRedraw(true);
+
+  spdListKei->setRedraw(false);
+  PNX_GridLoadLayout(m_ctx, *spdListKei, QStringLiteral("frmReport_ES2"));
+  PNX_GridSetColors(m_ctx, *spdListKei);
+  const QColor even = m_ctx.colors.color(ColorTable::GRID02);
+  spdListKei->setOddEvenRowColors(even, Qt::black, even, Qt::black);
+  spdListKei->setMaxRows(1);
+  spdListKei->spreadModel()->setRowHeaderText(1, QStringLiteral(" "));
+  spdListKei->setText(PRICE, 1, QStringLiteral("合計"));
+  spdListKei->setBold(PRICE, 1, true);
+  for (int c = 1; c <= kCols; ++c) spdListKei->setColWidth(c, spdList->colWidth(c));
+  spdListKei->setColWidth(0, spdList->colWidth(0));
+  spdListKei->setRedraw(true);
+  const int rowPx = spdListKei->verticalHeader()->defaultSectionSize();
+  spdListKei->setFixedHeight(rowPx + 2 * spdListKei->frameWidth() + 2);
+}
+
+int frmReport_ES::lineCount() const { return spdList->maxRows(); }
+
+EstimateLineInput frmReport_ES::lineInput(int line) const {
+  return {PNX_EstimateValue(spdList->plainText(QTY, line)), PNX_EstimateValue(spdList->plainText(PRICE, line)),
+          PNX_EstimateValue(spdList->plainText(SDPRICE, line)), PNX_EstimateValue(spdList->plainText(COST, line)),
+          spdList->isLocked(QTY, line)};
+}
+
+QList<EstimateLineFigures> frmReport_ES::lineFigures() const {
+  QList<EstimateLineFigures> all;
+  for (int r = 1; r <= lineCount(); ++r) all << PNX_EstimateLine(lineInput(r), m_smallNumber);
+  return all;
+}
+
+void frmReport_ES::spdList_RowRefresh(int col, int line) {
+  if (col != QTY && col != PRICE && col != SDPRICE && col != COST) return;
+  try {
+    const int first = line <= 0 ? 1 : line;
+    const int last = line <= 0 ? lineCount() : qMin(line, lineCount());
+    for (int r = first; r <= last; ++r) {
+      const EstimateLineFigures f = PNX_EstimateLine(lineInput(r), m_smallNumber);
+      const auto put = [&](int c, qint64 v) { spdList->setText(c, r, PNX_CurrencyDecimalText(v)); };
+      put(MONEY, f.amount);
+      put(COSTKEI, f.costTotal);
+      put(GROSS, f.grossProfit);
+      put(RATE, f.grossRate);
+      put(COSTRATE, f.costRate);
+      put(SALESRATE, f.salesRate);
+      put(SDKEI, f.standardTotal);
+    }
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("spdList_RowRefresh"), e);
+  }
+}
+
+void frmReport_ES::frmReport_ES_RefreshData() {
+  try {
+    const EstimateTotals t = PNX_EstimateTotals(lineFigures());
+    txtGokei->setText(t.amountText());
+    txtCostKei->setText(t.costText());
+    txtArariKei->setText(t.grossText());
+    txtArariRate->setText(t.rateText());
+    spdListKei->setText(MONEY, 1, t.amountText());
+    spdListKei->setText(SDPRICE, 1, t.standardText());
+    spdListKei->setText(COSTKEI, 1, t.costText());
+    spdListKei->setText(GROSS, 1, t.grossText());
+    spdListKei->setText(RATE, 1, t.rateText());
+    spdListKei->setText(SDKEI, 1, t.standardText());
+    frmReport_ES_TaxRefresh();
+    frmReport_ES_LeaseRefresh();
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmReport_ES_RefreshData"), e);
+  }
+}
+
+void frmReport_ES::frmReport_ES_TaxRefresh() {
+  const std::optional<qint64> tax = PNX_EstimateTax(txtGokei->text(), m_taxRate);
+  if (!tax) return;
+  txtTax->setText(PNX_EstimateYen(*tax));
+  txtESMoney->setText(OptTax1->isChecked() ? PNX_EstimateYen(boxValue(txtGokei) + *tax) : txtGokei->text());
+}
+
+void frmReport_ES::frmReport_ES_LeaseRefresh() {
+  if (!OptLease2->isChecked()) return;
+  if (const std::optional<qint64> fee = PNX_EstimateLeaseFee(txtGokei->text(), txtLeaseRate->text()))
+    txt5Lease->setText(PNX_EstimateYen(*fee));
+}
+
+void frmReport_ES::OptTax_Click() {
+  const bool included = OptTax1->isChecked();
+  lblESMoney->setText(included ? QStringLiteral("見積金額(税込)") : QStringLiteral("見積金額(税別)"));
+  lblTaxMoney->setText(included ? QStringLiteral("内消費税額") : QStringLiteral("消費税額"));
+  if (!m_loading) frmReport_ES_TaxRefresh();
+}
+
+void frmReport_ES::OptLease_Click() {
+  const bool shown = OptLease2->isChecked();
+  lbl5Lease->setVisible(shown);
+  txt5Lease->setVisible(shown);
+  if (!m_loading) frmReport_ES_LeaseRefresh();
+}
+
+void frmReport_ES::refreshAfterEdit(int col, int row) {
+  spdList->setRedraw(false);
+  spdList_RowRefresh(col, row);
+  frmReport_ES_RefreshData();
+  spdList->setRedraw(true);
+  fitColumn(col);
+}
+
+void frmReport_ES::fitColumn(int col) {
+  if (col < 1 || col > kCols) return;
+  const QFontMetrics fm = spdList->fontMetrics();
+  int widest = 0;
+  for (int r = 1; r <= lineCount(); ++r) widest = qMax(widest, fm.horizontalAdvance(spdList->text(col, r)));
+  const int charPx = qMax(1, fm.horizontalAdvance(QLatin1Char('0')));
+  const double needed = double(widest) / charPx + 1;
+  if (needed <= spdList->colWidth(col)) return;
+  spdList->setColWidth(col, needed);
+  spdListKei->setColWidth(col, needed);
+}
+
+void frmReport_ES::fitColumns() {
+  for (int c = 1; c <= kCols; ++c) fitColumn(c);
+}
+
+void frmReport_ES::makeCommentRow(int line) {
+  spdList->setLocked(QTY, line, SDKEI, line, true);
+  for (int c = QTY; c <= SDKEI; ++c) spdList->setText(c, line, c == UNIT ? QString() : QStringLiteral("0"));
+}
+
+void frmReport_ES::makeNormalRow(int line) {
+  spdList->setLocked(QTY, line, PRICE, line, false);
+  spdList->setLocked(SDPRICE, line, COST, line, false);
+  for (int c : {QTY, PRICE, SDPRICE, COST}) spdList->setText(c, line, QStringLiteral("0"));
+  spdList->setText(UNIT, line, QString());
+}
+
+QString frmReport_ES::frmReport_ES_GetCellMode(int line, const QString& style) {
+  try {
+    if (style.isEmpty()) {
+      const Qt::Alignment a = spdList->alignment(NAME, line);
+      const QString align = a & Qt::AlignRight ? QStringLiteral("1") : a & Qt::AlignHCenter ? QStringLiteral("2")
+                                                                                               : QStringLiteral("0");
+      return align + u'~' + (spdList->isBold(NAME, line) ? u'1' : u'0') + u'~' +
+             (spdList->isLocked(QTY, line) ? u'1' : u'0');
+    }
+    const QStringList parts = style.split(u'~');
+    const auto code = [&](int i) { return i < parts.size() ? parts[i].trimmed().toInt() : 0; };
+    spdList->setAlignment(NAME, line,
+                          (code(0) == 1 ? Qt::AlignRight : code(0) == 2 ? Qt::AlignHCenter : Qt::AlignLeft) |
+                              Qt::AlignVCenter);
+    spdList->setBold(NAME, line, code(1) == 1);
+    if (code(2) == 1)
+      makeCommentRow(line);
+    else
+      makeNormalRow(line);
+    return style;
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmReport_ES_GetCellMode"), e);
+    return {};
+  }
+}
+
+void frmReport_ES::frmReport_ES_ComboSet() {
+  try {
+    struct Combo {
+      QComboBox* box;
+      EstimateHistory which;
+    };
+    const Combo combos[] = {{cmbCSTNName, EstimateHistory::Contact},
+                            {cmbDeliPlace, EstimateHistory::DeliPlace},
+                            {cmbDeliDate, EstimateHistory::DeliDate},
+                            {cmbPayment, EstimateHistory::Payment},
+                            {cmbLimitDate, EstimateHistory::LimitDate}};
+    for (const Combo& c : combos) {
+      c.box->clear();
+      c.box->addItem(QString());
+      const QString def = PNX_ESIniDefault(m_ctx, c.which);
+      if (!def.isEmpty()) c.box->addItem(def);
+      c.box->addItems(PNX_ESHistory(m_ctx, c.which, CSNO, def));
+      c.box->setMaxVisibleItems(15);
+      // The contact starts empty; the others on the default, else the most used value.
+      c.box->setCurrentIndex(c.which != EstimateHistory::Contact && c.box->count() > 1 ? 1 : 0);
+    }
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmReport_ES_ComboSet"), e);
+  }
+}
+
+void frmReport_ES::frmReport_ES_GetData() {
+  HourGlass wait;
+  try {
+    const EstimateCache& cache = m_host.estimateCache();
+    if (const EstimateHeader* h = cache.header(m_akesno)) {
+      txtCustomer->setText(h->csName);
+      txtCustomer->setCursorPosition(0);
+      cmbCSTNName->setCurrentText(h->cstnName);
+      cmbDeliPlace->setCurrentText(h->deliPlace);
+      cmbDeliDate->setCurrentText(h->deliDate);
+      cmbPayment->setCurrentText(h->payment);
+      cmbLimitDate->setCurrentText(h->limitDate);
+      txtPrintYMD->setText(slashDate(h->printYmd));
+      txtESNO->setText(h->esNo);
+      (h->tax ? OptTax1 : OptTax2)->setChecked(true);
+      (h->lease ? OptLease1 : OptLease2)->setChecked(true);
+      txtLeaseC->setText(h->leaseCp);
+      txtLeaseRate->setText(rateText(h->leaseRate));
+      txtCTLeaseRate->setText(rateText(h->ctLeaseRate));
+      txtNotes->setPlainText(QString(h->notes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+    // Lines in their order; numbers missing in between close up. Lines beyond the maximum
+    // (a smaller ROW than the estimate was written with) stay: only 追加 is bounded.
+    spdList->setRedraw(false);
+    spdList->setMaxRows(0);
+    const QMap<int, EstimateLine> lines = cache.lines(m_akesno);
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+      if (it.key() < 1) continue;
+      const EstimateLine& l = it.value();
+      const int r = spdList->addRow();
+      if (!l.fields.isEmpty()) frmReport_ES_GetCellMode(r, l.fields);
+      spdList->setText(NAME, r, l.name);
+      spdList->setText(QTY, r, PNX_CurrencyDecimalText(PNX_CCurSafe(l.amount)));
+      spdList->setText(UNIT, r, l.unit);
+      spdList->setText(PRICE, r, l.unitPrice);
+      spdList->setText(MONEY, r, l.money);
+      spdList->setText(SDPRICE, r, l.sdPrice);
+      spdList->setText(COST, r, l.cost);
+    }
+    spdList_RowRefresh(QTY, 0);
+    spdList->setRedraw(true);
+    fitColumns();
+  } catch (const std::exception& e) {
+    spdList->setRedraw(true);
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmReport_ES_GetData"), e);
+  }
+}
+
+bool frmReport_ES::frmReport_ES_SetData() {
+  try {
+    EstimateCache& cache = m_host.estimateCache();
+    if (m_akesno == 0) {
+      m_akesno = cache.newTemporaryKey();
+      cache.setState(m_akesno, EstimateState::New);
+    }
+    EstimateHeader h;
+    h.csno = CSNO;
+    h.cstnName = PNX_Trim(cmbCSTNName->currentText());
+    h.deliPlace = PNX_Trim(cmbDeliPlace->currentText());
+    h.deliDate = PNX_Trim(cmbDeliDate->currentText());
+    h.payment = PNX_Trim(cmbPayment->currentText());
+    h.limitDate = PNX_Trim(cmbLimitDate->currentText());
+    h.printYmd = digitsDate(txtPrintYMD->text());
+    h.esNo = PNX_Trim(txtESNO->text());
+    h.tax = OptTax1->isChecked();
+    h.lease = OptLease1->isChecked();
+    h.leaseCp = PNX_Trim(txtLeaseC->text());
+    h.leaseRate = PNX_Trim(txtLeaseRate->text());
+    h.ctLeaseRate = PNX_Trim(txtCTLeaseRate->text());
+    h.notes = PNX_Trim(notesText());
+    h.issueYmd = chkYMD->isChecked() ? dtpYMD->date().toString(QStringLiteral("yyyyMMdd")) : QString();
+    h.csName = PNX_Trim(txtCustomer->text());
+    cache.setHeader(m_akesno, h);
+
+    QMap<int, EstimateLine> lines;
+    const auto whole = [](const QString& text) {
+      return mdlReport_ES_FormatAmount(PNX_CurrencyDecimalText(PNX_CCurSafe(PNX_Trim(text))));
+    };
+    for (int r = 1; r <= lineCount(); ++r) {
+      EstimateLine l;
+      l.name = PNX_Trim(spdList->text(NAME, r));
+      l.amount = spdList->plainText(QTY, r);
+      l.unit = PNX_Trim(spdList->text(UNIT, r));
+      l.unitPrice = whole(spdList->plainText(PRICE, r));
+      l.money = whole(spdList->plainText(MONEY, r));
+      l.sdPrice = whole(spdList->plainText(SDPRICE, r));
+      l.cost = whole(spdList->plainText(COST, r));
+      l.fields = frmReport_ES_GetCellMode(r, QString());
+      lines.insert(r, l);
+    }
+    cache.setLines(m_akesno, lines);
+    m_uriage = boxValue(txtGokei);
+    m_arari = boxValue(txtArariKei);
+    m_arariRate = boxValue(txtArariRate);
+    return true;
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmReport_ES_SetData"), e);
+    return false;
+  }
+}
+
+QString frmReport_ES::notesText() const { return toCrLf(txtNotes->toPlainText()); }
+
+// The remarks take at most 150 characters as stored, a line break counting two.
+void frmReport_ES::setNotesLimited() {
+  if (notesText().size() <= kNotesMax) {
+    m_lastNotes = txtNotes->toPlainText();
+    return;
+  }
+  const QSignalBlocker block(txtNotes);
+  const int pos = qMin(txtNotes->textCursor().position(), int(m_lastNotes.size()));
+  txtNotes->setPlainText(m_lastNotes);
+  QTextCursor c = txtNotes->textCursor();
+  c.setPosition(pos);
+  txtNotes->setTextCursor(c);
+}
+
+bool frmReport_ES::checkLeaseRates() {
+  const struct {
+    QLineEdit* box;
+    const char* message;
+  } checks[] = {{txtCTLeaseRate, "契約リース料率には数字を入力してください。"},
+                {txtLeaseRate, "表示リース料率には数字を入力してください。"}};
+  for (const auto& c : checks) {
+    const QString t = PNX_Trim(c.box->text());
+    qint64 v = 0;
+    if (!t.isEmpty() && !PNX_ParseCurrency(t, v)) {
+      PNX_MsgBox(m_ctx, QString::fromUtf8(c.message), MsgStyle::Warning, QStringLiteral("警告"));
+      c.box->setFocus();
+      return false;
+    }
+  }
+  return true;
+}
+
+void frmReport_ES::logAction(const QString& tag) {
+  PNX_WriteLog(m_ctx, tag + QStringLiteral("案件No : ") + QString::number(AKNO) + QStringLiteral(" 見積書No : ") +
+                          QString::number(m_akesno));
+}
+
+void frmReport_ES::cmdPrint_Click() {
+  if (!checkLeaseRates()) return;
+  HourGlass wait;
+  txtPrintYMD->setText(m_ctx.clock.now().date().toString(QStringLiteral("yyyy/MM/dd")));
+  if (!frmReport_ES_SetData()) return;
+  if (mdlReport_ES_Print(m_ctx, XlsPR, m_host.estimateCache(), AKNO, m_akesno, txtAKName->text(), false, QString()))
+    logAction(QStringLiteral("【見積書印刷】"));
+}
+
+void frmReport_ES::cmdFolder_Click() {
+  if (!checkLeaseRates()) return;
+  const QVariant stored = PNX_GetDB_Customer(m_ctx, QStringLiteral("CSNAME"), CSNO);
+  const QString customer =
+      PNX_Trim(mdlReport_ES_CleanFileName(stored.typeId() == QMetaType::QString ? stored.toString() : QString()).left(25));
+  const EstimateCache& cache = m_host.estimateCache();
+  const bool isNew = m_akesno == 0 || (cache.hasHeader(m_akesno) && cache.state(m_akesno) == EstimateState::New);
+  if (isNew) {
+    if (PNX_MsgBox(m_ctx,
+                   QStringLiteral("新規作成の場合、案件、見積書情報を登録しなくてはなりません。\r\n"
+                                  "登録してもよろしいですか？"),
+                   kQuestion, QStringLiteral("質問")) != MsgAnswer::Yes)
+      return;
+    if (!frmReport_ES_SetData()) return;
+    m_host.setActiveEstimateNo(m_akesno);
+    // The deal editor saves with its own lock and messages; without a saved deal nothing is written.
+    if (m_host.saveWithoutClosing() != DealSaveOutcome::Saved) {
+      PNX_MsgBox(m_ctx, QStringLiteral("案件、見積書情報が登録されなかったため、見積書は作成しません。"),
+                 MsgStyle::Warning, QStringLiteral("警告"));
+      return;
+    }
+    PNX_ForgetEstimateUnits(m_ctx);
+    AKNO = m_host.dealNo();
+    m_akesno = m_host.activeEstimateNo().value_or(m_akesno);
+  }
+  const QString month = m_ctx.clock.now().date().toString(QStringLiteral("yyyyMM"));
+  const QString dealText = PNX_Trim(mdlReport_ES_CleanFileName(txtAKName->text()).left(25));
+  const QString name = !customer.isEmpty()   ? month + u'_' + customer + QStringLiteral(".xlsx")
+                       : !dealText.isEmpty() ? month + u'_' + dealText + QStringLiteral(".xlsx")
+                                             : QString();
+  const QString kept = PNX_RTrim(m_ctx.serverData.value(QStringLiteral("SERVER^ES_REPORT")));
+  const QString folder = !kept.isEmpty() && QFileInfo(kept).isDir() ? kept : QDir::currentPath();
+  QString path = m_ctx.dialogs.saveFileName(this, QStringLiteral("見積書の保存"), QDir(folder).filePath(name),
+                                            QStringLiteral("Excel ブック(*.xlsx)"));
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) path += QStringLiteral(".xlsx");
+  path = QDir::toNativeSeparators(path);
+  try {
+    const QString chosenFolder = QDir::toNativeSeparators(QFileInfo(path).absolutePath() + u'/');
+    PNX_SetServerData(m_ctx, QStringLiteral("SERVER^ES_REPORT"), chosenFolder);
+    m_ctx.serverData.set(QStringLiteral("SERVER^ES_REPORT"), chosenFolder);
+  } catch (const std::exception& e) {
+    // The folder is only a convenience for the next save; the workbook is still written.
+    PNX_WriteLog(m_ctx, QStringLiteral("見積書の保存フォルダを記録できませんでした。") + QString::fromUtf8(e.what()));
+  }
+  if (PNX_MsgBox(m_ctx, QStringLiteral("見積書を【") + path + QStringLiteral("】に作成します。\r\nよろしいですか？"),
+                 kQuestion, QStringLiteral("質問")) != MsgAnswer::Yes)
+    return;
+  HourGlass wait;
+  txtPrintYMD->setText(m_ctx.clock.now().date().toString(QStringLiteral("yyyy/MM/dd")));
+  if (!frmReport_ES_SetData()) return;
+  if (!mdlReport_ES_Print(m_ctx, XlsPR, m_host.estimateCache(), AKNO, m_akesno, txtAKName->text(), true, path)) return;
+  PNX_MsgBox(m_ctx, QStringLiteral("見積書を【") + path + QStringLiteral("】に作成しました。"), MsgStyle::Information,
+             QStringLiteral("確認"));
+  logAction(QStringLiteral("【見積書保存】"));
+}
+
+// The active line for a command; false after the warning when there is none.
+bool frmReport_ES::checkLine(int* line) {
+  if (lineCount() == 0) {
+    PNX_MsgBox(m_ctx, QStringLiteral("対象行がありません。"), MsgStyle::Warning, QStringLiteral("警告"));
+    return false;
+  }
+  const int r = spdList->activeRow();
+  if (r < 1 || r > lineCount()) {
+    PNX_MsgBox(m_ctx, QStringLiteral("有効行を選択してください。"), MsgStyle::Warning, QStringLiteral("警告"));
+    return false;
+  }
+  *line = r;
+  return true;
+}
+
+void frmReport_ES::mnuReport_ESAdd_Click() {
+  if (lineCount() >= m_maxLines) {
+    PNX_MsgBox(m_ctx, QStringLiteral("明細行は最大%1行です。").arg(m_maxLines), MsgStyle::Warning,
+               QStringLiteral("警告"));
+    return;
+  }
+  const int active = spdList->activeRow();
+  const int col = qMax(1, spdList->activeCol());
+  const int r = active >= 1 && active <= lineCount() ? active + 1 : 1;
+  spdList->setRedraw(false);
+  if (r > lineCount())
+    spdList->addRow();
+  else
+    spdList->insertRows(r, 1);
+  for (int c : {QTY, PRICE, SDPRICE, COST}) spdList->setText(c, r, QStringLiteral("0"));
+  spdList_RowRefresh(QTY, r);
+  spdList->setRedraw(true);
+  spdList->setActiveCell(col, r);
+  spdList->setFocus();
+}
+
+void frmReport_ES::mnuReport_ESDel_Click() {
+  int r = 0;
+  if (!checkLine(&r)) return;
+  spdList->setRedraw(false);
+  spdList->deleteRows(r, 1);
+  frmReport_ES_RefreshData();
+  spdList->setRedraw(true);
+}
+
+void frmReport_ES::copyLine(int from, int to) {
+  for (int c = 1; c <= kCols; ++c) {
+    spdList->setLocked(c, to, spdList->isLocked(c, from));
+    spdList->setText(c, to, spdList->text(c, from));
+  }
+  for (int c = QTY; c <= SDKEI; ++c)
+    if (spdList->cellType(c, from) == CellType::Number) spdList->setValue(c, to, spdList->value(c, from));
+  spdList->setAlignment(NAME, to, spdList->alignment(NAME, from));
+  spdList->setBold(NAME, to, spdList->isBold(NAME, from));
+}
+
+// Inserts an empty line at `to`, copies line `from` there and removes it from its old place.
+void frmReport_ES::moveLine(int from, int to) {
+  const int col = qMax(1, spdList->activeCol());
+  spdList->setRedraw(false);
+  if (to > lineCount())
+    spdList->addRow();
+  else
+    spdList->insertRows(to, 1);
+  const int source = to <= from ? from + 1 : from;
+  copyLine(source, to);
+  spdList->deleteRows(source, 1);
+  spdList->setRedraw(true);
+  spdList->setActiveCell(col, to <= from ? to : to - 1);
+}
+
+void frmReport_ES::mnuReport_ESUp_Click() {
+  int r = 0;
+  if (!checkLine(&r) || r == 1) return;
+  moveLine(r, r - 1);
+}
+
+void frmReport_ES::mnuReport_ESDown_Click() {
+  int r = 0;
+  if (!checkLine(&r) || r == lineCount()) return;
+  moveLine(r, r + 2);
+}
+
+void frmReport_ES::mnuReport_ESNomalRow_Click() {
+  int r = 0;
+  if (!checkLine(&r)) return;
+  spdList->setRedraw(false);
+  makeNormalRow(r);
+  spdList_RowRefresh(QTY, r);
+  frmReport_ES_RefreshData();
+  spdList->setRedraw(true);
+}
+
+void frmReport_ES::mnuReport_ESCommentRow_Click() {
+  int r = 0;
+  if (!checkLine(&r)) return;
+  spdList->setRedraw(false);
+  makeCommentRow(r);
+  frmReport_ES_RefreshData();
+  spdList->setRedraw(true);
+}
+
+void frmReport_ES::setNameBold(bool bold) {
+  int r = 0;
+  if (!checkLine(&r)) return;
+  spdList->setBold(NAME, r, bold);
+}
+
+void frmReport_ES::setNameAlignment(int code) {
+  int r = 0;
+  if (!checkLine(&r)) return;
+  spdList->setAlignment(NAME, r,
+                        (code == 1 ? Qt::AlignRight : code == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+}
+
+void frmReport_ES::spdList_RightClick(int col, int row, const QPoint& globalPos) {
+  if (col >= 1 && row >= 1) spdList->setActiveCell(col, row);
+  const bool nameCell = col == NAME && row >= 1;
+  mnuReport_ESFont->setEnabled(nameCell);
+  mnuReport_ESStyle->setEnabled(nameCell);
+  mnuReport_ES->popup(globalPos);
+}
+
+void frmReport_ES::done(int result) {
+  if (!m_unloaded) {
+    m_unloaded = true;
+    PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" UNLOAD"));
+    // The sheet as left always goes to the cache; a failure has shown its message.
+    frmReport_ES_SetData();
+  }
+  QDialog::done(result);
+}
+
+void PNX_RegisterEstimateSheet() {
+  PNX_SetEstimateSheetOpener([](RunContext& ctx, DealEstimateHost& host, const EstimateSheetRequest& req) {
+    frmReport_ES sheet(ctx, host, host.hostWidget());
+    sheet.TNNAME = req.tnName;
+    sheet.letAKESNO = req.akesno;
+    sheet.CSNO = req.csno;
+    sheet.AKNO = req.akno;
+    sheet.setCSNAME(req.csName);
+    sheet.setAKNAME(req.akName);
+    sheet.Initialize();
+    ctx.dialogs.exec(sheet);
+    return EstimateSheetResult{sheet.URIAGE(), sheet.ARARI(), sheet.ARARIRATE(), sheet.getAKESNO()};
+  });
+}

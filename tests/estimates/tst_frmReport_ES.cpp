@@ -1,0 +1,534 @@
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+
+#include "TestProgram.h"
+#include "core/Colors.h"
+#include "core/Exclusive.h"
+#include "core/Settings.h"
+#include "estimates/EstimateCache.h"
+#include "estimates/EstimateFigures.h"
+#include "estimates/EstimateSeams.h"
+#include "estimates/EstimateStore.h"
+#include "estimates/frmReport_ES.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/report/ReportBook.h"
+#include "platform/run/MessagePresenter.h"
+#include "platform/xl/Workbook.h"
+#include "platform/xl/Xlsx.h"
+
+namespace {
+
+constexpr int kCustomer = 70002;  // numbers beyond 16 bits
+constexpr int kDeal = 70001;
+constexpr int kOther = 2;         // another staff member, for the other connection's lock
+
+// The deal editor as the sheet sees it: its cache, its active row's estimate number, and a
+// save without closing that takes the deal lock and stores the cached estimate as the deal
+// save does.
+class DealEditorStandIn : public DealEstimateHost {
+ public:
+  explicit DealEditorStandIn(RunContext& ctx) : m_ctx(ctx) {}
+  QWidget* hostWidget() override { return &widget; }
+  int dealNo() const override { return akno; }
+  QString dealName() const override { return QStringLiteral("複合機更新"); }
+  int customerNo() const override { return kCustomer; }
+  QString customerName() const override { return QStringLiteral("A/B商事"); }
+  int rowCount() const override { return 1; }
+  int activeRow() const override { return 1; }
+  QString cellText(int, int) const override { return {}; }
+  std::optional<int> activeEstimateNo() const override { return active; }
+  void setActiveEstimateNo(int akesno) override { active = akesno; }
+  void writeActiveTotals(qint64, qint64, qint64) override {}
+  EstimateCache& estimateCache() override { return cache; }
+  DealSaveOutcome saveWithoutClosing() override {
+    ++saves;
+    if (!PNX_Exclusive(m_ctx, 0, 4)) return DealSaveOutcome::Refused;
+    if (akno == 0) akno = kDeal;
+    Transaction t(m_ctx.db());
+    active = mdlReport_ES_GetData(m_ctx.db(), cache, akno, active.value_or(0));
+    t.commit();
+    PNX_ExclusiveCancel(m_ctx, 4);
+    return DealSaveOutcome::Saved;
+  }
+  void excelInit() override {}
+
+  QWidget widget;
+  EstimateCache cache;
+  int akno = kDeal;
+  std::optional<int> active;
+  int saves = 0;
+
+ private:
+  RunContext& m_ctx;
+};
+
+// A sheet on a fresh database: a customer with earlier estimates (contacts, delivery places
+// and dates, units), the INI's estimate section, and the stand-in deal editor.
+struct Env {
+  TestProgram p;
+  DealEditorStandIn host{*p.ctx};
+
+  explicit Env(const QByteArray& reportES = "ROW=20\r\nTAX=0.05\r\nDELIPLACE=貴社指定場所\r\nDELIDATE=\r\n"
+                                            "PAYMENT=月末締め翌月末払い\r\n") {
+    Db& db = p.connect();
+    QFile ini(p.ctx->iniFilePath);
+    if (!ini.open(QIODevice::WriteOnly)) qFatal("ini");
+    ini.write("[REPORT_ES]\r\n" + reportES);
+    ini.close();
+    mdlCommon_GetIniData(*p.ctx);
+    if (!PNX_GetServerData(*p.ctx)) qFatal("settings");
+    p.ctx->serverData.set(QStringLiteral("SHEET^XLTSHEET"), qEnvironmentVariable("PNX_PROGRAM_DIR") + "/xlt");
+    p.loginAs(1);
+    PNX_LoadColors(*p.ctx);
+    db.execute("INSERT INTO M_CS (CSNO, CSTKCD, CSTKCDSUB, CSNAME, DEL_FLG) VALUES (?, 1, 1, ?, 0)",
+               {kCustomer, QStringLiteral("A/B商事「本店」 Holdings International Co., Ltd.")});
+    const auto doc = [&](int akesno, const QString& contact, const QString& place, const QString& date) {
+      db.execute("INSERT INTO T_AKES_D (AKESNO, AKNO, CSNO, CSTNNAME, DELI_PLACE, DELI_DATE, TAX, LEASE) "
+                 "VALUES (?, 9, ?, ?, ?, ?, 1, 1)",
+                 {akesno, kCustomer, contact, place, date});
+    };
+    doc(101, "佐藤", "本社", "受注後1ヶ月");
+    doc(102, "佐藤", "本社", "受注後1ヶ月");
+    doc(103, "鈴木", "貴社指定場所", "受注後2週間");
+    doc(104, "", "", "");
+    int seq = 0;
+    const auto units = [&](const QString& unit, int count) {
+      for (int i = 0; i < count; ++i)
+        db.execute("INSERT INTO T_AKESBR (AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, COST) "
+                   "VALUES (101, 9, ?, ?, '', 1, ?, 0, 0, 0, 0)",
+                   {++seq, kCustomer, unit});
+    };
+    units("式", 3);
+    units("個", 5);
+    units("台", 2);
+  }
+  std::unique_ptr<frmReport_ES> open(int akesno = 0) {
+    auto s = std::make_unique<frmReport_ES>(*p.ctx, host, &host.widget);
+    s->letAKESNO = akesno;
+    s->CSNO = kCustomer;
+    s->AKNO = host.akno;
+    s->setCSNAME(QStringLiteral("A/B商事"));
+    s->setAKNAME(QStringLiteral("複合機/更新 2026年度 本社3階フロア全体入替"));
+    s->Initialize();
+    return s;
+  }
+};
+
+QStringList items(const QComboBox* c) {
+  QStringList out;
+  for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+  return out;
+}
+
+// Types into a cell as the user does: the value, then the end of the edit.
+void type(frmReport_ES& s, int col, int row, const QString& text) {
+  s.spdList->setText(col, row, text);
+  emit s.spdList->editModeChanged(col, row, false, true);
+}
+
+EstimateLine cached(const QString& name, const QString& q, const QString& price, const QString& style = "0~0~0") {
+  EstimateLine l;
+  l.name = name;
+  l.amount = q;
+  l.unit = QStringLiteral("式");
+  l.unitPrice = price;
+  l.money = "0";
+  l.sdPrice = "0";
+  l.cost = "0";
+  l.fields = style;
+  return l;
+}
+
+QString lineNames(const frmReport_ES& s) {
+  QStringList n;
+  for (int r = 1; r <= s.lineCount(); ++r) n << s.spdList->text(1, r);
+  return n.join(u'|');
+}
+
+}  // namespace
+
+class tst_frmReport_ES : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { qputenv("XDG_RUNTIME_DIR", QDir::tempPath().toUtf8()); }
+  void newSheet();
+  void figuresFollowTheTyping();
+  void taxAndLease_data();
+  void taxAndLease();
+  void commands();
+  void storedEstimateOpensAndIsWrittenBack();
+  void missingRowCountsTwenty();
+  void printShowsThePreview();
+  void saveAsWorkbook_data();
+  void saveAsWorkbook();
+};
+
+void tst_frmReport_ES::newSheet() {
+  Env e;
+  auto s = e.open();
+  QCOMPARE(s->lineCount(), 5);
+  QVERIFY(s->OptTax1->isChecked());
+  QVERIFY(s->OptLease1->isChecked());
+  QVERIFY(s->txt5Lease->isHidden());
+  QCOMPARE(s->dtpYMD->date(), QDate(2026, 12, 14));
+  QCOMPARE(s->txtCustomer->text(), QStringLiteral("A/B商事"));  // shown as given
+  // The INI default, then the customer's history most used first; the default selected.
+  QCOMPARE(items(s->cmbDeliPlace), (QStringList{"", "貴社指定場所", "本社"}));
+  QCOMPARE(s->cmbDeliPlace->currentText(), QStringLiteral("貴社指定場所"));
+  QCOMPARE(items(s->cmbDeliDate), (QStringList{"", "受注後1ヶ月", "受注後2週間"}));
+  QCOMPARE(s->cmbDeliDate->currentText(), QStringLiteral("受注後1ヶ月"));
+  QCOMPARE(items(s->cmbPayment), (QStringList{"", "月末締め翌月末払い"}));
+  QCOMPARE(items(s->cmbLimitDate), (QStringList{""}));
+  QCOMPARE(items(s->cmbCSTNName), (QStringList{"", "佐藤", "鈴木"}));
+  QCOMPARE(s->cmbCSTNName->currentText(), QString());
+  QCOMPARE(s->spdList->cellFormat(3, 1).items, (QStringList{"", "個", "式", "台"}));
+  // Empty lines show zero totals; closing unchanged still caches the estimate, -1 then -2.
+  QCOMPARE(s->txtGokei->text(), QStringLiteral("0"));
+  s->spdList->setText(1, 2, QStringLiteral("複合機"));
+  type(*s, 2, 2, "2");
+  type(*s, 4, 2, "450000");
+  type(*s, 6, 2, "500000");
+  type(*s, 7, 2, "300000");
+  s->resize(1100, 760);
+  s->grab().save(testOutputPath("frmReport_ES.png"));
+  s->reject();
+  QCOMPARE(s->getAKESNO(), -1);
+  QCOMPARE(e.host.cache.state(-1), std::optional<EstimateState>(EstimateState::New));
+  QCOMPARE(s->URIAGE(), 900000 * kCurrencyScale);
+  QCOMPARE(s->ARARI(), 300000 * kCurrencyScale);
+  QCOMPARE(s->ARARIRATE(), 3333 * kCurrencyScale / 100);
+  auto second = e.open();
+  second->reject();
+  QCOMPARE(second->getAKESNO(), -2);
+  QCOMPARE(e.host.cache.lines(-2).size(), 5);
+  const QStringList log = e.p.logLines();
+  QVERIFY(log.filter("見積書作成画面 LOAD").size() == 2 && log.filter("見積書作成画面 UNLOAD").size() == 2);
+}
+
+// The end of each edit recomputes the line and the totals; moving to another line too.
+void tst_frmReport_ES::figuresFollowTheTyping() {
+  Env e;
+  auto s = e.open();
+  type(*s, 2, 1, "3");
+  type(*s, 4, 1, "1000");
+  type(*s, 6, 1, "1250");
+  type(*s, 7, 1, "800");
+  type(*s, 2, 2, "1");
+  type(*s, 4, 2, "1000");
+  QCOMPARE(s->spdList->text(5, 1), QStringLiteral("3,000"));
+  QCOMPARE(s->spdList->text(8, 1), QStringLiteral("2,400"));
+  QCOMPARE(s->spdList->text(9, 1), QStringLiteral("600"));
+  QCOMPARE(s->spdList->text(10, 1), QStringLiteral("20.0"));
+  QCOMPARE(s->spdList->text(11, 1), QStringLiteral("64.0"));
+  QCOMPARE(s->spdList->text(12, 1), QStringLiteral("80.0"));
+  QCOMPARE(s->spdList->text(13, 1), QStringLiteral("3,750"));
+  QCOMPARE(s->spdList->text(8, 2), QStringLiteral("0"));
+  QCOMPARE((QStringList{s->txtGokei->text(), s->txtCostKei->text(), s->txtArariKei->text(), s->txtArariRate->text()}),
+           (QStringList{"4,000", "2,400", "600", "15.00"}));
+  QCOMPARE(s->spdListKei->text(5, 1), QStringLiteral("4,000"));
+  QCOMPARE(s->spdListKei->text(10, 1), QStringLiteral("15.00"));
+  QCOMPARE(s->spdListKei->text(4, 1), QStringLiteral("合計"));
+  // Small_Number 2 (a new database): 0.35 × 7 is 3 in decimal.
+  s->spdList->setText(2, 3, "0.35");
+  s->spdList->setText(4, 3, "7");
+  s->spdList->setActiveCell(2, 3);
+  s->spdList->setActiveCell(2, 4);
+  QCOMPARE(s->spdList->text(5, 3), QStringLiteral("3"));
+  QCOMPARE(s->txtGokei->text(), QStringLiteral("4,003"));
+}
+
+void tst_frmReport_ES::taxAndLease_data() {
+  QTest::addColumn<QString>("total");  // typed as one line of quantity 1
+  QTest::addColumn<bool>("taxIncluded");
+  QTest::addColumn<QString>("leaseRate");  // empty: lease figures hidden
+  QTest::addColumn<QStringList>("out");    // tax, estimate amount, its label, tax label, lease fee
+  QTest::newRow("1,999 at 0.05") << "1999" << true << "" << QStringList{"99", "2,098", "見積金額(税込)", "内消費税額", ""};
+  QTest::newRow("10,000 税込") << "10000" << true << "" << QStringList{"500", "10,500", "見積金額(税込)", "内消費税額", ""};
+  QTest::newRow("10,000 税別") << "10000" << false << "" << QStringList{"500", "10,000", "見積金額(税別)", "消費税額", ""};
+  QTest::newRow("lease 1,230,500") << "1230500" << true << "1" << QStringList{"61,525", "1,292,025", "見積金額(税込)", "内消費税額", "12,300"};
+  QTest::newRow("lease 1,231,000") << "1231000" << true << "1" << QStringList{"61,550", "1,292,550", "見積金額(税込)", "内消費税額", "12,400"};
+  QTest::newRow("lease 1,235,000") << "1235000" << false << "1" << QStringList{"61,750", "1,235,000", "見積金額(税別)", "消費税額", "12,400"};
+}
+
+void tst_frmReport_ES::taxAndLease() {
+  QFETCH(QString, total);
+  QFETCH(bool, taxIncluded);
+  QFETCH(QString, leaseRate);
+  QFETCH(QStringList, out);
+  Env e;
+  auto s = e.open();
+  (taxIncluded ? s->OptTax1 : s->OptTax2)->setChecked(true);
+  if (!leaseRate.isEmpty()) {
+    s->OptLease2->setChecked(true);
+    s->txtLeaseRate->setText(leaseRate);
+    emit s->txtLeaseRate->editingFinished();
+    QCOMPARE(s->txtLeaseRate->text(), QStringLiteral("1.000"));
+  }
+  type(*s, 2, 1, "1");
+  type(*s, 4, 1, total);
+  QCOMPARE((QStringList{s->txtTax->text(), s->txtESMoney->text(), s->lblESMoney->text(), s->lblTaxMoney->text(),
+                        s->txt5Lease->isHidden() ? QString() : s->txt5Lease->text()}),
+           out);
+  // Hidden lease figures are not recomputed.
+  s->OptLease1->setChecked(true);
+  const QString fee = s->txt5Lease->text();
+  type(*s, 4, 1, "5000000");
+  QVERIFY(s->txt5Lease->isHidden());
+  QCOMPARE(s->txt5Lease->text(), fee);
+}
+
+void tst_frmReport_ES::commands() {
+  Env e;
+  auto s = e.open();
+  // Without an active line the commands warn; 追加 adds at the top.
+  e.p.presenter.expect("有効行を選択してください。");
+  s->mnuReport_ESDel_Click();
+  for (int r = 1; r <= 5; ++r) s->spdList->setText(1, r, QStringLiteral("L%1").arg(r));
+  s->mnuReport_ESAdd_Click();
+  QCOMPARE(s->lineCount(), 6);
+  QCOMPARE(s->spdList->activeRow(), 1);
+  QCOMPARE(s->spdList->plainText(2, 1), QStringLiteral("0"));
+  // Up on line 1 and down on the last change nothing and say nothing.
+  const QString before = lineNames(*s);
+  s->mnuReport_ESUp_Click();
+  s->spdList->setActiveCell(1, 6);
+  s->mnuReport_ESDown_Click();
+  QCOMPARE(lineNames(*s), before);
+  // A move carries the line's style: L2 made a bold, centred comment line moves down.
+  type(*s, 2, 3, "2");
+  type(*s, 4, 3, "500");
+  QCOMPARE(s->txtGokei->text(), QStringLiteral("1,000"));
+  s->spdList->setActiveCell(1, 3);
+  s->mnuReport_ESCommentRow_Click();
+  QCOMPARE(s->txtGokei->text(), QStringLiteral("0"));  // at once, not at the next edit
+  s->setNameBold(true);
+  s->setNameAlignment(2);
+  QCOMPARE(s->frmReport_ES_GetCellMode(3, QString()), QStringLiteral("2~1~1"));
+  s->mnuReport_ESDown_Click();
+  QCOMPARE(lineNames(*s), QStringLiteral("|L1|L3|L2|L4|L5"));
+  QCOMPARE(s->spdList->activeRow(), 4);
+  QCOMPARE(s->frmReport_ES_GetCellMode(4, QString()), QStringLiteral("2~1~1"));
+  QVERIFY(s->spdList->isLocked(4, 4));
+  QCOMPARE(s->frmReport_ES_GetCellMode(3, QString()), QStringLiteral("0~0~0"));
+  s->mnuReport_ESUp_Click();
+  QCOMPARE(lineNames(*s), QStringLiteral("|L1|L2|L3|L4|L5"));
+  // Back to a normal line, with figures again; 削除 recomputes at once.
+  s->mnuReport_ESNomalRow_Click();
+  type(*s, 2, 3, "1");
+  type(*s, 4, 3, "700");
+  QCOMPARE(s->txtGokei->text(), QStringLiteral("700"));
+  s->spdList->setActiveCell(1, 3);
+  s->mnuReport_ESDel_Click();
+  QCOMPARE(lineNames(*s), QStringLiteral("|L1|L3|L4|L5"));
+  QCOMPARE(s->txtGokei->text(), QStringLiteral("0"));
+  // The pop-up menu: the name styles only on column 1.
+  s->spdList_RightClick(4, 2, QPoint(10, 10));
+  QVERIFY(!s->mnuReport_ESFont->isEnabled());
+  QCOMPARE(s->spdList->activeRow(), 2);
+  s->mnuReport_ES->hide();
+  s->spdList_RightClick(1, 2, QPoint(10, 10));
+  QVERIFY(s->mnuReport_ESStyle->isEnabled());
+  s->mnuReport_ES->hide();
+  // At the maximum, 追加 refuses.
+  while (s->lineCount() < 20) s->mnuReport_ESAdd_Click();
+  e.p.presenter.expect("明細行は最大20行です。");
+  s->mnuReport_ESAdd_Click();
+  QCOMPARE(s->lineCount(), 20);
+  // No lines at all.
+  while (s->lineCount() > 0) {
+    s->spdList->setActiveCell(1, 1);
+    s->mnuReport_ESDel_Click();
+  }
+  QCOMPARE(s->txtGokei->text(), QString());
+  e.p.presenter.expect("対象行がありません。");
+  s->mnuReport_ESUp_Click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+}
+
+// Lines 1, 2 and 4 open as three and go back as 1-3; names and notes unchanged.
+void tst_frmReport_ES::storedEstimateOpensAndIsWrittenBack() {
+  Env e;
+  EstimateHeader h;
+  h.csno = kCustomer;
+  h.csName = QStringLiteral("A/B商事");
+  h.cstnName = QStringLiteral("佐藤");
+  h.deliPlace = QStringLiteral("本社");
+  h.printYmd = QStringLiteral("20260401");
+  h.tax = false;
+  h.lease = false;
+  h.leaseRate = QStringLiteral("1.5");
+  // 150 characters as stored, the line breaks counting two.
+  h.notes = QString(70, QChar(u'あ')) + "\r\n" + QString(76, QChar(u'い')) + "\r\n";
+  QCOMPARE(h.notes.size(), 150);
+  e.host.cache.setHeader(12, h);
+  e.host.cache.setState(12, EstimateState::Stored);
+  e.host.cache.setLines(12, {{1, cached("見出し", "0", "0", "2~1~1")},
+                             {2, cached("本体", "2", "1000")},
+                             {4, cached("設置", "1.25", "3000", "1~0~0")}});
+  auto s = e.open(12);
+  QCOMPARE(s->lineCount(), 3);
+  QCOMPARE(lineNames(*s), QStringLiteral("見出し|本体|設置"));
+  QVERIFY(s->spdList->isLocked(2, 1));
+  QCOMPARE(s->txtPrintYMD->text(), QStringLiteral("2026/04/01"));
+  QVERIFY(s->OptTax2->isChecked() && s->OptLease2->isChecked());
+  QCOMPARE(s->txtLeaseRate->text(), QStringLiteral("1.500"));
+  QCOMPARE(s->cmbDeliPlace->currentText(), QStringLiteral("本社"));
+  QCOMPARE(s->txtGokei->text(), QStringLiteral("5,750"));
+  QCOMPARE(s->txt5Lease->text(), QStringLiteral("100"));
+  // One more character is refused.
+  s->txtNotes->moveCursor(QTextCursor::End);
+  QTest::keyClicks(s->txtNotes, "x");
+  s->accept();
+  const EstimateHeader back = *e.host.cache.header(12);
+  QCOMPARE(back.notes, h.notes);
+  QCOMPARE(back.csName, QStringLiteral("A/B商事"));
+  QCOMPARE(back.leaseRate, QStringLiteral("1.500"));
+  const QMap<int, EstimateLine> lines = e.host.cache.lines(12);
+  QCOMPARE(lines.keys(), (QList<int>{1, 2, 3}));
+  QCOMPARE(lines[3].name, QStringLiteral("設置"));
+  QCOMPARE(lines[3].amount, QStringLiteral("1.25"));
+  QCOMPARE(lines[3].money, QStringLiteral("3750"));
+  QCOMPARE(lines[3].fields, QStringLiteral("1~0~0"));
+  QCOMPARE(lines[1].fields, QStringLiteral("2~1~1"));
+  QCOMPARE(s->getAKESNO(), 12);
+  QCOMPARE(e.host.cache.state(12), std::optional<EstimateState>(EstimateState::Stored));
+  QCOMPARE(s->URIAGE(), 5750 * kCurrencyScale);
+}
+
+// An INI without ROW: the sheet takes 20 lines and says so, naming the key.
+void tst_frmReport_ES::missingRowCountsTwenty() {
+  Env e("TAX=0.1\r\n");
+  e.p.presenter.expect("[REPORT_ES] ROW");
+  auto s = e.open();
+  QCOMPARE(s->maxLines(), 20);
+  QCOMPARE(e.p.presenter.pending(), 0);
+  s->reject();
+  QCOMPARE(e.host.cache.lines(-1).size(), 5);
+  // An estimate written with more lines than ROW keeps them all; only 追加 is refused.
+  e.p.ctx->ini.reportESRow = 3;
+  for (int i = 1; i <= 4; ++i) e.host.cache.setLine(-1, i, cached(QStringLiteral("品%1").arg(i), "1", "100"));
+  auto more = e.open(-1);
+  QCOMPARE(more->lineCount(), 5);
+  more->spdList->setActiveCell(1, 1);
+  e.p.presenter.expect("明細行は最大3行です。");
+  more->mnuReport_ESAdd_Click();
+  more->reject();
+  QCOMPARE(e.host.cache.lines(-1).size(), 5);
+  QCOMPARE(e.host.cache.lines(-1).value(4).name, QStringLiteral("品4"));
+}
+
+void tst_frmReport_ES::printShowsThePreview() {
+  Env e;
+  auto s = e.open();
+  type(*s, 2, 1, "1");
+  type(*s, 4, 1, "1000");
+  // A lease rate that is not a number stops the print.
+  s->txtLeaseRate->setText("abc");
+  e.p.presenter.expect("表示リース料率には数字を入力してください。");
+  s->cmdPrint_Click();
+  QCOMPARE(e.p.dialogs.pending(), 0);
+  s->txtLeaseRate->setText("");
+  e.p.dialogs.expectDialog([](QDialog& d) { QCOMPARE(d.windowTitle(), QStringLiteral("見積書プレビュー")); });
+  s->cmdPrint_Click();
+  QCOMPARE(e.p.dialogs.pending(), 0);
+  QCOMPARE(s->txtPrintYMD->text(), QStringLiteral("2026/12/14"));
+  QVERIFY(e.p.logLines().last().endsWith(QStringLiteral("【見積書印刷】案件No : 70001 見積書No : -1")));
+}
+
+// Save as workbook: a stored estimate, a new one declined, a new one registered, a new one
+// whose deal another user holds.
+void tst_frmReport_ES::saveAsWorkbook_data() {
+  QTest::addColumn<int>("akesno");
+  QTest::addColumn<int>("registerAnswer");  // 0: not asked
+  QTest::addColumn<bool>("otherHoldsTheDeal");
+  QTest::addColumn<bool>("written");
+  QTest::addColumn<int>("numberAfter");
+  QTest::newRow("stored") << 12 << 0 << false << true << 12;
+  QTest::newRow("new, No") << 0 << int(MsgAnswer::No) << false << false << 0;
+  QTest::newRow("new, Yes") << 0 << int(MsgAnswer::Yes) << false << true << 105;
+  QTest::newRow("new, deal held by another") << 0 << int(MsgAnswer::Yes) << true << false << -1;
+}
+
+void tst_frmReport_ES::saveAsWorkbook() {
+  QFETCH(int, akesno);
+  QFETCH(int, registerAnswer);
+  QFETCH(bool, otherHoldsTheDeal);
+  QFETCH(bool, written);
+  QFETCH(int, numberAfter);
+  Env e;
+  const QString kept = e.p.path("kept");
+  QDir().mkpath(kept);
+  e.p.ctx->serverData.set("SERVER^ES_REPORT", kept + "/");
+  if (akesno > 0) {
+    EstimateHeader h;
+    h.csno = kCustomer;
+    h.tax = true;
+    e.host.cache.setHeader(akesno, h);
+    e.host.cache.setState(akesno, EstimateState::Stored);
+    e.host.cache.setLine(akesno, 1, cached("本体", "2", "1500"));
+  }
+  if (otherHoldsTheDeal)
+    e.p.otherConnection()->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (?, 0, 4)", {kOther});
+  auto s = e.open(akesno);
+  type(*s, 2, 1, "1");
+  type(*s, 4, 1, "1000");
+  const QString chosen = e.p.path("out") + "/見積.xlsx";
+  QDir().mkpath(e.p.path("out"));
+  if (registerAnswer) e.p.presenter.expect("新規作成の場合、案件、見積書情報を登録しなくてはなりません。", registerAnswer);
+  if (otherHoldsTheDeal) {
+    e.p.presenter.expect("他のユーザが当画面を編集中です。");
+    e.p.presenter.expect("見積書は作成しません。");
+  }
+  if (written) {
+    e.p.dialogs.answerFile(chosen);
+    e.p.presenter.expect("見積書を【", MsgAnswer::Yes);
+    e.p.presenter.expect("に作成しました。");
+  }
+  s->cmdFolder_Click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(e.p.dialogs.pending(), 0);
+  QCOMPARE(QFile::exists(QDir::toNativeSeparators(chosen)), written);
+  QCOMPARE(s->getAKESNO(), numberAfter);
+  const QString stored = e.p.ctx->db().scalar("SELECT STR_VAL FROM M_SERVER WHERE SECTION = 'SERVER' AND KEY_VAL = 'ES_REPORT'").toString();
+  if (written) {
+    // YYYYMM_ and the customer's stored name cleaned and cut to 25 characters, in the kept folder.
+    QCOMPARE(e.p.dialogs.lastProposed,
+             kept + "/202612_A-B商事-本店--Holdings-Intern.xlsx");
+    QCOMPARE(stored, QDir::toNativeSeparators(e.p.path("out") + "/"));
+    QCOMPARE(e.p.ctx->serverData.value("SERVER^ES_REPORT"), stored);
+    const XlWorkbook book = readXlsx(chosen);
+    QCOMPARE(book.sheets.size(), 1);
+    // The printed figures are the sheet's.
+    ReportBook tb;
+    tb.open(qEnvironmentVariable("PNX_PROGRAM_DIR") + "/xlt/ReportES.xlsx");
+    const QHash<QString, QPoint> m = tb.markers("ReportES");
+    const auto printed = [&](const char* marker) {
+      const QPoint at = m.value(QLatin1String(marker));
+      return PNX_EstimateYen(PNX_EstimateValue(book.sheets[0].value(at.y() - 1, at.x()).toString()));
+    };
+    QCOMPARE(printed("gokei"), s->txtGokei->text());
+    QCOMPARE(printed("tax"), s->txtTax->text());
+    QCOMPARE(printed("esmoney"), s->txtESMoney->text());
+    QCOMPARE(s->txtESMoney->text(), QStringLiteral("1,050"));
+    QVERIFY(e.p.logLines().last().contains(QStringLiteral("【見積書保存】案件No : 70001 見積書No : %1").arg(numberAfter)));
+    QFile::copy(chosen, testOutputPath(QStringLiteral("ReportES_%1.xlsx").arg(QTest::currentDataTag())));
+  } else {
+    QCOMPARE(stored, QString());
+    QCOMPARE(e.p.ctx->serverData.value("SERVER^ES_REPORT"), kept + "/");
+  }
+  if (numberAfter > 100)
+    QCOMPARE(e.p.ctx->db().scalar("SELECT COUNT(*) FROM T_AKESBR WHERE AKESNO = ?", {numberAfter}).toInt(), 5);
+  if (otherHoldsTheDeal) QCOMPARE(e.p.ctx->db().scalar("SELECT COUNT(*) FROM T_AKES_D WHERE AKNO = ?", {kDeal}).toInt(), 0);
+}
+
+QTEST_MAIN(tst_frmReport_ES)
+#include "tst_frmReport_ES.moc"
