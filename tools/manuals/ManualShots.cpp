@@ -30,6 +30,8 @@
 #include "core/Colors.h"
 #include "csv_exchange/CsvScreens.h"
 #include "customers_deals/CustomersDealsScreens.h"
+#include "customers_deals/frmAKEdit.h"
+#include "platform/grid/SpreadGrid.h"
 #include "estimates/EstimateSeams.h"
 #include "estimates/EstimatesScreens.h"
 #include "masters/MasterScreens.h"
@@ -158,7 +160,20 @@ void seed(Db& db) {
              "VALUES (1, ?, 2, 1, '202612', '202701', 2, 2, '20261214', 0)",
              {QStringLiteral("基幹システム更新")});
   db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 1, '20261201', 4800000, 960000, 2)");
-  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 2, '20261214', 4500000, 990000, 2)");
+  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO, AKESNO) "
+             "VALUES (1, 2, '20261214', 4500000, 990000, 2, 1)");
+  db.execute("INSERT INTO T_AKES_D (AKESNO, AKNO, CSNO, CSNAME, CSTNNAME, DELI_PLACE, DELI_DATE, PAYMENT, LIMITDATE, "
+             "PRINTYMD, ESNO, TAX, LEASE) VALUES (1, 1, 1, ?, ?, ?, ?, ?, ?, '20261214', 'E-000001', 1, 1)",
+             {QStringLiteral("株式会社エービーシー"), QStringLiteral("情報システム部 山田様"), QStringLiteral("貴社指定場所"),
+              QStringLiteral("ご発注後1ヶ月"), QStringLiteral("月末締め翌月末払い"), QStringLiteral("発行後1ヶ月")});
+  auto line = [&](int no, const QString& name, int amount, const QString& unit, int price, int standard, int cost) {
+    db.execute("INSERT INTO T_AKESBR (AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, COST, "
+               "FIELDS) VALUES (1, 1, ?, 1, ?, ?, ?, ?, ?, ?, ?, '0~0~0')",
+               {no, name, amount, unit, price, amount * price, standard, cost});
+  };
+  line(1, QStringLiteral("サーバ機"), 2, QStringLiteral("台"), 1200000, 1500000, 900000);
+  line(2, QStringLiteral("業務ソフトウェア"), 1, QStringLiteral("式"), 1500000, 1800000, 1000000);
+  line(3, QStringLiteral("導入作業"), 10, QStringLiteral("人日"), 60000, 80000, 40000);
 }
 
 QAbstractButton* button(RunContext& ctx, const QString& menu, const QString& name) {
@@ -261,6 +276,12 @@ int main(int argc, char** argv) {
   p.presenter.allowAny();
   seed(p.connect());
   RunContext& ctx = *p.ctx;
+  {
+    // The estimate sheet's line count and tax rate as the shipped settings file has them.
+    QFile ini(ctx.iniFilePath);
+    if (!ini.exists() && ini.open(QIODevice::WriteOnly)) ini.write("[REPORT_ES]\r\nROW=20\r\nTAX=0.10\r\n");
+    ctx.ini.reportESTax = QStringLiteral("0.10");
+  }
   QDir().mkpath(p.path(QStringLiteral("img")));
   QFile::copy(QDir(qEnvironmentVariable("PNX_PROGRAM_DIR")).filePath(QStringLiteral("img/DefultBack.bmp")),
               p.path(QStringLiteral("img/Defult.bmp")));
@@ -313,7 +334,19 @@ int main(int argc, char** argv) {
     PNX_OpenActivityHistory(ctx, frame, 1, 2, 0, 0);
   }
   if (PNX_EntryPickers() && PNX_EntryPickers()->offers(EntryPickers::EditDeal)) {
-    grabNextDialog(p, QStringLiteral("frmAKEdit"));
+    // The editor's picture, then the estimate sheet of its applied row.
+    p.dialogs.expectDialog([&](QDialog& d) {
+      settle([&] { return d.isVisible(); });
+      save(&d, QStringLiteral("frmAKEdit"));
+      auto& editor = static_cast<frmAKEdit&>(d);
+      if (PNX_EstimateSheetOpener()) {
+        grabNextDialog(p, QStringLiteral("frmReport_ES"));
+        editor.spdList->setActiveCell(2, 2);
+        editor.mnuAKEditES->trigger();
+        settle([&] { return p.dialogs.pending() == 0; });
+      }
+      d.reject();
+    });
     EntryPickRequest req;
     req.bumonNo = 1;
     req.tantoNo = 2;
