@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "MasterFixture.h"
+#include "ManageMenuFixture.h"
 #include "masters/MasterScreens.h"
 #include "masters/frmBMEdit.h"
 #include "masters/frmBMList.h"
@@ -308,13 +309,8 @@ void tst_frmBMList::movingTheLoginDepartmentReloadsTheLoginState() {
 }
 
 void tst_frmBMList::openedFromTheManagementMenu() {
-  PNX_RegisterCoreForms();
-  PNX_UnregisterForm("frmBMList");
-  PNX_UnregisterForm("frmBSList");
   RunContext& ctx = *p->ctx;
-  PNX_OpenMainFrame(ctx);
-  QTest::mouseClick(qobject_cast<frmMainMenu*>(PNX_FindForm(ctx, "frmMainMenu"))->cmdMenu_Manage, Qt::LeftButton);
-  auto* manage = qobject_cast<frmManageMenu*>(PNX_FindForm(ctx, "frmManageMenu"));
+  frmManageMenu* manage = mfix::openManageMenu(ctx, {"frmBMList", "frmBSList"});
   QVERIFY(manage);
   // The buttons wait for their screens.
   QVERIFY(!manage->cmdBumon->isEnabled());

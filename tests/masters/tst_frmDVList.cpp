@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "ClassificationFixture.h"
+#include "ManageMenuFixture.h"
 #include "masters/MasterScreens.h"
 #include "masters/frmDVEdit.h"
 #include "masters/frmDVList.h"
@@ -322,13 +323,8 @@ void tst_frmDVList::commonPatternEditor() {
 }
 
 void tst_frmDVList::openedFromTheManagementMenu() {
-  PNX_RegisterCoreForms();
-  PNX_UnregisterForm("frmCTList");
-  PNX_UnregisterForm("frmDVList");
   RunContext& ctx = *p->ctx;
-  PNX_OpenMainFrame(ctx);
-  QTest::mouseClick(qobject_cast<frmMainMenu*>(PNX_FindForm(ctx, "frmMainMenu"))->cmdMenu_Manage, Qt::LeftButton);
-  auto* manage = qobject_cast<frmManageMenu*>(PNX_FindForm(ctx, "frmManageMenu"));
+  frmManageMenu* manage = mfix::openManageMenu(ctx, {"frmCTList", "frmDVList"});
   QVERIFY(manage);
   QVERIFY(!manage->cmdBunruiCategory->isEnabled());
   QVERIFY(!manage->cmdBunrui->isEnabled());

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "TemplateFixture.h"
+#include "ManageMenuFixture.h"
 #include "masters/MasterScreens.h"
 #include "masters/frmFTDVEdit.h"
 #include "masters/frmFTEdit.h"
@@ -300,12 +301,8 @@ void tst_frmFTList::templateReachesTheNotesOfAnEntry() {
 }
 
 void tst_frmFTList::openedFromTheManagementMenu() {
-  PNX_RegisterCoreForms();
-  PNX_UnregisterForm("frmFTList");
   RunContext& ctx = *p->ctx;
-  PNX_OpenMainFrame(ctx);
-  QTest::mouseClick(qobject_cast<frmMainMenu*>(PNX_FindForm(ctx, "frmMainMenu"))->cmdMenu_Manage, Qt::LeftButton);
-  auto* manage = qobject_cast<frmManageMenu*>(PNX_FindForm(ctx, "frmManageMenu"));
+  frmManageMenu* manage = mfix::openManageMenu(ctx, {"frmFTList"});
   QVERIFY(manage);
   auto* entry = manage->findChild<QAction*>("mnuPUOptionSetting_Format");
   QVERIFY(entry);

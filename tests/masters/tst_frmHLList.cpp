@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "MasterFixture.h"
+#include "ManageMenuFixture.h"
 #include "masters/MasterScreens.h"
 #include "masters/frmHLEdit.h"
 #include "masters/frmHLList.h"
@@ -257,12 +258,8 @@ void tst_frmHLList::editor() {
 }
 
 void tst_frmHLList::openedFromTheManagementMenu() {
-  PNX_RegisterCoreForms();
-  PNX_UnregisterForm("frmHLList");
   RunContext& ctx = *p->ctx;
-  PNX_OpenMainFrame(ctx);
-  QTest::mouseClick(qobject_cast<frmMainMenu*>(PNX_FindForm(ctx, "frmMainMenu"))->cmdMenu_Manage, Qt::LeftButton);
-  auto* manage = qobject_cast<frmManageMenu*>(PNX_FindForm(ctx, "frmManageMenu"));
+  frmManageMenu* manage = mfix::openManageMenu(ctx, {"frmHLList"});
   QVERIFY(manage);
   QVERIFY(!manage->cmdHoliday->isEnabled());
   registerMasterScreens();
