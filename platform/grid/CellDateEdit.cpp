@@ -42,6 +42,17 @@ CellDateEdit::CellDateEdit(const CellFormat& format, QWidget* parent) : QLineEdi
   }
 }
 
+QSize CellDateEdit::sizeHint() const {
+  const QString widest = QDate(2000, 12, 28).toString(m_format.dateFormat);
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  int w = fontMetrics().horizontalAdvance(widest) + 2 * fontMetrics().averageCharWidth() + textMargins().left() +
+          textMargins().right();
+  // The calendar button stands inside the text area.
+  if (!m_format.isMonth()) w += 24;
+  return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(w, fontMetrics().height()), this);
+}
+
 void CellDateEdit::setStoredValue(const QVariant& value) { setText(m_format.display(value)); }
 
 void CellDateEdit::showCalendar() {

@@ -19,6 +19,8 @@ class CellDateEdit : public QLineEdit {
   // The calendar of a day cell; nullptr in a month cell or before it was first opened.
   QCalendarWidget* calendar() const { return m_calendar; }
   void showCalendar();
+  // Room for a whole date in the cell's form, and for the calendar button.
+  QSize sizeHint() const override;
 
  private:
   void takeCalendarDate(const QDate& date);

@@ -85,8 +85,11 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
       e->setFrame(false);
       return e;
     }
-    case CellType::Date:
-      return new CellDateEdit(f, parent);
+    case CellType::Date: {
+      auto* e = new CellDateEdit(f, parent);
+      e->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) | Qt::AlignVCenter);
+      return e;
+    }
     case CellType::Combo: {
       auto* e = new QComboBox(parent);
       e->addItems(f.items);
@@ -96,8 +99,10 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     }
     case CellType::Text: {
       auto* e = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
-      if (e && f.numeric)
+      if (e && f.numeric) {
         e->setValidator(new NumberValidator(f, e));
+        e->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) | Qt::AlignVCenter);
+      }
       else if (e && f.maxLength > 0)
         e->setValidator(new LengthValidator(f.maxLength, LengthValidator::Unit::Characters, e));
       return e;
@@ -107,6 +112,20 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
       return nullptr;
   }
   return nullptr;
+}
+
+void SpreadDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
+  auto* date = qobject_cast<CellDateEdit*>(editor);
+  if (!date) {
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    return;
+  }
+  // A narrow column still shows the whole date beside the calendar button: the editor
+  // reaches over the next cell, as a spreadsheet's does.
+  QRect r = option.rect;
+  r.setWidth(qMax(r.width(), date->sizeHint().width()));
+  editor->setGeometry(r);
 }
 
 void SpreadDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
