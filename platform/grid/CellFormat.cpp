@@ -147,7 +147,9 @@ bool CellFormat::takes(const QString& typed) const {
   const QRegularExpressionMatch m = kNumber.match(t);
   if (!m.hasMatch() || !std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); })) return false;
   if (m.captured(1).size() > decimals) return false;
+  QString n = QString(t).remove(QLatin1Char(','));
+  if (n.endsWith(QLatin1Char('.'))) n.chop(1);  // "5." is five
   bool ok = false;
-  const double v = QLocale::c().toDouble(QString(t).remove(QLatin1Char(',')), &ok);
+  const double v = QLocale::c().toDouble(n, &ok);
   return ok && v >= minimum && v <= maximum;
 }

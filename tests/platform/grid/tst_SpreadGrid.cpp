@@ -626,6 +626,7 @@ void tst_SpreadGrid::typedEntriesTheCellTakes_data() {
   QTest::newRow("point alone") << actual << "0" << none << "." << "0" << false << "実績には数値を入力してください。";
   QTest::newRow("sign alone") << actual << "33" << none << "-" << "33" << false << "実績には数値を入力してください。";
   QTest::newRow("amount with separators") << actual << "33" << none << "-1,234.5" << "-1,234.5" << true << "";
+  QTest::newRow("point after a number") << actual << "" << none << "5." << "5." << true << "";
   QTest::newRow("fifth decimal not taken") << actual << "" << none << "1.23456" << "1.2345" << true << "";
   QTest::newRow("no sign below a minimum of 0") << count << "7" << none << "-5" << "5" << true << "";
   QTest::newRow("no digit beyond the maximum") << count << "7" << none << "999" << "99" << true << "";
