@@ -30,17 +30,18 @@ bool isWhole(Wide v) { return v % kWideScale == 0; }
 // Eight decimals back to four.
 qint64 narrow(Wide v) { return qint64(divHalfAway(v, kScale)); }
 
-// a × b / c × 100 at four decimals; 0 when c is 0.
-qint64 percentOf(qint64 a, qint64 c) {
-  if (c == 0) return 0;
-  Wide n = Wide(a) * 100 * kScale;
-  Wide d = c;
+// n / d with a half rounded away from zero, d of either sign; 0 when d is 0.
+qint64 quotient(Wide n, Wide d) {
+  if (d == 0) return 0;
   if (d < 0) {
     n = -n;
     d = -d;
   }
   return qint64(divHalfAway(n, d));
 }
+
+// a / c × 100 at four decimals; 0 when c is 0.
+qint64 percentOf(qint64 a, qint64 c) { return quotient(Wide(a) * 100 * kScale, c); }
 
 QString groupThousands(qint64 whole) {
   const bool negative = whole < 0;
@@ -91,16 +92,7 @@ EstimateTotals PNX_EstimateTotals(const QList<EstimateLineFigures>& lines) {
   return t;
 }
 
-qint64 PNX_EstimateRowRate(qint64 uriage, qint64 arari) {
-  if (uriage == 0) return 0;
-  Wide n = Wide(arari) * 10000;
-  Wide d = uriage;
-  if (d < 0) {
-    n = -n;
-    d = -d;
-  }
-  return qint64(divHalfAway(n, d));
-}
+qint64 PNX_EstimateRowRate(qint64 uriage, qint64 arari) { return quotient(Wide(arari) * 10000, uriage); }
 
 QString PNX_EstimateRateText(qint64 hundredths) {
   const qint64 a = hundredths < 0 ? -hundredths : hundredths;
