@@ -205,15 +205,19 @@ void tst_Maintenance::backupThenRestoreRoundTrip() {
   dlg.show();
   QVERIFY(dlg.optProcess[1]->isChecked());
   dlg.grab().save(testOutputPath("frmSupport.png"));
-  // While the backup and the restore run, the dialog goes on handling its events: its status
-  // bar says what runs, with the bar moving beside it.
+  // While the backup and the restore run, the status bar says what runs, with the bar moving
+  // beside it, and the dialog goes on handling its events (the timer's ticks).
   QStringList said;
+  QObject::connect(dlg.stsMain, &QStatusBar::messageChanged, [&](const QString& text) {
+    if (!text.isEmpty()) said << text;
+  });
+  QStringList ticked;  // the texts shown while a tick came
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     const QString now = dlg.stsMain->currentMessage();
-    if (now.isEmpty() || !dlg.prgMain->isVisible() || (!said.isEmpty() && said.last() == now)) return;
-    said << now;
-    dlg.grab().save(testOutputPath(QString("frmSupport-working%1.png").arg(said.size())));
+    if (now.isEmpty() || !dlg.prgMain->isVisible() || ticked.contains(now)) return;
+    ticked << now;
+    dlg.grab().save(testOutputPath(QString("frmSupport-working%1.png").arg(ticked.size())));
   });
   watch.start(5);
   p.dialogs.answerFile(bak);
@@ -221,6 +225,7 @@ void tst_Maintenance::backupThenRestoreRoundTrip() {
   QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
   QCOMPARE(p.presenter.pending(), 0);
   QCOMPARE(said, (QStringList{"バックアップ中...", "バックアップを確認中..."}));
+  QVERIFY(ticked.contains("バックアップを確認中..."));
   QCOMPARE(dlg.stsMain->currentMessage(), QString());
   QVERIFY(!dlg.prgMain->isVisible());
   // The dialog did not start among the program's files.
