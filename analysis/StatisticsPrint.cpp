@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "analysis/PieChart.h"
+#include "core/FileDialogs.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -143,7 +144,7 @@ void PNX_AZCirclePrint(RunContext& ctx, QWidget* parent, const CirclePrintReques
       preview.setObjectName(QStringLiteral("frmStatisticsPreview"));
       preview.setWindowTitle(QStringLiteral("統計"));
       preview.resize(900, 680);
-      preview.setSaveName(QStringLiteral("統計"), QDir::homePath());
+      preview.setSaveName(QStringLiteral("統計"), PNX_FileDialogFolder(ctx));
       preview.onWarning = [&ctx](const QString& text) { warn(ctx, text); };
       ctx.dialogs.exec(preview);
     }

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "calendar/ReportPrint.h"
+#include "core/FileDialogs.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -274,16 +275,15 @@ QString frmPRReport::csvFileName() const {
 
 void frmPRReport::rebuildFileName() {
   if (lblFileName->text().trimmed().isEmpty()) return;
-  const QString folder = m_folder.isEmpty() ? QDir::currentPath() : m_folder;
-  lblFileName->setText(QDir(folder).filePath(csvFileName()));
+  lblFileName->setText(QDir(PNX_FileDialogFolder(m_ctx, m_folder)).filePath(csvFileName()));
 }
 
 void frmPRReport::cmdFolder_Click() {
-  const QString proposed = lblFileName->text().trimmed().isEmpty() ? QDir::current().filePath(csvFileName())
-                                                                   : lblFileName->text();
+  const bool none = lblFileName->text().trimmed().isEmpty();
+  const QFileInfo shown(lblFileName->text());
   const QString chosen =
-      m_ctx.dialogs.saveFileName(this, QStringLiteral("名前を付けて保存"), proposed,
-                                 QStringLiteral("CSVファイル(*.csv);;すべてのファイル(*.*)"));
+      PNX_SaveFileName(m_ctx, this, QStringLiteral("名前を付けて保存"), none ? QString() : shown.absolutePath(),
+                       none ? csvFileName() : shown.fileName(), QStringLiteral("CSVファイル(*.csv);;すべてのファイル(*.*)"));
   if (chosen.isEmpty()) return;  // cancelled: path and folder stay
   lblFileName->setText(chosen);
   m_folder = QFileInfo(chosen).absolutePath();

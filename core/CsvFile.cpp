@@ -17,6 +17,13 @@ bool needsQuotes(const QString& value) {
   return false;
 }
 
+QList<CsvField> fieldsOf(const QStringList& values, bool alwaysQuote) {
+  QList<CsvField> fields;
+  fields.reserve(values.size());
+  for (const QString& v : values) fields.append({v, alwaysQuote});
+  return fields;
+}
+
 }  // namespace
 
 QString PNX_CsvField(const QString& value, bool alwaysQuote) {
@@ -34,12 +41,7 @@ QString PNX_CsvLine(const QList<CsvField>& fields) {
   return line + kCrLf;
 }
 
-QString PNX_CsvLine(const QStringList& values, bool alwaysQuote) {
-  QList<CsvField> fields;
-  fields.reserve(values.size());
-  for (const QString& v : values) fields.append({v, alwaysQuote});
-  return PNX_CsvLine(fields);
-}
+QString PNX_CsvLine(const QStringList& values, bool alwaysQuote) { return PNX_CsvLine(fieldsOf(values, alwaysQuote)); }
 
 bool PNX_CsvTargetReplaceable(RunContext& ctx, const QString& path) {
   const QFileInfo existing(path);
@@ -68,7 +70,7 @@ void PNX_CsvWriteFailed(RunContext& ctx, const QString& path) {
              48, QStringLiteral("警告"));
 }
 
-CsvFile::CsvFile(const QString& path) : m_path(path) {}
+CsvFile::CsvFile(const QString& path, Unencodable unencodable) : m_path(path), m_unencodable(unencodable) {}
 
 CsvFile::~CsvFile() {
   if (m_file) m_file->cancelWriting();
@@ -93,9 +95,17 @@ void CsvFile::write(const QString& line) {
   ++m_lines;
 }
 
-void CsvFile::writeLine(const QList<CsvField>& fields) { write(PNX_CsvLine(fields)); }
+void CsvFile::writeLine(const QList<CsvField>& fields) {
+  if (m_unencodable == Unencodable::Refuse) {
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+      const QString bad = Cp932::firstUnencodable(fields[i].value);
+      if (!bad.isEmpty()) throw CsvUnencodable(int(i), bad);
+    }
+  }
+  write(PNX_CsvLine(fields));
+}
 
-void CsvFile::writeLine(const QStringList& values, bool alwaysQuote) { write(PNX_CsvLine(values, alwaysQuote)); }
+void CsvFile::writeLine(const QStringList& values, bool alwaysQuote) { writeLine(fieldsOf(values, alwaysQuote)); }
 
 void CsvFile::commit() {
   if (!m_file) throw CsvWriteError(QStringLiteral("CSV file not open"));

@@ -31,6 +31,16 @@ class CsvWriteError : public std::runtime_error {
   explicit CsvWriteError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
 
+// A value holds a character that code page 932 cannot hold, in a file that must say exactly
+// what it was given (the master-data files, which are imported again).
+class CsvUnencodable : public std::runtime_error {
+ public:
+  CsvUnencodable(int field, const QString& character)
+      : std::runtime_error("character not in code page 932"), field(field), character(character) {}
+  int field;          // the value's position in its line, from 0
+  QString character;  // the first such character
+};
+
 // Whether an existing file at path may be replaced. A read-only file (or something that is not
 // a file) is refused with the warning of PNX_DelFile and then "既存ファイルの削除に失敗しました。".
 // A path with no file passes.
@@ -52,7 +62,11 @@ void PNX_CsvWriteFailed(RunContext& ctx, const QString& path);
 // Without commit() the aside file goes when the object does.
 class CsvFile {
  public:
-  explicit CsvFile(const QString& path);
+  // What a character that code page 932 cannot hold does: the lists and reports, read by
+  // people, show it as '?'; a file that is read back refuses it (writeLine throws
+  // CsvUnencodable before the line is written).
+  enum class Unencodable { Substitute, Refuse };
+  explicit CsvFile(const QString& path, Unencodable unencodable = Unencodable::Substitute);
   ~CsvFile();
   CsvFile(const CsvFile&) = delete;
   CsvFile& operator=(const CsvFile&) = delete;
@@ -69,6 +83,7 @@ class CsvFile {
   void write(const QString& line);
 
   QString m_path;
+  Unencodable m_unencodable;
   std::unique_ptr<QSaveFile> m_file;
   int m_lines = 0;
 };

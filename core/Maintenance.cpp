@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -10,13 +11,17 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <array>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "core/AdminRight.h"
 #include "core/Connection.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "core/WorkProgress.h"
 #include "db/Schema.h"
 #include "platform/db/Db.h"
 #include "platform/db/FirebirdAdmin.h"
@@ -172,6 +177,28 @@ Checked prepareFresh(const DbConfig& config, const QString& source, const QStrin
   return checked;
 }
 
+// Runs `work` on a thread of its own while this thread keeps the window painting and the
+// status bar moving: a backup and the check of a copy take seconds to minutes. The work uses
+// connections of its own, never the run's; what the user types meanwhile waits until it ends.
+void runAside(WorkProgress& progress, const QString& text, const std::function<void()>& work) {
+  progress.status(text);
+  progress.progress(0, 0);
+  auto done = qScopeGuard([&] { progress.status(QString()); });
+  std::exception_ptr failure;
+  QEventLoop loop;
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
 // Firebird's and gbak's texts can be long: the message shows their beginning.
 QString detailText(const QString& detail) { return PNX_EchoText(detail.simplified(), 300); }
 
@@ -211,7 +238,13 @@ bool PNX_RestoreAllowed(RunContext& ctx) {
 }
 
 bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen) {
+  NoProgress none;
+  return PNX_BackupDatabase(ctx, chosen, none);
+}
+
+bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen, WorkProgress& progress) {
   if (!PNX_BackupAllowed(ctx)) return false;
+
   const DbConfig& config = ctx.ini.database;
   const QString path = QFileInfo(chosen).absoluteFilePath();
   if (sameFile(path, config.file)) {
@@ -230,9 +263,12 @@ bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen) {
     const QString check = scratch.filePath(QStringLiteral("check.fdb"));
     QString failure;
     try {
-      FirebirdAdmin::backup(config, part);
-      FirebirdAdmin::restore(config, part, check);
-      const Checked checked = checkComplete(configOf(config, check));
+      runAside(progress, QStringLiteral("バックアップ中..."), [&] { FirebirdAdmin::backup(config, part); });
+      Checked checked;
+      runAside(progress, QStringLiteral("バックアップを確認中..."), [&] {
+        FirebirdAdmin::restore(config, part, check);
+        checked = checkComplete(configOf(config, check));
+      });
       if (checked.kind != Fresh::Ready)
         failure = checked.detail.isEmpty() ? QStringLiteral("バックアップを確認できません。") : checked.detail;
     } catch (const DbError& e) {
@@ -254,7 +290,13 @@ bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen) {
 }
 
 bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen) {
+  NoProgress none;
+  return PNX_RestoreDatabase(ctx, chosen, none);
+}
+
+bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen, WorkProgress& progress) {
   if (!PNX_RestoreAllowed(ctx)) return false;
+
   const DbConfig config = ctx.ini.database;
   const QString path = QFileInfo(chosen).absoluteFilePath();
   if (!QFileInfo(path).isFile()) {
@@ -282,7 +324,9 @@ bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen) {
     q = QSqlQuery();
 
     fresh = freeNameBeside(config.file, QStringLiteral("restore"));
-    const Checked checked = prepareFresh(config, path, fresh, myLocks);
+    Checked checked;
+    runAside(progress, QStringLiteral("リストアするファイルを確認中..."),
+             [&] { checked = prepareFresh(config, path, fresh, myLocks); });
     switch (checked.kind) {
       case Fresh::Ready: break;
       case Fresh::NotOurs:
@@ -310,6 +354,7 @@ bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen) {
   }
 
   // The swap, with the connection closed (no end-of-run log line).
+  progress.status(QStringLiteral("リストア中..."));
   ctx.connection->close();
   ctx.connection.reset();
   QString failure;
@@ -341,7 +386,9 @@ bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen) {
   }
 
   // A failed reconnect has already said so through the connection routine's own message.
-  if (!PNX_SQLServercConnect(ctx)) return false;
+  const bool connected = PNX_SQLServercConnect(ctx);
+  progress.status(QString());
+  if (!connected) return false;
   if (!failure.isEmpty()) {
     warn(ctx, QStringLiteral("リストアできませんでした。") + kUnchanged + QStringLiteral("\r\nエラー=") + failure);
     return false;

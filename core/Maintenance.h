@@ -4,6 +4,7 @@
 
 class Db;
 class RunContext;
+class WorkProgress;
 
 // Backup and restore of the database, as the maintenance dialog runs them. Both need the
 // administrator flag and an embedded database: a server's database file lives on the server,
@@ -36,6 +37,11 @@ bool PNX_BackupAllowed(RunContext& ctx);
 bool PNX_RestoreAllowed(RunContext& ctx);
 
 // Each shows its own messages; true once "バックアップが完了しました。" or "リストアが完了しました。"
-// was shown.
+// was shown. The long steps run on a thread of their own with connections of their own, and
+// report to `progress` meanwhile, so the window keeps painting (the run's connection stays on
+// this thread).
+bool PNX_BackupDatabase(RunContext& ctx, const QString& path, WorkProgress& progress);
+bool PNX_RestoreDatabase(RunContext& ctx, const QString& path, WorkProgress& progress);
+// The same, reporting nowhere.
 bool PNX_BackupDatabase(RunContext& ctx, const QString& path);
 bool PNX_RestoreDatabase(RunContext& ctx, const QString& path);

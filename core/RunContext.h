@@ -102,6 +102,9 @@ class RunContext {
   int searchPseq = 0;
   ColorTable colors;
   std::unique_ptr<Db> connection;
+  // Where the next file dialog starts unless its screen knows better (core/FileDialogs.h): the
+  // user's documents after login, then the folder of the file chosen last.
+  QString currentFolder;
   // The folder of this run's working files (see core/WorkFolder.h); made when first needed.
   std::unique_ptr<QTemporaryDir> runFolder;
   // The unit list of the estimate sheet, most used first (estimates/EstimateSheetData.h): read

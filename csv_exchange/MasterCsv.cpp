@@ -1,5 +1,7 @@
 #include "csv_exchange/MasterCsv.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -7,7 +9,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cstring>
+#include <limits>
 #include <optional>
+#include <vector>
 
 #include "core/AdminRight.h"
 #include "core/CsvFile.h"
@@ -15,6 +20,7 @@
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "core/WorkProgress.h"
 #include "platform/db/Db.h"
 #include "platform/ini/PasswordHash.h"
 #include "platform/run/Clock.h"
@@ -106,7 +112,7 @@ const QList<CsvKindDef>& kinds() {
        "SELECT BS.BSNO, BS.BSNAME, BS.ACCOUNTMONTH, BS.DEL_FLG FROM M_BS BS ORDER BY BS.BSNO",
        {{"事業所№", b, C::Number, "BSNO", "BSNO", 32},
         {"事業所名", q, C::Text, "BSNAME", "BSNAME", 50},
-        {"決算開始月", q, C::Number, "ACCOUNTMONTH", "ACCOUNTMONTH", 16},
+        {"決算開始月", q, C::NumberOrNull, "ACCOUNTMONTH", "ACCOUNTMONTH", 16},
         {"削除フラグ", q, C::Flag, "DEL_FLG", "DEL_FLG"}},
        {0}},
       {CSVTableKind::BM, "部門", {"M_BM", nullptr},
@@ -227,25 +233,79 @@ struct FileRefusal {
   refuse(file, line, QStringLiteral("の「%1」%2").arg(title(c), what));
 }
 
-std::optional<qint64> wholeNumber(const QString& field, int bits) {
+enum class NumberFault { None, NotNumber, Decimals, TooLarge };
+
+// A decimal text as a whole count of 10^-decimals within [lowest, highest]. A value the
+// column cannot hold exactly is a fault, never rounded: zeros at the end of the decimals are
+// no loss, any other digit beyond `decimals` is. `grouping` lets thousands separators stand.
+NumberFault readDecimal(const QString& field, int decimals, bool grouping, qint64 lowest, qint64 highest,
+                        qint64& value) {
   const QString t = field.trimmed();
-  if (t.isEmpty()) return std::nullopt;
-  for (qsizetype i = 0; i < t.size(); ++i) {
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) negative = t[i++] == u'-';
+  QString whole;
+  QString fraction;
+  bool point = false;
+  for (; i < t.size(); ++i) {
     const QChar ch = t[i];
-    if (!(ch >= u'0' && ch <= u'9') && !(i == 0 && t.size() > 1 && (ch == u'-' || ch == u'+'))) return std::nullopt;
+    if (ch >= u'0' && ch <= u'9')
+      (point ? fraction : whole) += ch;
+    else if (ch == u'.' && !point)
+      point = true;
+    else if (!(ch == u',' && grouping && !point && !whole.isEmpty()))
+      return NumberFault::NotNumber;
   }
-  bool ok = false;
-  const qint64 n = t.toLongLong(&ok);
-  const qint64 limit = bits == 16 ? 32767 : 2147483647;
-  if (!ok || n > limit || n < -limit - 1) return std::nullopt;
+  if (whole.isEmpty() && fraction.isEmpty()) return NumberFault::NotNumber;
+  while (fraction.endsWith(u'0')) fraction.chop(1);
+  if (fraction.size() > decimals) return NumberFault::Decimals;
+  qsizetype first = 0;
+  while (first + 1 < whole.size() && whole[first] == u'0') ++first;
+  if (whole.size() - first > 19) return NumberFault::TooLarge;
+  __int128 v = 0;
+  for (qsizetype d = first; d < whole.size(); ++d) v = v * 10 + whole[d].digitValue();
+  for (int d = 0; d < decimals; ++d) v = v * 10 + (d < fraction.size() ? fraction[d].digitValue() : 0);
+  if (negative) v = -v;
+  if (v < lowest || v > highest) return NumberFault::TooLarge;
+  value = qint64(v);
+  return NumberFault::None;
+}
+
+qint64 lowestOf(int bits) { return bits == 16 ? std::numeric_limits<qint16>::min() : std::numeric_limits<qint32>::min(); }
+qint64 highestOf(int bits) { return bits == 16 ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint32>::max(); }
+
+// A number the import stores in a whole-number column.
+std::optional<qint64> wholeNumber(const QString& field, int bits) {
+  qint64 n = 0;
+  if (readDecimal(field, 0, false, lowestOf(bits), highestOf(bits), n) != NumberFault::None) return std::nullopt;
+  return n;
+}
+
+// The number in a field, with `decimals` decimals, or the refusal that says what is wrong
+// with it. Amounts (with decimals) may carry thousands separators.
+qint64 numberIn(const QString& file, int line, const CsvColumn& c, const QString& field, int decimals, qint64 lowest,
+                qint64 highest) {
+  qint64 n = 0;
+  switch (readDecimal(field, decimals, decimals > 0, lowest, highest, n)) {
+    case NumberFault::None:
+      break;
+    case NumberFault::NotNumber:
+      refuseField(file, line, c, QStringLiteral("は数値ではありません。"));
+    case NumberFault::Decimals:
+      refuseField(file, line, c,
+                  decimals == 0 ? QStringLiteral("は整数ではありません。")
+                                : QStringLiteral("の小数点以下が%1桁を超えています。").arg(decimals));
+    case NumberFault::TooLarge:
+      refuseField(file, line, c,
+                  decimals == 0 ? QStringLiteral("の値が大きすぎます（%1～%2）。").arg(lowest).arg(highest)
+                                : QStringLiteral("の値が大きすぎます。"));
+  }
   return n;
 }
 
 QVariant numberOf(const QString& file, int line, const CsvColumn& c, const QString& field, bool nullable) {
   if (nullable && field.trimmed().isEmpty()) return QVariant();
-  const std::optional<qint64> n = wholeNumber(field, c.length);
-  if (!n) refuseField(file, line, c, QStringLiteral("は数値ではありません。"));
-  return QVariant(int(*n));
+  return QVariant(int(numberIn(file, line, c, field, 0, lowestOf(c.length), highestOf(c.length))));
 }
 
 QString decimalText(qint64 v) {
@@ -269,9 +329,9 @@ void importValue(const QString& file, int line, const CsvColumn& c, const QStrin
         out.append(QVariant());
         return;
       }
-      qint64 v = 0;
-      if (!PNX_ParseCurrency(field, v)) refuseField(file, line, c, QStringLiteral("は数値ではありません。"));
-      out.append(decimalText(v));
+      // NUMERIC(18,4): a 64-bit count of ten-thousandths.
+      out.append(decimalText(numberIn(file, line, c, field, 4, std::numeric_limits<qint64>::min(),
+                                      std::numeric_limits<qint64>::max())));
       return;
     }
     case C::Flag:
@@ -317,12 +377,47 @@ void importValue(const QString& file, int line, const CsvColumn& c, const QStrin
   }
 }
 
-struct ImportLine {
-  int line = 0;
-  QVariantList values[2];  // the kind's table, its second table
-  bool secondRow = false;  // a deal line that adds an estimate row
-  QString groupKey;        // deals: the deal number
+// The values one data line stores in the kind's table and, for a deal line with an
+// estimate, in the estimate list; checked field by field, a bad one refusing the file.
+struct LineValues {
+  QVariantList values[2];
+  bool secondRow = false;
 };
+
+LineValues lineValues(const CsvKindDef& def, const QString& file, const CsvRecord& rec) {
+  const qsizetype fieldCount = def.columns.size();
+  // A quote left open swallows the next lines, or pairs with a later quote, and the line
+  // then comes out short, or long with text after a closing quote.
+  const bool quoteAmiss = (rec.lineCount > 1 && rec.textAfterQuote) ||
+                          ((rec.lineCount > 1 || rec.textAfterQuote) && rec.fields.size() != fieldCount);
+  if (quoteAmiss) refuse(file, rec.line, QStringLiteral("の引用符が閉じられていません。"));
+  if (rec.fields.size() < fieldCount) refuse(file, rec.line, QStringLiteral("の項目数が足りません。"));
+  LineValues v;
+  v.secondRow = def.kind == CSVTableKind::AK && !rec.fields[16].trimmed().isEmpty();
+  for (qsizetype i = 0; i < fieldCount; ++i) {
+    const CsvColumn& c = def.columns[i];
+    if (!c.target || (c.table == 1 && !v.secondRow)) continue;
+    importValue(file, rec.line, c, rec.fields[i], v.values[c.table]);
+  }
+  return v;
+}
+
+// A line key as 128 bits: the keys of a large file are held for the whole check, and a
+// digest takes a fixed, small room whatever the key's length.
+struct KeyDigest {
+  quint64 a = 0;
+  quint64 b = 0;
+  bool operator==(const KeyDigest&) const = default;
+};
+size_t qHash(const KeyDigest& k, size_t seed = 0) { return qHashMulti(seed, k.a, k.b); }
+
+KeyDigest digestOf(const QString& key) {
+  const QByteArray d = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5);
+  KeyDigest k;
+  memcpy(&k.a, d.constData(), 8);
+  memcpy(&k.b, d.constData() + 8, 8);
+  return k;
+}
 
 QString keyOf(const CsvKindDef& def, const QStringList& f) {
   if (def.kind == CSVTableKind::CS) return f[0] + u'^' + f[1].left(5) + u'^' + f[1].right(3);
@@ -391,7 +486,9 @@ bool PNX_CSVExport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
       progress.status(QString());
       return false;
     }
-    CsvFile csv(file);
+    // A character the code page cannot hold would come back as another one: the file is
+    // refused whole, and the one aside is dropped.
+    CsvFile csv(file, CsvFile::Unencodable::Refuse);
     try {
       csv.open();
       QStringList titles;
@@ -409,7 +506,19 @@ bool PNX_CSVExport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
           fields[i].value = exportValue(def.columns[i], row, index[i], sub);
           fields[i].alwaysQuote = def.columns[i].quoted;
         }
-        csv.writeLine(fields);
+        try {
+          csv.writeLine(fields);
+        } catch (const CsvUnencodable& e) {
+          PNX_MsgBox(ctx,
+                     QStringLiteral("【%1】の%2件目（%3：%4）の「%5」に、Shift_JISで書けない文字「%6」があります。\r\n"
+                                    "エクスポートを中止しました。確認してください。")
+                         .arg(PNX_CSVTableTitle(kind))
+                         .arg(n + 1)
+                         .arg(title(def.columns[0]), fields[0].value, title(def.columns[e.field]), e.character),
+                     48, QStringLiteral("警告"));
+          progress.status(QString());
+          return false;
+        }
         if (++n % 1000 == 0) progress.progress(n, 0);
       }
       csv.commit();
@@ -431,57 +540,39 @@ bool PNX_CSVImport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
   const int fieldCount = int(def.columns.size());
   const QString warn = QStringLiteral("警告");
   progress.status(file + QStringLiteral("からインポート中..."));
-  struct StatusClear {
+  struct Finish {
     CsvProgress& p;
-    ~StatusClear() { p.status(QString()); }
-  } clear{progress};
+    ~Finish() {
+      p.status(QString());
+      PNX_ReturnFreeMemory();
+    }
+  } finish{progress};
 
-  // The whole file is read and checked before anything is asked or written.
-  QList<ImportLine> lines;
+  // The file is read twice, a line at a time: first every line is checked before anything is
+  // asked or written, then the kept lines are inserted. Only the keys stay in memory between.
+  std::vector<bool> keep;  // by data line: the first line of its key
+  qint64 kept = 0;
+  bool headerless = false;
   QStringList logLines;
   qsizetype repeated = 0;
+  // The file as checked: a file changed since (while the question waited, say) is refused
+  // rather than inserted unchecked.
+  const qint64 checkedSize = QFileInfo(file).size();
+  const QDateTime checkedTime = QFileInfo(file).lastModified();
+  const QString changed = QStringLiteral("【%1】は確認の後に変更されました。\r\nもう一度実行してください。").arg(file);
   try {
-    QList<CsvRecord> records;
-    try {
-      records = PNX_ReadCsvFile(file);
-    } catch (const CsvReadError& e) {
-      if (e.reason == CsvReadError::Reason::CannotOpen)
-        throw FileRefusal{QStringLiteral("【%1】を読み込めません。\r\n%2").arg(file, QString::fromUtf8(e.what()))};
-      if (e.reason == CsvReadError::Reason::NotCp932)
-        refuse(file, e.line, QStringLiteral("にShift_JISで読めない文字があります。"));
-      refuse(file, e.line, QStringLiteral("の引用符が閉じられていません。"));
-    }
     const QString notThisKind = QStringLiteral("【%1】は%2データではありません。\r\n確認してください。")
                                     .arg(file, QString::fromUtf8(def.name));
-    if (records.isEmpty()) throw FileRefusal{notThisKind};
-    // A postal-code file straight from the post has no header: its first field is a number.
-    qsizetype first = 1;
-    if (kind == CSVTableKind::KENALL && wholeNumber(records[0].fields[0], 32)) first = 0;
-    if (first == 1) {
-      if (records[0].fields.size() != fieldCount) throw FileRefusal{notThisKind};
-      logLines << records[0].text;
-    }
-
-    QHash<QString, qsizetype> keyAt;         // key -> index in lines
-    QHash<QString, qsizetype> repeatAt;      // key -> index in logLines
-    QHash<QString, int> uniqueAt;            // the table's key -> line
-    QHash<QString, int> userIdAt;            // staff: upper-cased user ID -> line
-    QSet<QString> groups;
-    lines.reserve(records.size());
-    for (qsizetype r = first; r < records.size(); ++r) {
-      const CsvRecord& rec = records[r];
-      if (rec.fields.size() < fieldCount) refuse(file, rec.line, QStringLiteral("の項目数が足りません。"));
-      ImportLine il;
-      il.line = rec.line;
-      for (const CsvColumn& c : def.columns) {
-        if (!c.target) continue;
-        const qsizetype i = &c - def.columns.data();
-        if (c.table == 1 && rec.fields[16].trimmed().isEmpty()) continue;
-        importValue(file, rec.line, c, rec.fields[i], il.values[c.table]);
-      }
-      il.secondRow = kind == CSVTableKind::AK && !rec.fields[16].trimmed().isEmpty();
-      const QString key = keyOf(def, rec.fields);
-      if (keyAt.contains(key)) {
+    QSet<KeyDigest> seen;
+    QHash<KeyDigest, qsizetype> repeatAt;  // key -> index in logLines
+    QHash<qint64, int> uniqueAt;           // the table's key -> line
+    QHash<QString, int> userIdAt;          // staff: upper-cased user ID -> line
+    bool admin = false;
+    const auto check = [&](const CsvRecord& rec) {
+      const LineValues v = lineValues(def, file, rec);
+      const KeyDigest key = digestOf(keyOf(def, rec.fields));
+      if (seen.contains(key)) {
+        keep.push_back(false);
         const QString text = logText(def, rec);
         if (repeatAt.contains(key)) {
           logLines[repeatAt[key]] = text;
@@ -490,55 +581,58 @@ bool PNX_CSVImport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
           logLines << text;
           ++repeated;
         }
-        continue;
+        return;
       }
-      keyAt.insert(key, lines.size());
+      seen.insert(key);
+      keep.push_back(true);
+      ++kept;
       if (def.uniqueField >= 0) {
         // The unique field is the first or the second value the line stores (see the table).
-        const QString u = il.values[0][def.uniqueField == 0 ? 0 : 1].toString();
-        const CsvColumn& c = def.columns[def.uniqueField];
+        const qint64 u = v.values[0][def.uniqueField == 0 ? 0 : 1].toLongLong();
         if (uniqueAt.contains(u))
-          refuseField(file, rec.line, c, QStringLiteral("（%1）が%2行目と重複しています。").arg(u).arg(uniqueAt[u]));
+          refuseField(file, rec.line, def.columns[def.uniqueField],
+                      QStringLiteral("（%1）が%2行目と重複しています。").arg(u).arg(uniqueAt[u]));
         uniqueAt.insert(u, rec.line);
       }
       if (kind == CSVTableKind::TN) {
-        const QString id = il.values[0][3].toString();
+        const QString id = v.values[0][3].toString();
         if (userIdAt.contains(id))
           refuseField(file, rec.line, def.columns[4],
                       QStringLiteral("（%1）が%2行目と重複しています。").arg(id).arg(userIdAt[id]));
         userIdAt.insert(id, rec.line);
+        admin = admin || (v.values[0][5].toInt() == 1 && v.values[0][6].toString() == QStringLiteral("0"));
       }
-      if (kind == CSVTableKind::AK) {
-        il.groupKey = il.values[0][0].toString();
+    };
+    try {
+      CsvReader reader(file);
+      CsvRecord rec;
+      if (!reader.next(rec)) throw FileRefusal{notThisKind};
+      // A postal-code file straight from the post has no header: its first field is a number.
+      headerless = kind == CSVTableKind::KENALL && wholeNumber(rec.fields[0], 32);
+      if (headerless) {
+        check(rec);
+      } else {
+        if (rec.fields.size() != fieldCount) throw FileRefusal{notThisKind};
+        logLines << rec.text;
       }
-      lines.append(std::move(il));
-    }
-    if (kind == CSVTableKind::TN) {
-      bool admin = false;
-      for (const ImportLine& il : lines) admin = admin || (il.values[0][5].toInt() == 1 && il.values[0][6].toString() == QStringLiteral("0"));
-      if (!admin)
-        throw FileRefusal{QStringLiteral("【%1】には削除されていない管理者がいません。\r\n"
-                                         "管理者権限のある担当者を1人以上含めてください。").arg(file)};
-    }
-    // Lines of one deal are put together wherever they stand; the deal comes from its first.
-    if (kind == CSVTableKind::AK) {
-      QHash<QString, qsizetype> firstOf;
-      QList<QList<qsizetype>> order;
-      for (qsizetype i = 0; i < lines.size(); ++i) {
-        auto it = firstOf.find(lines[i].groupKey);
-        if (it == firstOf.end()) {
-          firstOf.insert(lines[i].groupKey, order.size());
-          order.append(QList<qsizetype>{i});
-        } else {
-          order[*it].append(i);
+      qint64 n = 0;
+      while (reader.next(rec)) {
+        check(rec);
+        if (++n % 1000 == 0) {
+          progress.status(QStringLiteral("%1件確認しました。").arg(n));
+          progress.progress(reader.bytesRead(), reader.size());
         }
       }
-      QList<ImportLine> grouped;
-      grouped.reserve(lines.size());
-      for (const QList<qsizetype>& g : order)
-        for (qsizetype i : g) grouped.append(lines[i]);
-      lines = std::move(grouped);
+    } catch (const CsvReadError& e) {
+      if (e.reason == CsvReadError::Reason::CannotOpen)
+        throw FileRefusal{QStringLiteral("【%1】を読み込めません。\r\n%2").arg(file, QString::fromUtf8(e.what()))};
+      if (e.reason == CsvReadError::Reason::NotCp932)
+        refuse(file, e.line, QStringLiteral("にShift_JISで読めない文字があります。"));
+      refuse(file, e.line, QStringLiteral("の引用符が閉じられていません。"));
     }
+    if (kind == CSVTableKind::TN && !admin)
+      throw FileRefusal{QStringLiteral("【%1】には削除されていない管理者がいません。\r\n"
+                                       "管理者権限のある担当者を1人以上含めてください。").arg(file)};
   } catch (const FileRefusal& r) {
     PNX_MsgBox(ctx, r.text, 48, warn);
     return false;
@@ -546,12 +640,13 @@ bool PNX_CSVImport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
 
   if (repeated > 0) {
     const QString question = QStringLiteral("インポート件数：%1件\r\nエラー件数：%2件\r\nインポートを続行します。\r\nよろしいですか？")
-                                 .arg(lines.size())
+                                 .arg(kept)
                                  .arg(repeated);
     if (PNX_MsgBox(ctx, question, 292, QStringLiteral("質問")) == 7) return false;
     const QString name = QStringLiteral("Import") + ctx.clock.now().toString(QStringLiteral("yyyyMMddHHmmss"));
     for (const QString& l : logLines) PNX_WriteLogFile(ctx, l, name);
   }
+  logLines.clear();
 
   try {
     Db& db = ctx.db();
@@ -565,22 +660,41 @@ bool PNX_CSVImport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
       insert2.emplace(db.handle());
       if (!insert2->prepare(insertSql(def, 1))) throw DbError(insert2->lastError().databaseText(), insert2->lastQuery());
     }
-    const qint64 total = lines.size();
-    QString lastGroup;
+    const QFileInfo now(file);
+    if (now.size() != checkedSize || now.lastModified() != checkedTime) throw FileRefusal{changed};
+    CsvReader reader(file);
+    CsvRecord rec;
+    if (!headerless) reader.next(rec);
+    QSet<int> deals;  // deals whose row is in: a deal's row comes from its first line
+    qsizetype line = 0;
     qint64 n = 0;
-    for (const ImportLine& il : lines) {
-      if (kind != CSVTableKind::AK || il.groupKey != lastGroup) execPrepared(insert, il.values[0]);
-      lastGroup = il.groupKey;
-      if (il.secondRow) execPrepared(*insert2, QVariantList{il.values[0][0]} + il.values[1]);
-      if (++n % 500 == 0 || n == total) {
+    while (reader.next(rec)) {
+      if (line >= qsizetype(keep.size())) throw FileRefusal{changed};
+      if (!keep[line++]) continue;
+      const LineValues v = lineValues(def, file, rec);
+      if (kind != CSVTableKind::AK) {
+        execPrepared(insert, v.values[0]);
+      } else if (!deals.contains(v.values[0][0].toInt())) {
+        execPrepared(insert, v.values[0]);
+        deals.insert(v.values[0][0].toInt());
+      }
+      if (v.secondRow) execPrepared(*insert2, QVariantList{v.values[0][0]} + v.values[1]);
+      if (++n % 500 == 0 || n == kept) {
         progress.status(QStringLiteral("%1件インポートしました。").arg(n));
-        progress.progress(n, total);
+        progress.progress(n, kept);
       }
     }
+    if (line != qsizetype(keep.size())) throw FileRefusal{changed};
     insert.finish();
     if (insert2) insert2->finish();
     tx.commit();
     return true;
+  } catch (const FileRefusal& r) {
+    PNX_MsgBox(ctx, r.text, 48, warn);
+    return false;
+  } catch (const CsvReadError&) {
+    PNX_MsgBox(ctx, changed, 48, warn);
+    return false;
   } catch (const std::exception& e) {
     // Everything is rolled back, so the program goes on after the message (logged without the
     // end an error message otherwise brings).

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "core/Codes.h"
+#include "core/WorkProgress.h"
 
 class RunContext;
 
@@ -49,15 +50,8 @@ struct CsvKindDef {
 
 const CsvKindDef& PNX_CsvKind(CSVTableKind kind);
 
-// What the export and the import report while they run: the wizard shows the text in its
-// status bar and moves its bar; both repaint the window.
-class CsvProgress {
- public:
-  virtual ~CsvProgress() = default;
-  virtual void status(const QString& text) = 0;
-  // done of total (total 0: not known).
-  virtual void progress(qint64 done, qint64 total) = 0;
-};
+// What the export and the import report while they run (the wizard's status bar).
+using CsvProgress = WorkProgress;
 
 // Writes the whole table kind into file (folder: the folder that is to hold it). True when the
 // file is in place; false after a message (refused target, folder, a write or database error).

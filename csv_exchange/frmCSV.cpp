@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "core/Codes.h"
+#include "core/FileDialogs.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -26,37 +27,11 @@
 #include "platform/run/DialogRunner.h"
 #include "shell/HourGlass.h"
 #include "shell/StandardIcon.h"
+#include "shell/StatusProgress.h"
 
 namespace {
 
 const QString kLogName = QStringLiteral("CSV画面");
-
-// The export and import report here: the text in the status bar, the bar beside it, and the
-// window repainted so that a long import shows it moving.
-class StatusProgress : public CsvProgress {
- public:
-  StatusProgress(QStatusBar* bar, QProgressBar* progress) : m_bar(bar), m_progress(progress) {}
-  ~StatusProgress() override { m_progress->setVisible(false); }
-  void status(const QString& text) override {
-    m_bar->showMessage(text);
-    repaint();
-  }
-  void progress(qint64 done, qint64 total) override {
-    m_progress->setVisible(true);
-    if (total > 0) {
-      m_progress->setRange(0, 1000);
-      m_progress->setValue(int(done * 1000 / total));
-    } else {
-      m_progress->setRange(0, 0);
-    }
-    repaint();
-  }
-
- private:
-  void repaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-  QStatusBar* m_bar;
-  QProgressBar* m_progress;
-};
 
 QToolButton* nextButton(QWidget* parent, const char* name) {
   auto* b = new QToolButton(parent);
@@ -142,12 +117,7 @@ frmCSV::frmCSV(RunContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx) {
   stsMain = new QStatusBar(this);
   stsMain->setObjectName(QStringLiteral("stsMain"));
   stsMain->setSizeGripEnabled(false);
-  prgMain = new QProgressBar(stsMain);
-  prgMain->setObjectName(QStringLiteral("prgMain"));
-  prgMain->setMaximumWidth(200);
-  prgMain->setTextVisible(false);
-  prgMain->setVisible(false);
-  stsMain->addPermanentWidget(prgMain);
+  prgMain = PNX_AddProgressBar(stsMain, "prgMain");
 
   auto* steps = new QHBoxLayout;
   steps->setSpacing(10);
@@ -224,14 +194,15 @@ void frmCSV::optProcess_Click() {
 }
 
 void frmCSV::cmdFolder_Click() {
-  const QString start = m_folder.isEmpty() ? QDir::currentPath() : m_folder;
-  const QString name = lblFileName->text().trimmed().isEmpty() ? lblData->text() + QStringLiteral(".csv")
-                                                               : lblFileName->text();
-  const QString proposed = QDir(start).filePath(name);
+  // The file shown is proposed again; else the kind's name in the folder chosen last.
+  const QFileInfo shown(QDir::fromNativeSeparators(lblFileName->text()));
+  const bool none = lblFileName->text().trimmed().isEmpty();
+  const QString folder = none ? m_folder : shown.absolutePath();
+  const QString name = none ? lblData->text() + QStringLiteral(".csv") : shown.fileName();
   const QString filter = QStringLiteral("CSVファイル(*.csv);;すべてのファイル(*.*)");
   const QString chosen = exporting()
-                             ? m_ctx.dialogs.saveFileName(this, QStringLiteral("名前を付けて保存"), proposed, filter)
-                             : m_ctx.dialogs.openFileName(this, QStringLiteral("ファイルを開く"), proposed, filter);
+                             ? PNX_SaveFileName(m_ctx, this, QStringLiteral("名前を付けて保存"), folder, name, filter)
+                             : PNX_OpenFileName(m_ctx, this, QStringLiteral("ファイルを開く"), folder, name, filter);
   if (chosen.isEmpty()) return;  // cancelled: the file and its folder stay
   lblFileName->setText(QDir::toNativeSeparators(chosen));
   m_folder = QFileInfo(chosen).absolutePath();

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/FileDialogs.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -101,10 +102,9 @@ void frmCSVOut::unload() {
 }
 
 void frmCSVOut::cmdFolder_Click() {
-  const QString start = m_folder.isEmpty() ? QDir::currentPath() : m_folder;
   const QString chosen =
-      m_ctx.dialogs.saveFileName(this, QStringLiteral("名前を付けて保存"), QDir(start).filePath(m_title + QStringLiteral(".csv")),
-                                 QStringLiteral("CSVファイル(*.csv);;すべてのファイル(*.*)"));
+      PNX_SaveFileName(m_ctx, this, QStringLiteral("名前を付けて保存"), m_folder, m_title + QStringLiteral(".csv"),
+                       QStringLiteral("CSVファイル(*.csv);;すべてのファイル(*.*)"));
   if (chosen.isEmpty()) return;  // cancelled: the path and its folder stay
   lblFileName->setText(QDir::toNativeSeparators(chosen));
   m_folder = QFileInfo(chosen).absolutePath();

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "core/Codes.h"
+#include "core/FileDialogs.h"
 #include "core/Log.h"
 #include "core/Lookups.h"
 #include "core/MsgBox.h"
@@ -803,9 +804,7 @@ void frmReport_ES::cmdFolder_Click() {
                        : !dealText.isEmpty() ? month + u'_' + dealText + QStringLiteral(".xlsx")
                                              : QString();
   const QString kept = PNX_RTrim(m_ctx.serverData.value(QStringLiteral("SERVER^ES_REPORT")));
-  const QString folder = !kept.isEmpty() && QFileInfo(kept).isDir() ? kept : QDir::currentPath();
-  QString path = m_ctx.dialogs.saveFileName(this, QStringLiteral("見積書の保存"), QDir(folder).filePath(name),
-                                            QStringLiteral("Excel ブック(*.xlsx)"));
+  QString path = PNX_SaveFileName(m_ctx, this, QStringLiteral("見積書の保存"), kept, name, QStringLiteral("Excel ブック(*.xlsx)"));
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) path += QStringLiteral(".xlsx");
   path = QDir::toNativeSeparators(path);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/FileDialogs.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "platform/report/ReportPreview.h"
@@ -85,7 +86,7 @@ void XlsReport::OutPart::PreView(int width, int height) {
   ReportPreview preview(book, m.m_ctx.dialogs);
   if (!m.m_option.ViewCaption.isEmpty()) preview.setWindowTitle(m.m_option.ViewCaption);
   preview.resize(width > 0 ? width : 850, height > 0 ? height : 650);
-  preview.setSaveName(m.m_option.SaveName, QDir::currentPath());
+  preview.setSaveName(m.m_option.SaveName, PNX_FileDialogFolder(m.m_ctx));
   preview.setPage(m.m_option.ViewPage);
   RunContext& ctx = m.m_ctx;
   preview.onWarning = [&ctx](const QString& text) { PNX_MsgBox(ctx, text, 48, QStringLiteral("警告")); };

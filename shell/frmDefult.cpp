@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "core/FileDialogs.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "platform/run/DialogRunner.h"
@@ -91,7 +92,7 @@ bool frmDefult::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmDefult::mnuPictrueChange_Click() {
-  const QString chosen = m_ctx.dialogs.openFileName(this, QStringLiteral("ファイルを開く"), QDir::currentPath(),
+  const QString chosen = PNX_OpenFileName(m_ctx, this, QStringLiteral("ファイルを開く"), QString(), QString(),
                                                     QStringLiteral("イメージファイル (*.jpg *.bmp *.gif *.JPG *.BMP *.GIF)"));
   if (chosen.isEmpty()) return;
   // From here on a failing step is passed over and the next one runs.

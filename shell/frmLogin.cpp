@@ -192,6 +192,7 @@ void frmLogin::cmdOK_Click() {
   // The file dialogs of the program start in the user's documents folder.
   const QString documents = PNX_GetSpecialFolder(21);
   if (!documents.isEmpty()) QDir::setCurrent(documents);
+  m_ctx.currentFolder = documents;
   RunContext& ctx = m_ctx;
   closeByProgram();
   PNX_OpenFrame(ctx);

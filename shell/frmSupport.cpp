@@ -3,10 +3,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "core/FileDialogs.h"
 #include "core/Log.h"
 #include "core/Maintenance.h"
 #include "core/MsgBox.h"
@@ -16,6 +19,7 @@
 #include "shell/HourGlass.h"
 #include "shell/MainFrame.h"
 #include "shell/ScreenManagement.h"
+#include "shell/StatusProgress.h"
 
 namespace {
 
@@ -65,11 +69,23 @@ frmSupport::frmSupport(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ct
   buttons->addStretch(1);
   buttons->addWidget(cmdExeute);
   buttons->addWidget(cmdCancel);
+  // The status bar says what a backup or a restore is doing while it runs.
+  stsMain = new QStatusBar(this);
+  stsMain->setObjectName(QStringLiteral("stsMain"));
+  stsMain->setSizeGripEnabled(false);
+  prgMain = PNX_AddProgressBar(stsMain, "prgMain");
+  prgMain->setMaximumWidth(100);
+
+  auto* body = new QVBoxLayout;
+  body->setContentsMargins(16, 16, 16, 14);
+  body->setSpacing(14);
+  body->addWidget(fmeProcess);
+  body->addLayout(buttons);
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(16, 16, 16, 14);
-  outer->setSpacing(14);
-  outer->addWidget(fmeProcess);
-  outer->addLayout(buttons);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addLayout(body);
+  outer->addWidget(stsMain);
   setMinimumWidth(340);
 
   connect(cmdExeute, &QPushButton::clicked, this, &frmSupport::cmdExeute_Click);
@@ -108,21 +124,25 @@ void frmSupport::cmdExeute_Click() {
 
 void frmSupport::frmSupport_BackUp() {
   if (!PNX_BackupAllowed(m_ctx)) return;
-  const QString path = m_ctx.dialogs.saveFileName(this, QStringLiteral("バックアップ"), m_ctx.programDir, kFilter).trimmed();
+  const QString path =
+      PNX_SaveFileName(m_ctx, this, QStringLiteral("バックアップ"), QString(), QString(), kFilter, CurrentFolder::Keep).trimmed();
   if (path.isEmpty()) return;
   if (!confirm(m_ctx, path + QStringLiteral("にバックアップします。"))) return;
   HourGlass wait;
   repaint();
-  PNX_BackupDatabase(m_ctx, path);
+  StatusProgress progress(stsMain, prgMain);
+  PNX_BackupDatabase(m_ctx, path, progress);
 }
 
 void frmSupport::frmSupport_Restore() {
   if (!PNX_RestoreAllowed(m_ctx)) return;
-  const QString path = m_ctx.dialogs.openFileName(this, QStringLiteral("リストア"), m_ctx.programDir, kFilter).trimmed();
+  const QString path =
+      PNX_OpenFileName(m_ctx, this, QStringLiteral("リストア"), QString(), QString(), kFilter, CurrentFolder::Keep).trimmed();
   if (path.isEmpty()) return;
   if (!confirm(m_ctx, path + QStringLiteral("をリストアします。"))) return;
   HourGlass wait;
-  PNX_RestoreDatabase(m_ctx, path);
+  StatusProgress progress(stsMain, prgMain);
+  PNX_RestoreDatabase(m_ctx, path, progress);
 }
 
 void frmSupport::frmSupport_ShowLockList() {

@@ -3,8 +3,10 @@
 #include <QDialog>
 
 class QGroupBox;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QStatusBar;
 class RunContext;
 
 // The maintenance dialog of the management menu: backup, restore, and the way to the lock
@@ -25,6 +27,8 @@ class frmSupport : public QDialog {
   QRadioButton* optProcess[3];
   QPushButton* cmdExeute;
   QPushButton* cmdCancel;
+  QStatusBar* stsMain;
+  QProgressBar* prgMain;  // shown while a backup or a restore runs
 
  public slots:
   void done(int result) override;

@@ -116,6 +116,15 @@ bool canEncode(const QString& text) {
   return ok;
 }
 
+QString firstUnencodable(const QString& text) {
+  QByteArray scratch;
+  QString found;
+  forEachCodePoint(text, [&](char32_t c, qsizetype at, int units) {
+    if (found.isEmpty() && c >= 0x80 && !encodeChar(c, scratch)) found = text.mid(at, units);
+  });
+  return found;
+}
+
 QString decode(const QByteArray& bytes) {
   QStringDecoder decoder("CP932");
   return decoder.decode(bytes);

@@ -29,6 +29,9 @@ QStringList cutBytes(const QString& text, int width);
 QByteArray encode(const QString& text);
 // Whether every character of text survives encode().
 bool canEncode(const QString& text);
+// The first character of text that encode() would replace (a surrogate pair whole), or an
+// empty text when there is none.
+QString firstUnencodable(const QString& text);
 // The text of bytes in code page 932; bytes that form no character become U+FFFD.
 QString decode(const QByteArray& bytes);
 

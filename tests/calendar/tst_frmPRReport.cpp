@@ -270,11 +270,15 @@ void tst_frmPRReport::fileNameFollowsTheChoices() {
   click(m_w->optCSV);
   m_w->dtpTo->setDate(QDate(2026, 12, 31));
   QCOMPARE(m_w->lblFileName->text(), QString());
-  // The save dialog proposes the name of the choices in the current folder.
+  // The save dialog proposes the name of the choices in the run's current folder (the user's
+  // documents after login).
+  const QString documents = m_p->path(QStringLiteral("書類"));
+  QDir().mkpath(documents);
+  m_p->ctx->currentFolder = documents;
   const QString folder = m_p->path(QStringLiteral("出力"));
   QDir().mkpath(folder);
   chooseFile(folder + QStringLiteral("/自分で付けた名前.csv"));
-  QCOMPARE(m_p->dialogs.lastProposed, QDir::current().filePath(QStringLiteral("20261214-20261231_営業部_営業日報.csv")));
+  QCOMPARE(m_p->dialogs.lastProposed, documents + QStringLiteral("/20261214-20261231_営業部_営業日報.csv"));
   QCOMPARE(m_w->lblFileName->text(), folder + QStringLiteral("/自分で付けた名前.csv"));
   QCOMPARE(m_w->rememberedFolder(), folder);
 

@@ -30,6 +30,8 @@ class tst_CsvFile : public QObject {
   void readOnlyTargetIsRefused();
   void unfinishedFileLeavesTheOldOne();
   void missingFolderIsSaid();
+  void unencodable_data();
+  void unencodable();
 };
 
 void tst_CsvFile::field_data() {
@@ -113,6 +115,40 @@ void tst_CsvFile::missingFolderIsSaid() {
   QVERIFY(p.presenter.shown[0].text.startsWith(QStringLiteral("CSVファイルを保存できませんでした。")));
   QVERIFY(p.presenter.shown[0].text.contains(QDir::toNativeSeparators(path)));
   QVERIFY(!p.run.ended());
+}
+
+// Lists read by people show such a character as '?'; a file that is imported again refuses it
+// and names it, before anything of its line is written.
+void tst_CsvFile::unencodable_data() {
+  QTest::addColumn<QString>("value");
+  QTest::addColumn<QString>("character");
+  QTest::newRow("emoji") << QStringLiteral("山田😀商店") << QStringLiteral("😀");
+  QTest::newRow("outside the basic plane") << QStringLiteral("𠮷野家") << QStringLiteral("𠮷");
+  QTest::newRow("a letter with a mark") << QStringLiteral("Café") << QStringLiteral("é");
+}
+
+void tst_CsvFile::unencodable() {
+  QFETCH(QString, value);
+  QFETCH(QString, character);
+  QTemporaryDir dir;
+  {
+    CsvFile lenient(dir.filePath("list.csv"));
+    lenient.open();
+    lenient.writeLine(QStringList{QStringLiteral("1"), value});
+    lenient.commit();
+    QVERIFY(bytesOf(dir.filePath("list.csv")).contains('?'));
+  }
+  CsvFile strict(dir.filePath("master.csv"), CsvFile::Unencodable::Refuse);
+  strict.open();
+  strict.writeLine(QStringList{QStringLiteral("ok")});
+  try {
+    strict.writeLine(QStringList{QStringLiteral("1"), QStringLiteral("～①"), value});
+    QFAIL("written without complaint");
+  } catch (const CsvUnencodable& e) {
+    QCOMPARE(e.field, 2);
+    QCOMPARE(e.character, character);
+  }
+  QCOMPARE(strict.lines(), 1);
 }
 
 QTEST_MAIN(tst_CsvFile)

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +17,9 @@ class tst_CsvReader : public QObject {
   void refused_data();
   void refused();
   void writerAndReaderAgree();
+  void quotesAmiss_data();
+  void quotesAmiss();
+  void readsOneRecordAtATime();
 };
 
 void tst_CsvReader::parse_data() {
@@ -36,6 +40,13 @@ void tst_CsvReader::parse_data() {
   QTest::newRow("Japanese") << Cp932::encode(QStringLiteral("1,\"顧客№\",ｱｲｳ\r\n"))
                             << Records{{"1", QStringLiteral("顧客№"), QStringLiteral("ｱｲｳ")}} << QList<int>{1};
   QTest::newRow("no line at all") << QByteArray() << Records{} << QList<int>{};
+  // A value's own line breaks come back as they were, whatever ends the file's lines.
+  QTest::newRow("lone LF and lone CR inside quotes")
+      << QByteArray("1,\"a\nb\",\"c\rd\"\r\n2,\"e\r\n\nf\"\r\n")
+      << Records{{"1", "a\nb", "c\rd"}, {"2", "e\r\n\nf"}} << QList<int>{1, 4};
+  QTest::newRow("CR LF split over the reader's blocks")
+      << (QByteArray(256 * 1024 - 1, 'x') + "\r\n1\r\n") << Records{{QString(256 * 1024 - 1, u'x')}, {"1"}}
+      << QList<int>{1, 2};
 }
 
 void tst_CsvReader::parse() {
@@ -91,6 +102,53 @@ void tst_CsvReader::writerAndReaderAgree() {
   QCOMPARE(got[0].fields, values);
   QCOMPARE(got[1].fields, values);
   QCOMPARE(got[1].line, 3);
+}
+
+// What a reader of the records needs to tell a quote left open from a short line.
+void tst_CsvReader::quotesAmiss_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("lineCount");
+  QTest::addColumn<bool>("textAfterQuote");
+  QTest::newRow("plain") << QByteArray("1,\"a\",b\r\n") << 1 << false;
+  QTest::newRow("a value on two lines") << QByteArray("1,\"a\r\nb\",c\r\n") << 2 << false;
+  QTest::newRow("text after the closing quote") << QByteArray("1,\"a\"b,c\r\n") << 1 << true;
+  QTest::newRow("a quote left open pairs with one of the same line")
+      << QByteArray("1,\"20260101,\"x\"\r\n2,\"20260102\",\"y\"\r\n") << 1 << true;
+  QTest::newRow("a quote left open pairs with the next line's") << QByteArray("1,\"2026\r\n2,\"x\",y\r\n") << 2 << true;
+}
+
+void tst_CsvReader::quotesAmiss() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, lineCount);
+  QFETCH(bool, textAfterQuote);
+  const QList<CsvRecord> got = PNX_ParseCsv(bytes);
+  QVERIFY(!got.isEmpty());
+  QCOMPARE(got[0].lineCount, lineCount);
+  QCOMPARE(got[0].textAfterQuote, textAfterQuote);
+}
+
+void tst_CsvReader::readsOneRecordAtATime() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("big.csv"));
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  const QByteArray line = Cp932::encode(QStringLiteral("1,\"株式会社 東京\",\"東京都港区\"\r\n"));
+  for (int i = 0; i < 20000; ++i) f.write(line);
+  f.close();
+  CsvReader reader(path);
+  QCOMPARE(reader.size(), line.size() * 20000);
+  CsvRecord r;
+  int n = 0;
+  qint64 last = 0;
+  while (reader.next(r)) {
+    ++n;
+    QVERIFY(reader.bytesRead() > last);
+    last = reader.bytesRead();
+  }
+  QCOMPARE(n, 20000);
+  QCOMPARE(r.line, 20000);
+  QCOMPARE(r.fields, (QStringList{"1", QStringLiteral("株式会社 東京"), QStringLiteral("東京都港区")}));
+  QCOMPARE(last, reader.size());
 }
 
 QTEST_GUILESS_MAIN(tst_CsvReader)

@@ -4,16 +4,20 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include "TestProgram.h"
 #include "core/Colors.h"
 #include "core/Exclusive.h"
+#include "core/FileDialogs.h"
 #include "core/Maintenance.h"
 #include "db/Schema.h"
 #include "platform/db/FirebirdAdmin.h"
@@ -201,10 +205,31 @@ void tst_Maintenance::backupThenRestoreRoundTrip() {
   dlg.show();
   QVERIFY(dlg.optProcess[1]->isChecked());
   dlg.grab().save(testOutputPath("frmSupport.png"));
+  // While the backup and the restore run, the status bar says what runs, with the bar moving
+  // beside it, and the dialog goes on handling its events (the timer's ticks).
+  QStringList said;
+  QObject::connect(dlg.stsMain, &QStatusBar::messageChanged, [&](const QString& text) {
+    if (!text.isEmpty()) said << text;
+  });
+  QStringList ticked;  // the texts shown while a tick came
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const QString now = dlg.stsMain->currentMessage();
+    if (now.isEmpty() || !dlg.prgMain->isVisible() || ticked.contains(now)) return;
+    ticked << now;
+    dlg.grab().save(testOutputPath(QString("frmSupport-working%1.png").arg(ticked.size())));
+  });
+  watch.start(5);
   p.dialogs.answerFile(bak);
   p.presenter.expect(bak + "にバックアップします。\r\nよろしいですか？", 6).expect("バックアップが完了しました。");
   QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
   QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(said, (QStringList{"バックアップ中...", "バックアップを確認中..."}));
+  QVERIFY(ticked.contains("バックアップを確認中..."));
+  QCOMPARE(dlg.stsMain->currentMessage(), QString());
+  QVERIFY(!dlg.prgMain->isVisible());
+  // The dialog did not start among the program's files.
+  QVERIFY(!PNX_InProgramFolders(*p.ctx, p.dialogs.lastProposed));
   QVERIFY(dlg.isVisible());
   QVERIFY(QFileInfo(bak).size() > 1000);
   QVERIFY(leftovers(p.path("保存先")).isEmpty());
@@ -226,6 +251,9 @@ void tst_Maintenance::backupThenRestoreRoundTrip() {
   p.presenter.expect(bak + "をリストアします。\r\nよろしいですか？", 6).expect("リストアが完了しました。");
   QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
   QCOMPARE(p.presenter.pending(), 0);
+  watch.stop();
+  QCOMPARE(said.mid(2), (QStringList{"リストアするファイルを確認中...", "リストア中..."}));
+  QVERIFY(!PNX_InProgramFolders(*p.ctx, p.dialogs.lastProposed));
 
   Db& now = p.ctx->db();  // the connection was opened again
   QVERIFY(&now != &db);

@@ -1,8 +1,10 @@
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 #include "TestProgram.h"
@@ -162,6 +164,144 @@ QString everything(Db& db) {
   return all.join(QStringLiteral("\n"));
 }
 
+
+// Every master table with the values a round trip must bring back: Nulls in every column that
+// takes one, quotes, commas, line breaks of every kind, blanks, the longest texts, the largest
+// and smallest numbers and amounts, deleted rows, codes without a name.
+void addEdgeFixture(Db& db) {
+  for (const char* t : kTables) db.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+  const auto run = [&](const char* sql, const QVariantList& v = {}) { db.execute(QString::fromUtf8(sql), v); };
+  const QString long50 = QString(49, QChar(0x3042)) + u'"';
+  run("INSERT INTO M_BS VALUES (1, '本社', 4, 0)");
+  run("INSERT INTO M_BS VALUES (2, NULL, NULL, 1)");
+  run("INSERT INTO M_BS VALUES (2147483647, ?, 12, 0)", {QStringLiteral("  前後に空白, \"引用\"  ")});
+  run("INSERT INTO M_BM VALUES (1, 1, ?, 0)", {QStringLiteral("営業\"部\",第一")});
+  run("INSERT INTO M_BM VALUES (2, 9, '   ', 1)");
+  run("INSERT INTO M_TN VALUES (1, '管理者', 1, 'ADMIN', ?, 1, 0)", {PasswordHash::hash(QStringLiteral("pass"))});
+  run("INSERT INTO M_TN VALUES (2, ?, 2, 'YAMADA', NULL, 0, 1)", {QStringLiteral("山田, 太郎")});
+  run("INSERT INTO M_TN VALUES (2147483647, ?, 0, 'ｶﾅ', NULL, 0, 0)", {long50});
+  run("INSERT INTO M_CT VALUES (1, '訪問', 1, 1, 0)");
+  run("INSERT INTO M_CT VALUES (2, 'その他\"', 9, 2, 1)");
+  run("INSERT INTO M_DV VALUES (1, 1, '商談', '商', 1, 0)");
+  run("INSERT INTO M_DV VALUES (1, 2, '商談', '商', 2, 0)");
+  run("INSERT INTO M_DV VALUES (1, 3, '商談', '×', 3, 0)");
+  run("INSERT INTO M_DV VALUES (2, 4, ?, '\"', 2, 1)", {QStringLiteral("会議,\"定例\"")});
+  run("INSERT INTO M_HL VALUES (1, '20260101', '元日')");
+  run("INSERT INTO M_HL VALUES (2, '20261231', ?)", {QStringLiteral("大晦日,\r\n年末")});
+  run("INSERT INTO M_CS VALUES (1, 12, 3, ?, '山田', 1, '100-0001', ?, ?, '03-1234-5678', '', 'a@b.jp', 1, 80, 20, 10, 0)",
+      {QStringLiteral("株式会社\"山田\",東京"), QStringLiteral("一行目\r\n二行目"), QStringLiteral("LF\nだけ、CR\rだけ 〜")});
+  run("INSERT INTO M_CS (CSNO, CSNAME, DEL_FLG) VALUES (2, '佐藤商事', 1)");
+  run("INSERT INTO M_CS VALUES (2147483647, 99999, 999, ?, '   ', 99, '', '①②㈱髙', ' ', NULL, NULL, NULL, 7, "
+      "-32768, 32767, 31, 0)",
+      {long50});
+  run("INSERT INTO M_CS VALUES (3, 0, 0, 'ｱｲｳ', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0, NULL, NULL, 0)");
+  run("INSERT INTO M_CSTN VALUES (1, 1, '鈴木', 0)");
+  run("INSERT INTO M_CSTN VALUES (1, 2, NULL, 1)");
+  run("INSERT INTO M_CSTN VALUES (2147483647, 2147483647, '\"引用\"', 0)");
+  run("INSERT INTO M_AK VALUES (1, ?, 1, 1, '202612', '202701', 2, 4, 5, '20261201', '20261201', '20261215', '0', 0)",
+      {QStringLiteral("新規,\"案件\"")});
+  run("INSERT INTO M_AK (AKNO, AKNAME, KAKUDO, DEL_FLG) VALUES (2, '失注', 255, 1)");
+  run("INSERT INTO M_AK VALUES (3, NULL, 0, 0, '', NULL, NULL, NULL, 1, NULL, '', NULL, NULL, 0)");
+  run("INSERT INTO M_AK VALUES (2147483647, ?, 2147483647, -2147483648, '209912', '209912', 2147483647, 3, 9, "
+      "'20991231', '20991231', '20991231', '20991231', 0)",
+      {QString(99, u'x') + u','});
+  run("INSERT INTO T_AKES VALUES (1, 1, '20261201', 1000000, 250000.5, 1, NULL)");
+  run("INSERT INTO T_AKES VALUES (1, 2, '20261210', 99999999999999.9999, -0.0001, NULL, 5)");
+  run("INSERT INTO T_AKES VALUES (3, 1, NULL, NULL, NULL, NULL, NULL)");
+  run("INSERT INTO T_AKES VALUES (3, 2147483647, '', 0, -99999999999999.9999, 2147483647, 2147483647)");
+  const char* ken = "INSERT INTO M_KENALL VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+  run(ken, {1101, QStringLiteral("064  "), QStringLiteral("0640941"), QStringLiteral("ﾎｯｶｲﾄﾞｳ"), QStringLiteral("ｻｯﾎﾟﾛｼ"),
+            QStringLiteral("ｱｻﾋｶﾞｵｶ(1-3ﾁｮｳﾒ)"), QStringLiteral("北海道"), QStringLiteral("札幌市中央区"),
+            QStringLiteral("旭ケ丘（１～３丁目）"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
+            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
+  const QVariant null;
+  run(ken, {47382, null, null, null, null, null, null, null, null, null, null, null, null, null, null});
+}
+
+// A table as the round trip compares it: each column with what it must come back as. Where
+// the file's form changes a value on purpose, `before` says how; elsewhere the column must come
+// back exactly.
+struct ComparedColumn {
+  ComparedColumn(QByteArray c, QByteArray b = {}) : column(std::move(c)), before(std::move(b)) {}
+  ComparedColumn(const char* c) : column(c) {}
+  QByteArray column;
+  QByteArray before;  // the expression over the stored value before the export; empty: the column
+};
+struct ComparedTable {
+  const char* table;
+  const char* order;
+  QList<ComparedColumn> columns;
+};
+
+// Amounts are compared as the database's own text on both sides: a double would hide the
+// last decimals.
+const ComparedColumn kUriage{"CAST(URIAGE AS VARCHAR(32))", "CAST(URIAGE AS VARCHAR(32))"};
+const ComparedColumn kArari{"CAST(ARARI AS VARCHAR(32))", "CAST(ARARI AS VARCHAR(32))"};
+
+QList<ComparedTable> comparedTables(CSVTableKind kind) {
+  // An empty text is written as "" and read back as an empty text, so Null comes back as ''.
+  const auto text = [](const QByteArray& c) { return ComparedColumn{c, "COALESCE(" + c + ", '')"}; };
+  const ComparedColumn flag{"DEL_FLG", "CASE WHEN DEL_FLG = 0 THEN 0 ELSE 1 END"};
+  switch (kind) {
+    case CSVTableKind::CS:
+      return {{"M_CS", "CSNO",
+               {{"CSNO"}, {"CSTKCD", "COALESCE(CSTKCD, 0)"}, {"CSTKCDSUB", "COALESCE(CSTKCDSUB, 0)"}, {"CSNAME"},
+                text("CSNAMER"), {"TNNO"}, text("POSTNO"), text("ADDRESS1"),
+                // The JIS wave dash is written as the Windows one, which is what comes back.
+                {"ADDRESS2", "REPLACE(COALESCE(ADDRESS2, ''), '〜', '～')"}, text("TELNO"), text("FAXNO"), text("EMAIL"),
+                {"RANK", "CASE WHEN RANK BETWEEN 1 AND 4 THEN RANK ELSE 0 END"}, {"KAKEPC"}, {"CLSDAY"}, {"COLDAY"}, flag}}};
+    case CSVTableKind::AK: {
+      const auto code = [](const QByteArray& c) {
+        return ComparedColumn{c, "CASE WHEN " + c + " IN (1, 2, 3, 4, 5, 255) THEN " + c + " ELSE 0 END"};
+      };
+      return {{"M_AK", "AKNO",
+               {{"AKNO"}, text("AKNAME"), {"TNNO"}, {"CSNO"}, text("JCYM"), text("URYM"), {"AKESSEQ"}, code("KAKUDO"),
+                code("KAKUDO_OLD"), text("KAKUDO_OLDYMD"), text("LVYMD"), text("NVYMD"), text("DLYMD"), flag}},
+              {"T_AKES", "AKNO, AKESSEQ",
+               {{"AKNO"}, {"AKESSEQ"}, text("AKESYMD"), kUriage, kArari, {"AKESTNNO"}, {"AKESNO"}}}};
+    }
+    case CSVTableKind::CSTN:
+      return {{"M_CSTN", "CSNO, CSTNSEQ", {{"CSNO"}, {"CSTNSEQ"}, text("CSTNNAME"), flag}}};
+    case CSVTableKind::TN:
+      return {{"M_TN", "TNNO",
+               {{"TNNO"}, {"TNNAME"}, {"BMNO"}, {"USERID"}, {"PASSWD"},
+                {"ADMIN_FLG", "CASE WHEN ADMIN_FLG = 1 THEN 1 ELSE 0 END"}, flag}}};
+    case CSVTableKind::BS:
+      return {{"M_BS", "BSNO", {{"BSNO"}, text("BSNAME"), {"ACCOUNTMONTH"}, flag}}};
+    case CSVTableKind::BM:
+      return {{"M_BM", "BMNO", {{"BMNO"}, {"BSNO"}, {"BMNAME"}, flag}}};
+    case CSVTableKind::CT:
+      return {{"M_CT", "CTNO", {{"CTNO"}, {"CTNAME"}, {"KBN1"}, {"KBN2"}, flag}}};
+    case CSVTableKind::DV:
+      return {{"M_DV", "DVNO", {{"DVCTNO"}, {"DVNO"}, {"DVNAME"}, {"DVMARK"}, {"STATUS"}, flag}}};
+    case CSVTableKind::HL:
+      return {{"M_HL", "HLNO", {{"HLNO"}, {"HLYMD"}, {"HLNAME"}}}};
+    case CSVTableKind::KENALL:
+      return {{"M_KENALL", "KCODE",
+               {{"KCODE"}, text("POSTNO5"), text("POSTNO7"), text("KENNAMEKANA"), text("CITYNAMEKANA"),
+                text("TOWNNAMEKANA"), text("KENNAME"), text("CITYNAME"), text("TOWNNAME"), text("FLG1"), text("FLG2"),
+                text("FLG3"), text("FLG4"), text("FLG5"), text("FLG6")}}};
+  }
+  return {};
+}
+
+// The table's rows: before the export through each column's expression, after the import
+// the columns as stored (amounts as text on both sides).
+QString comparedRows(Db& db, const ComparedTable& t, bool before) {
+  QStringList select;
+  for (const ComparedColumn& c : t.columns) select << QString::fromUtf8(before && !c.before.isEmpty() ? c.before : c.column);
+  return dump(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                      .arg(select.join(QStringLiteral(", ")), QLatin1String(t.table), QLatin1String(t.order)));
+}
+
+qint64 residentBytes() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return 0;
+}
+
 }  // namespace
 
 class tst_MasterCsv : public QObject {
@@ -185,6 +325,10 @@ class tst_MasterCsv : public QObject {
   void otherUserSavesDuringImport_data() { TestProgram::addModeRows(); }
   void otherUserSavesDuringImport();
   void needsAdministrator();
+  void exportRefusesWhatTheCodePageCannotHold_data();
+  void exportRefusesWhatTheCodePageCannotHold();
+  void largeFileIsCheckedInLittleMemory();
+  void fileChangedAfterTheCheckIsRefused();
 };
 
 void tst_MasterCsv::exportMatchesFile_data() {
@@ -236,19 +380,33 @@ void tst_MasterCsv::readOnlyTargetStays() {
 
 void tst_MasterCsv::roundTrip_data() { exportMatchesFile_data(); }
 
+// Export, import, export: the files are alike, and every column of the kind's tables comes
+// back as it was, but where the file's form changes a value on purpose (comparedTables).
 void tst_MasterCsv::roundTrip() {
   QFETCH(int, kind);
   TestProgram p;
   Db& db = p.connect();
-  addFixture(db);
+  addEdgeFixture(db);
   p.loginAs(1);
+  const QList<ComparedTable> tables = comparedTables(CSVTableKind(kind));
+  QStringList rows;
+  for (const ComparedTable& t : tables) {
+    // Every column of the table is compared.
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ?"),
+                       {QString::fromLatin1(t.table)})
+                 .toInt(),
+             int(t.columns.size()));
+    rows << comparedRows(db, t, true);
+  }
   const QString first = p.path(QStringLiteral("1.csv"));
   const QString second = p.path(QStringLiteral("2.csv"));
   TestProgress progress;
   QVERIFY(PNX_CSVExport(*p.ctx, CSVTableKind(kind), first, p.dir(), progress));
   const QString before = everything(db);
   db.execute(QStringLiteral("DELETE FROM M_HL"));  // something for the import to restore or leave
+  for (const ComparedTable& t : tables) db.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t.table)));
   QVERIFY(PNX_CSVImport(*p.ctx, CSVTableKind(kind), first, p.dir(), progress));
+  for (qsizetype i = 0; i < tables.size(); ++i) QCOMPARE(comparedRows(db, tables[i], false), rows[i]);
   QVERIFY(PNX_CSVExport(*p.ctx, CSVTableKind(kind), second, p.dir(), progress));
   QCOMPARE(Cp932::decode(bytesOf(second)), Cp932::decode(bytesOf(first)));
   QCOMPARE(bytesOf(second), bytesOf(first));
@@ -304,6 +462,36 @@ void tst_MasterCsv::refused_data() {
   QTest::newRow("deal amount not a number")
       << 2 << enc(QStringLiteral("h") + QStringLiteral(",h").repeated(22) + QStringLiteral("\r\n1,\"x\",,\"\",,\"\",\"\",\"\",,\"A\",\"-\",\"\",\"\",\"\",\"\",\"\",1,\"\",1万,,,\"\",\r\n"))
       << QStringLiteral("【%1】2行目の「売上額」は数値ではありません。\r\n確認してください。");
+  // A value the column cannot hold exactly is refused, never rounded or cut.
+  const QString akHead = QStringLiteral("h") + QStringLiteral(",h").repeated(22) + QStringLiteral("\r\n");
+  const auto dealWithAmount = [&](const char* amount) {
+    return enc(akHead + QStringLiteral("1,\"x\",,\"\",,\"\",\"\",\"\",,\"A\",\"-\",\"\",\"\",\"\",\"\",\"\",1,\"\",%1,,,\"\",\r\n")
+                           .arg(QLatin1String(amount)));
+  };
+  QTest::newRow("amount with five decimals") << 2 << dealWithAmount("1234.56789")
+                                             << QStringLiteral("【%1】2行目の「売上額」の小数点以下が4桁を超えています。\r\n確認してください。");
+  QTest::newRow("amount below the last decimal") << 2 << dealWithAmount("0.00001")
+                                                 << QStringLiteral("【%1】2行目の「売上額」の小数点以下が4桁を超えています。\r\n確認してください。");
+  QTest::newRow("amount too large") << 2 << dealWithAmount("12345678901234567890")
+                                    << QStringLiteral("【%1】2行目の「売上額」の値が大きすぎます。\r\n確認してください。");
+  QTest::newRow("number too large for its column")
+      << 9 << enc(hl + QStringLiteral("2147483648,\"20260101\",\"元日\"\r\n"))
+      << QStringLiteral("【%1】2行目の「休日№」の値が大きすぎます（-2147483648～2147483647）。\r\n確認してください。");
+  QTest::newRow("small number too large for its column")
+      << 1 << enc(QStringLiteral("h") + QStringLiteral(",h").repeated(16) + QStringLiteral("\r\n") +
+                  QStringLiteral("1,\"00001-001\",\"甲\",\"\",,\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"-\",40000,\"\",\"\",\"\"\r\n"))
+      << QStringLiteral("【%1】2行目の「掛率」の値が大きすぎます（-32768～32767）。\r\n確認してください。");
+  QTest::newRow("decimals in a whole number") << 9 << enc(hl + QStringLiteral("1.5,\"20260101\",\"元日\"\r\n"))
+                                              << QStringLiteral("【%1】2行目の「休日№」は整数ではありません。\r\n確認してください。");
+  QTest::newRow("quote left open, paired with the next line's")
+      << 9 << enc(hl + QStringLiteral("1,\"20260101,\"元日\"\r\n2,\"20260102\",\"x\"\r\n"))
+      << QStringLiteral("【%1】2行目の引用符が閉じられていません。\r\n確認してください。");
+  QTest::newRow("quote left open, the line short")
+      << 9 << enc(hl + QStringLiteral("1,\"元日\r\n2,20260102,x\r\n3,\"20260103\"\r\n"))
+      << QStringLiteral("【%1】2行目の引用符が閉じられていません。\r\n確認してください。");
+  QTest::newRow("quote left open at the end")
+      << 9 << enc(hl + QStringLiteral("1,\"20260101\",\"元日\r\n"))
+      << QStringLiteral("【%1】2行目の引用符が閉じられていません。\r\n確認してください。");
 }
 
 void tst_MasterCsv::refused() {
@@ -358,6 +546,13 @@ void tst_MasterCsv::accepted_data() {
       << QStringLiteral("SELECT AK.AKNO, AK.AKNAME, AK.KAKUDO, CAST(ES.URIAGE AS VARCHAR(30)) FROM M_AK AK "
                         "LEFT JOIN T_AKES ES ON ES.AKNO=AK.AKNO ORDER BY AK.AKNO, ES.AKESSEQ")
       << QStringLiteral("5|甲|4|100.0000;5|甲|4|200.2500;6|乙|3|N");
+  // Zeros after the last decimal a column keeps lose nothing.
+  QTest::newRow("trailing zeros")
+      << 2
+      << enc(akHead + QStringLiteral("7,\"丙\",,\"\",,\"\",\"\",\"\",2.0,\"A\",\"-\",\"\",\"\",\"\",\"\",\"\",1,\"\",1.50000,-0.00010,,\"\",\r\n"))
+      << QStringLiteral("SELECT AK.AKNO, AK.AKESSEQ, CAST(ES.URIAGE AS VARCHAR(30)), CAST(ES.ARARI AS VARCHAR(30)) FROM M_AK AK "
+                        "JOIN T_AKES ES ON ES.AKNO=AK.AKNO")
+      << QStringLiteral("7|2|1.5000|-0.0001");
 }
 
 void tst_MasterCsv::accepted() {
@@ -497,6 +692,106 @@ void tst_MasterCsv::needsAdministrator() {
   QVERIFY(!PNX_CSVExport(*p.ctx, CSVTableKind::HL, p.path(QStringLiteral("o.csv")), p.dir(), progress));
   QCOMPARE(everything(db), before);
   QVERIFY(!QFile::exists(p.path(QStringLiteral("o.csv"))));
+}
+
+void tst_MasterCsv::exportRefusesWhatTheCodePageCannotHold_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("sql");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("emoji in a customer's name")
+      << 1 << QStringLiteral("UPDATE M_CS SET CSNAME='山田😀商店' WHERE CSNO=2")
+      << QStringLiteral("【顧客】の2件目（顧客№：2）の「顧客名」に、Shift_JISで書けない文字「😀」があります。\r\n"
+                        "エクスポートを中止しました。確認してください。");
+  QTest::newRow("a character outside the basic plane in a staff name shown beside a deal")
+      << 2 << QStringLiteral("UPDATE M_TN SET TNNAME='𠮷田' WHERE TNNO=2")
+      << QStringLiteral("【案件】の2件目（案件№：1）の「登録者名」に、Shift_JISで書けない文字「𠮷」があります。\r\n"
+                        "エクスポートを中止しました。確認してください。");
+  QTest::newRow("a holiday's name") << 9 << QStringLiteral("UPDATE M_HL SET HLNAME='Fête' WHERE HLNO=1")
+                                    << QStringLiteral("【休日】の1件目（休日№：1）の「休日名」に、Shift_JISで書けない文字「ê」があります。\r\n"
+                                                      "エクスポートを中止しました。確認してください。");
+}
+
+void tst_MasterCsv::exportRefusesWhatTheCodePageCannotHold() {
+  QFETCH(int, kind);
+  QFETCH(QString, sql);
+  QFETCH(QString, message);
+  TestProgram p;
+  Db& db = p.connect();
+  addFixture(db);
+  p.loginAs(1);
+  db.execute(sql);
+  const QString fresh = p.path(QStringLiteral("out/new.csv"));
+  const QString existing = p.path(QStringLiteral("old.csv"));
+  writeFile(existing, "old\r\n");
+  for (const QString& file : {fresh, existing}) {
+    p.presenter.expect(message);
+    TestProgress progress;
+    QVERIFY(!PNX_CSVExport(*p.ctx, CSVTableKind(kind), file, QFileInfo(file).absolutePath(), progress));
+    QCOMPARE(p.presenter.shown.last().text, message);
+    QCOMPARE(progress.statuses.last(), QString());
+  }
+  QVERIFY(!QFile::exists(fresh));
+  QCOMPARE(bytesOf(existing), QByteArray("old\r\n"));
+  QCOMPARE(QDir(p.path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A large file is read a line at a time: the check holds the lines' keys, not the lines, says
+// how far it has come, and the memory goes back once the import is over.
+void tst_MasterCsv::largeFileIsCheckedInLittleMemory() {
+  TestProgram p;
+  Db& db = p.connect();
+  addFixture(db);
+  p.loginAs(1);
+  const QString file = p.path(QStringLiteral("cs.csv"));
+  const int lines = 100000;
+  {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(Cp932::encode(QStringLiteral("h") + QStringLiteral(",h").repeated(16) + QStringLiteral("\r\n")));
+    for (int i = 1; i <= lines; ++i)
+      f.write(Cp932::encode(QStringLiteral("%1,\"%2-001\",\"株式会社 見本商事 第%1営業所\",\"見本\",1,\"管理者\",\"100-0001\","
+                                           "\"東京都千代田区千代田1-1-1\",\"見本ビル%1階\",\"03-1234-5678\",\"03-1234-5679\","
+                                           "\"info@example.jp\",\"A\",80,\"20\",\"10\",\"\"\r\n")
+                                .arg(i)
+                                .arg(i % 100000, 5, 10, QLatin1Char('0'))));
+    f.write("x,\"00001-001\",\"a\",\"\",,\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",,\"\",\"\",\"\"\r\n");
+  }
+  const qint64 fileSize = QFileInfo(file).size();
+  const QString before = everything(db);
+  const qint64 baseline = residentBytes();
+  qint64 peak = baseline;
+  TestProgress progress;
+  progress.onProgress = [&] { peak = std::max(peak, residentBytes()); };
+  p.presenter.expect(QStringLiteral("【%1】%2行目の「顧客№」は数値ではありません。").arg(file).arg(lines + 2));
+  QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind::CS, file, p.dir(), progress));
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(progress.statuses.contains(QStringLiteral("%1件確認しました。").arg(lines)));
+  QVERIFY(progress.lastDone > fileSize * 9 / 10);
+  QCOMPARE(progress.lastTotal, fileSize);
+  QVERIFY2(peak - baseline < fileSize / 2,
+           qPrintable(QStringLiteral("%1 MB more for a file of %2 MB").arg((peak - baseline) >> 20).arg(fileSize >> 20)));
+  QVERIFY2(residentBytes() - baseline < fileSize / 4, qPrintable(QStringLiteral("%1 MB kept").arg((residentBytes() - baseline) >> 20)));
+  QCOMPARE(everything(db), before);
+}
+
+// The lines inserted are the lines checked: a file changed while the question about repeated
+// lines waits is refused, and nothing is written.
+void tst_MasterCsv::fileChangedAfterTheCheckIsRefused() {
+  TestProgram p;
+  Db& db = p.connect();
+  addFixture(db);
+  p.loginAs(1);
+  const QString file = p.path(QStringLiteral("hl.csv"));
+  writeFile(file, Cp932::encode(QStringLiteral("a,b,c\r\n1,20260101,x\r\n1,20260101,y\r\n")));
+  const QString before = everything(db);
+  p.presenter.expect(QStringLiteral("エラー件数：1件"), 6, [&] {
+    writeFile(file, Cp932::encode(QStringLiteral("a,b,c\r\n1,20260101,x\r\n2,20260102,y\r\nx,y,z\r\n")));
+  });
+  p.presenter.expect(QStringLiteral("【%1】は確認の後に変更されました。\r\nもう一度実行してください。").arg(file));
+  TestProgress progress;
+  QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind::HL, file, p.dir(), progress));
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(everything(db), before);
 }
 
 QTEST_MAIN(tst_MasterCsv)

@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +11,7 @@
 #include <QToolButton>
 
 #include "TestProgram.h"
+#include "core/FileDialogs.h"
 #include "core/RunContext.h"
 #include "csv_exchange/frmCSV.h"
 #include "platform/db/Db.h"
@@ -30,6 +33,7 @@ class tst_frmCSV : public QObject {
   void sixKindsOffered();
   void kindClickEmptiesFileAndProposesItsName();
   void processSwitchRule();
+  void neverStartsAmongTheProgramsFiles();
   void executeWarnings_data();
   void executeWarnings();
   void exportAndImportRun();
@@ -76,17 +80,37 @@ void tst_frmCSV::kindClickEmptiesFileAndProposesItsName() {
   w.show();
   QTest::mouseClick(w.cmdNext1, Qt::LeftButton);
   QTest::mouseClick(w.cmdNext2, Qt::LeftButton);
-  p.dialogs.answerFile(p.path(QStringLiteral("a.csv")));
+  QDir().mkpath(p.path(QStringLiteral("出力")));
+  p.dialogs.answerFile(p.path(QStringLiteral("出力/a.csv")));
   QTest::mouseClick(w.cmdFolder, Qt::LeftButton);
   QVERIFY(p.dialogs.lastProposed.endsWith(QStringLiteral("/顧客.csv")));
-  QCOMPARE(w.lblFileName->text(), p.path(QStringLiteral("a.csv")));
+  QCOMPARE(w.lblFileName->text(), p.path(QStringLiteral("出力/a.csv")));
   w.optFile[8]->click();
   QCOMPARE(w.lblData->text(), QStringLiteral("休日"));
   QCOMPARE(w.lblFileName->text(), QString());
   p.dialogs.answerFile(QString());  // cancelled
   QTest::mouseClick(w.cmdFolder, Qt::LeftButton);
-  QCOMPARE(p.dialogs.lastProposed, p.dir() + QStringLiteral("/休日.csv"));
+  QCOMPARE(p.dialogs.lastProposed, p.path(QStringLiteral("出力/休日.csv")));
   QCOMPARE(w.lblFileName->text(), QString());
+}
+
+// The program folder may be shared by several users and holds the program's own files: the
+// dialog never starts there, not even after a file was chosen there.
+void tst_frmCSV::neverStartsAmongTheProgramsFiles() {
+  TestProgram p(false);
+  p.ctx->currentFolder = p.dir();
+  frmCSV w(*p.ctx);
+  w.show();
+  QTest::mouseClick(w.cmdNext1, Qt::LeftButton);
+  QTest::mouseClick(w.cmdNext2, Qt::LeftButton);
+  for (const QString& chosen : {p.path(QStringLiteral("a.csv")), QString()}) {
+    p.dialogs.answerFile(chosen);
+    QTest::mouseClick(w.cmdFolder, Qt::LeftButton);
+    QVERIFY2(!PNX_InProgramFolders(*p.ctx, QFileInfo(p.dialogs.lastProposed).absolutePath()),
+             qPrintable(p.dialogs.lastProposed));
+    w.optFile[8]->click();  // empties the file shown
+  }
+  QVERIFY(p.dialogs.lastProposed.endsWith(QStringLiteral("/休日.csv")));
 }
 
 void tst_frmCSV::processSwitchRule() {
