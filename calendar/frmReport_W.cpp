@@ -29,7 +29,6 @@ constexpr int kBlockSpacing = 6;
 frmReport_W::frmReport_W(RunContext& ctx, QWidget* parent)
     : CalendarView(ctx, QStringLiteral("frmReport_W"), QStringLiteral("週報画面"), QStringLiteral("週報"), 2, parent) {
   setWindowTitle(QStringLiteral("週報"));
-  mnuPUScheduleCS->setText(QStringLiteral("顧客(&C)"));
   auto* column = new QVBoxLayout(gridHost());
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(kBlockSpacing);

@@ -14,5 +14,6 @@ QString PNX_GridLayoutFile(const RunContext& ctx, const QString& screen);
 // Loads the screen's layout into the grid. A missing or broken file shows a warning naming
 // the file and returns false; the grid then stays as it was.
 bool PNX_GridLoadLayout(RunContext& ctx, SpreadGrid& grid, const QString& screen);
-// Odd rows on GRID01, even rows on GRID02, both with black text; locked cells on LOCK.
+// Odd rows on GRID01, even rows on GRID02, both with black text; locked cells on LOCK where
+// the grid takes typing (a read-only list alternates its rows only, see SpreadGrid).
 void PNX_GridSetColors(RunContext& ctx, SpreadGrid& grid);

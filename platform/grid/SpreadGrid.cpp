@@ -398,6 +398,7 @@ bool SpreadGrid::isEditable() const { return m_model->isEditable(); }
 
 void SpreadGrid::setRowSelect(bool rows) {
   m_rowSelect = rows;
+  m_model->setWholeRows(rows);
   setSelectionBehavior(rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
 

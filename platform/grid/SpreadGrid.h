@@ -80,7 +80,8 @@ class SpreadGrid : public QTableView {
   // Alternating row colours: odd rows (1, 3, ...) and even rows.
   void setOddEvenRowColors(const QColor& oddBack, const QColor& oddFore, const QColor& evenBack,
                            const QColor& evenFore);
-  // The back colour of locked cells that have no colour of their own.
+  // The back colour of locked cells that have no colour of their own. It marks the cells that
+  // refuse typing in a grid that takes it; a list (read only, whole rows selected) shows none.
   void setLockBackColor(const QColor& color);
 
   // --- geometry: widths in half-width characters, heights in points

@@ -340,7 +340,7 @@ QColor SpreadModel::backColor(int col, int row) const {
   if (r.back.isValid()) return r.back;
   const ColumnData& c = m_cols[size_t(col - 1)];
   if (c.back.isValid()) return c.back;
-  if (isLocked(col, row) && m_colors.lockBack.isValid()) return m_colors.lockBack;
+  if (!isList() && isLocked(col, row) && m_colors.lockBack.isValid()) return m_colors.lockBack;
   return row % 2 == 1 ? m_colors.oddBack : m_colors.evenBack;
 }
 
@@ -358,6 +358,18 @@ QColor SpreadModel::foreColor(int col, int row) const {
   const ColumnData& c = m_cols[size_t(col - 1)];
   if (c.fore.isValid()) return c.fore;
   return row % 2 == 1 ? m_colors.oddFore : m_colors.evenFore;
+}
+
+void SpreadModel::setEditable(bool e) {
+  if (e == m_editable) return;
+  m_editable = e;
+  cellsChanged(-1, -1);
+}
+
+void SpreadModel::setWholeRows(bool rows) {
+  if (rows == m_wholeRows) return;
+  m_wholeRows = rows;
+  cellsChanged(-1, -1);
 }
 
 void SpreadModel::setColors(const Colors& c) {

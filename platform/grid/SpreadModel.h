@@ -96,7 +96,12 @@ class SpreadModel : public QAbstractTableModel {
   void setRowHeaderText(int row, const QString& text);
 
   bool isEditable() const { return m_editable; }
-  void setEditable(bool e) { m_editable = e; }
+  void setEditable(bool e);
+  // Whole rows are picked, as in a list (the view's row selection).
+  void setWholeRows(bool rows);
+  // A list: read only and picked by whole rows. Nothing in it is typed into, so it shows no
+  // lock colour: its rows alternate in every cell, locked or not.
+  bool isList() const { return !m_editable && m_wholeRows; }
 
   // Applies a layout: columns, header rows, row count and the layout's colours.
   void applyLayout(const GridLayout& layout);
@@ -173,6 +178,7 @@ class SpreadModel : public QAbstractTableModel {
   QString m_cornerText;               // column 0 of the last header row
   QList<HeaderSpan> m_spans;
   bool m_editable = true;
+  bool m_wholeRows = false;
   int m_batch = 0;
   bool m_batchStructure = false;
   bool m_batchData = false;

@@ -12,8 +12,15 @@
 
 #include "platform/run/NormalPointer.h"
 
+void QtDialogRunner::keepOpeningSize(QDialog& dialog) {
+  if (dialog.windowFlags() & Qt::WindowMaximizeButtonHint) return;
+  if (!dialog.testAttribute(Qt::WA_Resized)) dialog.adjustSize();
+  dialog.setFixedSize(dialog.size().expandedTo(dialog.minimumSizeHint()));
+}
+
 int QtDialogRunner::exec(QDialog& dialog) {
   NormalPointer pointer;
+  keepOpeningSize(dialog);
   return dialog.exec();
 }
 

@@ -15,6 +15,11 @@ class QtDialogRunner : public DialogRunner {
                                                  const QString& filter, QFileDialog::AcceptMode accept,
                                                  QFileDialog::FileMode mode);
 
+  // A modal dialog keeps the size it opens with, as the system's dialogs always have: the
+  // window manager then draws no sizing border or grip along its bottom edge. A dialog with a
+  // maximise button (the print preview) stays sizable.
+  static void keepOpeningSize(QDialog& dialog);
+
   int exec(QDialog& dialog) override;
   QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
                        const QString& filter) override;

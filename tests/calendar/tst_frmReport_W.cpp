@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include "CalendarFixture.h"
@@ -262,7 +264,20 @@ void tst_frmReport_W::popupEnabling() {
     if (a->isSeparator()) continue;
     QCOMPARE(a->isEnabled(), a == m_view->mnuPUScheduleHistory ? true : rights);
   }
-  QCOMPARE(m_view->mnuPUScheduleCS->text(), QStringLiteral("顧客(&C)"));
+  // One key per entry: 顧客 takes the monthly view's K, as コピー keeps C.
+  QCOMPARE(m_view->mnuPUScheduleCS->text(), QStringLiteral("顧客(&K)"));
+  for (QMenu* menu : {m_view->mnuPUSchedule, m_view->mnuPUSchedule_Day}) {
+    QStringList keys;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) keys << a->text().section(u'&', 1).left(1);
+    QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
+  }
+  if (rights && login == kAdmin) {
+    m_view->mnuPUSchedule->popup(m_view->mapToGlobal(QPoint(40, 40)));
+    QCoreApplication::processEvents();
+    QVERIFY(m_view->mnuPUSchedule->grab().save(testOutputPath(QStringLiteral("frmReport_W_mnuPUSchedule.png"))));
+    m_view->mnuPUSchedule->hide();
+  }
   // A user's own entry opens editable, another's read-only.
   if (login == kTaro && tanto == 0) {
     Opened own, other;

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,7 +101,10 @@ void tst_frmAKView::searchAppliesMonthAndLikelihoods() {
     QCOMPARE(column(g, ColAkno), (QList<int>{1, 4, 7, 8}));
     QCOMPARE(QStringList({g.text(ColName, 1), g.text(ColTanto, 1), g.text(ColCustomer, 1), g.text(ColJCYM, 1),
                           g.text(ColURYM, 1), g.text(ColKakudo, 1)}),
-             (QStringList{"システム更新", "営業 太郎", "株式会社エービーシー", "202612", "202701", "A"}));
+             (QStringList{"システム更新", "営業 太郎", "株式会社エービーシー", "2026/12", "2027/01", "A"}));
+    // The months are shown as the month box shows them and kept as the stored digits.
+    QCOMPARE(g.value(ColJCYM, 1).toString(), QString("202612"));
+    QCOMPARE(g.value(ColURYM, 1).toString(), QString("202701"));
     QCOMPARE(g.text(ColURYM, 2), QString());        // not a month
     QCOMPARE(g.text(ColKakudo, 2), QString("-"));   // Null likelihood
     // One month, and "A" with the deals that have no likelihood.
@@ -111,6 +115,7 @@ void tst_frmAKView::searchAppliesMonthAndLikelihoods() {
     QCOMPARE(g.maxRows(), 0);
     QTest::mouseClick(v.cmdSearch, Qt::LeftButton);
     QCOMPARE(column(g, ColAkno), (QList<int>{1, 8}));
+    QCOMPARE(g.text(ColJCYM, 1), v.dtpYMD->dateEdit()->text());  // "2026/12" in the list and in the box
     // No box: only the deals without a likelihood, in any month.
     QTest::mouseClick(v.chkKakudo[1], Qt::LeftButton);
     v.dtpYMD->checkBox()->click();

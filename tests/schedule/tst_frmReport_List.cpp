@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 #include "ReportFixture.h"
@@ -202,24 +204,41 @@ void tst_frmReport_List::printHandsTheDayToTheDailyReport() {
 
 void tst_frmReport_List::notesColumnShowsAWholeLine_data() {
   QTest::addColumn<QString>("line");  // a full line of the 92-byte wrap
-  QTest::newRow("kana") << PNX_TextWrapOS(kLongLine).first();
-  QTest::newRow("capitals") << QString(92, u'W');
-  QTest::newRow("mixed") << QStringLiteral("ABC-1234 WORKSHOP 打合せ MEETING@HQ ") + QString(20, u'M') + QStringLiteral("見積");
+  QTest::addColumn<int>("entries");   // enough entries for a vertical scroll bar, or one
+  QTest::addColumn<bool>("inView");   // the whole line shows before any sideways scrolling
+  const QString kanji = QStringLiteral("本日営業会議議事録確認済次回商談日程調整中見積提出予定担当部長同席要請顧客要望事項整理完了");
+  QTest::newRow("kana") << PNX_TextWrapOS(kLongLine).first() << 1 << true;
+  QTest::newRow("kana, long day") << PNX_TextWrapOS(kLongLine).first() << 12 << true;
+  QTest::newRow("kanji, long day") << kanji << 12 << true;
+  QTest::newRow("capitals") << QString(92, u'W') << 1 << false;
+  QTest::newRow("mixed") << QStringLiteral("ABC-1234 WORKSHOP 打合せ MEETING@HQ ") + QString(20, u'M') + QStringLiteral("見積")
+                         << 1 << true;
 }
 
-// However wide its letters, a full line of notes shows whole, never ending in "…".
+// However wide its letters, a full line of notes shows whole, never ending in "…". A line of
+// full-width letters is in view when the dialog opens, even under a day long enough to scroll.
 void tst_frmReport_List::notesColumnShowsAWholeLine() {
   QFETCH(QString, line);
+  QFETCH(int, entries);
+  QFETCH(bool, inView);
   QCOMPARE(PNX_TextWrapOS(line), QStringList{line});
   Dialog d;
-  put(*d.env.db, {.drseq = 1, .start = "0900", .end = "1000", .csno = 1, .notes = line});
+  for (int seq = 1; seq <= entries; ++seq)
+    put(*d.env.db, {.drseq = seq, .start = "0900", .end = "1000", .csno = 1, .notes = line});
   d.open(kOwner, 20261214);
   const ReportGrid* g = d.w->mfgMain;
   int row = 1;
   while (row <= g->maxRows() && g->text(3, row) != line) ++row;
   QVERIFY(row <= g->maxRows());
-  QVERIFY2(g->columnWidth(2) >= g->fontMetrics().horizontalAdvance(line) + 6,
-           qPrintable(QStringLiteral("%1 < %2").arg(g->columnWidth(2)).arg(g->fontMetrics().horizontalAdvance(line))));
+  const int advance = g->fontMetrics().horizontalAdvance(line);
+  QVERIFY2(g->columnWidth(2) >= advance + 6, qPrintable(QStringLiteral("%1 < %2").arg(g->columnWidth(2)).arg(advance)));
+  if (entries > 1) QTRY_VERIFY(g->verticalScrollBar()->isVisible());
+  if (!inView) return;
+  const int margin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
+  const int end = g->visualRect(g->model()->index(row - 1, 2)).left() + margin + advance;
+  QVERIFY2(end <= g->viewport()->width(), qPrintable(QStringLiteral("%1 > %2").arg(end).arg(g->viewport()->width())));
+  if (QTest::currentDataTag() == QLatin1String("kanji, long day"))
+    QVERIFY(d.w->grab().save(testOutputPath(QStringLiteral("frmReport_List_longDay.png"))));
 }
 
 void tst_frmReport_List::screenshot() {

@@ -27,6 +27,8 @@ class tst_SpreadGrid : public QObject {
   void addressesOutsideTheGridAreHarmless();
   void locksByCellColumnAndBlock();
   void backColoursFollowTheirOrder();
+  void lockColourOnlyWhereTypingIsRefused_data();
+  void lockColourOnlyWhereTypingIsRefused();
   void insertAndDeleteMoveRowsWithTheirCells();
   void hiddenColumnsAndWidths();
   void fillWithRedrawOffPublishesOnce();
@@ -207,6 +209,47 @@ void tst_SpreadGrid::backColoursFollowTheirOrder() {
   g.setOddEvenRowColors(Qt::yellow, Qt::black, Qt::cyan, Qt::black);
   QCOMPARE(g.backColor(2, 3), QColor(Qt::yellow));
   QCOMPARE(g.backColor(2, 2), QColor(Qt::cyan));
+}
+
+void tst_SpreadGrid::lockColourOnlyWhereTypingIsRefused_data() {
+  QTest::addColumn<bool>("editable");
+  QTest::addColumn<bool>("rowSelect");
+  QTest::addColumn<bool>("lockShown");
+  QTest::newRow("editor grid") << true << false << true;
+  QTest::newRow("read-only report grid") << false << false << true;
+  QTest::newRow("list picked by rows") << false << true << false;
+}
+
+// A locked cell among typed ones is marked; a list is never typed into, so its locked columns
+// alternate with their rows and a change of the row colours shows on them.
+void tst_SpreadGrid::lockColourOnlyWhereTypingIsRefused() {
+  QFETCH(bool, editable);
+  QFETCH(bool, rowSelect);
+  QFETCH(bool, lockShown);
+  GridLayout l;
+  for (int c = 0; c < 3; ++c) l.columns << ColumnLayout{};
+  l.columns[0].locked = l.columns[2].locked = true;
+  l.editable = editable;
+  l.rowSelect = rowSelect;
+  SpreadGrid g;
+  g.applyLayout(l);
+  g.setMaxRows(4);
+  const QColor odd(255, 255, 255), even(234, 243, 255), lock(255, 255, 200);
+  g.setOddEvenRowColors(odd, Qt::black, even, Qt::black);
+  g.setLockBackColor(lock);
+  for (int row = 1; row <= 4; ++row) {
+    const QColor rowColour = row % 2 == 1 ? odd : even;
+    QCOMPARE(g.backColor(2, row), rowColour);
+    QCOMPARE(g.backColor(1, row), lockShown ? lock : rowColour);
+    QCOMPARE(g.model()->data(g.model()->index(row - 1, 2), Qt::BackgroundRole).value<QColor>(),
+             lockShown ? lock : rowColour);
+  }
+  g.setOddEvenRowColors(Qt::yellow, Qt::black, Qt::cyan, Qt::black);
+  QCOMPARE(g.backColor(3, 2), lockShown ? lock : QColor(Qt::cyan));
+  // The same grid switched to a list later (a screen's own set-up after the layout) follows.
+  g.setEditable(false);
+  g.setRowSelect(true);
+  QCOMPARE(g.backColor(1, 1), QColor(Qt::yellow));
 }
 
 void tst_SpreadGrid::insertAndDeleteMoveRowsWithTheirCells() {
