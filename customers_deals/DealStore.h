@@ -2,10 +2,12 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
 
+#include "core/HeldLock.h"
 #include "estimates/EstimateCache.h"
 
 class Db;
@@ -89,11 +91,12 @@ extern const char* const kNextVisitFailedText;
 extern const char* const kNextVisitNotes;
 
 // The deals of M_AK with their estimate lists and documents. Reads and writes take what they
-// need; errors reach the caller (DbError; StoreRefusal from schedule/EntryStore.h for what the
-// user is told).
+// need; each write first confirms, inside its transaction, the edit locks it runs under
+// (`locks`, core/Exclusive.h). Errors reach the caller (DbError; StoreRefusal from
+// core/StoreRefusal.h for what the user is told).
 class DealStore {
  public:
-  explicit DealStore(Db& db) : m_db(db) {}
+  explicit DealStore(Db& db, QSet<HeldLock> locks = {}) : m_db(db), m_locks(std::move(locks)) {}
 
   std::optional<DealRecord> read(int akno);
   // The estimate list of a deal in AKESSEQ order.
@@ -114,6 +117,7 @@ class DealStore {
  private:
   DealSaveResult saveOnce(const DealInput& in, const EstimateCache& cache, const QDate& today);
   Db& m_db;
+  QSet<HeldLock> m_locks;
 };
 
 // For tests: called right at the save's commit; what it throws fails the commit (the save is

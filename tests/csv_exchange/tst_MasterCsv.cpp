@@ -7,6 +7,7 @@
 
 #include "TestProgram.h"
 #include "core/Codes.h"
+#include "core/Exclusive.h"
 #include "core/RunContext.h"
 #include "csv_exchange/MasterCsv.h"
 #include "platform/db/Db.h"
@@ -185,6 +186,8 @@ class tst_MasterCsv : public QObject {
   void otherUserSavesDuringImport_data() { TestProgram::addModeRows(); }
   void otherUserSavesDuringImport();
   void needsAdministrator();
+  void refusedWhenTheMenuLockIsTakenAway_data() { TestProgram::addModeRows(); }
+  void refusedWhenTheMenuLockIsTakenAway();
 };
 
 void tst_MasterCsv::exportMatchesFile_data() {
@@ -497,6 +500,29 @@ void tst_MasterCsv::needsAdministrator() {
   QVERIFY(!PNX_CSVExport(*p.ctx, CSVTableKind::HL, p.path(QStringLiteral("o.csv")), p.dir(), progress));
   QCOMPARE(everything(db), before);
   QVERIFY(!QFile::exists(p.path(QStringLiteral("o.csv"))));
+}
+
+// The import runs under the management menu's lock; another administrator frees it on another
+// workstation before the import's write: the lock's warning, and no table changed.
+void tst_MasterCsv::refusedWhenTheMenuLockIsTakenAway() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addFixture(db);
+  p.loginAs(1);
+  const QString file = p.path(QStringLiteral("hl.csv"));
+  writeFile(file, Cp932::encode(QStringLiteral("a,b,c\r\n1,20260101,x\r\n")));
+  const QString before = everything(db);
+  QVERIFY(PNX_Exclusive(*p.ctx, kWholeScreen, DispNo::ManageMenu));
+  std::unique_ptr<Db> other = p.otherConnection();
+  QCOMPARE(PNX_DeleteLock(*other, 1, kWholeScreen, DispNo::ManageMenu), 1);
+  p.presenter.expect(QStringLiteral("他のユーザが当画面を編集中です。"));
+  TestProgress progress;
+  QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind::HL, file, p.dir(), progress));
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.last().style, 48);
+  QCOMPARE(everything(*other), before);
+  QVERIFY(!p.run.ended());
 }
 
 QTEST_MAIN(tst_MasterCsv)
