@@ -39,9 +39,9 @@ void onEndSignal(int sig) {
 
 // The embedded engine catches SIGINT and SIGTERM, shuts its connections down and lets the
 // program run on without a database. Ctrl+C or a kill ends the run instead, as a crash
-// would: the end is logged and the process goes without a detach (a detach at this point can
-// wait on the engine's lock table for ever); what was not committed is rolled back by the
-// next user of the file. Installed after the connection is open, so that it replaces the
+// would: the end is logged, the run's edit locks are released, and the process goes without a
+// detach (a detach at this point can wait on the engine's lock table for ever); what was not
+// committed is rolled back. Installed after the connection is open, so that it replaces the
 // engine's handlers.
 void endTheRunOnSignals(RunContext& ctx) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return;
@@ -50,7 +50,7 @@ void endTheRunOnSignals(RunContext& ctx) {
     char sig = 0;
     [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &sig, 1);
     PNX_WriteLog(ctx, QStringLiteral("システム終了しました。"));
-    ctx.run.endAbruptly(128 + sig);
+    ctx.endAbruptly(128 + sig);
   });
   struct sigaction sa {};
   sa.sa_handler = onEndSignal;

@@ -1,13 +1,19 @@
 #include "core/Exclusive.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "core/AdminRight.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "core/StoreRefusal.h"
 #include "platform/db/Db.h"
 #include "platform/run/MessagePresenter.h"
+
+const char* const kOtherUserEditingText = "他のユーザが当画面を編集中です。";
 
 namespace {
 
@@ -43,6 +49,11 @@ int deleteLocks(Db& db, const QString& sql, const QVariantList& params) {
       if (!e.isLockConflict() || attempt >= kConflictRetries) throw;
     }
   }
+}
+
+std::function<void(const HeldLock&)>& takenHook() {
+  static std::function<void(const HeldLock&)> hook;
+  return hook;
 }
 
 struct Attempt {
@@ -150,18 +161,21 @@ bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno) {
       const Attempt a = tryTake(db, me, wrtnno, dispno, forced, ctx.heldLocks);
       if (a.kind == Attempt::Taken) {
         ctx.heldLocks.insert(wanted);
+        if (takenHook()) takenHook()(wanted);
         return true;
       }
       // This run holds that very lock already (an outer screen of the same road).
       if (a.holder == me && ctx.heldLocks.contains(wanted)) return true;
-      if (a.kind == Attempt::Retry) {
+      // A holder the user chose to force free may still be in the middle of a write that
+      // confirmed its lock: the delete waited for it; the user is not asked again.
+      if (a.kind == Attempt::Retry || forced.contains(a.holder)) {
         if (++quietRetries > kConflictRetries * 4)
           throw DbError(QStringLiteral("T_HAITA: the lock kept changing hands while it was being taken"));
         continue;
       }
       // A record lock cannot be forced, unless it is the user's own from another computer.
       if (wrtnno >= 0 && a.holder != me) {
-        PNX_MsgBox(ctx, QStringLiteral("他のユーザが当画面を編集中です。"), MsgStyle::Warning, QStringLiteral("警告"));
+        PNX_MsgBox(ctx, QString::fromUtf8(kOtherUserEditingText), MsgStyle::Warning, QStringLiteral("警告"));
         return false;
       }
       const QString holderId = a.holder == me ? ctx.login.userId : userIdOf(db, a.holder);
@@ -174,6 +188,8 @@ bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno) {
   }
 }
 
+void PNX_SetExclusiveTakenHook(std::function<void(const HeldLock&)> hook) { takenHook() = std::move(hook); }
+
 void PNX_ExclusiveCancel(RunContext& ctx, int dispno) {
   const int me = ctx.login.tnno;
   ctx.heldLocks.removeIf([&](const HeldLock& l) { return l.extnno == me && l.dispno == dispno; });
@@ -181,6 +197,42 @@ void PNX_ExclusiveCancel(RunContext& ctx, int dispno) {
     deleteLocks(ctx.db(), QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=? AND DISPNO=?"), {ctx.login.tnno, dispno});
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("PNX_ExclusiveCancel"), e);
+  }
+}
+
+void PNX_ExclusiveConfirm(Db& db, const QSet<HeldLock>& locks) {
+  if (locks.isEmpty()) return;
+  if (!db.inTransaction()) throw DbError(QStringLiteral("T_HAITA: a lock is confirmed inside the write's transaction"));
+  // One order for every writer, so that two writes of one run never lock the rows crosswise.
+  QList<HeldLock> ordered(locks.begin(), locks.end());
+  std::sort(ordered.begin(), ordered.end(), [](const HeldLock& a, const HeldLock& b) {
+    return std::tie(a.dispno, a.wrtnno, a.extnno) < std::tie(b.dispno, b.wrtnno, b.extnno);
+  });
+  for (const HeldLock& l : ordered) {
+    // Touching the row makes it this transaction's until the end: a delete by another user
+    // waits for it, and a delete that committed first makes the touch fail.
+    int rows = 0;
+    try {
+      rows = db.execute(QStringLiteral("UPDATE T_HAITA SET EXTNNO=EXTNNO WHERE DISPNO=? AND WRTNNO=? AND EXTNNO=?"),
+                        {l.dispno, l.wrtnno, l.extnno});
+    } catch (const DbError& e) {
+      if (!e.isLockConflict()) throw;
+    }
+    if (rows != 1) throw StoreRefusal(QString::fromUtf8(kOtherUserEditingText));
+  }
+}
+
+void PNX_ExclusiveReleaseAll(RunContext& ctx) {
+  const QSet<HeldLock> held = std::exchange(ctx.heldLocks, {});
+  if (held.isEmpty() || !ctx.connection || !ctx.connection->isOpen()) return;
+  try {
+    Db& db = *ctx.connection;
+    db.abandonTransaction();
+    for (const HeldLock& l : held)
+      deleteLocks(db, QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=? AND WRTNNO=? AND DISPNO=?"),
+                  {l.extnno, l.wrtnno, l.dispno});
+  } catch (const std::exception&) {
+    // The run ends either way; what stays is offered to the user's next lock as a leftover.
   }
 }
 
@@ -222,7 +274,10 @@ QString PNX_ExclusiveScreenName(int dispno) {
 }
 
 ExclusiveLock::ExclusiveLock(RunContext& ctx, int wrtnno, int dispno)
-    : m_ctx(ctx), m_dispno(dispno), m_taken(PNX_Exclusive(ctx, wrtnno, dispno)) {}
+    : m_ctx(ctx),
+      m_dispno(dispno),
+      m_heldBefore(ctx.heldLocks.contains(HeldLock{ctx.login.tnno, wrtnno, dispno})),
+      m_taken(PNX_Exclusive(ctx, wrtnno, dispno)) {}
 
 ExclusiveLock::~ExclusiveLock() {
   release();
@@ -231,6 +286,12 @@ ExclusiveLock::~ExclusiveLock() {
 void ExclusiveLock::release() {
   if (!m_taken) return;
   m_taken = false;
+  if (m_heldBefore) return;
+  if (!m_ctx.connection || !m_ctx.connection->isOpen()) {
+    const int me = m_ctx.login.tnno;
+    m_ctx.heldLocks.removeIf([&](const HeldLock& l) { return l.extnno == me && l.dispno == m_dispno; });
+    return;
+  }
   PNX_ExclusiveCancel(m_ctx, m_dispno);
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <functional>
+
+#include "core/HeldLock.h"
 
 class Db;
 class RunContext;
@@ -9,15 +13,14 @@ class RunContext;
 // Edit locks: rows of T_HAITA naming the holder (EXTNNO), the staff member whose data is
 // edited (WRTNNO: a staff number, 0 for none, -1 for the whole screen) and the screen (DISPNO).
 //
-// A screen takes its lock right before a write and releases it right after, also on the
-// failure path:
+// A screen takes its lock right before a write and releases it right after, on every way out,
+// through the guard below:
 //
-//   if (!PNX_Exclusive(ctx, ctx.login.tnno, DispNo::ScheduleEntry)) return false;  // refused
-//   const bool ok = saveTheEntry(...);
-//   PNX_ExclusiveCancel(ctx, DispNo::ScheduleEntry);
+//   ExclusiveLock lock(ctx, 0, DispNo::Customer);
+//   if (!lock) return;  // refused or declined: the messages are shown
+//   ... the write, which confirms the lock inside its transaction (PNX_ExclusiveConfirm) ...
 //
-// or, with the guard below, `ExclusiveLock lock(ctx, 0, DispNo::Customer); if (!lock) return;`.
-// Call both outside a transaction of your own: each runs its own.
+// Take it outside a transaction of your own: taking and releasing each run their own.
 
 // The screen numbers that locks and the output check use.
 namespace DispNo {
@@ -57,8 +60,29 @@ constexpr int kWholeScreen = -1;
 // The management menu's lock (screen 200) is refused to users without the administrator flag.
 bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno);
 
+// For tests: runs right after a lock was taken, with that lock: what another user does between
+// the taking and the write. An empty function removes it.
+void PNX_SetExclusiveTakenHook(std::function<void(const HeldLock&)> hook);
+
 // Releases the login user's locks of the screen (those this run holds included).
 void PNX_ExclusiveCancel(RunContext& ctx, int dispno);
+
+// The warning of a lock another user holds, and of a write whose lock was taken away.
+extern const char* const kOtherUserEditingText;  // "他のユーザが当画面を編集中です。"
+
+// Confirms, inside the connection's open transaction, that each lock is still in T_HAITA and
+// still its holder's, and keeps those rows from changing until the transaction ends: another
+// user who forces them free meanwhile waits for the write and then takes the lock. A lock that
+// is gone or changing hands refuses the write (StoreRefusal with kOtherUserEditingText), so
+// nothing of it may be committed. Every write made under an edit lock calls it first, with the
+// locks of its run (RunContext::heldLocks): a run holds only the locks of the screens it is
+// working in. No locks: nothing to confirm. Throws DbError on other failures.
+void PNX_ExclusiveConfirm(Db& db, const QSet<HeldLock>& locks);
+
+// Releases every lock this run holds, for the end of the run (RunContext::endAbruptly): a
+// transaction still open on the connection is rolled back first, as the end would. Shows
+// nothing; a lock it cannot remove stays behind as after a crash.
+void PNX_ExclusiveReleaseAll(RunContext& ctx);
 
 // Whether any lock of the screen exists (the caller's own included). `userId` becomes the user
 // ID of the first lock's locked staff member, or of its holder when it names none.
@@ -67,7 +91,10 @@ bool PNX_ExclusiveCheck(RunContext& ctx, int dispno, QString& userId);
 // The name the lock list shows for a screen number; empty for a number without one.
 QString PNX_ExclusiveScreenName(int dispno);
 
-// Holds a lock for the lifetime of the object; releases it when it goes out of scope.
+// Takes a lock (PNX_Exclusive) and holds it for the lifetime of the object; releases it
+// (PNX_ExclusiveCancel) when it goes out of scope, on every way out. A lock the run already
+// held when the guard was made stays with its first taker. With the connection gone there is
+// nothing left to release.
 class ExclusiveLock {
  public:
   ExclusiveLock(RunContext& ctx, int wrtnno, int dispno);
@@ -82,6 +109,7 @@ class ExclusiveLock {
  private:
   RunContext& m_ctx;
   int m_dispno;
+  bool m_heldBefore;
   bool m_taken;
 };
 

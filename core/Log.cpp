@@ -33,12 +33,12 @@ void PNX_WriteLog(RunContext& ctx, const QString& text, bool fEnd) {
   const QDateTime now = ctx.clock.now();
   const QString file = ctx.logFolder + now.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
   appendLine(ctx.logFolder, file, now.toString(QStringLiteral("HH:mm:ss")) + u' ' + text);
-  if (fEnd) ctx.run.endAbruptly(1);
+  if (fEnd) ctx.endAbruptly(1);
 }
 
 void PNX_WriteLogFile(RunContext& ctx, const QString& text, const QString& name, bool fEnd) {
   appendLine(ctx.logFolder, ctx.logFolder + name + QStringLiteral(".log"), text, true);
-  if (fEnd) ctx.run.endAbruptly(1);
+  if (fEnd) ctx.endAbruptly(1);
 }
 
 void PNX_SysLogDelete(RunContext& ctx) {

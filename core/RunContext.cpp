@@ -2,6 +2,9 @@
 
 #include <QDir>
 
+#include "core/Exclusive.h"
+#include "platform/run/RunControl.h"
+
 RunContext::RunContext(const QString& dir, MessagePresenter& p, RunControl& r, Clock& c, DialogRunner& d)
     : programDir(QDir::cleanPath(dir)), presenter(p), run(r), clock(c), dialogs(d) {
   QString base = programDir;
@@ -16,6 +19,11 @@ RunContext::~RunContext() = default;
 Db& RunContext::db() {
   if (!connection || !connection->isOpen()) throw DbError(QStringLiteral("データベースに接続されていません。"));
   return *connection;
+}
+
+void RunContext::endAbruptly(int status) {
+  PNX_ExclusiveReleaseAll(*this);
+  run.endAbruptly(status);
 }
 
 QString RunContext::defaultDatabaseFile() const {

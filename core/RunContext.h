@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/Codes.h"
+#include "core/HeldLock.h"
 #include "platform/db/Db.h"
 
 class MessagePresenter;
@@ -74,15 +75,6 @@ struct ColorTable {
   }
 };
 
-// An edit lock (a T_HAITA row) this run took and has not released: holder, staff, screen.
-struct HeldLock {
-  int extnno = 0;
-  int wrtnno = 0;
-  int dispno = 0;
-  bool operator==(const HeldLock&) const = default;
-};
-inline size_t qHash(const HeldLock& l, size_t seed = 0) { return qHashMulti(seed, l.extnno, l.wrtnno, l.dispno); }
-
 // Run-wide state: one object, built afresh by each test.
 class RunContext {
  public:
@@ -121,12 +113,18 @@ class RunContext {
   std::unique_ptr<QObject> excelWatch;
 
   MessagePresenter& presenter;
+  // Ends the run; an abrupt end goes through endAbruptly() below, which releases this run's
+  // locks first.
   RunControl& run;
   Clock& clock;
   DialogRunner& dialogs;
 
   // The open connection; throws DbError when there is none.
   Db& db();
+  // Ends the run at once through the run control (the unexpected error, a signal), after
+  // releasing the edit locks this run holds: the end of the process runs no destructor, so no
+  // guard would release them, and a lock left behind blocks its screen for everyone.
+  void endAbruptly(int status);
   // The database file the program uses unless the settings file names another.
   QString defaultDatabaseFile() const;
 };

@@ -17,9 +17,11 @@
 #include "core/AdminRight.h"
 #include "core/CsvFile.h"
 #include "core/CsvReader.h"
+#include "core/Exclusive.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "core/StoreRefusal.h"
 #include "core/WorkProgress.h"
 #include "platform/db/Db.h"
 #include "platform/ini/PasswordHash.h"
@@ -651,6 +653,9 @@ bool PNX_CSVImport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
   try {
     Db& db = ctx.db();
     Transaction tx(db);
+    // The import replaces whole tables under the management menu's lock: once another
+    // administrator has forced it free, it would wipe out what that one has saved since.
+    PNX_ExclusiveConfirm(db, ctx.heldLocks);
     db.execute(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(def.tables[0])));
     if (def.tables[1]) db.execute(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(def.tables[1])));
     QSqlQuery insert(db.handle());
@@ -694,6 +699,9 @@ bool PNX_CSVImport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
     return false;
   } catch (const CsvReadError&) {
     PNX_MsgBox(ctx, changed, 48, warn);
+    return false;
+  } catch (const StoreRefusal& r) {
+    PNX_MsgBox(ctx, r.message(), 48, warn);
     return false;
   } catch (const std::exception& e) {
     // Everything is rolled back, so the program goes on after the message (logged without the

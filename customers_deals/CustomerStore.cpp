@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QVariantList>
 
+#include "core/Exclusive.h"
 #include "platform/db/Db.h"
 #include "schedule/EntryStore.h"
 
@@ -165,6 +166,7 @@ int CustomerStore::insert(const CustomerRecord& r) {
   for (int attempt = 1;; ++attempt) {
     try {
       Transaction t(m_db);
+      PNX_ExclusiveConfirm(m_db, m_locks);
       const int csno = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(CSNO),0) FROM M_CS")).toInt() + 1;
       QVariantList params{csno};
       params += values(r);
@@ -182,6 +184,7 @@ int CustomerStore::insert(const CustomerRecord& r) {
 
 void CustomerStore::update(int csno, const CustomerRecord& r) {
   Transaction t(m_db);
+  PNX_ExclusiveConfirm(m_db, m_locks);
   QVariantList params = values(r);
   params << csno;
   const int n = m_db.execute(QStringLiteral("UPDATE M_CS SET CSTKCD=?,CSTKCDSUB=?,CSNAME=?,CSNAMER=?,TNNO=?,POSTNO=?,"
@@ -194,6 +197,7 @@ void CustomerStore::update(int csno, const CustomerRecord& r) {
 
 void CustomerStore::markDeleted(int csno) {
   Transaction t(m_db);
+  PNX_ExclusiveConfirm(m_db, m_locks);
   const int n = m_db.execute(QStringLiteral("UPDATE M_CS SET DEL_FLG=1 WHERE CSNO=?"), {csno});
   if (n == 0) throw StoreRefusal(QStringLiteral("この顧客は他のユーザにより削除されています。"));
   t.commit();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <optional>
+
+#include "core/HeldLock.h"
 
 class Db;
 
@@ -58,11 +61,12 @@ std::optional<int> PNX_RoundRate(const QString& text);
 // numbers, the rate rounded.
 CustomerRecord PNX_CustomerFromInput(const CustomerInput& in);
 
-// The customers of M_CS: read, add, change and flag as deleted. Each write is one transaction;
-// errors reach the caller (DbError; StoreRefusal for a customer that is gone).
+// The customers of M_CS: read, add, change and flag as deleted. Each write is one transaction,
+// which first confirms the edit locks it runs under (`locks`, core/Exclusive.h); errors reach
+// the caller (DbError; StoreRefusal for a customer that is gone or a lock taken away).
 class CustomerStore {
  public:
-  explicit CustomerStore(Db& db) : m_db(db) {}
+  explicit CustomerStore(Db& db, QSet<HeldLock> locks = {}) : m_db(db), m_locks(std::move(locks)) {}
 
   std::optional<CustomerRecord> read(int csno);
   // Adds the customer under the largest CSNO of the whole table plus one, taken inside the
@@ -81,4 +85,5 @@ class CustomerStore {
 
  private:
   Db& m_db;
+  QSet<HeldLock> m_locks;
 };

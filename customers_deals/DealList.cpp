@@ -5,6 +5,7 @@
 #include "core/Exclusive.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "core/StoreRefusal.h"
 #include "platform/db/Db.h"
 #include "platform/run/Clock.h"
 
@@ -124,6 +125,7 @@ bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVar
   try {
     Db& db = ctx.db();
     Transaction t(db);
+    PNX_ExclusiveConfirm(db, ctx.heldLocks);
     QString set;
     QVariantList params;
     switch (field) {
@@ -166,6 +168,9 @@ bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVar
     if (db.execute(QStringLiteral("UPDATE M_AK SET ") + set + QStringLiteral(" WHERE AKNO=?"), params) != 1) return false;
     t.commit();
     return true;
+  } catch (const StoreRefusal& r) {
+    PNX_MsgBox(ctx, r.message(), 48, QStringLiteral("警告"));
+    return false;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("frmAKList_Update"), e);
     return false;

@@ -71,6 +71,6 @@ enum class DealListField { Name, Staff, OrderMonth, SalesMonth, Likelihood, Last
 // none); OrderMonth / SalesMonth "yyyyMM" (anything that is no month as Null); Likelihood the
 // code (a change moves the stored code into KAKUDO_OLD with today as KAKUDO_OLDYMD);
 // LastVisit "yyyyMMdd" (anything that is no date as Null). False when nothing was written:
-// the lock was refused (its message shown), the deal is gone, or the write failed (the
-// unexpected-error message shown, the transaction rolled back).
+// the lock was refused or taken away meanwhile (the message shown), the deal is gone, or the
+// write failed (the unexpected-error message shown, the transaction rolled back).
 bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVariant& value);

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include "core/Codes.h"
+#include "core/Exclusive.h"
 #include "core/RunContext.h"
 #include "estimates/EstimateFormat.h"
 #include "estimates/EstimateStore.h"
@@ -151,6 +152,7 @@ DealSaveResult DealStore::save(const DealInput& in, const EstimateCache& cache, 
 
 DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cache, const QDate& today) {
   Transaction tx(m_db);
+  PNX_ExclusiveConfirm(m_db, m_locks);
   DealSaveResult result;
   result.cache = cache;
   int akno = in.akno;
@@ -260,6 +262,7 @@ void PNX_SetDealCommitFault(std::function<void()> fault) { commitFault() = std::
 
 void DealStore::markDeleted(int akno) {
   Transaction tx(m_db);
+  PNX_ExclusiveConfirm(m_db, m_locks);
   m_db.execute(QStringLiteral("UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = ?"), {akno});
   tx.commit();
 }

@@ -2,10 +2,12 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
 
+#include "core/HeldLock.h"
 #include "estimates/EstimateCache.h"
 #include "schedule/EntryStore.h"
 
@@ -102,11 +104,12 @@ class DealChangedRefusal : public StoreRefusal {
 };
 
 // The deals of M_AK with their estimate lists and documents. Reads and writes take what they
-// need; errors reach the caller (DbError; StoreRefusal from schedule/EntryStore.h for what the
-// user is told).
+// need; each write first confirms, inside its transaction, the edit locks it runs under
+// (`locks`, core/Exclusive.h). Errors reach the caller (DbError; StoreRefusal from
+// core/StoreRefusal.h for what the user is told).
 class DealStore {
  public:
-  explicit DealStore(Db& db) : m_db(db) {}
+  explicit DealStore(Db& db, QSet<HeldLock> locks = {}) : m_db(db), m_locks(std::move(locks)) {}
 
   std::optional<DealRecord> read(int akno);
   // The estimate list of a deal in AKESSEQ order.
@@ -128,6 +131,7 @@ class DealStore {
  private:
   DealSaveResult saveOnce(const DealInput& in, const EstimateCache& cache, const QDate& today);
   Db& m_db;
+  QSet<HeldLock> m_locks;
 };
 
 // For tests: called right at the save's commit; what it throws fails the commit (the save is

@@ -635,7 +635,7 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   DealSaveResult result;
   try {
     HourGlass wait;
-    result = DealStore(m_ctx.db()).save(in, m_cache, m_ctx.clock.today());
+    result = DealStore(m_ctx.db(), m_ctx.heldLocks).save(in, m_cache, m_ctx.clock.today());
   } catch (const DealChangedRefusal& r) {
     PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
     // The documents another user changed are read anew when the sheet next opens them.
@@ -711,7 +711,10 @@ void frmAKEdit::cmdDelete_Click() {
     return;
   try {
     HourGlass wait;
-    DealStore(m_ctx.db()).markDeleted(m_akno);
+    DealStore(m_ctx.db(), m_ctx.heldLocks).markDeleted(m_akno);
+  } catch (const StoreRefusal& r) {
+    PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
+    return;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmAKEdit_Delete"), e);
     return;

@@ -368,7 +368,7 @@ void frmCSEdit::cmdUpdate_Click() {
   const bool ok = PNX_RunStoreAction(m_ctx, adding ? QStringLiteral("frmCSEdit_Insert") : QStringLiteral("frmCSEdit_Update"),
                                      [&] {
                                        HourGlass wait;
-                                       CustomerStore store(m_ctx.db());
+                                       CustomerStore store(m_ctx.db(), m_ctx.heldLocks);
                                        if (adding) {
                                          written = store.insert(record);
                                        } else {
@@ -394,7 +394,7 @@ void frmCSEdit::cmdDelete_Click() {
   if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), kQuestion, QStringLiteral("質問")) != MsgAnswer::Yes)
     return;
   const bool ok = PNX_RunStoreAction(m_ctx, QStringLiteral("frmCSEdit_Delete"),
-                                     [&] { CustomerStore(m_ctx.db()).markDeleted(m_csno); });
+                                     [&] { CustomerStore(m_ctx.db(), m_ctx.heldLocks).markDeleted(m_csno); });
   if (!ok) return;
   m_outcome = EntryEditOutcome::Deleted;
   lock.release();

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "core/AdminRight.h"
+#include "core/Exclusive.h"
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
 #include "schedule/EntryStore.h"
@@ -20,6 +21,8 @@ void PNX_MasterWrite(RunContext& ctx, const std::function<void(Db&)>& work) {
   for (int attempt = 1;; ++attempt) {
     try {
       Transaction tx(db);
+      // The management menu's lock, forced free by another administrator, refuses the write.
+      PNX_ExclusiveConfirm(db, ctx.heldLocks);
       work(db);
       tx.commit();
       return;

@@ -24,8 +24,10 @@ class RunContext;
 extern const char* const kMasterBusyText;
 
 // Runs work in one transaction on the run's connection. A user without the administrator
-// flag is refused before anything is read; a duplicate key or lock conflict rolls back and
-// runs work once more; a second one is refused with kMasterBusyText.
+// flag is refused before anything is read; so is a run whose management-menu lock another
+// administrator has forced free (core/Exclusive.h PNX_ExclusiveConfirm). A duplicate key or
+// lock conflict rolls back and runs work once more; a second one is refused with
+// kMasterBusyText.
 void PNX_MasterWrite(RunContext& ctx, const std::function<void(Db&)>& work);
 
 // "同一" + entity + "名があるため" + mode word + "できません。"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/Exclusive.h"
 #include "core/Lookups.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -247,12 +248,15 @@ void EntryStore::requireRight(int tnno) const {
 void EntryStore::inTransaction(const std::function<void()>& work) {
   Db& db = m_ctx.db();
   if (db.inTransaction()) {
+    PNX_ExclusiveConfirm(db, m_ctx.heldLocks);
     work();
     return;
   }
   for (int attempt = 1;; ++attempt) {
     try {
       Transaction tx(db);
+      // The entry editor's lock, the plan's, the calendar's: one taken away refuses the write.
+      PNX_ExclusiveConfirm(db, m_ctx.heldLocks);
       work();
       tx.commit();
       return;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/StoreRefusal.h"
+
 class Db;
 class RunContext;
 class QSqlRecord;
@@ -66,17 +68,6 @@ struct SaveResult {
   int drseq = 0;          // the entry's position in its day after the renumbering
   bool inserted = false;  // a new row was added
   int maxSeq = 0;         // the day's highest DRSEQ after the save (its number of entries)
-};
-
-// A write the store turned down with a message for the user (no right, a clash with another
-// user, an entry changed meanwhile). Nothing was written.
-class StoreRefusal : public std::runtime_error {
- public:
-  explicit StoreRefusal(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-  QString message() const { return m_message; }
-
- private:
-  QString m_message;
 };
 
 // The entry a cut took is no longer where it was cut, or has changed since.

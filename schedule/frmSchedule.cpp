@@ -654,10 +654,11 @@ bool frmSchedule::frmSchedule_UpdateData() {
 }
 
 void frmSchedule::cmdUpdate_Click() {
-  // Every way out after the lock was asked for releases it; the typed values stay.
-  const auto release = [this] { PNX_ExclusiveCancel(m_ctx, DispNo::ScheduleEntry); };
-  if (!PNX_Exclusive(m_ctx, m_ctx.login.tnno, DispNo::ScheduleEntry)) {
-    release();
+  // Held until every way out; the typed values stay.
+  ExclusiveLock lock(m_ctx, m_ctx.login.tnno, DispNo::ScheduleEntry);
+  if (!lock) {
+    // A refused save still clears the user's own locks of this editor, as it always has.
+    PNX_ExclusiveCancel(m_ctx, DispNo::ScheduleEntry);
     return;
   }
   EntryCheckInput in = checkInput();
@@ -670,14 +671,10 @@ void frmSchedule::cmdUpdate_Click() {
   if (check.ok) check = frmSchedule_TimeSearch(m_ctx, in);
   if (!check.ok) {
     focusField(check.focus);
-    release();
     return;
   }
-  if (!frmSchedule_UpdateData()) {
-    release();
-    return;
-  }
-  release();
+  if (!frmSchedule_UpdateData()) return;
+  lock.release();
   refreshParent();
   if (m_openedFromPlan) {
     accept();
@@ -701,22 +698,18 @@ void frmSchedule::cmdDelete_Click() {
     PNX_MsgBox(m_ctx, QStringLiteral("削除の必要はありません。"), MsgStyle::Warning, QStringLiteral("警告"));
     return;
   }
-  if (!PNX_Exclusive(m_ctx, m_ctx.login.tnno, DispNo::ScheduleEntry)) return;
+  ExclusiveLock lock(m_ctx, m_ctx.login.tnno, DispNo::ScheduleEntry);
+  if (!lock) return;
   if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), kQuestion, QStringLiteral("質問")) !=
-      MsgAnswer::Yes) {
-    PNX_ExclusiveCancel(m_ctx, DispNo::ScheduleEntry);
+      MsgAnswer::Yes)
     return;
-  }
-  if (!frmSchedule_DeleteData()) {
-    PNX_ExclusiveCancel(m_ctx, DispNo::ScheduleEntry);
-    return;
-  }
+  if (!frmSchedule_DeleteData()) return;
   frmSchedule_GetDayReportData_SEQ();
   showEntryAtSeq();
   PNX_MsgBox(m_ctx, QStringLiteral("スケジュールを削除しました。"), MsgStyle::Information, QStringLiteral("確認"));
   PNX_WriteLog(m_ctx, QStringLiteral("【削除】") + keysText(m_tantoNo, m_drymd));
   refreshParent();
-  PNX_ExclusiveCancel(m_ctx, DispNo::ScheduleEntry);
+  lock.release();
   if (m_openedFromPlan) {
     accept();
     return;

@@ -281,7 +281,13 @@ void MenuForm::switchMenu(int targetKind) {
   if (!frame || targetKind == m_kind) return;
   // Without the menu there is nothing to switch to; the button is off then.
   if (targetKind != MenuKind::Normal && !PNX_FormRegistered(PNX_MenuFormName(targetKind))) return;
-  if (targetKind == MenuKind::Manage && !PNX_Exclusive(ctx, kWholeScreen, DispNo::ManageMenu)) return;
+  // The management menu's lock goes to the new menu, which keeps it while it is open; should
+  // the menu not come up, it is released here.
+  std::unique_ptr<ExclusiveLock> lock;
+  if (targetKind == MenuKind::Manage) {
+    lock = std::make_unique<ExclusiveLock>(ctx, kWholeScreen, DispNo::ManageMenu);
+    if (!*lock) return;
+  }
   HourGlass hourGlass;
   frame->setWindowTitle(PNX_SetMainCaption(ctx, QString()));
   if (m_kind != MenuKind::Manage) PNX_SetSelectSearchNO(ctx, PNX_LoadedForms(ctx));
@@ -289,8 +295,13 @@ void MenuForm::switchMenu(int targetKind) {
   PNX_FormClose(ctx, MenuKind::None, false, QString());
   PNX_FixWindow(frame);
   QPointer<MenuForm> menu = frame->showMenu(targetKind);
+  if (menu && lock) menu->holdLock(std::move(lock));
   QCoreApplication::processEvents();
   if (menu) menu->layAcrossTop();
+}
+
+void MenuForm::holdLock(std::unique_ptr<ExclusiveLock> lock) {
+  m_lock = std::move(lock);
 }
 
 void MenuForm::mnuPUOptionSetting_Click() {
@@ -327,6 +338,7 @@ void MenuForm::closeEvent(QCloseEvent* event) {
     m_unloaded = true;
     timMain->stop();
     onUnload();
+    m_lock.reset();
     PNX_WriteLog(m_ctx, m_logName + QStringLiteral(" UNLOAD"));
   }
   event->accept();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
+class ExclusiveLock;
 class QAbstractButton;
 class QAction;
 class QHBoxLayout;
@@ -43,8 +45,8 @@ class RunContext;
 //   whole-screen lock of screen 200 and stays put when it is refused; the target menu is made
 //   by the main frame (MainFrame::showMenu; the two other menus are registered by form name in
 //   PNX_RegisterCoreForms).
-// - The close request runs onUnload() (the management menu releases its lock there), then logs
-//   "<logName> UNLOAD".
+// - The close request runs onUnload(), releases the lock the menu was opened under (the
+//   management menu's, handed over by the switch: holdLock), then logs "<logName> UNLOAD".
 // - 色設定 opens the form registered as "frmColor" modally, with this menu in its "ParentForm"
 //   property; the dialog sets Result (setResult(true)) after a change, and the menu then redraws
 //   the open screen (PNX_RefreshOpenList).
@@ -79,6 +81,8 @@ class MenuForm : public QWidget {
   // forward), logging logText and setting the caption subtitle. `clicked` is the button that
   // stays as it is while the others are switched off and on.
   void openScreen(QAbstractButton* clicked, const QString& logText, const QString& subtitle, const QString& formName);
+  // Keeps the lock the menu was opened under until the menu closes or goes.
+  void holdLock(std::unique_ptr<ExclusiveLock> lock);
 
   QLabel* picBunner;
   QLabel* lblNow;
@@ -131,4 +135,5 @@ class MenuForm : public QWidget {
   bool m_activated = false;
   bool m_result = false;
   bool m_unloaded = false;
+  std::unique_ptr<ExclusiveLock> m_lock;
 };

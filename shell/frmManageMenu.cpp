@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include "core/AdminRight.h"
-#include "core/Exclusive.h"
 #include "core/Log.h"
 #include "core/RunContext.h"
 #include "platform/run/DialogRunner.h"
@@ -74,10 +73,6 @@ void frmManageMenu::onFirstActivation() {
   if (m_refused) return;
   showStandby();
   cmdOffice->setFocus();
-}
-
-void frmManageMenu::onUnload() {
-  if (m_ctx.connection && m_ctx.connection->isOpen()) PNX_ExclusiveCancel(m_ctx, DispNo::ManageMenu);
 }
 
 void frmManageMenu::cmdMaintenance_Click() {

@@ -27,7 +27,6 @@ class frmManageMenu : public MenuForm {
  protected:
   void onLoad() override;
   void onFirstActivation() override;
-  void onUnload() override;
 
  private:
   void cmdMaintenance_Click();

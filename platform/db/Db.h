@@ -37,6 +37,9 @@ class Db {
   bool exists(const QString& sql, const QVariantList& params = {});
 
   bool inTransaction() const { return m_inTransaction; }
+  // Rolls back the open transaction, whatever guard holds it: for the end of a run, where no
+  // guard's destructor runs any more. The guard then finds nothing left to end.
+  void abandonTransaction() { rollback(); }
   QSqlDatabase& handle() { return m_db; }
 
  private:

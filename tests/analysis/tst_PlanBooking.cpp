@@ -1,6 +1,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <optional>
 #include <thread>
 
 #include "PlanFixture.h"
@@ -109,6 +110,8 @@ class tst_PlanBooking : public QObject {
   void refusals();
   void bookingAndEditorOnOneDay_data() { TestProgram::addModeRows(); }
   void bookingAndEditorOnOneDay();
+  void everyWayOutReleasesTheLock_data();
+  void everyWayOutReleasesTheLock();
 };
 
 void tst_PlanBooking::booksAFreeDay() {
@@ -198,6 +201,68 @@ void tst_PlanBooking::bookingAndEditorOnOneDay() {
   QCOMPARE(saved, editor.done);
   QCOMPARE(locks(*env.db), QStringList());
   qInfo("%d visits booked, %d entries saved (%d refused)", booked, saved, editor.actions - editor.done);
+}
+
+// The booking's lock of the staff member goes on every way out, the unexpected error's end of
+// the run included, by the moment the run ends; another user's lock and the user's own
+// leftover stay. A lock taken away before the insert refuses the booking.
+void tst_PlanBooking::everyWayOutReleasesTheLock_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QStringList>("before");  // lock rows "holder/staff/screen"
+  QTest::addColumn<QStringList>("script");  // "text|answer"
+  QTest::addColumn<int>("result");
+  QTest::addColumn<QStringList>("after");
+  const QString own = "ログインユーザ【ADMIN】は他画面を排他しています。|0";
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    *row("booked") << mode << "" << QStringList{} << QStringList{"予約を追加しました。|0"} << int(PlanBookingResult::Booked)
+                   << QStringList{};
+    *row("refused") << mode << "" << QStringList{"3/2/31"} << QStringList{"他のユーザが当画面を編集中です。|0"}
+                    << int(PlanBookingResult::Refused) << QStringList{"3/2/31"};
+    *row("declined") << mode << "" << QStringList{"1/0/3"} << QStringList{own, "強制的に排他解除しますか？|7"}
+                     << int(PlanBookingResult::Refused) << QStringList{"1/0/3"};
+    *row("taken away") << mode << "taken away" << QStringList{} << QStringList{"他のユーザが当画面を編集中です。|0"}
+                       << int(PlanBookingResult::Refused) << QStringList{};
+    *row("failing insert") << mode << "fault" << QStringList{"3/3/31"}
+                           << QStringList{"予期しないエラーが発生しました。(frmAZPlan_UpdateData)|0"}
+                           << int(PlanBookingResult::Failed) << QStringList{"3/3/31"};
+  }
+}
+
+void tst_PlanBooking::everyWayOutReleasesTheLock() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, path);
+  QFETCH(QStringList, before);
+  QFETCH(QStringList, script);
+  QFETCH(int, result);
+  QFETCH(QStringList, after);
+  Env env(kAdmin, mode);
+  env.ctx().ini.logLevel = 4;
+  auto other = env.p.otherConnection();
+  for (const QString& l : before) {
+    const QStringList f = l.split(u'/');
+    other->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (?, ?, ?)", {f[0].toInt(), f[1].toInt(), f[2].toInt()});
+  }
+  if (path == "fault")
+    env.db->execute("ALTER TABLE T_DR ADD CONSTRAINT CK_TEST_NOT_TODAY CHECK (DRYMD <> '20261214')");
+  std::optional<LockTakenAway> takenAway;
+  if (path == "taken away") takenAway.emplace(*other);
+  QStringList locksAtEnd{"(the run did not end)"};
+  env.p.run.atEnd = [&] { locksAtEnd = locks(*other); };
+  const QStringList day = fullDay(*other, kTaro, kToday);
+  for (const QString& m : script) env.p.presenter.expect(m.section('|', 0, 0), m.section('|', 1).toInt());
+
+  QCOMPARE(int(PNX_AZPlanBook(env.ctx(), kTaro, QDate(2026, 12, 14), 1, 1)), result);
+  takenAway.reset();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QCOMPARE(fullDay(*other, kTaro, kToday).size(), day.size() + (result == int(PlanBookingResult::Booked) ? 1 : 0));
+  if (path == "fault") {
+    QVERIFY(env.p.run.endedAbruptly);
+    QCOMPARE(locksAtEnd, after);
+  }
+  QCOMPARE(locks(*other), after);
 }
 
 QTEST_MAIN(tst_PlanBooking)

@@ -8,6 +8,8 @@
 
 #include "TestProgram.h"
 #include "core/Exclusive.h"
+#include "core/MsgBox.h"
+#include "core/StoreRefusal.h"
 #include "platform/run/MessagePresenter.h"
 
 namespace {
@@ -79,10 +81,24 @@ void addModeColumn() {
   QTest::addColumn<TestProgram::Mode>("mode");
 }
 
-QList<QPair<QByteArray, TestProgram::Mode>> modes() {
-  QList<QPair<QByteArray, TestProgram::Mode>> m{{"embedded", TestProgram::Mode::Embedded}};
-  if (TestProgram::serverAvailable()) m.append({"server", TestProgram::Mode::Server});
-  return m;
+// A write of user A as every store makes it: the lock check first, then a holiday row, in one
+// transaction. False when the check refused it.
+bool writeHoliday(RunContext& ctx, const QString& name) {
+  Db& db = ctx.db();
+  try {
+    Transaction t(db);
+    PNX_ExclusiveConfirm(db, ctx.heldLocks);
+    db.execute("INSERT INTO M_HL(HLNO,HLYMD,HLNAME) VALUES(90,'20270101',?)", {name});
+    t.commit();
+    return true;
+  } catch (const StoreRefusal& r) {
+    if (r.message() != QString::fromUtf8(kOtherUserEditingText)) qWarning("refused with %s", qPrintable(r.message()));
+    return false;
+  }
+}
+
+QString holidayName(Db& db) {
+  return db.scalar("SELECT HLNAME FROM M_HL WHERE HLNO=90").toString();
 }
 
 }  // namespace
@@ -103,6 +119,14 @@ class tst_Exclusive : public QObject {
   void managementMenuLockNeedsAdministrator();
   void guardReleasesItsLock();
   void lockListRows();
+  void writeConfirmsItsLock_data();
+  void writeConfirmsItsLock();
+  void forcedReleaseWaitsForAConfirmedWrite_data() { TestProgram::addModeRows(); }
+  void forcedReleaseWaitsForAConfirmedWrite();
+  void guardOnEveryWayOut_data();
+  void guardOnEveryWayOut();
+  void runEndReleasesTheRunsLocks_data() { TestProgram::addModeRows(); }
+  void runEndReleasesTheRunsLocks();
 };
 
 // User B's locks are in the table (left there through B's own connection); user A (ADMIN,
@@ -122,7 +146,7 @@ void tst_Exclusive::takeLock_data() {
   const QString forceYes = "強制的に排他解除しますか？|6";
   const QString editing = "他のユーザが当画面を編集中です。|0";
 
-  for (const auto& [name, mode] : modes()) {
+  for (const auto& [name, mode] : TestProgram::modes()) {
     auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
     *row("own stale lock, No takes nothing")
         << mode << QStringList{"A,A,102"} << "A" << 102 << QStringList{ownWarning, forceNo} << false
@@ -194,7 +218,7 @@ void tst_Exclusive::locksOfThisRun_data() {
   const QString ownWarning = "ログインユーザ【ADMIN】は他画面を排他しています。|0";
   const QString forceNo = "強制的に排他解除しますか？|0";
   const QString forceYes = "強制的に排他解除しますか？|6";
-  for (const auto& [name, mode] : modes()) {
+  for (const auto& [name, mode] : TestProgram::modes()) {
     auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
     // The calendar's new entry: the view's lock, then the entry editor's save and the customer editor.
     *row("road of screens asks nothing") << mode << QStringList{"1", "102"} << QStringList{} << 3 << QStringList{}
@@ -267,7 +291,7 @@ void tst_Exclusive::simultaneousTakersEndWithOneHolder_data() {
   addModeColumn();
   QTest::addColumn<int>("wrtnno");
   QTest::addColumn<int>("dispno");
-  for (const auto& [name, mode] : modes()) {
+  for (const auto& [name, mode] : TestProgram::modes()) {
     QTest::newRow((name + ": record lock").constData()) << mode << 0 << DispNo::Customer;
     QTest::newRow((name + ": whole screen").constData()) << mode << kWholeScreen << DispNo::ManageMenu;
   }
@@ -434,6 +458,212 @@ void tst_Exclusive::lockListRows() {
   QCOMPARE(PNX_DeleteLock(db, 2, -1, 200), 1);
   QCOMPARE(PNX_DeleteLock(db, 2, -1, 200), 0);
   QCOMPARE(lockRows(db), (QStringList{"A,B,31", "A,A,102", "B,0,3"}));
+}
+
+// User A takes a lock and, before A's write, user B does something to it on B's connection;
+// A's write then checks the lock inside its transaction.
+void tst_Exclusive::writeConfirmsItsLock_data() {
+  addModeColumn();
+  QTest::addColumn<int>("wrtnno");  // A's lock; no lock for -2
+  QTest::addColumn<int>("dispno");
+  QTest::addColumn<QString>("other");  // what B does
+  QTest::addColumn<bool>("written");
+  QTest::addColumn<QStringList>("after");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    *row("still its own") << mode << 0 << 3 << "" << true << QStringList{"A,0,3"};
+    *row("no lock") << mode << -2 << 0 << "" << true << QStringList{};
+    *row("forced free") << mode << -1 << 200 << "force" << false << QStringList{"B,-1,200"};
+    *row("deleted in the lock list") << mode << 0 << 3 << "delete" << false << QStringList{};
+    *row("taken over by another") << mode << 1 << 31 << "take over" << false << QStringList{"B,A,31"};
+    *row("another lock of the run gone") << mode << 0 << 3 << "delete other" << false << QStringList{"A,0,3"};
+  }
+}
+
+void tst_Exclusive::writeConfirmsItsLock() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(int, wrtnno);
+  QFETCH(int, dispno);
+  QFETCH(QString, other);
+  QFETCH(bool, written);
+  QFETCH(QStringList, after);
+
+  TestProgram p(true, mode);
+  addStaff(p.connect());
+  p.loginAs(1);
+  OtherUser b(p, 2);
+  b.ctx.login.admin = true;
+  if (wrtnno != -2) QVERIFY(PNX_Exclusive(*p.ctx, wrtnno, dispno));
+  if (other == "delete other") QVERIFY(PNX_Exclusive(*p.ctx, 1, DispNo::Month));  // the calendar's, say
+
+  Db& bdb = b.ctx.db();
+  if (other == "force") {
+    b.presenter.expect("ログインユーザ【ADMIN】は他画面を排他しています。").expect("強制的に排他解除しますか？", MsgAnswer::Yes);
+    QVERIFY(PNX_Exclusive(b.ctx, kWholeScreen, DispNo::ManageMenu));
+  } else if (other == "delete") {
+    QCOMPARE(PNX_DeleteLock(bdb, 1, wrtnno, dispno), 1);
+  } else if (other == "take over") {
+    QCOMPARE(PNX_DeleteLock(bdb, 1, wrtnno, dispno), 1);
+    insertRows(bdb, {"B,A,31"});
+  } else if (other == "delete other") {
+    QCOMPARE(PNX_DeleteLock(bdb, 1, 1, DispNo::Month), 1);
+  }
+
+  QCOMPARE(writeHoliday(*p.ctx, "AAA"), written);
+  QCOMPARE(holidayName(bdb), written ? QString("AAA") : QString());
+  QCOMPARE(lockRows(bdb), after);
+  QVERIFY(p.presenter.shown.isEmpty());
+  QVERIFY(!p.ctx->db().inTransaction());
+}
+
+// A's write has confirmed its lock and is still running when B forces the lock free: B's
+// delete waits for A's commit, then B takes the lock after the one question it answered, and
+// A's write stands.
+void tst_Exclusive::forcedReleaseWaitsForAConfirmedWrite() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  addStaff(p.connect());
+  p.loginAs(1);
+  QVERIFY(PNX_Exclusive(*p.ctx, kWholeScreen, DispNo::ManageMenu));
+  auto monitor = p.otherConnection();
+
+  Db& db = p.ctx->db();
+  auto t = std::make_unique<Transaction>(db);
+  PNX_ExclusiveConfirm(db, p.ctx->heldLocks);
+  db.execute("INSERT INTO M_HL(HLNO,HLYMD,HLNAME) VALUES(90,'20270101','AAA')");
+
+  std::atomic<bool> answered{false}, done{false}, committing{false}, sawCommit{false}, taken{false};
+  std::atomic<int> messages{0};
+  QThread* other = QThread::create([&] {
+    OtherRun b(p, 2);  // its connection belongs to this thread
+    b.ctx.login.admin = true;
+    b.presenter.expect("ログインユーザ【ADMIN】は他画面を排他しています。")
+        .expect("強制的に排他解除しますか？", MsgAnswer::Yes, [&] { answered = true; });
+    b.presenter.allowAny();  // a second question is counted below, and declined
+    taken = PNX_Exclusive(b.ctx, kWholeScreen, DispNo::ManageMenu);
+    sawCommit = committing.load();
+    messages = int(b.presenter.shown.size());
+    b.ctx.connection->close();
+    done = true;
+  });
+  other->start();
+
+  // B is inside its delete, held up by A's open write (or, wrongly, already through).
+  const auto deleting = [&] {
+    return monitor->scalar("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 "
+                           "AND MON$SQL_TEXT STARTING WITH 'DELETE FROM T_HAITA'")
+               .toInt() > 0;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(answered && (done || deleting()), 60000);
+  committing = true;
+  t->commit();
+  t.reset();
+  QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+  other->wait();
+  delete other;
+
+  QVERIFY2(sawCommit, "the forced release went through while A's confirmed write was running");
+  QVERIFY(taken);
+  QCOMPARE(messages.load(), 2);
+  QCOMPARE(holidayName(*monitor), QString("AAA"));
+  QCOMPARE(lockRows(*monitor), QStringList{"B,-1,200"});
+}
+
+// Every way out of the operation that took a lock releases it, and nothing else.
+void tst_Exclusive::guardOnEveryWayOut_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QStringList>("before");  // rows of another run
+  QTest::addColumn<QStringList>("script");
+  QTest::addColumn<bool>("taken");
+  QTest::addColumn<QStringList>("atEnd");  // rows when the run ends (unexpected error only)
+  QTest::addColumn<QStringList>("after");
+  const QString ownWarning = "ログインユーザ【ADMIN】は他画面を排他しています。|0";
+  QTest::newRow("normal") << "normal" << QStringList{} << QStringList{} << true << QStringList{} << QStringList{};
+  QTest::newRow("refused") << "normal" << QStringList{"B,0,3"} << QStringList{"他のユーザが当画面を編集中です。|0"}
+                           << false << QStringList{} << QStringList{"B,0,3"};
+  QTest::newRow("declined") << "normal" << QStringList{"A,A,31"}
+                            << QStringList{ownWarning, "強制的に排他解除しますか？|7"} << false << QStringList{}
+                            << QStringList{"A,A,31"};
+  QTest::newRow("thrown") << "throw" << QStringList{} << QStringList{} << true << QStringList{} << QStringList{};
+  QTest::newRow("granted again") << "nested" << QStringList{} << QStringList{} << true << QStringList{}
+                                 << QStringList{};
+  QTest::newRow("unexpected error") << "unexpected" << QStringList{"B,B,102"}
+                                    << QStringList{"予期しないエラーが発生しました。(test)|0"} << true
+                                    << QStringList{"B,B,102"} << QStringList{"B,B,102"};
+}
+
+void tst_Exclusive::guardOnEveryWayOut() {
+  QFETCH(QString, path);
+  QFETCH(QStringList, before);
+  QFETCH(QStringList, script);
+  QFETCH(bool, taken);
+  QFETCH(QStringList, atEnd);
+  QFETCH(QStringList, after);
+
+  TestProgram p;
+  addStaff(p.connect());
+  p.loginAs(1);
+  p.ctx->ini.logLevel = 4;
+  OtherUser b(p, 2);
+  insertRows(b.ctx.db(), before);
+  QStringList rowsAtEnd{"(the run did not end)"};
+  p.run.atEnd = [&] { rowsAtEnd = lockRows(b.ctx.db()); };
+  for (const QString& m : script) p.presenter.expect(m.section('|', 0, 0), m.section('|', 1).toInt());
+
+  try {
+    ExclusiveLock lock(*p.ctx, 0, DispNo::Customer);
+    QCOMPARE(lock.taken(), taken);
+    if (taken) QVERIFY(lockRows(b.ctx.db()).contains("A,0,3"));
+    if (path == "throw") throw std::runtime_error("the write failed");
+    if (path == "nested") {
+      {
+        ExclusiveLock again(*p.ctx, 0, DispNo::Customer);
+        QVERIFY(again.taken());
+      }
+      QVERIFY2(lockRows(b.ctx.db()).contains("A,0,3"), "the inner guard released the outer one's lock");
+    }
+    if (path == "unexpected") {
+      PNX_UnexpectedError(*p.ctx, "test", "the write failed");
+      QVERIFY(p.run.endedAbruptly);
+      QCOMPARE(rowsAtEnd, atEnd);
+    }
+  } catch (const std::runtime_error& e) {
+    QCOMPARE(QString(e.what()), QString("the write failed"));
+  }
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(lockRows(b.ctx.db()), after);
+  QVERIFY(p.ctx->heldLocks.isEmpty());
+}
+
+// The unexpected error ends the run with no destructor run after it: the run's locks go
+// first, with the write it was in the middle of rolled back, as the end would.
+void tst_Exclusive::runEndReleasesTheRunsLocks() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  addStaff(p.connect());
+  p.loginAs(1);
+  p.ctx->ini.logLevel = 1;
+  OtherUser b(p, 2);
+  insertRows(b.ctx.db(), {"B,B,102"});
+  QVERIFY(PNX_Exclusive(*p.ctx, kWholeScreen, DispNo::ManageMenu));
+  QVERIFY(PNX_Exclusive(*p.ctx, 1, DispNo::Month));
+  QStringList rowsAtEnd;
+  QString holidayAtEnd = "(the run did not end)";
+  p.run.atEnd = [&] {
+    rowsAtEnd = lockRows(b.ctx.db());
+    holidayAtEnd = holidayName(b.ctx.db());
+  };
+
+  Db& db = p.ctx->db();
+  Transaction t(db);
+  db.execute("INSERT INTO M_HL(HLNO,HLYMD,HLNAME) VALUES(90,'20270101','AAA')");
+  p.presenter.expect("予期しないエラーが発生しました。(test)");
+  PNX_UnexpectedError(*p.ctx, "test", "the disk is full");
+  QCOMPARE(p.run.endStatus, 1);
+  QCOMPARE(rowsAtEnd, QStringList{"B,B,102"});
+  QCOMPARE(holidayAtEnd, QString());
+  QVERIFY(p.ctx->heldLocks.isEmpty());
+  QVERIFY(!db.inTransaction());
 }
 
 QTEST_MAIN(tst_Exclusive)

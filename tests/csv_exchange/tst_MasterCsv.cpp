@@ -9,6 +9,7 @@
 
 #include "TestProgram.h"
 #include "core/Codes.h"
+#include "core/Exclusive.h"
 #include "core/RunContext.h"
 #include "csv_exchange/MasterCsv.h"
 #include "platform/db/Db.h"
@@ -329,6 +330,8 @@ class tst_MasterCsv : public QObject {
   void exportRefusesWhatTheCodePageCannotHold();
   void largeFileIsCheckedInLittleMemory();
   void fileChangedAfterTheCheckIsRefused();
+  void refusedWhenTheMenuLockIsTakenAway_data() { TestProgram::addModeRows(); }
+  void refusedWhenTheMenuLockIsTakenAway();
 };
 
 void tst_MasterCsv::exportMatchesFile_data() {
@@ -792,6 +795,29 @@ void tst_MasterCsv::fileChangedAfterTheCheckIsRefused() {
   QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind::HL, file, p.dir(), progress));
   QCOMPARE(p.presenter.pending(), 0);
   QCOMPARE(everything(db), before);
+}
+
+// The import runs under the management menu's lock; another administrator frees it on another
+// workstation before the import's write: the lock's warning, and no table changed.
+void tst_MasterCsv::refusedWhenTheMenuLockIsTakenAway() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addFixture(db);
+  p.loginAs(1);
+  const QString file = p.path(QStringLiteral("hl.csv"));
+  writeFile(file, Cp932::encode(QStringLiteral("a,b,c\r\n1,20260101,x\r\n")));
+  const QString before = everything(db);
+  QVERIFY(PNX_Exclusive(*p.ctx, kWholeScreen, DispNo::ManageMenu));
+  std::unique_ptr<Db> other = p.otherConnection();
+  QCOMPARE(PNX_DeleteLock(*other, 1, kWholeScreen, DispNo::ManageMenu), 1);
+  p.presenter.expect(QStringLiteral("他のユーザが当画面を編集中です。"));
+  TestProgress progress;
+  QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind::HL, file, p.dir(), progress));
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.last().style, 48);
+  QCOMPARE(everything(*other), before);
+  QVERIFY(!p.run.ended());
 }
 
 QTEST_MAIN(tst_MasterCsv)

@@ -50,6 +50,8 @@ class tst_DealList : public QObject {
   void writes();
   void refusedWhileAnotherHoldsTheLock_data() { TestProgram::addModeRows(); }
   void refusedWhileAnotherHoldsTheLock();
+  void refusedWhenTheLockIsTakenAway_data();
+  void refusedWhenTheLockIsTakenAway();
 };
 
 void tst_DealList::statement_data() {
@@ -202,6 +204,42 @@ void tst_DealList::refusedWhileAnotherHoldsTheLock() {
   // A deal that is gone writes nothing and says nothing.
   db.execute("DELETE FROM T_HAITA");
   QVERIFY(!PNX_AKListUpdate(*p.ctx, 99, DealListField::Name, QString("x")));
+  QVERIFY(p.presenter.unexpected.isEmpty());
+}
+
+// Another workstation removes the deal-list lock between its taking and the write: the
+// lock's warning, nothing written, no lock left.
+void tst_DealList::refusedWhenTheLockIsTakenAway_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<DealListField>("field");
+  QTest::addColumn<QVariant>("value");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow((name + ": name").constData()) << mode << DealListField::Name << QVariant("新しい名前");
+    QTest::newRow((name + ": likelihood").constData()) << mode << DealListField::Likelihood << QVariant(4);
+    QTest::newRow((name + ": last visit").constData()) << mode << DealListField::LastVisit << QVariant("20261130");
+  }
+}
+
+void tst_DealList::refusedWhenTheLockIsTakenAway() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(DealListField, field);
+  QFETCH(QVariant, value);
+  TestProgram p(true, mode);
+  addRows(p.connect());
+  p.loginAs(kTaro);
+  auto other = p.otherConnection();
+  const QString deal3 = "SELECT AKNAME || ':' || COALESCE(KAKUDO, '-') || ':' || COALESCE(KAKUDO_OLD, '-') || ':' || "
+                        "COALESCE(LVYMD, '-') FROM M_AK WHERE AKNO = 3";
+  const QString before = other->scalar(deal3).toString();
+  p.presenter.expect("他のユーザが当画面を編集中です。");
+  {
+    LockTakenAway takenAway(*other);
+    QVERIFY(!PNX_AKListUpdate(*p.ctx, 3, field, value));
+  }
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.first().style, 48);
+  QCOMPARE(other->scalar(deal3).toString(), before);
+  QCOMPARE(lockRows(*other), QStringList{});
   QVERIFY(p.presenter.unexpected.isEmpty());
 }
 

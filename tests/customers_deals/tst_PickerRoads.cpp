@@ -10,6 +10,7 @@
 #include "calendar/CalendarScreens.h"
 #include "calendar/frmReport_M.h"
 #include "calendar/frmReport_W.h"
+#include "core/Exclusive.h"
 #include "customers_deals/CustomersDealsScreens.h"
 #include "customers_deals/frmAKEdit.h"
 #include "customers_deals/frmAKView.h"
@@ -56,6 +57,19 @@ QString customerOf(Db& db, int tnno, const QString& drymd, const QString& start)
       .toString();
 }
 
+// Taro's month view, shown, with every customer his.
+std::unique_ptr<frmReport_M> taroMonthView(TestProgram& p) {
+  addRows(p.connect());
+  p.ctx->db().execute("UPDATE M_CS SET TNNO=2");
+  p.loginAs(kTaro);
+  p.ctx->referMode = 1;
+  PNX_LoadColors(*p.ctx);
+  auto view = std::make_unique<frmReport_M>(*p.ctx);
+  view->resize(1000, 700);
+  view->show();
+  return view;
+}
+
 }  // namespace
 
 class tst_PickerRoads : public QObject {
@@ -68,6 +82,8 @@ class tst_PickerRoads : public QObject {
   void calendarRoad();
   void calendarRoadMeetsOtherLocks_data() { TestProgram::addModeRows(); }
   void calendarRoadMeetsOtherLocks();
+  void calendarLockTakenAwayWhileEditing_data() { TestProgram::addModeRows(); }
+  void calendarLockTakenAwayWhileEditing();
 };
 
 void tst_PickerRoads::initTestCase() {
@@ -190,12 +206,7 @@ void tst_PickerRoads::entryEditorButtons() {
 void tst_PickerRoads::calendarRoad_data() {
   QTest::addColumn<TestProgram::Mode>("mode");
   QTest::addColumn<bool>("weekly");
-  const QList<QPair<QByteArray, TestProgram::Mode>> modes =
-      TestProgram::serverAvailable()
-          ? QList<QPair<QByteArray, TestProgram::Mode>>{{"embedded", TestProgram::Mode::Embedded},
-                                                        {"server", TestProgram::Mode::Server}}
-          : QList<QPair<QByteArray, TestProgram::Mode>>{{"embedded", TestProgram::Mode::Embedded}};
-  for (const auto& [name, mode] : modes) {
+  for (const auto& [name, mode] : TestProgram::modes()) {
     QTest::newRow(name + ": monthly") << mode << false;
     QTest::newRow(name + ": weekly") << mode << true;
   }
@@ -252,14 +263,8 @@ void tst_PickerRoads::calendarRoad() {
 void tst_PickerRoads::calendarRoadMeetsOtherLocks() {
   QFETCH(TestProgram::Mode, mode);
   TestProgram p(true, mode);
-  addRows(p.connect());
-  p.ctx->db().execute("UPDATE M_CS SET TNNO=2");
-  p.loginAs(kTaro);
-  p.ctx->referMode = 1;
-  PNX_LoadColors(*p.ctx);
-  frmReport_M view(*p.ctx);
-  view.resize(1000, 700);
-  view.show();
+  const auto shown = taroMonthView(p);
+  frmReport_M& view = *shown;
   auto other = p.otherConnection();
   other->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (?, ?, 1)", {kHanako, kTaro});
 
@@ -288,6 +293,34 @@ void tst_PickerRoads::calendarRoadMeetsOtherLocks() {
   QCOMPARE(p.dialogs.pending(), 0);
   QCOMPARE(p.presenter.pending(), 0);
   QCOMPARE(customerOf(p.ctx->db(), kTaro, "20261221", "1600"), QString("東京精機株式会社"));
+  QVERIFY(lockRows(*other).isEmpty());
+}
+
+// The month view's lock of the staff member is held while the new entry is edited; removed
+// meanwhile in another workstation's lock list, the entry's save is refused and writes nothing.
+void tst_PickerRoads::calendarLockTakenAwayWhileEditing() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  const auto shown = taroMonthView(p);
+  frmReport_M& view = *shown;
+  auto other = p.otherConnection();
+
+  p.dialogs.expectDialog([&](QDialog& d) { choose(static_cast<frmCSView&>(d), 2); });
+  p.dialogs.expectDialog([&](QDialog& d) {
+    auto& e = static_cast<frmSchedule&>(d);
+    QCOMPARE(lockRows(*other), QStringList{QString("%1,%1,1").arg(kTaro)});
+    QCOMPARE(PNX_DeleteLock(*other, kTaro, kTaro, DispNo::Month), 1);
+    e.medStartTime->setText("16:00");
+    e.medEndTime->setText("17:00");
+    p.presenter.expect("他のユーザが当画面を編集中です。");
+    QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
+    QVERIFY(e.isVisible());
+    QTest::mouseClick(e.cmdCancel, Qt::LeftButton);
+  });
+  lineCommand(&view, view.lvwSchedule[6], 0, "mnuPUScheduleCS");
+  QCOMPARE(p.dialogs.pending(), 0);
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(other->scalar("SELECT COUNT(*) FROM T_DR WHERE TNNO=? AND DRYMD='20261221'", {kTaro}).toInt(), 0);
   QVERIFY(lockRows(*other).isEmpty());
 }
 

@@ -12,6 +12,7 @@
 #include "ScreenFixture.h"
 #include "core/Colors.h"
 #include "core/Exclusive.h"
+#include "platform/run/MessagePresenter.h"
 #include "customers_deals/DealStore.h"
 #include "customers_deals/OptionalDateEdit.h"
 #include "customers_deals/frmAKEdit.h"
@@ -126,6 +127,8 @@ class tst_frmAKEdit : public QObject {
   void blankNameIsRefusedAndTheLockReleased();
   void lockHeldElsewhereRefusesTheSave_data() { TestProgram::addModeRows(); }
   void lockHeldElsewhereRefusesTheSave();
+  void lockTakenAwayRefusesTheWrite_data();
+  void lockTakenAwayRefusesTheWrite();
   void listChangedElsewhereIsReadAgain();
   void documentChangedElsewhereIsRefused_data() { TestProgram::addModeRows(); }
   void documentChangedElsewhereIsRefused();
@@ -391,6 +394,55 @@ void tst_frmAKEdit::lockHeldElsewhereRefusesTheSave() {
   QVERIFY(!PNX_EditDeal(*p.ctx, nullptr, r));
   QCOMPARE(p.ctx->db().scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 1").toString(), "システム更新");
   QCOMPARE(lockRows(p.ctx->db()), QStringList{QString("%1,0,4").arg(kHanako)});
+}
+
+// Another workstation removes the deal lock between its taking and the write: the save or
+// delete is refused with the lock's warning, writes nothing, and the editor stays open.
+void tst_frmAKEdit::lockTakenAwayRefusesTheWrite_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<int>("akno");
+  QTest::addColumn<QString>("button");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow((name + ": add").constData()) << mode << 0 << "cmdUpdate";
+    QTest::newRow((name + ": update").constData()) << mode << 1 << "cmdUpdate";
+    QTest::newRow((name + ": delete").constData()) << mode << 1 << "cmdDelete";
+  }
+}
+
+void tst_frmAKEdit::lockTakenAwayRefusesTheWrite() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(int, akno);
+  QFETCH(QString, button);
+  TestProgram p(true, mode);
+  addRows(p.connect());
+  p.loginAs(kTaro);
+  settings(p, 1);
+  estimate(p.ctx->db(), 1, 1, 0, "100", "10");
+  auto other = p.otherConnection();
+  const auto stored = [&] {
+    return rows(*other, "SELECT AKNO, AKNAME, DEL_FLG FROM M_AK ORDER BY AKNO") +
+           rows(*other, "SELECT AKNO, AKESSEQ, URIAGE FROM T_AKES ORDER BY AKNO, AKESSEQ");
+  };
+  const QStringList before = stored();
+  p.dialogs.expectDialog([&](QDialog& dlg) {
+    auto& d = static_cast<frmAKEdit&>(dlg);
+    d.txtAKName->setText("書き換え");
+    LockTakenAway takenAway(*other);
+    if (button == "cmdDelete") p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes);
+    p.presenter.expect("他のユーザが当画面を編集中です。");
+    d.findChild<QPushButton*>(button)->click();
+    QCOMPARE(p.presenter.pending(), 0);
+    QVERIFY(d.isVisible());
+    d.reject();
+  });
+  EntryPickRequest r;
+  r.ankenNo = akno;
+  r.customerNo = 1;
+  r.customerName = "株式会社エービーシー";
+  QVERIFY(!PNX_EditDeal(*p.ctx, nullptr, r));
+  QCOMPARE(stored(), before);
+  QCOMPARE(lockRows(*other), QStringList());
+  QVERIFY(p.presenter.unexpected.isEmpty());
 }
 
 void tst_frmAKEdit::listChangedElsewhereIsReadAgain() {

@@ -6,6 +6,7 @@
 
 #include "ScreenFixture.h"
 #include "core/Colors.h"
+#include "platform/run/MessagePresenter.h"
 #include "shell/ComboFill.h"
 #include "customers_deals/CustomersDealsPickers.h"
 #include "customers_deals/frmCSEdit.h"
@@ -16,7 +17,8 @@ namespace {
 
 struct Env {
   TestProgram p;
-  explicit Env(int login = kTaro, int referMode = 1) {
+  explicit Env(int login = kTaro, int referMode = 1, TestProgram::Mode mode = TestProgram::Mode::Embedded)
+      : p(true, mode) {
     addRows(p.connect());
     p.loginAs(login);
     settings(p, referMode);
@@ -71,6 +73,8 @@ class tst_frmCSEdit : public QObject {
   void staffTheListsCannotShowIsKept();
   void postLookup();
   void lockHeldElsewhereRefusesTheSave();
+  void lockTakenAwayRefusesTheWrite_data();
+  void lockTakenAwayRefusesTheWrite();
   void escapeClosesOnlyAnUntouchedCustomer_data();
   void escapeClosesOnlyAnUntouchedCustomer();
 };
@@ -316,6 +320,46 @@ void tst_frmCSEdit::lockHeldElsewhereRefusesTheSave() {
   });
   QCOMPARE(env.column(1, "CSNAME").toString(), QString("株式会社エービーシー"));
   QCOMPARE(lockRows(*other), QStringList{QString("%1,0,3").arg(kHanako)});
+}
+
+// Another workstation removes the customer lock between its taking and the write: the write
+// is refused with the lock's warning, writes nothing, and the editor stays open.
+void tst_frmCSEdit::lockTakenAwayRefusesTheWrite_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<int>("csno");
+  QTest::addColumn<QString>("button");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow((name + ": add").constData()) << mode << 0 << "cmdUpdate";
+    QTest::newRow((name + ": update").constData()) << mode << 1 << "cmdUpdate";
+    QTest::newRow((name + ": delete").constData()) << mode << 1 << "cmdDelete";
+  }
+}
+
+void tst_frmCSEdit::lockTakenAwayRefusesTheWrite() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(int, csno);
+  QFETCH(QString, button);
+  Env env(kTaro, 1, mode);
+  auto other = env.p.otherConnection();
+  const QString before =
+      other->scalar("SELECT LIST(CSNO || ':' || CSNAME || ':' || DEL_FLG, ',') FROM (SELECT * FROM M_CS ORDER BY CSNO)")
+          .toString();
+  env.edit(csno, 1, kTaro, [&](frmCSEdit& d) {
+    type(d.txtCSName, "書き換え");
+    LockTakenAway takenAway(*other);
+    if (button == "cmdDelete") env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes);
+    env.p.presenter.expect("他のユーザが当画面を編集中です。");
+    QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.txtCSName->text(), QString("書き換え"));
+    QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+  });
+  QCOMPARE(other->scalar("SELECT LIST(CSNO || ':' || CSNAME || ':' || DEL_FLG, ',') FROM (SELECT * FROM M_CS ORDER BY CSNO)")
+               .toString(),
+           before);
+  QCOMPARE(lockRows(*other), QStringList());
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
 }
 
 void tst_frmCSEdit::escapeClosesOnlyAnUntouchedCustomer_data() {

@@ -95,7 +95,7 @@ struct Env {
   Db* db = nullptr;
   Opener opener;
 
-  explicit Env(int login = kOwner) {
+  explicit Env(int login = kOwner, TestProgram::Mode mode = TestProgram::Mode::Embedded) : p(true, mode) {
     db = &p.connect();
     addRows(*db);
     db->execute("INSERT INTO M_AK (AKNO, AKNAME, TNNO, CSNO, DEL_FLG) VALUES (1, '基幹システム更改', 2, 1, 0)");
@@ -171,6 +171,9 @@ class tst_frmSchedule : public QObject {
   void saveTakesAndReleasesTheEditLock();
   void lockHeldElsewhere_data();
   void lockHeldElsewhere();
+  void lockTakenAwayRefusesTheWrite_data();
+  void lockTakenAwayRefusesTheWrite();
+  void failedSaveEndsTheRunWithoutItsLock();
   void openedFromThePlanClosesAfterSaveAndDelete();
   void customerAndDealPickersHandBack();
   void openedByNameWithAPickedCustomer();
@@ -1086,6 +1089,62 @@ void tst_frmSchedule::lockHeldElsewhere() {
   dlg->cmdDelete->click();
   QCOMPARE(env.p.presenter.pending(), 0);
   QCOMPARE(entries(*env.db), 1);
+}
+
+// Another workstation removes the editor's lock between its taking and the write: the lock's
+// warning, nothing written, the typed values kept, no lock left.
+void tst_frmSchedule::lockTakenAwayRefusesTheWrite_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<int>("seq");
+  QTest::addColumn<QString>("button");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow((name + ": new entry").constData()) << mode << 2 << "cmdUpdate";
+    QTest::newRow((name + ": update").constData()) << mode << 1 << "cmdUpdate";
+    QTest::newRow((name + ": delete").constData()) << mode << 1 << "cmdDelete";
+  }
+}
+
+void tst_frmSchedule::lockTakenAwayRefusesTheWrite() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(int, seq);
+  QFETCH(QString, button);
+  Env env(kOwner, mode);
+  put(*env.db, {.drseq = 1, .start = "0900", .notes = "stored"});
+  auto other = env.p.otherConnection();
+  const QString day = "SELECT LIST(DRSEQ || ':' || COALESCE(DRSTARTTIME, '-') || ':' || COALESCE(NOTES, '-'), ',') "
+                      "FROM (SELECT * FROM T_DR ORDER BY TNNO, DRYMD, DRSEQ)";
+  const QString before = other->scalar(day).toString();
+  auto dlg = env.open(kOwner, kToday, seq);
+  dlg->medStartTime->setText("13:00");
+  LockTakenAway takenAway(*other);
+  if (button == "cmdDelete") env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes);
+  env.p.presenter.expect("他のユーザが当画面を編集中です。");
+  dlg->findChild<QPushButton*>(button)->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(env.p.presenter.shown.last().style, 48);
+  QCOMPARE(other->scalar(day).toString(), before);
+  QCOMPARE(locks(*other), 0);
+  QCOMPARE(env.opener.refreshCount, 0);
+  QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("13:00"));
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+}
+
+// The insert fails in the database: the unexpected error ends the run, and the editor's lock
+// is gone by the moment the run ends (a real end runs no destructor that would release it).
+void tst_frmSchedule::failedSaveEndsTheRunWithoutItsLock() {
+  Env env;
+  env.p.ctx->ini.logLevel = 4;
+  env.db->execute("ALTER TABLE T_DR ADD CONSTRAINT CK_TEST_NO_NOON CHECK (DRSTARTTIME IS DISTINCT FROM '1200')");
+  auto other = env.p.otherConnection();
+  int locksAtEnd = -1;
+  env.p.run.atEnd = [&] { locksAtEnd = locks(*other); };
+  auto dlg = env.open(kOwner, kToday, 0);
+  dlg->medStartTime->setText("12:00");
+  env.p.presenter.expect("予期しないエラーが発生しました。(frmSchedule_UpdateData)");
+  dlg->cmdUpdate->click();
+  QVERIFY(env.p.run.endedAbruptly);
+  QCOMPARE(locksAtEnd, 0);
+  QCOMPARE(entries(*other), 0);
 }
 
 void tst_frmSchedule::openedFromThePlanClosesAfterSaveAndDelete() {

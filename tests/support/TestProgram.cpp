@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "core/Exclusive.h"
 #include "core/LoginData.h"
 #include "db/DatabaseSetup.h"
 #include "platform/db/FirebirdAdmin.h"
@@ -103,8 +104,13 @@ bool TestProgram::serverAvailable() {
 
 void TestProgram::addModeRows() {
   QTest::addColumn<TestProgram::Mode>("mode");
-  QTest::newRow("embedded") << Mode::Embedded;
-  if (serverAvailable()) QTest::newRow("server") << Mode::Server;
+  for (const auto& [name, mode] : modes()) QTest::newRow(name.constData()) << mode;
+}
+
+QList<QPair<QByteArray, TestProgram::Mode>> TestProgram::modes() {
+  QList<QPair<QByteArray, Mode>> m{{"embedded", Mode::Embedded}};
+  if (serverAvailable()) m.append({"server", Mode::Server});
+  return m;
 }
 
 QString TestProgram::todaysLog() const {
@@ -152,6 +158,19 @@ void TestProgram::loginAs(int tnno) {
   if (ctx->login.tnno != tnno) qFatal("no staff member %d", tnno);
   ctx->login.searchTnno = tnno;
   ctx->login.searchBmno = ctx->login.bmno;
+}
+
+LockTakenAway::LockTakenAway(Db& other) {
+  PNX_SetExclusiveTakenHook([&other](const HeldLock& l) { PNX_DeleteLock(other, l.extnno, l.wrtnno, l.dispno); });
+}
+
+LockTakenAway::~LockTakenAway() { PNX_SetExclusiveTakenHook({}); }
+
+OtherRun::OtherRun(const TestProgram& p, int tnno) : ctx(p.dir(), presenter, run, clock, dialogs) {
+  ctx.ini.database = p.ctx->ini.database;
+  ctx.connection = p.otherConnection();
+  PNX_LoginUserData(ctx, tnno);
+  if (ctx.login.tnno != tnno) qFatal("no staff member %d", tnno);
 }
 
 QString testOutputPath(const QString& name) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -22,6 +24,8 @@ class TestProgram {
   // For data-driven tests: adds the rows "embedded" and, when a server is available,
   // "server", with a column "mode" (TestProgram::Mode).
   static void addModeRows();
+  // The same modes by row name, for tables that cross them with cases of their own.
+  static QList<QPair<QByteArray, Mode>> modes();
   ~TestProgram();
 
   QString dir() const { return m_dir.path(); }
@@ -56,6 +60,27 @@ class TestProgram {
 };
 
 Q_DECLARE_METATYPE(TestProgram::Mode)
+
+// While it lives, another user removes every lock this run takes right after it was taken (as
+// the lock list's 排他解除 on another workstation would, between the taking and the write),
+// through `other`, a connection of its own.
+struct LockTakenAway {
+  explicit LockTakenAway(Db& other);
+  ~LockTakenAway();
+  LockTakenAway(const LockTakenAway&) = delete;
+  LockTakenAway& operator=(const LockTakenAway&) = delete;
+};
+
+// Another user of the same database, as a second workstation runs it: seams, run context and
+// connection of its own, logged in as that staff member.
+struct OtherRun {
+  OtherRun(const TestProgram& p, int tnno);
+  RecordingRunControl run;
+  ScriptedPresenter presenter{&run};
+  FixedClock clock;
+  ScriptedDialogRunner dialogs;
+  RunContext ctx;
+};
 
 // Where a test leaves pictures and files for a person to look at.
 QString testOutputPath(const QString& name);

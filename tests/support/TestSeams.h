@@ -17,12 +17,16 @@ class RecordingRunControl : public RunControl {
   void endAbruptly(int status) override {
     endedAbruptly = true;
     endStatus = status;
+    if (atEnd) atEnd();
   }
   void quit(int status) override {
     quitCalled = true;
     endStatus = status;
   }
   bool ended() const { return endedAbruptly || quitCalled; }
+  // Runs when the run ends abruptly: what a test looks at in that moment, since a real end runs
+  // nothing after it (no destructor, no guard).
+  std::function<void()> atEnd;
   bool endedAbruptly = false;
   bool quitCalled = false;
   int endStatus = -1;
