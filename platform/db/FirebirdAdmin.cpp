@@ -142,6 +142,7 @@ void createDatabase(const DbConfig& config) {
     dpb->insertString(&status, isc_dpb_password, config.password.toUtf8().constData());
     dpb->insertString(&status, isc_dpb_set_db_charset, "UTF8");
     dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+    if (!config.forcedWrites) dpb->insertInt(&status, isc_dpb_force_write, 0);
     const QByteArray name = config.connectName().toUtf8();
     IAttachment* att = master->getDispatcher()->createDatabase(
         &status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));

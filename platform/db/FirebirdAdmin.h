@@ -8,7 +8,7 @@
 // Each throws DbError with Firebird's message on failure.
 namespace FirebirdAdmin {
 
-// Makes a new, empty database (UTF8, page size 16384).
+// Makes a new, empty database (UTF8, page size 16384; forced writes as config says).
 void createDatabase(const DbConfig& config);
 
 // Removes a database for good (the caller must be its only user).

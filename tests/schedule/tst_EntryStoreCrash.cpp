@@ -96,6 +96,8 @@ void tst_EntryStoreCrash::killedWhileWriting() {
   TestProgram p;
   addRows(p.connect());
   p.ctx->connection->close();
+  // Every commit on the disk before the next, as on a real database.
+  QCOMPARE(runGfix({"-write", "sync"}, p.databaseFile()), QString());
   const QString child = QCoreApplication::applicationDirPath() + QStringLiteral("/entrystore_crash_child");
   QVERIFY2(QFileInfo::exists(child), qPrintable(child));
   auto* rnd = QRandomGenerator::global();
