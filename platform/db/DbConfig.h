@@ -8,9 +8,6 @@ struct DbConfig {
   QString file;      // path of the database file (on the server's disk in server mode)
   QString user = QStringLiteral("SYSDBA");
   QString password = QStringLiteral("masterkey");
-  // Whether a database made with this configuration flushes every commit to the disk. Only
-  // scratch databases (the tests') turn it off: a crash of the machine may then lose them.
-  bool forcedWrites = true;
 
   bool embedded() const { return host.isEmpty(); }
   // The name the client library opens: "file" embedded, "host:file" through a server.

@@ -14,6 +14,10 @@
 
 namespace {
 
+// A test's database is thrown away at its end: a flush to the disk at every commit would only
+// make the suite wait (the crash test turns it back on for the file it kills over).
+constexpr auto kScratch = FirebirdAdmin::Writes::Cached;
+
 // QFile::copy flushes every copy to the disk before it returns; a test's scratch files need
 // not outlive the machine, and the flush is most of a test's set-up time on a busy disk.
 bool copyUnflushed(const QString& from, const QString& to) {
@@ -40,12 +44,11 @@ QString templateDatabase() {
     file = processFolder().filePath(QStringLiteral("template.fdb"));
     DbConfig cfg;
     cfg.file = file;
-    cfg.forcedWrites = false;
     DefaultRows::FirstAdmin admin;
     admin.userId = QString::fromLatin1(TestProgram::kAdminId);
     admin.password = QString::fromLatin1(TestProgram::kAdminPassword);
     try {
-      DatabaseSetup::initDatabase(cfg, admin);
+      DatabaseSetup::initDatabase(cfg, admin, kScratch);
     } catch (const std::exception& e) {
       qFatal("cannot make the template database: %s", e.what());
     }
@@ -72,9 +75,6 @@ TestProgram::TestProgram(bool withDatabase, Mode mode) : m_mode(mode) {
   processFolder();
   copyProgramResources(m_dir.path());
   ctx = std::make_unique<RunContext>(m_dir.path(), presenter, run, clock, dialogs);
-  // A test's database is thrown away at its end: a flush to the disk at every commit would
-  // only make the suite wait (the crash test turns it back on for the file it kills over).
-  ctx->ini.database.forcedWrites = false;
   if (mode == Mode::Embedded) {
     if (withDatabase && !copyUnflushed(templateDatabase(), databaseFile()))
       qFatal("cannot copy the template database");
@@ -91,7 +91,7 @@ TestProgram::TestProgram(bool withDatabase, Mode mode) : m_mode(mode) {
     admin.userId = QString::fromLatin1(kAdminId);
     admin.password = QString::fromLatin1(kAdminPassword);
     try {
-      DatabaseSetup::initDatabase(cfg, admin);
+      DatabaseSetup::initDatabase(cfg, admin, kScratch);
     } catch (const std::exception& e) {
       qFatal("cannot make a database on the server: %s", e.what());
     }
