@@ -6,8 +6,8 @@
 
 namespace DatabaseSetup {
 
-void initDatabase(const DbConfig& config, const DefaultRows::FirstAdmin& admin) {
-  FirebirdAdmin::createDatabase(config);
+void initDatabase(const DbConfig& config, const DefaultRows::FirstAdmin& admin, FirebirdAdmin::Writes writes) {
+  FirebirdAdmin::createDatabase(config, writes);
   try {
     Db db(config);
     db.open();

@@ -133,7 +133,7 @@ void requireNoError(const QString& output) {
 
 namespace FirebirdAdmin {
 
-void createDatabase(const DbConfig& config) {
+void createDatabase(const DbConfig& config, Writes writes) {
   guarded([&](ThrowStatusWrapper& status) {
     IMaster* master = fb_get_master_interface();
     IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
@@ -142,6 +142,7 @@ void createDatabase(const DbConfig& config) {
     dpb->insertString(&status, isc_dpb_password, config.password.toUtf8().constData());
     dpb->insertString(&status, isc_dpb_set_db_charset, "UTF8");
     dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+    if (writes == Writes::Cached) dpb->insertInt(&status, isc_dpb_force_write, 0);
     const QByteArray name = config.connectName().toUtf8();
     IAttachment* att = master->getDispatcher()->createDatabase(
         &status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));

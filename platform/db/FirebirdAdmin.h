@@ -8,8 +8,12 @@
 // Each throws DbError with Firebird's message on failure.
 namespace FirebirdAdmin {
 
+// Whether each commit of a database waits for the disk. Only scratch databases (the tests')
+// are Cached: a crash of the machine may lose them.
+enum class Writes { Forced, Cached };
+
 // Makes a new, empty database (UTF8, page size 16384).
-void createDatabase(const DbConfig& config);
+void createDatabase(const DbConfig& config, Writes writes = Writes::Forced);
 
 // Removes a database for good (the caller must be its only user).
 void dropDatabase(const DbConfig& config);

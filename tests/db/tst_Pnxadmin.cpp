@@ -53,6 +53,8 @@ void tst_Pnxadmin::initDbMakesADatabaseTheProgramStartsOn() {
     Db& db = p.connect();
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM M_TN WHERE USERID='BOSS' AND ADMIN_FLG=1").toInt(), 1);
     QVERIFY(!db.scalar("SELECT PASSWD FROM M_TN WHERE USERID='BOSS'").toString().contains("Secret1"));
+    // A real database keeps every commit on the disk (only the tests' scratch ones do not).
+    QCOMPARE(db.scalar("SELECT MON$FORCED_WRITES FROM MON$DATABASE").toInt(), 1);
     db.close();
   }
   QVERIFY(QFile::copy(bin("pnx"), p.path("pnx")));

@@ -16,6 +16,8 @@ class tst_Schema : public QObject {
   void failedInitLeavesNoDatabase();
   void stepsCountUpToTheVersion();
   void upgradedFirstShapeEqualsANewDatabase();
+  void forcedWritesAsConfigured_data();
+  void forcedWritesAsConfigured();
 };
 
 void tst_Schema::newDatabaseHoldsTheDefaultRows() {
@@ -80,6 +82,29 @@ void tst_Schema::upgradedFirstShapeEqualsANewDatabase() {
   QCOMPARE(Schema::upgrade(db), Schema::kVersion - 1);
   QCOMPARE(Schema::version(db), Schema::kVersion);
   QCOMPARE(Schema::shape(db), want);
+}
+
+void tst_Schema::forcedWritesAsConfigured_data() {
+  QTest::addColumn<bool>("scratch");
+  QTest::addColumn<int>("forced");
+  QTest::newRow("a real database") << false << 1;
+  QTest::newRow("a scratch database") << true << 0;
+}
+
+// A new database flushes each commit to the disk unless its maker says it is scratch.
+void tst_Schema::forcedWritesAsConfigured() {
+  QFETCH(bool, scratch);
+  QFETCH(int, forced);
+  TestProgram p(false);
+  DbConfig cfg;
+  cfg.file = p.databaseFile();
+  if (scratch)
+    FirebirdAdmin::createDatabase(cfg, FirebirdAdmin::Writes::Cached);
+  else
+    FirebirdAdmin::createDatabase(cfg);
+  Db db(cfg);
+  db.open();
+  QCOMPARE(db.scalar("SELECT MON$FORCED_WRITES FROM MON$DATABASE").toInt(), forced);
 }
 
 QTEST_MAIN(tst_Schema)

@@ -55,15 +55,18 @@ QString checkEntries(Db& db) {
 
 QString runGfix(const QStringList& args, const QString& file) {
   // gfix runs with this process's FIREBIRD and FIREBIRD_LOCK, as the child did. It refuses to
-  // validate while the engine of another process still has the file open: wait for that.
-  for (int attempt = 0;; ++attempt) {
+  // validate while the engine of another process still has the file open: wait for that
+  // (generously, for a busy machine), asking again after a short pause.
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
     QProcess gfix;
     gfix.setProcessChannelMode(QProcess::MergedChannels);
     gfix.start(QStringLiteral("gfix"), args + QStringList{"-user", "SYSDBA", "-password", "masterkey", file});
     if (!gfix.waitForFinished(60000)) return QStringLiteral("!gfix did not finish");
     const QString out = QString::fromLocal8Bit(gfix.readAll()).trimmed();
-    if (out.contains(QLatin1String("secondary server attachments")) && attempt < 20) {
-      QThread::msleep(250);
+    if (out.contains(QLatin1String("secondary server attachments")) && waited.elapsed() < 30000) {
+      QThread::msleep(20);
       continue;
     }
     if (gfix.exitStatus() != QProcess::NormalExit) return QStringLiteral("!gfix crashed");
@@ -96,6 +99,8 @@ void tst_EntryStoreCrash::killedWhileWriting() {
   TestProgram p;
   addRows(p.connect());
   p.ctx->connection->close();
+  // Every commit on the disk before the next, as on a real database.
+  QCOMPARE(runGfix({"-write", "sync"}, p.databaseFile()), QString());
   const QString child = QCoreApplication::applicationDirPath() + QStringLiteral("/entrystore_crash_child");
   QVERIFY2(QFileInfo::exists(child), qPrintable(child));
   auto* rnd = QRandomGenerator::global();

@@ -11,8 +11,20 @@
 #include "platform/db/FirebirdAdmin.h"
 #include "platform/db/FirebirdEnv.h"
 #include <QFileInfo>
+#include <filesystem>
 
 namespace {
+
+// A test's database is thrown away at its end: a flush to the disk at every commit would only
+// make the suite wait (the crash test turns it back on for the file it kills over).
+constexpr auto kScratch = FirebirdAdmin::Writes::Cached;
+
+// QFile::copy flushes every copy to the disk before it returns; a test's scratch files need
+// not outlive the machine, and the flush is most of a test's set-up time on a busy disk.
+bool copyUnflushed(const QString& from, const QString& to) {
+  std::error_code error;
+  return std::filesystem::copy_file(from.toStdString(), to.toStdString(), error);
+}
 
 // One Firebird configuration and lock folder for the whole test program: the client library
 // reads them once per process.
@@ -37,7 +49,7 @@ QString templateDatabase() {
     admin.userId = QString::fromLatin1(TestProgram::kAdminId);
     admin.password = QString::fromLatin1(TestProgram::kAdminPassword);
     try {
-      DatabaseSetup::initDatabase(cfg, admin);
+      DatabaseSetup::initDatabase(cfg, admin, kScratch);
     } catch (const std::exception& e) {
       qFatal("cannot make the template database: %s", e.what());
     }
@@ -56,7 +68,7 @@ static void copyProgramResources(const QString& to) {
     if (!src.exists()) continue;
     QDir().mkpath(QDir(to).filePath(sub));
     for (const QString& f : src.entryList(QDir::Files))
-      QFile::copy(src.filePath(f), QDir(to).filePath(sub + u'/' + f));
+      copyUnflushed(src.filePath(f), QDir(to).filePath(sub + u'/' + f));
   }
 }
 
@@ -65,7 +77,8 @@ TestProgram::TestProgram(bool withDatabase, Mode mode) : m_mode(mode) {
   copyProgramResources(m_dir.path());
   ctx = std::make_unique<RunContext>(m_dir.path(), presenter, run, clock, dialogs);
   if (mode == Mode::Embedded) {
-    if (withDatabase) QFile::copy(templateDatabase(), databaseFile());
+    if (withDatabase && !copyUnflushed(templateDatabase(), databaseFile()))
+      qFatal("cannot copy the template database");
     return;
   }
   if (!serverAvailable()) qFatal("no Firebird server is configured (PNX_TEST_SERVER)");
@@ -79,7 +92,7 @@ TestProgram::TestProgram(bool withDatabase, Mode mode) : m_mode(mode) {
     admin.userId = QString::fromLatin1(kAdminId);
     admin.password = QString::fromLatin1(kAdminPassword);
     try {
-      DatabaseSetup::initDatabase(cfg, admin);
+      DatabaseSetup::initDatabase(cfg, admin, kScratch);
     } catch (const std::exception& e) {
       qFatal("cannot make a database on the server: %s", e.what());
     }
