@@ -30,8 +30,9 @@ void addProgressRows(Bench& b, std::vector<Op>& ops) {
           }
           const ProgressSelection sel{bmno, tnno, kToday};
           ProgressCalc calc(db, 4);
-          for (const ProgressCalc::Statement& st :
-               {calc.targetsStatement(sel), calc.actualsStatement(sel), calc.dealsStatement(sel)}) {
+          // Every read of the screen: the charts' two as well, which the figures cannot do without.
+          for (const ProgressCalc::Statement& st : {calc.chartMonthsStatement(sel), calc.actualsStatement(sel),
+                                                    calc.dealsStatement(sel), calc.chartDealsStatement(sel)}) {
             QSqlQuery q = db.execExact(st.sql, st.params);
             const int columns = q.record().count();
             while (q.next()) {

@@ -33,6 +33,7 @@
 #include "progress/ProgressStore.h"
 #include "progress/frmAKProgress.h"
 #include "progress/frmTarget.h"
+#include "schedule/ReadTransaction.h"
 
 namespace {
 
@@ -430,6 +431,8 @@ void frmAZProgress::fitGridHeight() {
 bool frmAZProgress::frmAZProgress_GetTotal() {
   try {
     // One snapshot per refresh: the totals now, the rows for the month data after the build.
+    // Its reads commit once: a commit of each would wait for the disk every time.
+    ReadTransaction reads(m_ctx.db());
     m_snapshot = ProgressCalc(m_ctx.db(), m_ctx.login.accountMonth).snapshot(selection());
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmAZProgress_GetTotal"), e);
@@ -496,7 +499,8 @@ void frmAZProgress::cmbBumon_Click() {
 }
 
 void frmAZProgress::selectionChanged() {
-  if (!m_loaded) return;
+  // A month step refreshes at once: emptying everything first would only be drawn over.
+  if (!m_loaded || m_stepping) return;
   frmAZProgress_ClearData();
   setResultVisible(false);
 }
@@ -508,7 +512,9 @@ void frmAZProgress::moveMonth(QPushButton* own, QPushButton* other, int months) 
     HourGlass hourGlass;
     other->setFocus();
     own->setEnabled(false);
+    m_stepping = true;
     dtpYMD->setDate(dtpYMD->date().addMonths(months));
+    m_stepping = false;
     if (m_loaded) frmAZProgress_DispData();
   }
   own->setEnabled(true);
