@@ -31,8 +31,8 @@ void addProgressRows(Bench& b, std::vector<Op>& ops) {
           const ProgressSelection sel{bmno, tnno, kToday};
           ProgressCalc calc(db, 4);
           // Every read of the screen: the charts' two as well, which the figures cannot do without.
-          for (const ProgressCalc::Statement& st : {calc.chartMonthsStatement(sel), calc.actualsStatement(sel),
-                                                    calc.dealsStatement(sel), calc.chartDealsStatement(sel)}) {
+          for (const ProgressCalc::Statement& st :
+               {calc.chartMonthsStatement(sel), calc.actualsStatement(sel), calc.dealsOfChartMonthsStatement(sel)}) {
             QSqlQuery q = db.execExact(st.sql, st.params);
             const int columns = q.record().count();
             while (q.next()) {

@@ -308,11 +308,11 @@ ProgressSnapshot ProgressCalc::snapshot(const ProgressSelection& sel) {
   s.selection = sel;
   // The chart's monthly rows span the fiscal year, so they carry this month's and this fiscal
   // year's targets as well: one read of T_PROGRESS serves both.
-  const ChartMonths months = readChartMonths(sel);
+  ChartMonths months = readChartMonths(sel);
   const QList<DatedSum> actuals = readActuals(sel);
   s.totals = makeTotals(sel, targetsOf(sel, months), actuals);
   s.checkpoints = PNX_AZProgress_SetFriday(sel.month);
-  s.rows = makeRows(s.checkpoints, s.totals, actuals, readDeals(sel));
+  s.rows = makeRows(s.checkpoints, s.totals, actuals, readDealsOfChartMonths(sel, months));
   makeCharts(sel, months, s.monthChart, s.sumChart);
   return s;
 }
@@ -452,22 +452,78 @@ ProgressCalc::Targets ProgressCalc::targetsOf(const ProgressSelection& sel, cons
   return t;
 }
 
-void ProgressCalc::charts(const ProgressSelection& sel, ProgressChart& month, ProgressChart& sum) {
-  makeCharts(sel, readChartMonths(sel), month, sum);
+// A month's estimate sum in whole thousand yen, the rest dropped.
+static qint64 wholeThousands(qint64 amount) {
+  return PNX_ToThousand(PNX_CurrencyText(amount), false).toLongLong() * kCurrencyScale;
 }
 
-void ProgressCalc::makeCharts(const ProgressSelection& sel, ChartMonths byMonth, ProgressChart& month,
-                              ProgressChart& sum) {
-  {
-    const Statement st = chartDealsStatement(sel);
-    QSqlQuery q = m_db.execExact(st.sql, st.params);
-    while (q.next()) {
-      MonthSums& m = byMonth[q.value(0).toString()];
-      // A month's estimate sum in whole thousand yen, the rest dropped.
-      m.du = PNX_ToThousand(PNX_CurrencyText(amountOf(q.value(1)).value_or(0)), false).toLongLong() * kCurrencyScale;
-      m.da = PNX_ToThousand(PNX_CurrencyText(amountOf(q.value(2)).value_or(0)), false).toLongLong() * kCurrencyScale;
+void ProgressCalc::charts(const ProgressSelection& sel, ProgressChart& month, ProgressChart& sum) {
+  ChartMonths byMonth = readChartMonths(sel);
+  const Statement st = chartDealsStatement(sel);
+  QSqlQuery q = m_db.execExact(st.sql, st.params);
+  while (q.next()) {
+    MonthSums& m = byMonth[q.value(0).toString()];
+    m.du = wholeThousands(amountOf(q.value(1)).value_or(0));
+    m.da = wholeThousands(amountOf(q.value(2)).value_or(0));
+  }
+  makeCharts(sel, byMonth, month, sum);
+}
+
+ProgressCalc::Statement ProgressCalc::dealsOfChartMonthsStatement(const ProgressSelection& sel) const {
+  QString from, to;
+  chartRange(sel.month, from, to, false);
+  const StaffSet staff = PNX_ProgressStaffSet(sel.bmno, sel.tnno);
+  Statement s;
+  // The month's deals and the chart's in one read: the shown month's by date key as the month's
+  // read keys them, the other months' by month; by likelihood group, and whether their staff
+  // member has the month's row the charts count a deal under. The shown month lies inside the
+  // chart months.
+  s.sql = QStringLiteral(
+              "SELECT IIF(LEFT(D.DAYKEY, 6) = ?, D.DAYKEY, LEFT(D.DAYKEY, 6)), D.GRP, D.CHARTED,"
+              " CAST(SUM(D.URIAGE) AS VARCHAR(40)) U, CAST(SUM(D.ARARI) AS VARCHAR(40)) A FROM ("
+              "SELECT IIF(AK.DLYMD IS NULL OR AK.DLYMD = '0', AK.URYM || '99', AK.DLYMD) DAYKEY,"
+              " CASE WHEN AK.KAKUDO = 5 THEN 0 WHEN AK.KAKUDO = 255 THEN 2 ELSE 1 END GRP,"
+              " IIF(EXISTS(SELECT 1 FROM T_PROGRESS PG WHERE PG.TNNO = AK.TNNO AND PG.YM ="
+              " IIF(AK.DLYMD IS NULL OR AK.DLYMD = '0', AK.URYM, LEFT(AK.DLYMD, 6))), 1, 0) CHARTED,"
+              " AKES.URIAGE, AKES.ARARI"
+              " FROM M_AK AK INNER JOIN (%1) BMTN ON AK.TNNO = BMTN.TNNO"
+              " INNER JOIN T_AKES AKES ON AKES.AKNO = AK.AKNO AND AKES.AKESSEQ = AK.AKESSEQ"
+              " WHERE AK.DEL_FLG = 0 AND AK.KAKUDO IN (1, 2, 3, 4, 5, 255)"
+              " AND (AK.DLYMD BETWEEN ? AND ? OR (AK.URYM BETWEEN ? AND ? AND (AK.DLYMD IS NULL OR AK.DLYMD = '0')))"
+              ") D GROUP BY 1, D.GRP, D.CHARTED")
+              .arg(staff.sql);
+  s.params << sel.month.toString(QStringLiteral("yyyyMM")) << staff.params << from + QStringLiteral("00")
+           << to + QStringLiteral("99") << from << to;
+  return s;
+}
+
+QList<ProgressCalc::DatedSum> ProgressCalc::readDealsOfChartMonths(const ProgressSelection& sel, ChartMonths& months) {
+  const Statement s = dealsOfChartMonthsStatement(sel);
+  QSqlQuery q = m_db.execExact(s.sql, s.params);
+  QList<DatedSum> monthDeals;
+  QHash<QString, std::pair<qint64, qint64>> charted;
+  const QString ym = sel.month.toString(QStringLiteral("yyyyMM"));
+  while (q.next()) {
+    const DatedSum d{q.value(0).toString().trimmed(), q.value(1).toInt(), amountOf(q.value(3)).value_or(0),
+                     amountOf(q.value(4)).value_or(0)};
+    if (d.key.startsWith(ym)) monthDeals << d;
+    // The charts count the likelihoods D to G (groups 確定 and 見込) under a month row.
+    if (q.value(2).toInt() == 1 && d.group != kDealLost) {
+      auto& sums = charted[d.key.left(6)];
+      sums.first += d.u;
+      sums.second += d.a;
     }
   }
+  for (auto it = charted.cbegin(); it != charted.cend(); ++it) {
+    MonthSums& m = months[it.key()];
+    m.du = wholeThousands(it->first);
+    m.da = wholeThousands(it->second);
+  }
+  return monthDeals;
+}
+
+void ProgressCalc::makeCharts(const ProgressSelection& sel, const ChartMonths& byMonth, ProgressChart& month,
+                              ProgressChart& sum) {
   const auto value = [&](const QDate& d, int series) -> qint64 {
     const MonthSums m = byMonth.value(d.toString(QStringLiteral("yyyyMM")));
     switch (series) {

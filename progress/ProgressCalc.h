@@ -125,8 +125,9 @@ class ProgressCalc {
  public:
   ProgressCalc(Db& db, int accountMonth);
 
-  // Everything the screen shows in four reads: the monthly rows of the chart range (targets
-  // and chart lines), the dated actuals, the month's deals and the deals of the chart months.
+  // Everything the screen shows in three reads: the monthly rows of the chart range (targets
+  // and chart lines), the dated actuals, and the deals of the chart months (the shown month's
+  // among them).
   ProgressSnapshot snapshot(const ProgressSelection& sel);
   ProgressTotals totals(const ProgressSelection& sel);
   // The rows of the checkpoints, with the totals (as shown; an empty one counts 0) as divisors.
@@ -147,6 +148,8 @@ class ProgressCalc {
   Statement dealsStatement(const ProgressSelection& sel) const;
   Statement chartMonthsStatement(const ProgressSelection& sel) const;
   Statement chartDealsStatement(const ProgressSelection& sel) const;
+  // The month's deals and the chart's in one read, as the screen reads them.
+  Statement dealsOfChartMonthsStatement(const ProgressSelection& sel) const;
 
  private:
   // The months the two charts read: from the earlier of (window start, fiscal start), a year
@@ -169,7 +172,9 @@ class ProgressCalc {
   using ChartMonths = QHash<QString, MonthSums>;
   ChartMonths readChartMonths(const ProgressSelection& sel);
   Targets targetsOf(const ProgressSelection& sel, const ChartMonths& months) const;
-  void makeCharts(const ProgressSelection& sel, ChartMonths months, ProgressChart& month, ProgressChart& sum);
+  void makeCharts(const ProgressSelection& sel, const ChartMonths& months, ProgressChart& month, ProgressChart& sum);
+  // The shown month's deals (as readDeals gives them), and the chart's deal sums put into `months`.
+  QList<DatedSum> readDealsOfChartMonths(const ProgressSelection& sel, ChartMonths& months);
   QList<DatedSum> readActuals(const ProgressSelection& sel);
   QList<DatedSum> readDeals(const ProgressSelection& sel);
   ProgressTotals makeTotals(const ProgressSelection& sel, const Targets& t, const QList<DatedSum>& actuals) const;

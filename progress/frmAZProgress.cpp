@@ -245,6 +245,8 @@ frmAZProgress::frmAZProgress(RunContext& ctx, QWidget* parent) : QWidget(parent)
   // Loading: the remembered selection is filled in without any clearing, then one refresh.
   HourGlass hourGlass;
   PNX_WriteLog(m_ctx, kScreenName + QStringLiteral(" LOAD"));
+  // The lists and the first refresh commit once.
+  ReadTransaction reads(m_ctx.db());
   dtpYMD->setDate(m_ctx.clock.now().date());
   PNX_ComboSet_Bumon(m_ctx, cmbBumon, false);
   PNX_Combo_ChangeHeight(this);
