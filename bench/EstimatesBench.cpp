@@ -86,11 +86,12 @@ void addEstimateRows(Bench& b, std::vector<Op>& ops) {
                                   .arg(QLatin1String(c)),
                           {doc->csno});
         if (units)
-          rows += readAll(db, QStringLiteral("SELECT COUNT(UNIT), UNIT FROM T_AKESBR WHERE UNIT <> '' GROUP BY UNIT"));
+          rows += readAll(db, QStringLiteral("SELECT SUU, UNIT FROM T_AKESBR_UNIT WHERE SUU > 0 AND UNIT <> ''"
+                                             " ORDER BY 1 DESC, 2"));
         return rows;
       });
     };
-    Op first{QStringLiteral("estimate sheet: first opening in a run"), QStringLiteral("read")};
+    Op first{QStringLiteral("estimate sheet: first opening in a run"), QStringLiteral("read"), 100};
     first.before = [&ctx] { PNX_ForgetEstimateUnits(ctx); };
     first.screen = openSheet;
     first.after = [sheet] { closeAndDelete(*sheet); };
