@@ -16,6 +16,7 @@
 #include "estimates/EstimatesScreens.h"
 #include "csv_exchange/CsvScreens.h"
 #include "masters/MasterScreens.h"
+#include "platform/db/FirebirdIcu.h"
 #include "platform/run/Automation.h"
 #include "platform/run/Clock.h"
 #include "platform/run/InstanceGuard.h"
@@ -63,6 +64,8 @@ void endTheRunOnSignals(RunContext& ctx) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any library looks for ICU: the engine's search then takes no time (FirebirdIcu.h).
+  answerIcuGuessesAtOnce();
   QApplication app(argc, argv);
   QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 9));

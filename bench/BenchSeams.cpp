@@ -8,6 +8,7 @@
 
 int BenchPresenter::show(const QString& text, int style, const QString& title) {
   ++shown;
+  last = text;
   if ((style & 0x70) == MsgStyle::Critical) {
     errors << title + QStringLiteral(": ") + text;
     std::fprintf(stderr, "pnx_bench: message [%s] %s\n", qPrintable(title), qPrintable(text));

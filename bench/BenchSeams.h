@@ -19,6 +19,7 @@ class BenchPresenter : public MessagePresenter {
   // Messages with the critical icon (the unexpected-error message among them).
   QStringList errors;
   int shown = 0;
+  QString last;  // the text of the last message, for a run that ends without its result
 };
 
 class BenchRunControl : public RunControl {

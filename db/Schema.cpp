@@ -377,6 +377,26 @@ QList<UpgradeStep> upgradeSteps() {
        {QStringLiteral("CREATE DESCENDING INDEX IX_M_AK_AKNO_DESC ON M_AK (AKNO)"),
         QStringLiteral("CREATE DESCENDING INDEX IX_T_AKES_D_AKESNO_DESC ON T_AKES_D (AKESNO)")},
        {}},
+      // The estimate sheet's unit list, most used first, counted as lines are written: grouping
+      // the units of every stored line took seconds on a large database. The trigger keeps the
+      // count in the writing transaction, whoever writes; a save that meets another user's
+      // count of the same unit starts over as on any other clash.
+      {7,
+       {QStringLiteral("CREATE TABLE T_AKESBR_UNIT (UNIT VARCHAR(50) NOT NULL, SUU INTEGER NOT NULL,"
+                       " CONSTRAINT PK_T_AKESBR_UNIT PRIMARY KEY (UNIT))"),
+        QStringLiteral("INSERT INTO T_AKESBR_UNIT (UNIT, SUU)"
+                       " SELECT UNIT, COUNT(*) FROM T_AKESBR WHERE UNIT <> '' GROUP BY UNIT"),
+        QStringLiteral("CREATE TRIGGER T_AKESBR_UNIT_COUNT FOR T_AKESBR AFTER INSERT OR UPDATE OR DELETE AS\n"
+                       "BEGIN\n"
+                       "  IF (NOT INSERTING AND OLD.UNIT <> '') THEN\n"
+                       "    UPDATE T_AKESBR_UNIT SET SUU = SUU - 1 WHERE UNIT = OLD.UNIT;\n"
+                       "  IF (NOT DELETING AND NEW.UNIT <> '') THEN\n"
+                       "  BEGIN\n"
+                       "    UPDATE T_AKESBR_UNIT SET SUU = SUU + 1 WHERE UNIT = NEW.UNIT;\n"
+                       "    IF (ROW_COUNT = 0) THEN INSERT INTO T_AKESBR_UNIT (UNIT, SUU) VALUES (NEW.UNIT, 1);\n"
+                       "  END\n"
+                       "END")},
+       {}},
   };
 }
 

@@ -54,8 +54,9 @@ QString PNX_ESIniDefault(RunContext& ctx, EstimateHistory which) {
 
 QStringList PNX_ESUnitList(RunContext& ctx) {
   if (!ctx.estimateUnits) {
-    QSqlQuery q = ctx.db().exec(QStringLiteral("SELECT COUNT(UNIT) AS SUU, UNIT FROM T_AKESBR WHERE UNIT <> ''"
-                                               " GROUP BY UNIT ORDER BY 1 DESC, 2"));
+    // The counts are kept as lines are written; a unit no line uses any more keeps a 0 row.
+    QSqlQuery q = ctx.db().exec(
+        QStringLiteral("SELECT SUU, UNIT FROM T_AKESBR_UNIT WHERE SUU > 0 AND UNIT <> '' ORDER BY 1 DESC, 2"));
     QStringList units;
     while (q.next()) units << q.value(1).toString();
     ctx.estimateUnits = units;

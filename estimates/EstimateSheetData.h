@@ -20,9 +20,9 @@ QStringList PNX_ESHistory(RunContext& ctx, EstimateHistory which, int csno, cons
 // the contact and when the key is missing.
 QString PNX_ESIniDefault(RunContext& ctx, EstimateHistory which);
 
-// The units typed on all estimates, most used first (equal counts by unit). The grouping runs
-// over every line stored, so the list is read once a run and kept in the run context;
-// PNX_ForgetEstimateUnits drops it after a save that stored lines.
+// The units typed on all estimates, most used first (equal counts by unit), from the counts
+// the database keeps as lines are written (T_AKESBR_UNIT). The list is read once a run and kept
+// in the run context; PNX_ForgetEstimateUnits drops it after a save that stored lines.
 QStringList PNX_ESUnitList(RunContext& ctx);
 void PNX_ForgetEstimateUnits(RunContext& ctx);
 // The unit list as the unit column takes it: an empty entry first, then the units.

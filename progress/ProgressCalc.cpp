@@ -306,12 +306,14 @@ QList<ProgressRow> ProgressCalc::makeRows(const QList<QDate>& checkpoints,
 ProgressSnapshot ProgressCalc::snapshot(const ProgressSelection& sel) {
   ProgressSnapshot s;
   s.selection = sel;
-  const Targets t = readTargets(sel);
+  // The chart's monthly rows span the fiscal year, so they carry this month's and this fiscal
+  // year's targets as well: one read of T_PROGRESS serves both.
+  ChartMonths months = readChartMonths(sel);
   const QList<DatedSum> actuals = readActuals(sel);
-  s.totals = makeTotals(sel, t, actuals);
+  s.totals = makeTotals(sel, targetsOf(sel, months), actuals);
   s.checkpoints = PNX_AZProgress_SetFriday(sel.month);
-  s.rows = makeRows(s.checkpoints, s.totals, actuals, readDeals(sel));
-  charts(sel, s.monthChart, s.sumChart);
+  s.rows = makeRows(s.checkpoints, s.totals, actuals, readDealsOfChartMonths(sel, months));
+  makeCharts(sel, months, s.monthChart, s.sumChart);
   return s;
 }
 
@@ -363,12 +365,12 @@ ProgressChart PNX_ProgressEmptySumChart(const QDate& firstCheckpoint, bool sales
   return emptyChart(QDate(firstCheckpoint.year(), 1, 1), 12, sales, true);
 }
 
-void ProgressCalc::chartRange(const QDate& month, QString& fromYM, QString& toYM) const {
+void ProgressCalc::chartRange(const QDate& month, QString& fromYM, QString& toYM, bool lastYearToo) const {
   QString fyFrom, fyTo;
   fiscalYear(month, fyFrom, fyTo);
   const QDate first(month.year(), month.month(), 1);
   const QDate fiscalFirst = QDate::fromString(fyFrom + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
-  const QDate from = qMin(first.addMonths(-6), fiscalFirst).addMonths(-12);
+  const QDate from = qMin(first.addMonths(-6), fiscalFirst).addMonths(lastYearToo ? -12 : 0);
   const QDate to = qMax(first.addMonths(2), fiscalFirst.addMonths(11));
   fromYM = from.toString(QStringLiteral("yyyyMM"));
   toYM = to.toString(QStringLiteral("yyyyMM"));
@@ -376,7 +378,7 @@ void ProgressCalc::chartRange(const QDate& month, QString& fromYM, QString& toYM
 
 ProgressCalc::Statement ProgressCalc::chartMonthsStatement(const ProgressSelection& sel) const {
   QString from, to;
-  chartRange(sel.month, from, to);
+  chartRange(sel.month, from, to, true);
   const StaffSet staff = PNX_ProgressStaffSet(sel.bmno, sel.tnno);
   Statement s;
   s.sql = QStringLiteral(
@@ -390,8 +392,9 @@ ProgressCalc::Statement ProgressCalc::chartMonthsStatement(const ProgressSelecti
 }
 
 ProgressCalc::Statement ProgressCalc::chartDealsStatement(const ProgressSelection& sel) const {
+  // The 前期 line takes last year's actuals only: the deals of the shown months suffice.
   QString from, to;
-  chartRange(sel.month, from, to);
+  chartRange(sel.month, from, to, false);
   const StaffSet staff = PNX_ProgressStaffSet(sel.bmno, sel.tnno);
   Statement s;
   // A deal of likelihood D to G counts in its delivery month, or without a delivery date in its
@@ -414,38 +417,119 @@ ProgressCalc::Statement ProgressCalc::chartDealsStatement(const ProgressSelectio
   return s;
 }
 
-void ProgressCalc::charts(const ProgressSelection& sel, ProgressChart& month, ProgressChart& sum) {
-  struct MonthSums {
-    qint64 ju = 0, ja = 0, mu = 0, ma = 0, du = 0, da = 0;
+ProgressCalc::ChartMonths ProgressCalc::readChartMonths(const ProgressSelection& sel) {
+  ChartMonths byMonth;
+  const Statement st = chartMonthsStatement(sel);
+  QSqlQuery q = m_db.execExact(st.sql, st.params);
+  while (q.next()) {
+    MonthSums& m = byMonth[q.value(0).toString()];
+    m.ju = amountOf(q.value(1)).value_or(0);
+    m.ja = amountOf(q.value(2)).value_or(0);
+    m.mu = amountOf(q.value(3));
+    m.ma = amountOf(q.value(4));
+  }
+  return byMonth;
+}
+
+ProgressCalc::Targets ProgressCalc::targetsOf(const ProgressSelection& sel, const ChartMonths& months) const {
+  QString from, to;
+  fiscalYear(sel.month, from, to);
+  const QString ym = sel.month.toString(QStringLiteral("yyyyMM"));
+  // As SUM does: the months without a target are left out, none at all gives none.
+  const auto add = [](std::optional<qint64>& sum, const std::optional<qint64>& v) {
+    if (v) sum = sum.value_or(0) + *v;
   };
-  QHash<QString, MonthSums> byMonth;
-  {
-    const Statement st = chartMonthsStatement(sel);
-    QSqlQuery q = m_db.execExact(st.sql, st.params);
-    while (q.next()) {
-      MonthSums& m = byMonth[q.value(0).toString()];
-      m.ju = amountOf(q.value(1)).value_or(0);
-      m.ja = amountOf(q.value(2)).value_or(0);
-      m.mu = amountOf(q.value(3)).value_or(0);
-      m.ma = amountOf(q.value(4)).value_or(0);
+  Targets t;
+  for (auto it = months.cbegin(); it != months.cend(); ++it) {
+    if (it.key() < from || it.key() > to) continue;
+    add(t.yearU, it->mu);
+    add(t.yearA, it->ma);
+    if (it.key() == ym) {
+      t.monthU = it->mu;
+      t.monthA = it->ma;
     }
   }
-  {
-    const Statement st = chartDealsStatement(sel);
-    QSqlQuery q = m_db.execExact(st.sql, st.params);
-    while (q.next()) {
-      MonthSums& m = byMonth[q.value(0).toString()];
-      // A month's estimate sum in whole thousand yen, the rest dropped.
-      m.du = PNX_ToThousand(PNX_CurrencyText(amountOf(q.value(1)).value_or(0)), false).toLongLong() * kCurrencyScale;
-      m.da = PNX_ToThousand(PNX_CurrencyText(amountOf(q.value(2)).value_or(0)), false).toLongLong() * kCurrencyScale;
+  return t;
+}
+
+// A month's estimate sum in whole thousand yen, the rest dropped.
+static qint64 wholeThousands(qint64 amount) {
+  return PNX_ToThousand(PNX_CurrencyText(amount), false).toLongLong() * kCurrencyScale;
+}
+
+void ProgressCalc::charts(const ProgressSelection& sel, ProgressChart& month, ProgressChart& sum) {
+  ChartMonths byMonth = readChartMonths(sel);
+  const Statement st = chartDealsStatement(sel);
+  QSqlQuery q = m_db.execExact(st.sql, st.params);
+  while (q.next()) {
+    MonthSums& m = byMonth[q.value(0).toString()];
+    m.du = wholeThousands(amountOf(q.value(1)).value_or(0));
+    m.da = wholeThousands(amountOf(q.value(2)).value_or(0));
+  }
+  makeCharts(sel, byMonth, month, sum);
+}
+
+ProgressCalc::Statement ProgressCalc::dealsOfChartMonthsStatement(const ProgressSelection& sel) const {
+  QString from, to;
+  chartRange(sel.month, from, to, false);
+  const StaffSet staff = PNX_ProgressStaffSet(sel.bmno, sel.tnno);
+  Statement s;
+  // The month's deals and the chart's in one read: the shown month's by date key as the month's
+  // read keys them, the other months' by month; by likelihood group, and whether their staff
+  // member has the month's row the charts count a deal under. The shown month lies inside the
+  // chart months.
+  s.sql = QStringLiteral(
+              "SELECT IIF(LEFT(D.DAYKEY, 6) = ?, D.DAYKEY, LEFT(D.DAYKEY, 6)), D.GRP, D.CHARTED,"
+              " CAST(SUM(D.URIAGE) AS VARCHAR(40)) U, CAST(SUM(D.ARARI) AS VARCHAR(40)) A FROM ("
+              "SELECT IIF(AK.DLYMD IS NULL OR AK.DLYMD = '0', AK.URYM || '99', AK.DLYMD) DAYKEY,"
+              " CASE WHEN AK.KAKUDO = 5 THEN 0 WHEN AK.KAKUDO = 255 THEN 2 ELSE 1 END GRP,"
+              " IIF(EXISTS(SELECT 1 FROM T_PROGRESS PG WHERE PG.TNNO = AK.TNNO AND PG.YM ="
+              " IIF(AK.DLYMD IS NULL OR AK.DLYMD = '0', AK.URYM, LEFT(AK.DLYMD, 6))), 1, 0) CHARTED,"
+              " AKES.URIAGE, AKES.ARARI"
+              " FROM M_AK AK INNER JOIN (%1) BMTN ON AK.TNNO = BMTN.TNNO"
+              " INNER JOIN T_AKES AKES ON AKES.AKNO = AK.AKNO AND AKES.AKESSEQ = AK.AKESSEQ"
+              " WHERE AK.DEL_FLG = 0 AND AK.KAKUDO IN (1, 2, 3, 4, 5, 255)"
+              " AND (AK.DLYMD BETWEEN ? AND ? OR (AK.URYM BETWEEN ? AND ? AND (AK.DLYMD IS NULL OR AK.DLYMD = '0')))"
+              ") D GROUP BY 1, D.GRP, D.CHARTED")
+              .arg(staff.sql);
+  s.params << sel.month.toString(QStringLiteral("yyyyMM")) << staff.params << from + QStringLiteral("00")
+           << to + QStringLiteral("99") << from << to;
+  return s;
+}
+
+QList<ProgressCalc::DatedSum> ProgressCalc::readDealsOfChartMonths(const ProgressSelection& sel, ChartMonths& months) {
+  const Statement s = dealsOfChartMonthsStatement(sel);
+  QSqlQuery q = m_db.execExact(s.sql, s.params);
+  QList<DatedSum> monthDeals;
+  QHash<QString, std::pair<qint64, qint64>> charted;
+  const QString ym = sel.month.toString(QStringLiteral("yyyyMM"));
+  while (q.next()) {
+    const DatedSum d{q.value(0).toString().trimmed(), q.value(1).toInt(), amountOf(q.value(3)).value_or(0),
+                     amountOf(q.value(4)).value_or(0)};
+    if (d.key.startsWith(ym)) monthDeals << d;
+    // The charts count the likelihoods D to G (groups 確定 and 見込) under a month row.
+    if (q.value(2).toInt() == 1 && d.group != kDealLost) {
+      auto& sums = charted[d.key.left(6)];
+      sums.first += d.u;
+      sums.second += d.a;
     }
   }
+  for (auto it = charted.cbegin(); it != charted.cend(); ++it) {
+    MonthSums& m = months[it.key()];
+    m.du = wholeThousands(it->first);
+    m.da = wholeThousands(it->second);
+  }
+  return monthDeals;
+}
+
+void ProgressCalc::makeCharts(const ProgressSelection& sel, const ChartMonths& byMonth, ProgressChart& month,
+                              ProgressChart& sum) {
   const auto value = [&](const QDate& d, int series) -> qint64 {
     const MonthSums m = byMonth.value(d.toString(QStringLiteral("yyyyMM")));
     switch (series) {
       case 0: return sel.sales ? m.ju : m.ja;
       case 1: return sel.sales ? m.du : m.da;
-      case 3: return sel.sales ? m.mu : m.ma;
+      case 3: return (sel.sales ? m.mu : m.ma).value_or(0);
       default: {
         const MonthSums last = byMonth.value(d.addYears(-1).toString(QStringLiteral("yyyyMM")));
         return sel.sales ? last.ju : last.ja;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -124,6 +125,9 @@ class ProgressCalc {
  public:
   ProgressCalc(Db& db, int accountMonth);
 
+  // Everything the screen shows in three reads: the monthly rows of the chart range (targets
+  // and chart lines), the dated actuals, and the deals of the chart months (the shown month's
+  // among them).
   ProgressSnapshot snapshot(const ProgressSelection& sel);
   ProgressTotals totals(const ProgressSelection& sel);
   // The rows of the checkpoints, with the totals (as shown; an empty one counts 0) as divisors.
@@ -144,11 +148,13 @@ class ProgressCalc {
   Statement dealsStatement(const ProgressSelection& sel) const;
   Statement chartMonthsStatement(const ProgressSelection& sel) const;
   Statement chartDealsStatement(const ProgressSelection& sel) const;
+  // The month's deals and the chart's in one read, as the screen reads them.
+  Statement dealsOfChartMonthsStatement(const ProgressSelection& sel) const;
 
  private:
-  // The months the two charts read: from the earlier of (window start, fiscal start) a year
-  // back to the later of (window end, fiscal end).
-  void chartRange(const QDate& month, QString& fromYM, QString& toYM) const;
+  // The months the two charts read: from the earlier of (window start, fiscal start), a year
+  // further back when `lastYearToo`, to the later of (window end, fiscal end).
+  void chartRange(const QDate& month, QString& fromYM, QString& toYM, bool lastYearToo) const;
   struct DatedSum {
     QString key;  // YMD of an actual; the date key of a deal
     int group = -1;
@@ -158,6 +164,17 @@ class ProgressCalc {
     std::optional<qint64> monthU, monthA, yearU, yearA;
   };
   Targets readTargets(const ProgressSelection& sel);
+  // The sums of T_PROGRESS by month (yyyymm) over the chart range, and of the deals under them.
+  struct MonthSums {
+    qint64 ju = 0, ja = 0, du = 0, da = 0;
+    std::optional<qint64> mu, ma;  // none when no row of the month has a target
+  };
+  using ChartMonths = QHash<QString, MonthSums>;
+  ChartMonths readChartMonths(const ProgressSelection& sel);
+  Targets targetsOf(const ProgressSelection& sel, const ChartMonths& months) const;
+  void makeCharts(const ProgressSelection& sel, const ChartMonths& months, ProgressChart& month, ProgressChart& sum);
+  // The shown month's deals (as readDeals gives them), and the chart's deal sums put into `months`.
+  QList<DatedSum> readDealsOfChartMonths(const ProgressSelection& sel, ChartMonths& months);
   QList<DatedSum> readActuals(const ProgressSelection& sel);
   QList<DatedSum> readDeals(const ProgressSelection& sel);
   ProgressTotals makeTotals(const ProgressSelection& sel, const Targets& t, const QList<DatedSum>& actuals) const;

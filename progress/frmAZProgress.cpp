@@ -33,6 +33,7 @@
 #include "progress/ProgressStore.h"
 #include "progress/frmAKProgress.h"
 #include "progress/frmTarget.h"
+#include "schedule/ReadTransaction.h"
 
 namespace {
 
@@ -247,6 +248,8 @@ frmAZProgress::frmAZProgress(RunContext& ctx, QWidget* parent) : QWidget(parent)
   // Loading: the remembered selection is filled in without any clearing, then one refresh.
   HourGlass hourGlass;
   PNX_WriteLog(m_ctx, kScreenName + QStringLiteral(" LOAD"));
+  // The lists and the first refresh commit once.
+  ReadTransaction reads(m_ctx.db());
   dtpYMD->setDate(m_ctx.clock.now().date());
   PNX_ComboSet_Bumon(m_ctx, cmbBumon, false);
   PNX_Combo_ChangeHeight(this);
@@ -433,6 +436,8 @@ void frmAZProgress::fitGridHeight() {
 bool frmAZProgress::frmAZProgress_GetTotal() {
   try {
     // One snapshot per refresh: the totals now, the rows for the month data after the build.
+    // Its reads commit once: a commit of each would wait for the disk every time.
+    ReadTransaction reads(m_ctx.db());
     m_snapshot = ProgressCalc(m_ctx.db(), m_ctx.login.accountMonth).snapshot(selection());
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmAZProgress_GetTotal"), e);
@@ -499,7 +504,8 @@ void frmAZProgress::cmbBumon_Click() {
 }
 
 void frmAZProgress::selectionChanged() {
-  if (!m_loaded) return;
+  // A month step refreshes at once: emptying everything first would only be drawn over.
+  if (!m_loaded || m_stepping) return;
   frmAZProgress_ClearData();
   setResultVisible(false);
 }
@@ -511,7 +517,9 @@ void frmAZProgress::moveMonth(QPushButton* own, QPushButton* other, int months) 
     HourGlass hourGlass;
     other->setFocus();
     own->setEnabled(false);
+    m_stepping = true;
     dtpYMD->setDate(dtpYMD->date().addMonths(months));
+    m_stepping = false;
     if (m_loaded) frmAZProgress_DispData();
   }
   own->setEnabled(true);

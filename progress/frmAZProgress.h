@@ -130,6 +130,7 @@ class frmAZProgress : public QWidget, public SearchSelectionSource {
   bool m_layoutLoaded = false;
   bool m_unloaded = false;
   bool m_result = false;
+  bool m_stepping = false;  // a month step, which refreshes by itself
   QList<QDate> m_checkpoints;
   ProgressSnapshot m_snapshot;
   // The print's report component while no analysis menu is loaded.

@@ -16,7 +16,9 @@ void Automation::startFromEnvironment() {
   const QStringList steps = qEnvironmentVariable("PNX_AUTOMATE").split(u';', Qt::SkipEmptyParts);
   auto* a = new Automation(steps);
   a->setParent(qApp);
-  QTimer::singleShot(200, a, [a] { a->runNext(); });
+  // The first step acts once the event loop runs: the windows of the start are shown by then,
+  // and a wait of its own would be counted in every timed start.
+  QTimer::singleShot(0, a, [a] { a->runNext(); });
 }
 
 Automation::Automation(const QStringList& steps) : m_steps(steps) {}

@@ -444,6 +444,8 @@ void tst_DealStore::twoUsersAddingDealsGetDifferentNumbers() {
                      "JOIN T_AKESBR L ON L.AKESNO = D.AKESNO JOIN M_AK K ON K.AKNO = A.AKNO AND K.AKNAME = L.NAME")
                .toInt(),
            2 * kSaves);
+  // Every save counted its line's unit once, whichever of the two had to start over.
+  QCOMPARE(db.scalar("SELECT SUU FROM T_AKESBR_UNIT WHERE UNIT = '台'").toInt(), 2 * kSaves);
 }
 
 // The planned next visit of a saved deal.

@@ -298,6 +298,17 @@ void tst_ProgressCalc::cells() {
   QCOMPARE(rows, expected);
 }
 
+static QStringList chartTexts(const ProgressChart& c) {
+  QStringList out{c.labels.join(u',')};
+  for (const auto& s : c.series) {
+    QStringList v;
+    for (qint64 x : s) v << PNX_ProgressAmountText(x).remove(u',');
+    out << v.join(u',');
+  }
+  out << QStringLiteral("%1/%2").arg(c.axisMaximum).arg(c.axisMajorUnit);
+  return out;
+}
+
 void tst_ProgressCalc::bucketedReadsEqualPerRowStatements() {
   TestProgram p;
   prepare(p);
@@ -322,6 +333,16 @@ void tst_ProgressCalc::bucketedReadsEqualPerRowStatements() {
       QList<QStringList> rows;
       for (const ProgressRow& r : s.rows) rows << r.cells();
       QVERIFY2(rows == ref.rows(s.checkpoints, t), name.constData());
+      // The screen's one read of the chart months' deals draws what the print's reads draw.
+      for (bool sales : {true, false}) {
+        ProgressSelection charted = selection;
+        charted.sales = sales;
+        const ProgressSnapshot screen = ProgressCalc(db, 4).snapshot(charted);
+        ProgressChart month, sum;
+        ProgressCalc(db, 4).charts(charted, month, sum);
+        QVERIFY2(chartTexts(screen.monthChart) == chartTexts(month), name.constData());
+        QVERIFY2(chartTexts(screen.sumChart) == chartTexts(sum), name.constData());
+      }
     }
 }
 
@@ -382,16 +403,6 @@ void tst_ProgressCalc::charts_data() {
                      "0,0,0,0,0,0,0,0,0,0,0,0", "300,360,360,360,360,360,360,360,360,360,360,360", "500/100"};
 }
 
-static QStringList chartTexts(const ProgressChart& c) {
-  QStringList out{c.labels.join(u',')};
-  for (const auto& s : c.series) {
-    QStringList v;
-    for (qint64 x : s) v << PNX_ProgressAmountText(x).remove(u',');
-    out << v.join(u',');
-  }
-  out << QStringLiteral("%1/%2").arg(c.axisMaximum).arg(c.axisMajorUnit);
-  return out;
-}
 
 void tst_ProgressCalc::charts() {
   QFETCH(bool, sales);

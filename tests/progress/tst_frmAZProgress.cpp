@@ -3,6 +3,8 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +41,8 @@ class tst_frmAZProgress : public QObject {
   void changeEmptiesAndHidesUntilSearch();
   void backFromTheLastOfMarch();
   void grossProfitOptionChangesOnlyTheChartCaptions();
+  void monthLabelsStayWholeAfterARefresh_data();
+  void monthLabelsStayWholeAfterARefresh();
   void referenceMode_data();
   void referenceMode();
   void editableCells_data();
@@ -206,6 +210,45 @@ void tst_frmAZProgress::grossProfitOptionChangesOnlyTheChartCaptions() {
   QCOMPARE(w->cspSum->axisMaximum(), 500.0);
   w->optValue[0]->click();
   QCOMPARE(w->fmeMonth->title(), QStringLiteral("売上(月別)(千円)"));
+}
+
+// The texts a chart draws that Qt had to shorten ("2024..."): none may be.
+static QStringList cutTexts(ProgressChartView* chart) {
+  QStringList cut;
+  for (QGraphicsItem* item : chart->scene()->items())
+    if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+      if (text->isVisible() && (text->toPlainText().contains(QLatin1String("...")) || text->toPlainText().contains(QChar(0x2026))))
+        cut << text->toPlainText();
+  return cut;
+}
+
+void tst_frmAZProgress::monthLabelsStayWholeAfterARefresh_data() {
+  QTest::addColumn<QString>("refresh");
+  QTest::addColumn<int>("width");
+  for (int width : {1280, 1600}) {
+    for (const char* refresh : {"open", "search", "gross profit", "refresh", "month back"})
+      QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(QLatin1String(refresh)).arg(width)))
+          << QString::fromLatin1(refresh) << width;
+  }
+}
+
+void tst_frmAZProgress::monthLabelsStayWholeAfterARefresh() {
+  QFETCH(QString, refresh);
+  QFETCH(int, width);
+  frmAZProgress* w = open(kDept1, kTaro);
+  w->resize(width, width * 10 / 16);
+  w->grab();
+  if (refresh == "search") w->cmdSearch->click();
+  if (refresh == "gross profit") w->optValue[1]->click();
+  if (refresh == "refresh") w->RefreshData();
+  if (refresh == "month back") w->cmdBack->click();
+  QVERIFY(w->resultVisible());
+  const QImage picture = w->grab().toImage();
+  QCOMPARE(w->cspSum->categories().size(), 12);
+  QCOMPARE(cutTexts(w->cspSum), QStringList());
+  QCOMPARE(cutTexts(w->cspMonth), QStringList());
+  if (refresh == "search")
+    QVERIFY(picture.save(testOutputPath(QStringLiteral("frmAZProgress_search_%1.png").arg(width))));
 }
 
 void tst_frmAZProgress::referenceMode_data() {
