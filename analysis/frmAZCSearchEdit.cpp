@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "analysis/NameBox.h"
 #include "shell/ComboFill.h"
 #include "shell/HourGlass.h"
 #include "core/Log.h"
@@ -69,11 +69,8 @@ frmAZCSearchEdit::frmAZCSearchEdit(RunContext& ctx, QWidget* parent) : QDialog(p
   lblSearchC = label(this, "lblSearchC", QStringLiteral("検索PT"));
   cmbAZCSearchC = new QComboBox(this);
   cmbAZCSearchC->setObjectName(QStringLiteral("cmbAZCSearchC"));
-  cmbAZCSearchC->setEditable(true);
-  cmbAZCSearchC->setInsertPolicy(QComboBox::NoInsert);
-  cmbAZCSearchC->setCompleter(nullptr);
+  PNX_SetUpNameBox(cmbAZCSearchC);
   cmbAZCSearchC->setMinimumWidth(260);
-  cmbAZCSearchC->lineEdit()->installEventFilter(this);
   lblBumon = label(this, "lblBumon", QStringLiteral("部門名"));
   cmbBumon = new QComboBox(this);
   cmbBumon->setObjectName(QStringLiteral("cmbBumon"));
@@ -138,7 +135,6 @@ frmAZCSearchEdit::frmAZCSearchEdit(RunContext& ctx, QWidget* parent) : QDialog(p
   outer->addLayout(buttons);
 
   connect(cmbAZCSearchC, qOverload<int>(&QComboBox::activated), this, &frmAZCSearchEdit::cmbAZCSearchC_Click);
-  connect(cmbAZCSearchC->lineEdit(), &QLineEdit::textEdited, this, &frmAZCSearchEdit::cmbAZCSearchC_Change);
   connect(cmbBumon, qOverload<int>(&QComboBox::activated), this, &frmAZCSearchEdit::cmbBumon_Click);
   connect(cmdSearch, &QPushButton::clicked, this, &frmAZCSearchEdit::cmdSearch_Click);
   connect(cmdLoad, &QPushButton::clicked, this, &frmAZCSearchEdit::cmdLoad_Click);
@@ -188,8 +184,6 @@ void frmAZCSearchEdit::frmAZCSearchEdit_Initialize() {
   PNX_ComboSet_DVPT(m_ctx, cmbDVPT, owner);
   PNX_Combo_ChangeHeight(this);
   PNX_ComboBoxSelect(cmbAZCSearchC, m_scid);
-  m_keptText = cmbAZCSearchC->currentText();
-  m_keptCursor = int(m_keptText.size());
   if (!m_loading) {
     if (m_scid < 1)
       frmAZCSearchEdit_sbDataClear();
@@ -214,24 +208,7 @@ void frmAZCSearchEdit::cmbBumon_Click() {
 void frmAZCSearchEdit::cmbAZCSearchC_Click(int index) {
   if (m_busy || index < 0) return;
   m_scid = cmbAZCSearchC->itemData(index).toInt();
-  m_keptText = cmbAZCSearchC->currentText();
-  m_keptCursor = int(m_keptText.size());
   frmAZCSearchEdit_sbDataVisible(false);
-}
-
-bool frmAZCSearchEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == cmbAZCSearchC->lineEdit() && event->type() == QEvent::KeyPress) {
-    m_keptText = cmbAZCSearchC->lineEdit()->text();
-    m_keptCursor = cmbAZCSearchC->lineEdit()->cursorPosition();
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
-void frmAZCSearchEdit::cmbAZCSearchC_Change(const QString& text) {
-  if (text.size() <= kNamedListMaxName) return;
-  QLineEdit* edit = cmbAZCSearchC->lineEdit();
-  edit->setText(m_keptText);
-  edit->setCursorPosition(m_keptCursor);
 }
 
 void frmAZCSearchEdit::frmAZCSearchEdit_sbSetData() {

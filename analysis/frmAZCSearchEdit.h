@@ -78,7 +78,6 @@ class frmAZCSearchEdit : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void frmAZCSearchEdit_Initialize();
@@ -90,7 +89,6 @@ class frmAZCSearchEdit : public QDialog {
   void frmAZCSearchEdit_sbDataVisible(bool visible);
   void frmAZCSearchEdit_sbCmdEnabled(bool enabled);
   void cmbAZCSearchC_Click(int index);
-  void cmbAZCSearchC_Change(const QString& text);
   void cmbBumon_Click();
   void cmdSearch_Click();
   void cmdLoad_Click();
@@ -111,6 +109,4 @@ class frmAZCSearchEdit : public QDialog {
   bool m_loading = false;
   bool m_busy = false;
   bool m_fieldsShown = true;
-  QString m_keptText;
-  int m_keptCursor = 0;
 };

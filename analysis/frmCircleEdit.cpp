@@ -1,16 +1,14 @@
 #include "analysis/frmCircleEdit.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "analysis/NameBox.h"
 #include "shell/ComboFill.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
@@ -47,12 +45,8 @@ frmCircleEdit::frmCircleEdit(RunContext& ctx, QWidget* parent) : QDialog(parent)
   lblDVPT->setObjectName(QStringLiteral("lblDVPT"));
   cmbDVPT = new QComboBox(this);
   cmbDVPT->setObjectName(QStringLiteral("cmbDVPT"));
-  cmbDVPT->setEditable(true);
-  cmbDVPT->setInsertPolicy(QComboBox::NoInsert);
-  // A typed name stays as typed: no completion from the list.
-  cmbDVPT->setCompleter(nullptr);
+  PNX_SetUpNameBox(cmbDVPT);
   cmbDVPT->setMinimumWidth(260);
-  cmbDVPT->lineEdit()->installEventFilter(this);
   cmdSearch = button(this, "cmdSearch", QStringLiteral("検索"));
   cmdAdd = button(this, "cmdAdd", QStringLiteral("追加"));
   cmdUpdate = button(this, "cmdUpdate", QStringLiteral("更新"));
@@ -95,7 +89,6 @@ frmCircleEdit::frmCircleEdit(RunContext& ctx, QWidget* parent) : QDialog(parent)
   resize(900, 520);
 
   connect(cmbDVPT, qOverload<int>(&QComboBox::activated), this, &frmCircleEdit::cmbDVPT_Click);
-  connect(cmbDVPT->lineEdit(), &QLineEdit::textEdited, this, &frmCircleEdit::cmbDVPT_Change);
   connect(cmdSearch, &QPushButton::clicked, this, &frmCircleEdit::cmdSearch_Click);
   connect(cmdAdd, &QPushButton::clicked, this, &frmCircleEdit::cmdAdd_Click);
   connect(cmdUpdate, &QPushButton::clicked, this, &frmCircleEdit::cmdUpdate_Click);
@@ -159,8 +152,6 @@ void frmCircleEdit::frmCircleEdit_Initialize() {
   PNX_ComboSet_DVPT(m_ctx, cmbDVPT, m_owner);
   // The click this raises sets the buttons for the pattern and takes its number.
   PNX_ComboBoxSelect(cmbDVPT, m_openPseq);
-  m_keptText = cmbDVPT->currentText();
-  m_keptCursor = int(m_keptText.size());
   frmCircleEdit_Initialize_Sub();
   frmCircleEdit_Initialize_Main();
   m_loading = false;
@@ -237,23 +228,6 @@ void frmCircleEdit::cmbDVPT_Click(int index) {
     frmCircleEdit_sbCmdEnabled(false, -1);
   }
   m_openPseq = pseq;
-  m_keptText = cmbDVPT->currentText();
-  m_keptCursor = int(m_keptText.size());
-}
-
-bool frmCircleEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == cmbDVPT->lineEdit() && event->type() == QEvent::KeyPress) {
-    m_keptText = cmbDVPT->lineEdit()->text();
-    m_keptCursor = cmbDVPT->lineEdit()->cursorPosition();
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
-void frmCircleEdit::cmbDVPT_Change(const QString& text) {
-  if (text.size() <= kNamedListMaxName) return;
-  QLineEdit* edit = cmbDVPT->lineEdit();
-  edit->setText(m_keptText);
-  edit->setCursorPosition(m_keptCursor);
 }
 
 QList<PatternItemInput> frmCircleEdit::itemInputs() const {

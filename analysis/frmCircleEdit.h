@@ -60,7 +60,6 @@ class frmCircleEdit : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void frmCircleEdit_Initialize();
@@ -70,7 +69,6 @@ class frmCircleEdit : public QDialog {
   void frmCircleEdit_sbCmdEnabled(bool enable, int pseq);
   bool frmCircleEdit_fnCheck(SaveMode mode);
   void cmbDVPT_Click(int index);
-  void cmbDVPT_Change(const QString& text);
   void cmdSearch_Click();
   void cmdAdd_Click();
   void cmdUpdate_Click();
@@ -92,7 +90,5 @@ class frmCircleEdit : public QDialog {
   int m_owner = 0;
   int m_openPseq = 0;
   bool m_loading = false;
-  QString m_keptText;  // the combo text and caret at the last key press
-  int m_keptCursor = 0;
   QMap<int, PatternItem> m_items;  // the items as loaded (MobjSub)
 };

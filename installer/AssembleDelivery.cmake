@@ -3,6 +3,7 @@ cmake_minimum_required(VERSION 3.25)
 #   DELIVERY      the folder laid out
 #   INSTALLER     the installer's file name there (built straight into it, left out of the list)
 #   PROGRAM_DIR   the program folder the build lays out
+#   MANUALS       the manuals of its HELP/, which must be there
 #   SETTINGS      the shipped settings file (the program folder's own may hold a developer's)
 #   PAYLOADS      install-runtime and setup
 #   QT_LIBS       the Qt libraries the installer links; QT_PLUGINS its platform plugins
@@ -69,6 +70,12 @@ endforeach()
 want("program/pnx" ${PROGRAM_DIR}/pnx)
 want("program/pnxadmin" ${PROGRAM_DIR}/pnxadmin)
 want("program/PNX_Setting.ini" ${SETTINGS})
+# A delivery without its manuals leaves the menus' help entries opening nothing.
+foreach(manual IN LISTS MANUALS)
+  if(NOT EXISTS ${manual})
+    message(FATAL_ERROR "The manual ${manual} has not been made")
+  endif()
+endforeach()
 foreach(sub xlt ssf img HELP)
   file(GLOB_RECURSE files RELATIVE ${PROGRAM_DIR} ${PROGRAM_DIR}/${sub}/*)
   foreach(f IN LISTS files)

@@ -31,6 +31,12 @@ bool PNX_FormRegistered(const QString& formName) {
   return factories().contains(formName);
 }
 
+QStringList PNX_RegisteredForms() {
+  QStringList names = factories().keys();
+  names.sort();
+  return names;
+}
+
 QWidget* PNX_CreateForm(RunContext& ctx, const QString& formName) {
   const auto it = factories().constFind(formName);
   if (it == factories().constEnd() || !*it) return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -28,6 +29,8 @@ using FormFactory = std::function<QWidget*(RunContext&)>;
 void PNX_RegisterForm(const QString& formName, FormFactory factory);
 void PNX_UnregisterForm(const QString& formName);
 bool PNX_FormRegistered(const QString& formName);
+// The names of every registered form, sorted.
+QStringList PNX_RegisteredForms();
 // A new form of that name, or nullptr when none is registered.
 QWidget* PNX_CreateForm(RunContext& ctx, const QString& formName);
 

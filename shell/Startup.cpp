@@ -9,6 +9,7 @@
 #include "core/RunContext.h"
 #include "core/Settings.h"
 #include "platform/run/InstanceGuard.h"
+#include "shell/RunEnd.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMain.h"
 
@@ -28,6 +29,8 @@ frmLogin* Main(RunContext& ctx, InstanceGuard& guard) {
     PNX_SQLServerDisconnect(ctx);
     return nullptr;
   }
+  // A signal from here on (held since main began) ends the run as 終了 does.
+  PNX_EndRunOnSignals(ctx);
   if (!PNX_GetServerData(ctx)) {
     PNX_MsgBox(ctx, QStringLiteral("サーバ情報の取得に失敗しました。"), 20, QStringLiteral("エラー"));
     PNX_SQLServerDisconnect(ctx);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include "installer/FileList.h"
@@ -34,6 +35,28 @@ QString stringValue(QString s) {
   s.replace(u'\n', QStringLiteral("\\n"));
   return s;
 }
+
+// The folders made on the way, from the outermost: remove() takes away those still empty.
+class MadeFolders {
+ public:
+  bool make(const QString& path) {
+    QStringList missing;
+    for (QString p = QDir::cleanPath(path); !QFileInfo::exists(p); p = QFileInfo(p).path()) {
+      missing.prepend(p);
+      if (QFileInfo(p).path() == p) break;
+    }
+    if (!QDir().mkpath(path)) return false;
+    m_made << missing;
+    return true;
+  }
+  void remove() {
+    for (auto it = m_made.crbegin(); it != m_made.crend(); ++it) QDir().rmdir(*it);
+    m_made.clear();
+  }
+
+ private:
+  QStringList m_made;
+};
 
 }  // namespace
 
@@ -72,14 +95,19 @@ QString SetupWork::copyProgram(const QString& prefix) {
   }
 
   const QDir target(prefix);
+  // A setup that stops leaves the target as it found it: the folders it made go again.
+  MadeFolders made;
   for (const char* sub : {"xlt", "ssf", "img", "HELP"})
-    if (!target.mkpath(QLatin1String(sub)))
+    if (!made.make(target.filePath(QLatin1String(sub)))) {
+      made.remove();
       return QStringLiteral("フォルダ %1 を作成できません。").arg(target.filePath(QLatin1String(sub)));
+    }
 
   // Everything is copied aside and checked first; only then does any file take its place.
   QStringList staged;
   auto dropStaged = [&] {
     for (const QString& f : staged) QFile::remove(f + QLatin1String(kStagedSuffix));
+    made.remove();
   };
   for (const QString& rel : files) {
     const QString from = source.filePath(rel);
@@ -91,7 +119,7 @@ QString SetupWork::copyProgram(const QString& prefix) {
       dropStaged();
       return QStringLiteral("%1 が見つかりません（%2）。").arg(head + rel, from);
     }
-    if (!target.mkpath(QFileInfo(rel).path())) {
+    if (!made.make(QFileInfo(to).path())) {
       dropStaged();
       return QStringLiteral("フォルダ %1 を作成できません。").arg(QFileInfo(to).path());
     }
@@ -149,7 +177,17 @@ QString SetupWork::makeDatabase(const SetupRequest& request) {
   proc.closeWriteChannel();
   proc.waitForFinished(-1);
   const QString said = QString::fromUtf8(proc.readAll()).trimmed();
-  if (!said.isEmpty()) m_say(said);
+  const bool ended = proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0;
+  // pnxadmin speaks English to administrators; the person at setup reads its outcome in
+  // Japanese, and its own words only when it failed.
+  static const QRegularExpression created(QStringLiteral("(?:^|\\s)created (.+) with administrator (\\S+)\\s*$"));
+  static const QRegularExpression existed(QStringLiteral("(?:^|\\n)(.+) already exists; nothing was changed\\s*$"));
+  if (const auto m = created.match(said); ended && m.hasMatch())
+    m_say(QStringLiteral("データベース %1 を作成しました。管理者のユーザIDは %2 です。").arg(m.captured(1), m.captured(2)));
+  else if (const auto e = existed.match(said); ended && e.hasMatch())
+    m_say(QStringLiteral("データベース %1 は既にあるため、そのまま使います（変更していません）。").arg(e.captured(1)));
+  else if (!said.isEmpty())
+    m_say(said);
   if (proc.exitStatus() != QProcess::NormalExit) return QStringLiteral("pnxadmin init-db が異常終了しました。");
   if (proc.exitCode() != 0)
     return QStringLiteral("pnxadmin init-db が終了コード %1 で終了しました。").arg(proc.exitCode());

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "platform/report/PdfText.h"
 #include "platform/run/DialogRunner.h"
 #include "platform/xl/Xlsx.h"
 
@@ -260,5 +261,8 @@ bool ReportPreview::printPages() {
     warn(QStringLiteral("印刷できませんでした。"));
     return false;
   }
+  // Printed to a PDF file: the file is the program's too, and its text is searched.
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+    PNX_MakePdfSearchable(printer.outputFileName());
   return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/report/ReportRenderer.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/report/PdfText.h"
 #include "platform/xl/NumberFormat.h"
 
 namespace {
@@ -300,6 +303,10 @@ void ReportRenderer::paint(QPainter& p, int index, const QRectF& paper) const {
       font.setItalic(s.italic);
       font.setUnderline(s.underline);
       font.setStrikeOut(s.strike);
+      // The glyphs of the characters themselves: shaping gives digits after a letter (E-0012)
+      // alternate glyphs that look the same but that a PDF's text layer cannot name, so a
+      // viewer would find "E-" there.
+      font.setStyleStrategy(QFont::PreferNoShaping);
 
       const bool number = cell.value.typeId() != QMetaType::QString && cell.value.typeId() != QMetaType::Bool;
       Qt::Alignment h = Qt::AlignLeft;
@@ -396,27 +403,34 @@ void ReportRenderer::paint(QPainter& p, int index, const QRectF& paper) const {
 }
 
 bool ReportRenderer::writePdf(const QString& path) const {
-  QPdfWriter writer(path);
-  writer.setResolution(600);
-  writer.setCreator(QStringLiteral("pnx"));
-  if (m_pages.empty()) {
-    // An empty book still gives a readable file: one blank page.
+  QBuffer pdf;
+  pdf.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&pdf);
+    writer.setResolution(600);
+    writer.setCreator(QStringLiteral("pnx"));
     QPainter p;
-    if (!p.begin(&writer)) return false;
-    return p.end();
-  }
-  writer.setPageLayout(pageLayout(0));
-  QPainter p;
-  if (!p.begin(&writer)) return false;
-  for (int i = 0; i < pageCount(); ++i) {
-    if (i > 0) {
-      writer.setPageLayout(pageLayout(i));
-      writer.newPage();
+    if (m_pages.empty()) {
+      // An empty book still gives a readable file: one blank page.
+      if (!p.begin(&writer) || !p.end()) return false;
+    } else {
+      writer.setPageLayout(pageLayout(0));
+      if (!p.begin(&writer)) return false;
+      for (int i = 0; i < pageCount(); ++i) {
+        if (i > 0) {
+          writer.setPageLayout(pageLayout(i));
+          writer.newPage();
+        }
+        const QRect full = writer.pageLayout().fullRectPixels(writer.resolution());
+        paint(p, i, QRectF(0, 0, full.width(), full.height()));
+      }
+      if (!p.end()) return false;
     }
-    const QRect full = writer.pageLayout().fullRectPixels(writer.resolution());
-    paint(p, i, QRectF(0, 0, full.width(), full.height()));
   }
-  return p.end();
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const QByteArray bytes = PNX_SearchablePdf(pdf.data());
+  return out.write(bytes) == bytes.size() && out.flush();
 }
 
 void ReportRenderer::print(QPrinter& printer, int first, int last) const {

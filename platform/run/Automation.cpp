@@ -37,6 +37,20 @@ void Automation::runNext() {
   const QString step = m_steps.takeFirst().trimmed();
   const QString verb = step.section(u':', 0, 0);
   const QString arg = step.section(u':', 1);
+  if (verb == QLatin1String("await")) {
+    // The steps after it go on once the window or control is shown, however long the
+    // machine takes to get there (up to a minute).
+    if (!m_awaiting.isValid()) m_awaiting.start();
+    if (findVisible(arg) || m_awaiting.hasExpired(60000)) {
+      if (!findVisible(arg)) std::fprintf(stderr, "PNX-AUTOMATE: %s never came\n", qPrintable(arg));
+      m_awaiting.invalidate();
+      QTimer::singleShot(100, this, [this] { runNext(); });
+    } else {
+      m_steps.prepend(step);
+      QTimer::singleShot(50, this, [this] { runNext(); });
+    }
+    return;
+  }
   // The next step is due before this one acts: a click that opens a modal dialog returns only
   // when the dialog closes, and the steps that answer the dialog run inside its loop.
   const int delay = verb == QLatin1String("wait") ? arg.toInt() : 100;

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "PdfTextCheck.h"
 #include "AnalysisFixture.h"
 #include "analysis/AZListPrint.h"
 #include "platform/report/ReportPreview.h"
@@ -192,7 +193,7 @@ void tst_AZListPrint::pages() {
     QCOMPARE(second.bottomRules(0), "012345");
     QCOMPARE(second.line(1), "|||||");
     const QString pdf = testOutputPath("ReportLT_two_pages.pdf");
-    QVERIFY(ReportRenderer(book).writePdf(pdf));
+    QCOMPARE(pdfWrittenAsDrawn(ReportRenderer(book), pdf), QString());
   }
 }
 

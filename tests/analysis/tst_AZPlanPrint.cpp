@@ -1,6 +1,7 @@
 #include <QDialog>
 #include <QTest>
 
+#include "PdfTextCheck.h"
 #include "PlanFixture.h"
 #include "analysis/AZPlanPrint.h"
 #include "analysis/PlanBuilder.h"
@@ -188,7 +189,7 @@ void tst_AZPlanPrint::pages() {
     QCOMPARE(second.line(0, 30), "案件150|株式会社エービーシー|A|" + marks(30, {{10, "商"}}));
     for (int c = 0; c < 3; ++c) QVERIFY(second.rule(kDetail, c, Bottom));
     QCOMPARE(second.line(1, 30), "|||" + QString(29, u','));
-    QVERIFY(ReportRenderer(book).writePdf(testOutputPath("ReportPL_two_pages.pdf")));
+    QCOMPARE(pdfWrittenAsDrawn(ReportRenderer(book), testOutputPath("ReportPL_two_pages.pdf")), QString());
   }
 }
 

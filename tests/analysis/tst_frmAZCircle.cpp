@@ -14,6 +14,7 @@
 #include <QTest>
 #include <memory>
 
+#include "PdfTextCheck.h"
 #include "PatternFixture.h"
 #include "analysis/AnalysisScreens.h"
 #include "analysis/PieChart.h"
@@ -335,6 +336,9 @@ void tst_frmAZCircle::printLayout() {
     QVERIFY(preview);
     pages = preview->pageCount();
     QVERIFY(preview->savePdf());
+    // A viewer finds in the PDF the text the page shows.
+    const QString mismatch = pdfTextMismatch(pdf, drawnTexts(preview->renderer()));
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
   });
   w.cmdPrint->click();
   QCOMPARE(s.p.dialogs.pending(), 0);

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <memory>
 
+#include "PdfTextCheck.h"
 #include "ReportOutputFixture.h"
 #include "TestProgram.h"
 #include "calendar/ReportPrint.h"
@@ -416,7 +417,7 @@ void tst_ReportPrint::dailyNotesLongerThanAPage() {
   QCOMPARE(lineOf(book, s.styleOf(1, "**cstnname1", 9), ReportSide::Left), XlLine::Thin);
   QCOMPARE(s.text(1, "**shimei"), QStringLiteral("営業 太郎"));
   QCOMPARE(s.text(1, "**Vtime", 72), QStringLiteral("180分"));
-  QVERIFY(ReportRenderer(book).writePdf(testOutputPath(QStringLiteral("ReportD_long_notes.pdf"))));
+  QCOMPARE(pdfWrittenAsDrawn(ReportRenderer(book), testOutputPath(QStringLiteral("ReportD_long_notes.pdf"))), QString());
   // The same book as a workbook, to be opened in a spreadsheet program.
   xls.Out().Save(testOutputPath(QStringLiteral("ReportD_long_notes.xlsx")));
   QVERIFY(QFile::exists(testOutputPath(QStringLiteral("ReportD_long_notes.xlsx"))));
@@ -660,7 +661,7 @@ void tst_ReportPrint::weeklyDepartment() {
   // So does a long name in its one row of the name column.
   QVERIFY(book.style(s.styleOf(0, "**Shimei")).shrink);
   QCOMPARE(ruleRow(6, 10, ReportSide::Top), thin);
-  QVERIFY(ReportRenderer(book).writePdf(testOutputPath(QStringLiteral("ReportW_department.pdf"))));
+  QCOMPARE(pdfWrittenAsDrawn(ReportRenderer(book), testOutputPath(QStringLiteral("ReportW_department.pdf"))), QString());
   xls.Out().Save(testOutputPath(QStringLiteral("ReportW_department.xlsx")));
 }
 

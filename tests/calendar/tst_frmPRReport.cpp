@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "PdfTextCheck.h"
 #include "ReportOutputFixture.h"
 #include "TestProgram.h"
 #include "calendar/CalendarScreens.h"
@@ -407,6 +408,8 @@ void tst_frmPRReport::dailyPreviewOfADepartment() {
     m_p->dialogs.answerFile(pdf);
     m_p->presenter.expect(QStringLiteral("PDF形式で【%1】に保存しました。").arg(pdf));
     QVERIFY(preview->savePdf());
+    const QString mismatch = pdfTextMismatch(pdf, drawnTexts(preview->renderer()));
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
   });
   click(m_w->cmdPrint);
   // One sheet of one page for each of the four live staff members.

@@ -1,6 +1,7 @@
 #include <QDialog>
 #include <QTest>
 
+#include "PdfTextCheck.h"
 #include "CustomerFixture.h"
 #include "customers_deals/CustomerListQuery.h"
 #include "customers_deals/DealList.h"
@@ -193,7 +194,7 @@ void tst_ListPrint::pages() {
     QCOMPARE(second.line(0), "46|顧客46||| ||A");
     QCOMPARE(second.rulesUnder(kLine), "0123456");
     QCOMPARE(second.line(1), "||||||");
-    QVERIFY(ReportRenderer(book).writePdf(testOutputPath("ReportCS_46.pdf")));
+    QCOMPARE(pdfWrittenAsDrawn(ReportRenderer(book), testOutputPath("ReportCS_46.pdf")), QString());
   }
 }
 
@@ -287,7 +288,7 @@ void tst_ListPrint::dealPages() {
     QCOMPARE(second.line(0), "41|案件41|営業 太郎|株式会社エービーシー|2026/12||A|-|||");
     QCOMPARE(second.rulesUnder(kLine), "012345678910");
     QCOMPARE(second.line(1), "||||||||||");
-    QVERIFY(ReportRenderer(book).writePdf(testOutputPath("ReportAK_41.pdf")));
+    QCOMPARE(pdfWrittenAsDrawn(ReportRenderer(book), testOutputPath("ReportAK_41.pdf")), QString());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "PdfTextCheck.h"
 #include "TestProgram.h"
 #include "core/Settings.h"
 #include "estimates/EstimateCache.h"
@@ -236,7 +237,7 @@ void tst_ReportESPrint::lines() {
   const XlWorkbook saved = readXlsx(e.p.path("out.xlsx"));
   ReportRenderer r(saved);
   QCOMPARE(r.pageCount(), 1);
-  QVERIFY(r.writePdf(testOutputPath("ReportES.pdf")));
+  QCOMPARE(pdfWrittenAsDrawn(r, testOutputPath("ReportES.pdf")), QString());
   const QSizeF paper = r.paperSize(0);
   QImage img((paper * 2).toSize(), QImage::Format_RGB32);
   img.fill(Qt::white);

@@ -220,6 +220,11 @@ void tst_installer::agreeRunsBothProgramsInTurn() {
   QVERIFY(QFileInfo(t->prefix() + QStringLiteral("/pnx")).isExecutable());
   QVERIFY(QFileInfo::exists(t->prefix() + QStringLiteral("/PNX_MORVA.fdb")));
   QVERIFY(QFileInfo::exists(t->launcher()));
+  // The three manuals that the menus' help entries open.
+  for (const char* kind : {"通常メニュー編", "分析メニュー編", "管理メニュー編"}) {
+    const QFileInfo manual(t->prefix() + QStringLiteral("/HELP/営業支援システム操作説明書_%1.pdf").arg(QString::fromUtf8(kind)));
+    QVERIFY2(manual.isFile() && manual.size() > 10000, qPrintable(manual.filePath()));
+  }
   const QString output = child<QPlainTextEdit>("txtOutput")->toPlainText();
   QVERIFY(child<QPlainTextEdit>("txtOutput")->isReadOnly());
   QVERIFY2(output.indexOf(QLatin1String("stand-in apt-get")) < output.indexOf(QLatin1String("$ setup")), qPrintable(output));

@@ -107,8 +107,12 @@ QString tst_installer_setup::logIn(const QString& user, const QString& password)
 void tst_installer_setup::setupLaysOutAProgramThatStarts() {
   const Ended e = setupWithAdmin(QStringLiteral("admin1"), QStringLiteral("secret"));
   QCOMPARE(e.exitCode, 0);
-  // The password went in on pnxadmin's input, which asked for it.
-  QVERIFY2(e.out.contains(QLatin1String("password (up to 8 characters):")), qPrintable(e.out));
+  // pnxadmin's outcome in Japanese, without its English words; the password went in on its
+  // input (the login below takes it) and is shown nowhere.
+  QVERIFY2(e.out.contains(QStringLiteral("データベース %1/PNX_MORVA.fdb を作成しました。管理者のユーザIDは ADMIN1 です。")
+                              .arg(t->prefix())),
+           qPrintable(e.out));
+  for (const char* english : {"created", "password", "secret"}) QVERIFY2(!e.out.contains(QLatin1String(english)), qPrintable(e.out));
 
   FileList list;
   QCOMPARE(list.read(InstallerTestFolder::builtDelivery()), QString());
@@ -152,7 +156,10 @@ void tst_installer_setup::runAgainKeepsTheDatabaseAndSettings() {
   t->writeAnswers(QStringLiteral("folder=%1\n").arg(t->prefix()));
   const Ended e = setup({});
   QCOMPARE(e.exitCode, 0);
-  QVERIFY2(e.out.contains(QLatin1String("already exists; nothing was changed")), qPrintable(e.out));
+  QVERIFY2(e.out.contains(QStringLiteral("データベース %1/PNX_MORVA.fdb は既にあるため、そのまま使います（変更していません）。")
+                              .arg(t->prefix())),
+           qPrintable(e.out));
+  QVERIFY2(!e.out.contains(QLatin1String("nothing was changed")), qPrintable(e.out));
   QCOMPARE(readAll(ini), settings);
   QCOMPARE(readAll(t->prefix() + QStringLiteral("/PNX_MORVA.fdb")), database);
   FileList list;
@@ -196,15 +203,24 @@ void tst_installer_setup::dialogAnswers() {
 void tst_installer_setup::refusesWhatTheListDoesNotVouchFor_data() {
   QTest::addColumn<QString>("change");
   QTest::addColumn<QString>("said");
-  QTest::newRow("changed") << "tamper:program/pnxadmin" << "program/pnxadmin が配布時の内容と違います。";
-  QTest::newRow("missing") << "remove:program/ssf/frmColor.json" << "program/ssf/frmColor.json が見つかりません";
-  QTest::newRow("not listed") << "add:program/xlt/extra.xlsx" << "program/xlt/extra.xlsx がファイル一覧にありません。";
-  QTest::newRow("list unreadable") << "remove:SHA256SUMS" << "ファイル一覧";
+  QTest::addColumn<bool>("folderThere");  // the program folder exists, with a file and img/
+  QTest::newRow("changed") << "tamper:program/pnxadmin" << "program/pnxadmin が配布時の内容と違います。" << false;
+  QTest::newRow("changed, folder there") << "tamper:program/pnxadmin" << "program/pnxadmin が配布時の内容と違います。"
+                                         << true;
+  QTest::newRow("missing") << "remove:program/ssf/frmColor.json" << "program/ssf/frmColor.json が見つかりません" << false;
+  QTest::newRow("not listed") << "add:program/xlt/extra.xlsx" << "program/xlt/extra.xlsx がファイル一覧にありません。"
+                              << false;
+  QTest::newRow("list unreadable") << "remove:SHA256SUMS" << "ファイル一覧" << false;
 }
 
 void tst_installer_setup::refusesWhatTheListDoesNotVouchFor() {
   QFETCH(QString, change);
   QFETCH(QString, said);
+  QFETCH(bool, folderThere);
+  if (folderThere) {
+    QVERIFY(QDir().mkpath(t->prefix() + QStringLiteral("/img")));
+    t->touch(QStringLiteral("prefix/memo.txt"));
+  }
   t->copyDelivery();
   const QString file = QDir(t->delivery()).filePath(change.section(u':', 1));
   const QString what = change.section(u':', 0, 0);
@@ -220,9 +236,13 @@ void tst_installer_setup::refusesWhatTheListDoesNotVouchFor() {
                         t->delivery());
   QCOMPARE(e.exitCode, 1);
   QVERIFY2(e.err.contains(said), qPrintable(e.err));
-  // Nothing was put in place.
-  QDirIterator placed(t->prefix(), QDir::Files, QDirIterator::Subdirectories);
-  QVERIFY2(!placed.hasNext(), qPrintable(placed.hasNext() ? placed.next() : QString()));
+  // Nothing was put in place, and no folder is left behind that was not there before.
+  QStringList left;
+  QDirIterator placed(t->prefix(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+  while (placed.hasNext()) left << QDir(t->prefix()).relativeFilePath(placed.next());
+  left.sort();
+  QCOMPARE(left, folderThere ? QStringList({"img", "memo.txt"}) : QStringList());
+  QCOMPARE(QFileInfo::exists(t->prefix()), folderThere);
   QVERIFY(!QFileInfo::exists(t->launcher()));
 }
 

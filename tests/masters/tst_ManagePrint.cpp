@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "PdfTextCheck.h"
 #include "MasterFixture.h"
 #include "masters/ManagePrint.h"
 #include "masters/frmBMList.h"
@@ -308,7 +309,7 @@ void tst_ManagePrint::pdfs() {
                {10 + i, QDate(2027, 1, 1).addDays(i * 6).toString("yyyyMMdd"), QStringLiteral("社休日%1").arg(i + 1)});
   // Every entry of each list, deleted ones included.
   auto keep = [this](const QString& which) {
-    QVERIFY(ReportRenderer(xls->book().book()).writePdf(testOutputPath("Report" + which + ".pdf")));
+    QCOMPARE(pdfWrittenAsDrawn(ReportRenderer(xls->book().book()), testOutputPath("Report" + which + ".pdf")), QString());
     xls->Out().Save(testOutputPath("Report" + which + ".xlsx"));
   };
   QVERIFY(print("TN", 0, 1));

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "PdfTextCheck.h"
 #include "ProgressFixture.h"
 #include "TestProgram.h"
 #include "core/Codes.h"
@@ -269,7 +270,7 @@ void tst_ProgressPrint::reportRepeatsTheScreen() {
   if (QTest::currentDataTag() == QByteArray("staff member")) {
     ReportRenderer renderer(r.book());
     QCOMPARE(renderer.pageCount(), 1);
-    QVERIFY(renderer.writePdf(testOutputPath(QStringLiteral("ReportPG.pdf"))));
+    QCOMPARE(pdfWrittenAsDrawn(renderer, testOutputPath(QStringLiteral("ReportPG.pdf"))), QString());
     QFile::remove(testOutputPath(QStringLiteral("ReportPG.xlsx")));
     QVERIFY(QFile::copy(path, testOutputPath(QStringLiteral("ReportPG.xlsx"))));
   }

@@ -3,12 +3,22 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 
 #include "TestProgram.h"
+#include "analysis/AnalysisScreens.h"
+#include "calendar/CalendarScreens.h"
+#include "csv_exchange/CsvScreens.h"
+#include "customers_deals/CustomersDealsScreens.h"
+#include "estimates/EstimatesScreens.h"
+#include "masters/MasterScreens.h"
+#include "progress/ProgressScreens.h"
+#include "schedule/ScheduleScreens.h"
+#include "shell/FormRegistry.h"
 #include "core/Colors.h"
 #include "shell/MenuForm.h"
 #include "shell/ScreenManagement.h"
@@ -25,6 +35,7 @@ class tst_Manuals : public QObject {
   void helpEntriesOpenTheManuals_data();
   void helpEntriesOpenTheManuals();
   void missingManualIsReported();
+  void everyScreenHasASection();
 
  private:
   QString helpDir() const { return QDir(qEnvironmentVariable("PNX_PROGRAM_DIR")).filePath(QStringLiteral("HELP")); }
@@ -41,8 +52,15 @@ QString run(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
   if (!p.waitForFinished(120000) || p.exitCode() != 0) return {};
-  // The PDF's text maps some kanji to their radical forms (the font draws both alike).
-  return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The characters of the Kangxi and CJK radical blocks in a text.
+QString radicalsIn(const QString& text) {
+  QString found;
+  for (char32_t c : text.toUcs4())
+    if ((c >= 0x2E80 && c <= 0x2EFF) || (c >= 0x2F00 && c <= 0x2FDF)) found += QString::fromUcs4(&c, 1);
+  return found;
 }
 
 struct UrlCatcher : QObject {
@@ -81,7 +99,7 @@ void tst_Manuals::manualsAreReadablePdfs_data() {
                           << QStringList{"frmManageMenu", "管理メニュー", "frmBSList",      "事業所一覧", "frmBMList",
                                          "部門一覧",      "frmTNList",    "担当者一覧",     "frmCTList",  "分類カテゴリ一覧",
                                          "frmDVList",     "分類一覧",     "frmHLList",      "休日一覧",   "frmCSV",
-                                         "CSVファイルの出力と取り込み", "frmMaintenance", "バックアップ", "frmHTList",
+                                         "CSVファイルの出力と取り込み", "frmSupport", "バックアップ", "frmHTList",
                                          "排他解除"};
 }
 
@@ -96,6 +114,11 @@ void tst_Manuals::manualsAreReadablePdfs() {
   QVERIFY2(pages >= 4, "a title page, the contents and the text");
   const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
   QVERIFY(text.contains(QStringLiteral("営業支援システム 操作説明書")));
+  // The text layer holds the kanji drawn, never the radicals the face draws alike: a search
+  // for 日報 or 一覧 finds them.
+  QVERIFY2(radicalsIn(text).isEmpty(), qPrintable(radicalsIn(text)));
+  for (const char* word : {"一覧", "画面", "操作説明書", "押します"})
+    QVERIFY2(text.contains(QString::fromUtf8(word)), word);
   QVERIFY(text.contains(QStringLiteral("目次")));
   QVERIFY2(text.contains(QRegularExpression(QStringLiteral("-\\s*%1\\s*-").arg(pages))), "the last page carries its number");
   const QDir shots(qEnvironmentVariable("PNX_MANUAL_SHOTS"));
@@ -157,6 +180,79 @@ void tst_Manuals::missingManualIsReported() {
   QCOMPARE(p.presenter.shown.first().title, QStringLiteral("警告"));
   frame->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void tst_Manuals::everyScreenHasASection() {
+  // Every form of the registry, as the program registers them, and every dialog that a menu
+  // reaches through a screen, with the road to it.
+  PNX_RegisterCoreForms();
+  registerScheduleScreens();
+  registerCalendarScreens();
+  registerAnalysisScreens();
+  registerCsvScreens();
+  registerEstimatesScreens();
+  registerCustomersDealsScreens();
+  registerProgressScreens();
+  registerMasterScreens();
+  QStringList forms = PNX_RegisteredForms();
+  const QStringList reached = {
+      "frmLogin",          // the start
+      "frmMainMenu",       // after the login
+      "frmDefult",         // the menus, no screen open
+      "frmAbout",          // menu pop-up: バージョン情報
+      "frmSupport",        // 管理: 保守
+      "frmCSEdit",         // 顧客: 追加, double-click
+      "frmCSView",         // スケジュール詳細: 顧客の選択
+      "frmAKView",         // スケジュール詳細: 案件の選択
+      "frmAKEdit",         // 案件: double-click
+      "frmReport_ES",      // 案件編集: 見積書
+      "frmAKProgress",     // 分析 進捗: double-click on an amount
+      "frmTarget",         // 分析 進捗: 目標設定
+      "frmAZListProgress", // 分析 一覧: double-click
+      "frmBSEdit",         // 管理 事業: double-click, 追加
+      "frmBMEdit",         // 管理 部門
+      "frmTNEdit",         // 管理 担当
+      "frmCTEdit",         // 管理 ｶﾃｺﾞﾘ
+      "frmDVEdit",         // 管理 分類
+      "frmHLEdit",         // 管理 休日
+      "frmFTEdit",         // 管理 pop-up 様式設定: double-click, 追加
+      "frmFTDVEdit",       // 管理 pop-up 様式設定: 分類様式設定
+  };
+  forms << reached;
+  forms.removeDuplicates();
+  QVERIFY(forms.contains(QStringLiteral("frmCircleEdit")) && forms.contains(QStringLiteral("frmAZCSearchEdit")));
+
+  // Each manual's sections: the screens a section names and its heading.
+  const QDir sources(QStringLiteral(PNX_SOURCE_DIR "/resources/manuals"));
+  const QList<std::pair<QString, QString>> manuals = {
+      {"normal.md", kNormal}, {"analysis.md", kAnalysis}, {"manage.md", kManage}};
+  static const QRegularExpression mark(QStringLiteral("^<!--\\s*screen:\\s*(.*?)\\s*-->\\s*$"));
+  QMap<QString, QStringList> sectionOf;  // form -> "manual|heading"
+  for (const auto& [source, pdf] : manuals) {
+    QFile f(sources.filePath(source));
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    const QString text = run(QStringLiteral("pdftotext"), {QDir(helpDir()).filePath(pdf), QStringLiteral("-")});
+    QVERIFY2(!text.isEmpty(), qPrintable(pdf));
+    for (int i = 1; i < lines.size(); ++i) {
+      const auto m = mark.match(lines[i]);
+      if (!m.hasMatch()) continue;
+      const QString heading = lines[i - 1].section(u' ', 1).trimmed();
+      QVERIFY2(lines[i - 1].startsWith(u'#'), qPrintable(source + u':' + QString::number(i + 1)));
+      // The section is in the PDF the help entry opens.
+      QVERIFY2(text.contains(heading), qPrintable(pdf + QStringLiteral(" lacks ") + heading));
+      for (const QString& form : m.captured(1).split(u' ', Qt::SkipEmptyParts)) sectionOf[form] << pdf + u'|' + heading;
+    }
+  }
+  QStringList missing;
+  for (const QString& form : forms)
+    if (!sectionOf.contains(form)) missing << form;
+  QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no section: ") + missing.join(u' ')));
+  // The three dialogs of the analysis screens, each with its picture.
+  for (const char* form : {"frmCircleEdit", "frmAZCSearchEdit", "frmAZListProgress"}) {
+    QVERIFY2(sectionOf.value(QLatin1String(form)).join(u' ').startsWith(kAnalysis), form);
+    QVERIFY2(QFile::exists(QDir(qEnvironmentVariable("PNX_MANUAL_SHOTS")).filePath(QLatin1String(form) + ".png")), form);
+  }
 }
 
 QTEST_MAIN(tst_Manuals)

@@ -2,11 +2,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlQuery>
+#include <csignal>
 #include <memory>
 #include <QRegularExpression>
 #include <QTest>
 
 #include "TestProgram.h"
+#include "platform/db/Db.h"
 
 // Runs the real program from a test program folder of its own, driven through PNX_AUTOMATE:
 // messages are printed as "PNX-MSG|style|title|text" and answered with the default button.
@@ -22,6 +25,8 @@ class tst_Startup : public QObject {
   void secondStartIsRefused();
   void logFolderThatCannotBeMade();
   void terminateEndsTheRun();
+  void signalEndsTheRunAsItsOwnEndDoes_data();
+  void signalEndsTheRunAsItsOwnEndDoes();
 
  private:
   struct Result {
@@ -32,7 +37,7 @@ class tst_Startup : public QObject {
   static void install(TestProgram& p, const QByteArray& ini = "[Error]\nLogLevel=4\n");
   // A test that fails half-way returns early: the owner then ends the program it started
   // (QProcess kills its process when destroyed), so no program is left running after the test.
-  static std::unique_ptr<QProcess> start(TestProgram& p, const QString& steps);
+  static std::unique_ptr<QProcess> start(TestProgram& p, const QString& steps, const QString& tempDir = {});
   static Result finish(TestProgram& p, std::unique_ptr<QProcess> proc);
   static QStringList untimed(const QStringList& lines);
 };
@@ -45,10 +50,11 @@ void tst_Startup::install(TestProgram& p, const QByteArray& ini) {
   f.write(ini);
 }
 
-std::unique_ptr<QProcess> tst_Startup::start(TestProgram& p, const QString& steps) {
+std::unique_ptr<QProcess> tst_Startup::start(TestProgram& p, const QString& steps, const QString& tempDir) {
   auto proc = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("PNX_AUTOMATE"), steps);
+  if (!tempDir.isEmpty()) env.insert(QStringLiteral("TMPDIR"), tempDir);
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   proc->setProcessEnvironment(env);
   proc->setWorkingDirectory(p.dir());
@@ -210,6 +216,70 @@ void tst_Startup::terminateEndsTheRun() {
   const Result again = finish(p, start(p, QStringLiteral("click:cmdCancel")));
   QCOMPARE(again.exitCode, 0);
   QVERIFY2(again.messages.isEmpty(), qPrintable(again.messages.join(u'\n')));
+}
+
+void tst_Startup::signalEndsTheRunAsItsOwnEndDoes_data() {
+  QTest::addColumn<int>("signal");
+  QTest::addColumn<QString>("steps");  // after the login and the statistics screen's search
+  QTest::addColumn<QString>("ready");  // the log line that tells the steps are done
+  QTest::addColumn<bool>("locked");    // the run holds the management menu's lock
+  QTest::newRow("SIGTERM, statistics") << int(SIGTERM) << "wait:200000" << "統計画面表示" << false;
+  QTest::newRow("SIGHUP, management menu")
+      << int(SIGHUP) << "click:cmdMenu_Manage;await:frmManageMenu;wait:200000" << "管理メニュー画面 LOAD" << true;
+  QTest::newRow("SIGTERM, pattern editor open")
+      << int(SIGTERM) << "click:cmdDVEdit;await:frmCircleEdit;wait:200000" << "集計変更画面 LOAD" << false;
+}
+
+void tst_Startup::signalEndsTheRunAsItsOwnEndDoes() {
+  // A logout or shutdown of the desktop ends the run as ﾛｸﾞｵﾌ and 終了 would: the screens and
+  // dialogs closed, the locks released, the working folder with its workbooks removed.
+  QFETCH(int, signal);
+  QFETCH(QString, steps);
+  QFETCH(QString, ready);
+  QFETCH(bool, locked);
+  TestProgram p;
+  install(p);
+  const QDir temp(p.path(QStringLiteral("tmp")));
+  QVERIFY(temp.mkpath(QStringLiteral(".")));
+  auto runFolders = [&] { return temp.entryList({QStringLiteral("pnx-run-*")}, QDir::Dirs); };
+  std::unique_ptr<QProcess> proc =
+      start(p,
+            QStringLiteral("await:frmLogin;type:txtUserID=%1;type:txtPassWord=%2;click:cmdOK;await:frmMainMenu;"
+                           "click:cmdMenu_Analyze;await:frmAnalyzeMenu;click:cmdGraph;await:frmAZCircle;"
+                           "click:cmdSearch;%3")
+                .arg(QLatin1String(TestProgram::kAdminId), QLatin1String(TestProgram::kAdminPassword), steps),
+            temp.path());
+  QTRY_VERIFY_WITH_TIMEOUT(untimed(p.allLogLines()).join(u'\n').contains(ready), 60000);
+  QTRY_COMPARE_WITH_TIMEOUT(runFolders().size(), 1, 30000);
+  if (!locked) QTRY_VERIFY_WITH_TIMEOUT(!QDir(temp.filePath(runFolders().first())).isEmpty(), 30000);
+  {
+    Db& db = p.connect();
+    QSqlQuery held = db.exec("SELECT COUNT(*) FROM T_HAITA WHERE DISPNO = 200");
+    QVERIFY(held.next());
+    QCOMPARE(held.value(0).toInt(), locked ? 1 : 0);
+    db.close();
+  }
+
+  ::kill(pid_t(proc->processId()), signal);
+  const bool ended = proc->waitForFinished(60000);
+  QVERIFY(ended);
+  QCOMPARE(proc->exitStatus(), QProcess::NormalExit);
+  const QString out = QString::fromUtf8(proc->readAllStandardOutput());
+  proc.reset();
+  QCOMPARE(runFolders(), QStringList());
+  {
+    Db& db = p.connect();
+    QSqlQuery left = db.exec("SELECT COUNT(*) FROM T_HAITA");
+    QVERIFY(left.next());
+    QCOMPARE(left.value(0).toInt(), 0);
+    db.close();
+  }
+  // The end of the log is the user's own ﾛｸﾞｵﾌ and 終了.
+  const QStringList log = untimed(p.allLogLines());
+  const int logout = int(log.indexOf(QStringLiteral("ログアウト USERID=%1").arg(QLatin1String(TestProgram::kAdminId))));
+  QVERIFY2(logout > 0, qPrintable(log.join(u'\n')));
+  QCOMPARE(log.mid(logout + 1), (QStringList{"ログイン画面 LOAD", "システム終了しました。", "ログイン画面 UNLOAD"}));
+  QVERIFY2(!out.contains(QLatin1String("PNX-AUTOMATE")), qPrintable(out));
 }
 
 QTEST_MAIN(tst_Startup)

@@ -4,12 +4,13 @@
 //
 //   pnx_manualpdf <source.md> <picture folder> <forms.txt> <out.pdf>
 //
-// A heading followed by a line "<!-- screen: frmName -->" starts a section about that screen;
-// the section (up to the next heading of its level or higher) is left out when forms.txt, the
-// list of screens the program has, does not name it, so a manual never describes a screen that
-// is not built.
+// A heading followed by a line "<!-- screen: frmName ... -->" starts a section about those
+// screens (a list and its editor may share one); the section (up to the next heading of its
+// level or higher) is left out when forms.txt, the list of screens the program has, names none
+// of them, so a manual never describes a screen that is not built.
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -26,12 +27,25 @@
 #include <QTextFrame>
 #include <QTextStream>
 #include <QTextTable>
+#include <algorithm>
 #include <cstdio>
+
+#include "platform/report/PdfText.h"
 
 namespace {
 
 constexpr int kDpi = 300;
 const QString kFace = QStringLiteral("Noto Sans CJK JP");
+
+// The program's face, drawn with the glyphs of the characters themselves: shaping gives some
+// digits alternate glyphs (E-0012) that the PDF's text layer cannot name.
+QFont face(qreal points, int weight = QFont::Normal) {
+  QFont f(kFace);
+  f.setPointSizeF(points);
+  f.setWeight(QFont::Weight(weight));
+  f.setStyleStrategy(QFont::PreferNoShaping);
+  return f;
+}
 
 int fail(const QString& text) {
   std::fprintf(stderr, "pnx_manualpdf: %s\n", qPrintable(text));
@@ -47,7 +61,7 @@ int headingLevel(const QString& line) {
 // The source without the sections of screens the program does not have. The first line
 // "% title" and the second "% subtitle" are taken out for the title page.
 QString keptText(const QStringList& lines, const QSet<QString>& forms, QStringList* dropped) {
-  static const QRegularExpression screenMark(QStringLiteral("^<!--\\s*screen:\\s*(\\S+)\\s*-->\\s*$"));
+  static const QRegularExpression screenMark(QStringLiteral("^<!--\\s*screen:\\s*(\\S+(?:\\s+\\S+)*?)\\s*-->\\s*$"));
   QStringList out;
   int skipBelow = 0;  // while > 0: leaving out a section of this level
   for (int i = 0; i < lines.size(); ++i) {
@@ -59,9 +73,10 @@ QString keptText(const QStringList& lines, const QSet<QString>& forms, QStringLi
     }
     if (level > 0 && i + 1 < lines.size()) {
       const auto m = screenMark.match(lines[i + 1]);
-      if (m.hasMatch() && !forms.contains(m.captured(1))) {
+      const QStringList names = m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      if (m.hasMatch() && std::none_of(names.cbegin(), names.cend(), [&](const QString& n) { return forms.contains(n); })) {
         skipBelow = level;
-        dropped->append(m.captured(1));
+        dropped->append(names);
         continue;
       }
     }
@@ -77,8 +92,7 @@ struct Page {
 };
 
 void styleDocument(QTextDocument& doc, const Page& page) {
-  QFont base(kFace, 10);
-  doc.setDefaultFont(base);
+  doc.setDefaultFont(face(10));
   doc.setDocumentMargin(0);
   doc.setPageSize(page.size);
   doc.setDefaultStyleSheet(QString());
@@ -133,6 +147,11 @@ void styleDocument(QTextDocument& doc, const Page& page) {
       c.clearSelection();
     }
   }
+  QTextCursor all(&doc);
+  all.select(QTextCursor::Document);
+  QTextCharFormat unshaped;
+  unshaped.setFontStyleStrategy(QFont::PreferNoShaping);
+  all.mergeCharFormat(unshaped);
 }
 
 // Pictures fit the text width; a small one keeps its size so that it stays sharp.
@@ -195,8 +214,7 @@ void drawPages(QPainter& p, QPdfWriter& writer, QTextDocument& doc, const Page& 
     p.setClipRect(view);
     doc.documentLayout()->draw(&p, ctx);
     p.restore();
-    QFont f(kFace, 9);
-    p.setFont(f);
+    p.setFont(face(9));
     p.setPen(QColor(90, 90, 90));
     p.drawText(QRectF(0, page.size.height(), page.size.width(), page.footer), Qt::AlignCenter,
                QStringLiteral("- %1 -").arg(firstNumber + i));
@@ -234,7 +252,9 @@ int main(int argc, char** argv) {
 
   QSaveFile out(outPath);
   if (!out.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write %1").arg(outPath));
-  QPdfWriter writer(&out);
+  QBuffer pdf;
+  pdf.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&pdf);
   writer.setResolution(kDpi);
   writer.setPageSize(QPageSize(QPageSize::A4));
   writer.setPageMargins(QMarginsF(20, 18, 20, 12), QPageLayout::Millimeter);
@@ -267,7 +287,7 @@ int main(int argc, char** argv) {
   auto contentsDoc = [&](int bodyStart) {
     auto doc = std::make_unique<QTextDocument>();
     doc->documentLayout()->setPaintDevice(&writer);
-    doc->setDefaultFont(QFont(kFace, 10));
+    doc->setDefaultFont(face(10));
     doc->setDocumentMargin(0);
     doc->setPageSize(page.size);
     QTextCursor c(doc.get());
@@ -276,6 +296,7 @@ int main(int argc, char** argv) {
     QTextCharFormat headFont;
     headFont.setFontPointSize(18);
     headFont.setFontWeight(QFont::Bold);
+    headFont.setFontStyleStrategy(QFont::PreferNoShaping);
     headFont.setForeground(QColor(30, 60, 120));
     c.setBlockFormat(head);
     c.insertText(QStringLiteral("目次"), headFont);
@@ -294,6 +315,7 @@ int main(int argc, char** argv) {
       cf.setFontFamilies({kFace});
       cf.setFontPointSize(e.level == 1 ? 11 : 10);
       if (e.level == 1) cf.setFontWeight(QFont::Bold);
+      cf.setFontStyleStrategy(QFont::PreferNoShaping);
       QTextBlockFormat left;
       left.setLeftMargin(e.level == 1 ? 0 : 28);
       left.setTopMargin(e.level == 1 ? 10 : 0);
@@ -317,21 +339,21 @@ int main(int argc, char** argv) {
   if (!p.begin(&writer)) return fail(QStringLiteral("cannot paint %1").arg(outPath));
   // Title page.
   p.fillRect(QRectF(0, paint.height() * 0.28, paint.width(), 8), QColor(30, 60, 120));
-  QFont big(kFace, 26, QFont::Bold);
-  p.setFont(big);
+  p.setFont(face(26, QFont::Bold));
   p.setPen(QColor(30, 60, 120));
   p.drawText(QRectF(0, paint.height() * 0.30, paint.width(), paint.height() * 0.08), Qt::AlignCenter, title);
-  p.setFont(QFont(kFace, 20));
+  p.setFont(face(20));
   p.setPen(Qt::black);
   p.drawText(QRectF(0, paint.height() * 0.38, paint.width(), paint.height() * 0.06), Qt::AlignCenter, subtitle);
   p.fillRect(QRectF(0, paint.height() * 0.45, paint.width(), 8), QColor(30, 60, 120));
-  p.setFont(QFont(kFace, 11));
+  p.setFont(face(11));
   p.drawText(QRectF(0, paint.height() * 0.85, paint.width(), paint.height() * 0.05), Qt::AlignCenter,
              QStringLiteral("第%1版").arg(QStringLiteral(PNX_MANUAL_VERSION)));
   bool firstPage = false;
   drawPages(p, writer, *contents, page, 2, firstPage);
   drawPages(p, writer, body, page, bodyStart, firstPage);
   p.end();
+  out.write(PNX_SearchablePdf(pdf.data()));
   if (!out.commit()) return fail(QStringLiteral("cannot write %1").arg(outPath));
   return 0;
 }

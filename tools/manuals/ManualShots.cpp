@@ -155,6 +155,13 @@ void seed(Db& db) {
   entry(5, "20261214", 1, "1000", "1130", 1, 2, 4, QStringLiteral("保守契約を更新した。"));
   entry(5, "20261216", 1, "1330", "1500", 2, 11, 0, QStringLiteral("週次会議"));
   entry(12, "20261215", 1, "0900", "1200", 1, 2, 2, QStringLiteral("工場見学を案内した。"));
+  // Two saved search conditions of the statistics screen.
+  db.execute("INSERT INTO T_AZC_SC (TNNO, SCID, SCNAME, DSPSEQ, VALUE1, VALUE2, VALUE3, VALUE4, VALUE5) "
+             "VALUES (2, 1, ?, 0, '1', '2', '2026/12/01', '2026/12/31', '0')",
+             {QStringLiteral("今月の自分")});
+  db.execute("INSERT INTO T_AZC_SC (TNNO, SCID, SCNAME, DSPSEQ, VALUE1, VALUE2, VALUE3, VALUE4, VALUE5) "
+             "VALUES (2, 2, ?, 1, '1', '0', '2026/10/01', '2026/12/31', '0')",
+             {QStringLiteral("営業部の第3四半期")});
   // A deal with two estimates, the second applied, for the deal editor's picture.
   db.execute("INSERT INTO M_AK (AKNO, AKNAME, TNNO, CSNO, JCYM, URYM, AKESSEQ, KAKUDO, LVYMD, DEL_FLG) "
              "VALUES (1, ?, 2, 1, '202612', '202701', 2, 2, '20261214', 0)",
@@ -246,27 +253,26 @@ int main(int argc, char** argv) {
   registerProgressScreens();
   registerMasterScreens();
 
-  // The screens the program has, by the names the manuals' sections carry.
+  // The screens the program has, by the names the manuals' sections carry: every form of the
+  // registry, the menus and dialogs of the shell, and the dialogs that screens open by their
+  // class or through a seam, each with what opens it.
   {
-    const QStringList candidates = {
-        QStringLiteral("frmReport_M"), QStringLiteral("frmReport_W"),  QStringLiteral("frmReport_D"),
-        QStringLiteral("frmSchedule"), QStringLiteral("frmReport_List"), QStringLiteral("frmSLHistory"),
-        QStringLiteral("frmPRReport"), QStringLiteral("frmCSList"),    QStringLiteral("frmCSEdit"),
-        QStringLiteral("frmCSView"),   QStringLiteral("frmAKList"),    QStringLiteral("frmAKEdit"),
-        QStringLiteral("frmAKView"),   QStringLiteral("frmESEdit"),    QStringLiteral("frmAZPlan"),
-        QStringLiteral("frmAZProgress"), QStringLiteral("frmAZCircle"), QStringLiteral("frmAZList"),
-        QStringLiteral("frmBSList"),   QStringLiteral("frmBMList"),    QStringLiteral("frmTNList"),
-        QStringLiteral("frmCTList"),   QStringLiteral("frmDVList"),    QStringLiteral("frmHLList"),
-        QStringLiteral("frmCSV"),      QStringLiteral("frmHTList"),    QStringLiteral("frmColor"),
-        QStringLiteral("frmCSVOut")};
-    QStringList have = {QStringLiteral("frmLogin"), QStringLiteral("frmMainMenu"), QStringLiteral("frmAnalyzeMenu"),
-                        QStringLiteral("frmManageMenu"), QStringLiteral("frmAbout"), QStringLiteral("frmMaintenance")};
-    for (const QString& c : candidates)
-      if (PNX_FormRegistered(c)) have << c;
+    QStringList have = PNX_RegisteredForms();
+    have << QStringLiteral("frmLogin") << QStringLiteral("frmMainMenu") << QStringLiteral("frmAbout")
+         << QStringLiteral("frmSupport") << QStringLiteral("frmDefult");
+    const QList<std::pair<const char*, const char*>> openedBy = {
+        {"frmAKProgress", "frmAZProgress"}, {"frmTarget", "frmAZProgress"}, {"frmAZListProgress", "frmAZList"},
+        {"frmBSEdit", "frmBSList"},         {"frmBMEdit", "frmBMList"},     {"frmTNEdit", "frmTNList"},
+        {"frmCTEdit", "frmCTList"},         {"frmDVEdit", "frmDVList"},     {"frmHLEdit", "frmHLList"},
+        {"frmFTEdit", "frmFTList"},         {"frmFTDVEdit", "frmFTList"}};
+    for (const auto& [dialog, screen] : openedBy)
+      if (PNX_FormRegistered(QLatin1String(screen))) have << QLatin1String(dialog);
     // The pickers and the customer editor come behind the entry editor's seam, not by name.
-    if (PNX_EntryPickers()) have << QStringLiteral("frmCSView") << QStringLiteral("frmCSEdit");
+    if (PNX_EntryPickers())
+      have << QStringLiteral("frmCSView") << QStringLiteral("frmAKView") << QStringLiteral("frmCSEdit");
     if (PNX_EntryPickers() && PNX_EntryPickers()->offers(EntryPickers::EditDeal)) have << QStringLiteral("frmAKEdit");
     if (PNX_EstimateSheetOpener()) have << QStringLiteral("frmReport_ES");
+    have.removeDuplicates();
     QFile f(QDir(g_out).filePath(QStringLiteral("forms.txt")));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
     f.write(have.join(QLatin1Char('\n')).toUtf8() + '\n');
@@ -378,7 +384,29 @@ int main(int argc, char** argv) {
   screenShot(ctx, frame, analyze, QStringLiteral("cmdPlan"), QStringLiteral("frmAZPlan"));
   screenShot(ctx, frame, analyze, QStringLiteral("cmdProgress"), QStringLiteral("frmAZProgress"));
   screenShot(ctx, frame, analyze, QStringLiteral("cmdGraph"), QStringLiteral("frmAZCircle"));
+  // The statistics screen's two dialogs: the totalling patterns and the saved conditions.
+  for (const auto& [cmd, dialog] : {std::pair<const char*, const char*>{"cmdDVEdit", "frmCircleEdit"},
+                                    {"cmdSearchCd", "frmAZCSearchEdit"}}) {
+    QWidget* statistics = PNX_FindForm(ctx, QStringLiteral("frmAZCircle"));
+    QAbstractButton* b = statistics ? statistics->findChild<QAbstractButton*>(QLatin1String(cmd)) : nullptr;
+    if (!b || !PNX_FormRegistered(QLatin1String(dialog))) continue;
+    grabNextDialog(p, QLatin1String(dialog));
+    b->click();
+    settle([&] { return p.dialogs.pending() == 0; });
+  }
   screenShot(ctx, frame, analyze, QStringLiteral("cmdList"), QStringLiteral("frmAZList"));
+  // The list's detail, from a double-click on its first line.
+  if (QWidget* list = PNX_FindForm(ctx, QStringLiteral("frmAZList"))) {
+    auto* search = list->findChild<QAbstractButton*>(QStringLiteral("cmdSearch"));
+    auto* grid = list->findChild<SpreadGrid*>(QStringLiteral("spdList"));
+    if (search && grid) {
+      search->click();
+      settle([&] { return grid->maxRows() > 0; });
+      grabNextDialog(p, QStringLiteral("frmAZListProgress"));
+      emit grid->dblClick(1, 1);
+      settle([&] { return p.dialogs.pending() == 0; });
+    }
+  }
 
   // The management menu and its screens.
   switchMenu(ctx, analyze, QStringLiteral("cmdClose"), analyze);
@@ -392,7 +420,7 @@ int main(int argc, char** argv) {
   screenShot(ctx, frame, manage, QStringLiteral("cmdBunrui"), QStringLiteral("frmDVList"));
   screenShot(ctx, frame, manage, QStringLiteral("cmdHoliday"), QStringLiteral("frmHLList"));
   screenShot(ctx, frame, manage, QStringLiteral("cmdCSV"), QStringLiteral("frmCSV"));
-  grabNextDialog(p, QStringLiteral("frmMaintenance"));
+  grabNextDialog(p, QStringLiteral("frmSupport"));
   if (QAbstractButton* b = button(ctx, manage, QStringLiteral("cmdMaintenance"))) b->click();
   settle([&] { return p.dialogs.pending() == 0; });
   // The lock list, as the maintenance dialog's 排他解除 shows it, with a lock of the calendars.
