@@ -12,7 +12,6 @@
 // save works on a copy of it.
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -82,7 +81,6 @@
 #include "masters/frmHLList.h"
 #include "customers_deals/CustomerListQuery.h"
 #include "customers_deals/DealList.h"
-#include "customers_deals/OptionalDateEdit.h"
 #include "customers_deals/frmAKList.h"
 #include "customers_deals/frmCSList.h"
 #include "platform/db/Db.h"
@@ -105,6 +103,7 @@
 #include "schedule/frmReport_List.h"
 #include "schedule/frmSLHistory.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "shell/ScreenManagement.h"
 #include "shell/frmMain.h"
 #include "shell/frmManageMenu.h"

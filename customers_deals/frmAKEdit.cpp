@@ -17,7 +17,6 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "customers_deals/CustomersDealsPickers.h"
-#include "customers_deals/OptionalDateEdit.h"
 #include "customers_deals/ScreenParts.h"
 #include "estimates/EstimateFormat.h"
 #include "estimates/EstimateSheetData.h"
@@ -81,7 +80,7 @@ QString rateText(qint64 uriage, qint64 arari) {
 }
 
 // A stored date text 'yyyymmdd' (blanks around allowed) in a date picker, when it is one.
-void showDate(OptionalDateEdit* dtp, const QString& stored) {
+void showDate(DateBox* dtp, const QString& stored) {
   const QString t = stored.trimmed();
   bool numeric = false;
   t.toLongLong(&numeric);
@@ -92,7 +91,7 @@ void showDate(OptionalDateEdit* dtp, const QString& stored) {
   dtp->setHasValue(true);
 }
 
-void showMonth(OptionalDateEdit* dtp, const QString& stored) {
+void showMonth(DateBox* dtp, const QString& stored) {
   const QDate d = QDate::fromString(PNX_YMStringToYMDString(stored.trimmed(), false), QStringLiteral("yyyy/MM/dd"));
   if (!d.isValid()) return;
   dtp->setDate(d);
@@ -104,14 +103,6 @@ std::optional<int> optInt(const QVariant& v) {
   bool ok = false;
   const int n = v.toInt(&ok);
   return ok ? std::optional<int>(n) : std::nullopt;
-}
-
-OptionalDateEdit* datePicker(QWidget* parent, const char* name, const QString& format) {
-  auto* d = new OptionalDateEdit(format, parent);
-  d->setObjectName(QString::fromLatin1(name));
-  // The five pickers start empty: a date only where one is stored or chosen.
-  d->setHasValue(false);
-  return d;
 }
 
 }  // namespace
@@ -137,20 +128,20 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   cmdCustomer = button(this, "cmdCustomer", QStringLiteral("顧客選択"), QStringLiteral("顧客を選択します"));
   cmdCustomerClear = button(this, "cmdCustomerClear", QStringLiteral("クリア"), QStringLiteral("顧客入力をクリアします"));
   lblJCYM = caption(this, QStringLiteral("受注年月"), "lblJCYM");
-  dtpJCYM = datePicker(this, "dtpJCYM", QStringLiteral("yyyy/MM"));
+  dtpJCYM = optionalDateBox(this, "dtpJCYM", DateBox::Month);
   lblURYM = caption(this, QStringLiteral("売上年月"), "lblURYM");
-  dtpURYM = datePicker(this, "dtpURYM", QStringLiteral("yyyy/MM"));
+  dtpURYM = optionalDateBox(this, "dtpURYM", DateBox::Month);
   lblKakudo = caption(this, QStringLiteral("確度"), "lblKakudo");
   cmbKakudo = comboBox(this, "cmbKakudo", 70);
   lblKakudo_Old = caption(this, QStringLiteral("(旧)"), "lblKakudo_Old");
   cmbKakudo_Old = comboBox(this, "cmbKakudo_Old", 70);
   cmbKakudo_Old->setEnabled(false);
   lblLVYMD = caption(this, QStringLiteral("最終訪問日"), "lblLVYMD");
-  dtpLVYMD = datePicker(this, "dtpLVYMD", QStringLiteral("yyyy/MM/dd"));
+  dtpLVYMD = optionalDateBox(this, "dtpLVYMD", DateBox::Day);
   lblNVYMD = caption(this, QStringLiteral("次回訪問予定日"), "lblNVYMD");
-  dtpNVYMD = datePicker(this, "dtpNVYMD", QStringLiteral("yyyy/MM/dd"));
+  dtpNVYMD = optionalDateBox(this, "dtpNVYMD", DateBox::Day);
   lblDLYMD = caption(this, QStringLiteral("納品日"), "lblDLYMD");
-  dtpDLYMD = datePicker(this, "dtpDLYMD", QStringLiteral("yyyy/MM/dd"));
+  dtpDLYMD = optionalDateBox(this, "dtpDLYMD", DateBox::Day);
   lblAKESSEQTitle = caption(this, QStringLiteral("適用見積番号"), "lblAKESSEQTitle");
   lblAKESSEQ = valueLabel(this, "lblAKESSEQ");
   lblAKESSEQ->setMinimumWidth(60);

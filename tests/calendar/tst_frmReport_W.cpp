@@ -1,5 +1,4 @@
 #include <QAction>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +10,7 @@
 #include "schedule/ScheduleScreens.h"
 #include "schedule/clsReportMenu.h"
 #include "schedule/frmSchedule.h"
+#include "shell/DateBox.h"
 
 using namespace calfix;
 
