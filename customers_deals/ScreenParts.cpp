@@ -61,14 +61,6 @@ QComboBox* comboBox(QWidget* parent, const char* name, int minWidth) {
   return c;
 }
 
-QLineEdit* coverBox(QWidget* parent, const char* name) {
-  auto* t = new QLineEdit(parent);
-  t->setObjectName(QLatin1String(name));
-  t->setReadOnly(true);
-  t->hide();
-  return t;
-}
-
 DateBox* optionalDateBox(QWidget* parent, const char* name, DateBox::Unit unit) {
   auto* d = new DateBox(unit, parent);
   d->setObjectName(QLatin1String(name));

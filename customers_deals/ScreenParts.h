@@ -28,9 +28,6 @@ QLabel* valueLabel(QWidget* parent, const char* name);
 // Every entry box selects its whole text when it gets the focus.
 QLineEdit* textBox(QWidget* parent, const char* name, bool imeOn);
 QComboBox* comboBox(QWidget* parent, const char* name, int minWidth = 0);
-// The read-only text box that covers a combo in reference mode 0.
-QLineEdit* coverBox(QWidget* parent, const char* name);
-
 // A date or month box with a check box in front (no value while it is cleared); it starts
 // with none.
 DateBox* optionalDateBox(QWidget* parent, const char* name, DateBox::Unit unit);

@@ -54,10 +54,10 @@ frmAKView::frmAKView(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
 
   lblBumon = caption(this, QStringLiteral("部門名"), "lblBumon");
   cmbBumon = comboBox(this, "cmbBumon", 200);
-  txtBumon = coverBox(this, "txtBumon");
+  txtBumon = PNX_NewCoverBox(this, "txtBumon");
   lblTanto = caption(this, QStringLiteral("担当者名"), "lblTanto");
   cmbTanto = comboBox(this, "cmbTanto", 180);
-  txtTanto = coverBox(this, "txtTanto");
+  txtTanto = PNX_NewCoverBox(this, "txtTanto");
   lblCSName_Title = caption(this, QStringLiteral("顧客名"), "lblCSName_Title");
   lblCSName = valueLabel(this, "lblCSName");
   lblCSName->setMinimumWidth(300);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "shell/ComboFill.h"
 #include "shell/StandardIcon.h"
 
 namespace {
@@ -189,28 +190,19 @@ QComboBox* list(QWidget* bar, const char* name, int width) {
   return c;
 }
 
-// Placed over its list by the reference mode (PNX_UserLblVisibleSet), outside the groups.
-QLineEdit* cover(QWidget* bar, const char* name) {
-  auto* t = new QLineEdit(bar);
-  t->setObjectName(QLatin1String(name));
-  t->setReadOnly(true);
-  t->hide();
-  return t;
-}
-
 }  // namespace
 
 void SelectionBar::addDepartment(QLabel*& label, QComboBox*& combo, QLineEdit*& coverBox) {
   label = caption(this, "lblSection", QStringLiteral("部門名"));
   combo = list(this, "cmbBumon", kDepartmentWidth);
-  coverBox = cover(this, "txtBumon");
+  coverBox = PNX_NewCoverBox(this, "txtBumon");
   addGroup({label, combo});
 }
 
 void SelectionBar::addStaff(QLabel*& label, QComboBox*& combo, QLineEdit*& coverBox) {
   label = caption(this, "lblCharge", QStringLiteral("担当者名"));
   combo = list(this, "cmbTanto", kStaffWidth);
-  coverBox = cover(this, "txtTanto");
+  coverBox = PNX_NewCoverBox(this, "txtTanto");
   addGroup({label, combo});
 }
 
