@@ -17,6 +17,9 @@
 const char* const kDealListChangedText =
     "この案件の見積一覧は、画面を開いた後に他のユーザまたはExcelからの取込で更新されました。\r\n"
     "保存を中止し、見積一覧を読み込み直します。内容を確認してから、もう一度更新してください。";
+const char* const kDealEstimateChangedText =
+    "この案件の見積書（見積書№ %1）は、画面を開いた後に他のユーザが更新しました。\r\n"
+    "保存を中止し、見積一覧と見積書を読み込み直します。内容を確認してから、もう一度更新してください。";
 const char* const kDealBusyText =
     "他のユーザが案件を更新しています。\r\nしばらくしてから、もう一度実行してください。";
 const char* const kNextVisitFailedText = "次回訪問予定を登録できませんでした。";
@@ -156,7 +159,21 @@ DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cac
     const QList<DealEstimateRow> stored = readEstimates(akno);
     bool same = stored.size() == in.loadedList.size();
     for (int i = 0; same && i < stored.size(); ++i) same = stored[i].sameStored(in.loadedList[i]);
-    if (!same) throw StoreRefusal(QString::fromUtf8(kDealListChangedText));
+    if (!same) throw DealChangedRefusal(QString::fromUtf8(kDealListChangedText));
+    // A document is rewritten whole from the cache: the copy must still be of what is stored.
+    QList<int> changed;
+    QStringList numbers;
+    for (const DealGridRow& row : in.rows) {
+      bool ok = false;
+      const int key = row.akesno.trimmed().toInt(&ok);
+      if (!ok || cache.state(key) != EstimateState::Stored || changed.contains(key)) continue;
+      const QByteArray read = cache.storedPrint(key);
+      if (read.isEmpty() || PNX_EstimateFingerprint(m_db, akno, key) == read) continue;
+      changed << key;
+      numbers << QString::number(key);
+    }
+    if (!changed.isEmpty())
+      throw DealChangedRefusal(QString::fromUtf8(kDealEstimateChangedText).arg(numbers.join(u'、')), changed);
   }
 
   const QVariant name = in.akname.left(kNameLength);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "estimates/EstimateCache.h"
+#include "schedule/EntryStore.h"
 
 class Db;
 class RunContext;
@@ -82,11 +83,23 @@ struct DealSaveResult {
 
 // The messages of the refusals.
 extern const char* const kDealListChangedText;
+// With %1: the numbers of the estimate documents (見積書№) another user changed.
+extern const char* const kDealEstimateChangedText;
 extern const char* const kDealBusyText;
 extern const char* const kNextVisitFailedText;
 
 // The notes text of a planned visit booked by the deal editor.
 extern const char* const kNextVisitNotes;
+
+// A save refused because what it would overwrite changed since the editor read it: the
+// estimate list, or the estimate documents numbered in `documents`. Nothing was written; the
+// editor reads the list again and forgets those documents, so that the sheet reads them anew.
+class DealChangedRefusal : public StoreRefusal {
+ public:
+  explicit DealChangedRefusal(const QString& message, QList<int> changed = {})
+      : StoreRefusal(message), documents(std::move(changed)) {}
+  QList<int> documents;
+};
 
 // The deals of M_AK with their estimate lists and documents. Reads and writes take what they
 // need; errors reach the caller (DbError; StoreRefusal from schedule/EntryStore.h for what the
@@ -102,8 +115,9 @@ class DealStore {
   // One save, one transaction: the deal row (a new one under MAX(AKNO)+1, taken inside the
   // transaction), the estimate list replaced, the cached documents the rows refer to stored
   // (a copy of `cache`; the caller's stays as it was should anything fail), the deal's
-  // documents no row refers to deleted. Refused (StoreRefusal, nothing written) when the
-  // stored estimate list is not in.loadedList. A clash with another user's save (a number
+  // documents no row refers to deleted. Refused (DealChangedRefusal, nothing written) when the
+  // stored estimate list is not in.loadedList, or when a document the save would rewrite is
+  // no longer what the cache read or last stored (EstimateCache::storedPrint). A clash with another user's save (a number
   // taken, a row changed) is run again on fresh data, and after a few tries refused.
   // `today` dates a change of likelihood.
   DealSaveResult save(const DealInput& in, const EstimateCache& cache, const QDate& today);

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/Codes.h"
 #include "core/DateInput.h"
@@ -18,6 +19,7 @@
 #include "core/RunContext.h"
 #include "customers_deals/CustomersDealsPickers.h"
 #include "customers_deals/ScreenParts.h"
+#include "estimates/EstimateFigures.h"
 #include "estimates/EstimateFormat.h"
 #include "estimates/EstimateSheetData.h"
 #include "estimates/EstimateStore.h"
@@ -40,8 +42,10 @@ namespace {
 const QString kLogName = QStringLiteral("案件編集画面");
 constexpr int kQuestion = MsgStyle::YesNo + MsgStyle::Question + MsgStyle::DefaultButton2;  // 292
 
-// The columns of the estimate list.
-enum Col { ColApplied = 1, ColDate, ColUriage, ColArari, ColRate, ColTnName, ColTnNo, ColSeq, ColEsNo };
+// The columns of the estimate list. ColKey, hidden and the program's own, holds the row's
+// estimate key: the stored number, or the temporary key of an estimate not stored yet, which
+// 見積書№ (ColEsNo) does not show.
+enum Col { ColApplied = 1, ColDate, ColUriage, ColArari, ColRate, ColTnName, ColTnNo, ColSeq, ColEsNo, ColKey };
 
 // The item data of the selected entry when its text is not blank, else none.
 std::optional<int> comboValue(const QComboBox* cmb) {
@@ -67,17 +71,8 @@ std::optional<qint64> amountOf(const QString& text) {
   return v;
 }
 
-// Gross profit as a percentage of sales, in decimals ("0" for no sales).
-QString rateText(qint64 uriage, qint64 arari) {
-  if (uriage == 0) return QStringLiteral("0");
-  const __int128 num = __int128(arari) * 100 * kCurrencyScale;
-  __int128 q = num / uriage;
-  const __int128 r = num % uriage;
-  const __int128 absR = r < 0 ? -r : r;
-  const __int128 absU = uriage < 0 ? -__int128(uriage) : __int128(uriage);
-  if (absR * 2 >= absU) q += ((num < 0) != (uriage < 0)) ? -1 : 1;
-  return PNX_CurrencyDecimalText(qint64(q));
-}
+// Gross profit as a percentage of sales, in the one form of every rate ("0.00" for no sales).
+QString rateText(qint64 uriage, qint64 arari) { return PNX_EstimateRateText(PNX_EstimateRowRate(uriage, arari)); }
 
 // A stored date text 'yyyymmdd' (blanks around allowed) in a date picker, when it is one.
 void showDate(DateBox* dtp, const QString& stored) {
@@ -227,6 +222,8 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(spdList, &SpreadGrid::buttonClicked, this, &frmAKEdit::spdList_ButtonClicked);
   connect(spdList, &SpreadGrid::leaveCell, this, [this](int col, int row, int, int) { spdList_LeaveCell(col, row); });
+  // A typed amount shows its rate at once, not only when the cell is left.
+  connect(spdList, &SpreadGrid::cellChanged, this, &frmAKEdit::spdList_LeaveCell);
   connect(spdList, &SpreadGrid::rightClick, this, &frmAKEdit::spdList_RightClick);
   connect(mnuAKEditAdd, &QAction::triggered, this, &frmAKEdit::mnuAKEditAdd_Click);
   connect(mnuAKEditDel, &QAction::triggered, this, &frmAKEdit::mnuAKEditDel_Click);
@@ -243,6 +240,8 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   frmAKEdit_Initialize();
   m_cache.clear();
   PNX_GridLoadLayout(m_ctx, *spdList, QStringLiteral("frmAKEdit"));
+  spdList->setMaxCols(ColKey);
+  spdList->setColHidden(ColKey, true);
   PNX_GridSetColors(m_ctx, *spdList);
   spdList->setMaxRows(0);
   updateCommands();
@@ -350,6 +349,10 @@ void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
 }
 
 void frmAKEdit::fillList(const QList<DealEstimateRow>& rows, std::optional<int> applied) {
+  // Read again while the estimate sheet is open: the sheet keeps a row only when the list
+  // read holds its stored estimate; a row not stored is gone.
+  const std::optional<int> sheetKey = m_sheetOpen ? estimateKey(m_sheetRow) : std::nullopt;
+  m_sheetRow = 0;
   spdList->setRedraw(false);
   spdList->setMaxRows(0);
   for (const DealEstimateRow& r : rows) {
@@ -358,14 +361,28 @@ void frmAKEdit::fillList(const QList<DealEstimateRow>& rows, std::optional<int> 
     spdList->setText(ColDate, row, PNX_YMDStringToDateString(r.akesymd));
     spdList->setText(ColUriage, row, r.uriage ? PNX_CurrencyDecimalText(*r.uriage) : QString());
     spdList->setText(ColArari, row, r.arari ? PNX_CurrencyDecimalText(*r.arari) : QString());
-    spdList->setText(ColRate, row, r.uriage ? rateText(*r.uriage, r.arari.value_or(0)) : QStringLiteral("0"));
+    spdList->setText(ColRate, row, rateText(r.uriage.value_or(0), r.arari.value_or(0)));
     spdList->setText(ColTnName, row, r.tnname);
     spdList->setText(ColTnNo, row, r.akestnno ? QString::number(*r.akestnno) : QString());
     spdList->setText(ColSeq, row, QString::number(r.akesseq));
-    spdList->setText(ColEsNo, row, r.akesno ? QString::number(*r.akesno) : QString());
+    setEstimateKey(row, r.akesno ? QString::number(*r.akesno) : QString());
+    if (sheetKey && *sheetKey > 0 && r.akesno == sheetKey && m_sheetRow == 0) m_sheetRow = row;
   }
   spdList->setRedraw(true);
   m_loadedList = rows;
+}
+
+std::optional<int> frmAKEdit::estimateKey(int row) const {
+  bool ok = false;
+  const int n = cellText(row, ColKey).trimmed().toInt(&ok);
+  return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+void frmAKEdit::setEstimateKey(int row, const QString& key) {
+  spdList->setText(ColKey, row, key);
+  bool ok = false;
+  const int n = key.trimmed().toInt(&ok);
+  spdList->setText(ColEsNo, row, ok && n > 0 ? QString::number(n) : QString());
 }
 
 void frmAKEdit::cmbBumon_Click() {
@@ -483,7 +500,7 @@ void frmAKEdit::openEstimateSheet() {
   try {
     std::optional<HourGlass> wait(std::in_place);
     req.tnName = spdList->text(ColTnName, row);
-    const QString esNo = spdList->text(ColEsNo, row).trimmed();
+    const QString esNo = spdList->text(ColKey, row).trimmed();
     req.akesno = esNo.isEmpty() ? 0 : esNo.toInt();
     req.csno = m_csno;
     req.akno = m_akno;
@@ -496,11 +513,16 @@ void frmAKEdit::openEstimateSheet() {
     return;
   }
   m_sheetOpened = true;
+  m_sheetOpen = true;
+  m_sheetRow = row;
   const EstimateSheetResult result = opener(m_ctx, *this, req);
-  if (row > spdList->maxRows()) return;
-  spdList->setActiveCell(spdList->activeCol() >= 1 ? spdList->activeCol() : ColDate, row);
+  m_sheetOpen = false;
+  // A reload while the sheet was open may have taken its row away: nothing to write then.
+  const int sheetRow = std::exchange(m_sheetRow, 0);
+  if (sheetRow < 1 || sheetRow > spdList->maxRows()) return;
+  spdList->setActiveCell(spdList->activeCol() >= 1 ? spdList->activeCol() : ColDate, sheetRow);
   writeActiveTotals(result.uriage, result.arari, result.arariRate);
-  spdList->setText(ColEsNo, row, QString::number(result.akesno));
+  setEstimateKey(sheetRow, QString::number(result.akesno));
 }
 
 // ---- What the estimate screens reach ---------------------------------------------------
@@ -511,22 +533,18 @@ QString frmAKEdit::customerName() const { return txtCustomer->text(); }
 
 int frmAKEdit::rowCount() const { return spdList->maxRows(); }
 
-int frmAKEdit::activeRow() const { return spdList->activeRow(); }
+int frmAKEdit::activeRow() const { return m_sheetOpen ? m_sheetRow : spdList->activeRow(); }
 
 QString frmAKEdit::cellText(int row, int column) const {
   if (row < 1 || row > spdList->maxRows() || column < 1 || column > spdList->maxCols()) return {};
   return spdList->text(column, row);
 }
 
-std::optional<int> frmAKEdit::activeEstimateNo() const {
-  bool ok = false;
-  const int n = cellText(activeRow(), ColEsNo).trimmed().toInt(&ok);
-  return ok ? std::optional<int>(n) : std::nullopt;
-}
+std::optional<int> frmAKEdit::activeEstimateNo() const { return estimateKey(activeRow()); }
 
 void frmAKEdit::setActiveEstimateNo(int akesno) {
   const int row = activeRow();
-  if (row >= 1) spdList->setText(ColEsNo, row, QString::number(akesno));
+  if (row >= 1) setEstimateKey(row, QString::number(akesno));
 }
 
 void frmAKEdit::writeActiveTotals(qint64 uriage, qint64 arari, qint64 arariRate) {
@@ -534,7 +552,7 @@ void frmAKEdit::writeActiveTotals(qint64 uriage, qint64 arari, qint64 arariRate)
   if (row < 1) return;
   if (uriage != 0) spdList->setText(ColUriage, row, PNX_CurrencyDecimalText(uriage));
   if (arari != 0) spdList->setText(ColArari, row, PNX_CurrencyDecimalText(arari));
-  if (arariRate != 0) spdList->setText(ColRate, row, PNX_CurrencyDecimalText(arariRate));
+  if (arariRate != 0) spdList->setText(ColRate, row, PNX_EstimateRateText(mdlReport_ES_Round(arariRate, 2, 0) / 100));
   spdList_LeaveCell(spdList->activeCol(), row);
 }
 
@@ -564,7 +582,7 @@ QString frmAKEdit::editState() const {
                     in.nvymd,
                     in.dlymd};
   for (int r = 1; r <= rowCount(); ++r)
-    for (int c = 1; c <= ColEsNo; ++c) parts << cellText(r, c);
+    for (int c = 1; c <= ColKey; ++c) parts << cellText(r, c);
   return parts.join(QChar(u'\x1f'));
 }
 
@@ -595,7 +613,7 @@ DealInput frmAKEdit::input() const {
   in.dlymd = dtpDLYMD->valueText();
   for (int r = 1; r <= spdList->maxRows(); ++r)
     in.rows << DealGridRow{spdList->text(ColDate, r), spdList->text(ColUriage, r), spdList->text(ColArari, r),
-                           spdList->text(ColTnNo, r), spdList->text(ColEsNo, r)};
+                           spdList->text(ColTnNo, r), spdList->text(ColKey, r)};
   in.loadedList = m_loadedList;
   return in;
 }
@@ -609,12 +627,15 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   try {
     HourGlass wait;
     result = DealStore(m_ctx.db()).save(in, m_cache, m_ctx.clock.today());
+  } catch (const DealChangedRefusal& r) {
+    PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
+    // The documents another user changed are read anew when the sheet next opens them.
+    for (int key : r.documents) m_cache.remove(key);
+    frmAKEdit_GetData(true, false);
+    frmAKEdit_SearchSEQ();
+    return DealSaveOutcome::Refused;
   } catch (const StoreRefusal& r) {
     PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
-    if (r.message() == QString::fromUtf8(kDealListChangedText)) {
-      frmAKEdit_GetData(true, false);
-      frmAKEdit_SearchSEQ();
-    }
     return DealSaveOutcome::Refused;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, closing ? QStringLiteral("frmAKEdit.cmdUpdate_Click") : QStringLiteral("frmAKEdit.AKUpdate"),
@@ -630,7 +651,7 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   m_loadedTnno = in.tnno;
   m_staffChosen = false;
   for (int r = 1; r <= spdList->maxRows() && r <= result.estimateNos.size(); ++r) {
-    spdList->setText(ColEsNo, r, result.estimateNos[r - 1]);
+    setEstimateKey(r, result.estimateNos[r - 1]);
     spdList->setText(ColSeq, r, QString::number(r));
   }
   m_saved = EntryPick{m_akno, txtAKName->text()};

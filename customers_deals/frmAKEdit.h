@@ -125,6 +125,10 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   void frmAKEdit_Initialize();
   void frmAKEdit_GetData(bool list, bool fields);
   void fillList(const QList<DealEstimateRow>& rows, std::optional<int> applied);
+  // A row's estimate key (hidden column): stored number or temporary key; none when empty.
+  std::optional<int> estimateKey(int row) const;
+  // Sets the key; 見積書№ shows it only when it is a stored number.
+  void setEstimateKey(int row, const QString& key);
   void cmbBumon_Click();
   void cmdCustomer_Click();
   void spdList_ButtonClicked(int col, int row, int value);
@@ -164,6 +168,10 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   QString editState() const;
   QString m_cleanState;
   bool m_sheetOpened = false;
+  // While the estimate sheet is open, the row it belongs to (the estimate screens' active
+  // row); 0 once a reload of the list has taken that row away.
+  bool m_sheetOpen = false;
+  int m_sheetRow = 0;
   bool m_staffChosen = false;
   std::optional<EntryPick> m_saved;
   EntryEditOutcome m_outcome = EntryEditOutcome::None;

@@ -20,6 +20,10 @@ std::optional<EstimateState> EstimateCache::state(int key) const {
 
 void EstimateCache::setState(int key, EstimateState state) { m_entries[key].state = state; }
 
+QByteArray EstimateCache::storedPrint(int key) const { return m_entries.value(key).storedPrint; }
+
+void EstimateCache::setStoredPrint(int key, const QByteArray& print) { m_entries[key].storedPrint = print; }
+
 int EstimateCache::newTemporaryKey() const {
   int key = -1;
   while (hasHeader(key)) --key;
@@ -29,5 +33,7 @@ int EstimateCache::newTemporaryKey() const {
 bool EstimateCache::contains(int key) const { return m_entries.contains(key); }
 
 QList<int> EstimateCache::keys() const { return m_entries.keys(); }
+
+void EstimateCache::remove(int key) { m_entries.remove(key); }
 
 void EstimateCache::clear() { m_entries.clear(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -71,11 +72,19 @@ class EstimateCache {
   std::optional<EstimateState> state(int key) const;
   void setState(int key, EstimateState state);
 
+  // A fingerprint of the document as the database held it when it was read into the cache or
+  // last stored from it; empty when none is known (a new document). The deal save refuses to
+  // rewrite a document whose stored fingerprint is no longer this one: another user changed it.
+  QByteArray storedPrint(int key) const;
+  void setStoredPrint(int key, const QByteArray& print);
+
   // The first of -1, -2, -3 ... that holds no header.
   int newTemporaryKey() const;
   // Whether the key holds anything (header, lines or state).
   bool contains(int key) const;
   QList<int> keys() const;
+  // Forgets a key (header, lines, state and fingerprint): the next sheet reads it again.
+  void remove(int key);
   void clear();
 
  private:
@@ -83,6 +92,7 @@ class EstimateCache {
     std::optional<EstimateHeader> header;
     QMap<int, EstimateLine> lines;
     std::optional<EstimateState> state;
+    QByteArray storedPrint;
   };
   QMap<int, Entry> m_entries;
 };

@@ -30,17 +30,18 @@ bool isWhole(Wide v) { return v % kWideScale == 0; }
 // Eight decimals back to four.
 qint64 narrow(Wide v) { return qint64(divHalfAway(v, kScale)); }
 
-// a × b / c × 100 at four decimals; 0 when c is 0.
-qint64 percentOf(qint64 a, qint64 c) {
-  if (c == 0) return 0;
-  Wide n = Wide(a) * 100 * kScale;
-  Wide d = c;
+// n / d with a half rounded away from zero, d of either sign; 0 when d is 0.
+qint64 quotient(Wide n, Wide d) {
+  if (d == 0) return 0;
   if (d < 0) {
     n = -n;
     d = -d;
   }
   return qint64(divHalfAway(n, d));
 }
+
+// a / c × 100 at four decimals; 0 when c is 0.
+qint64 percentOf(qint64 a, qint64 c) { return quotient(Wide(a) * 100 * kScale, c); }
 
 QString groupThousands(qint64 whole) {
   const bool negative = whole < 0;
@@ -87,16 +88,16 @@ EstimateTotals PNX_EstimateTotals(const QList<EstimateLineFigures>& lines) {
     t.grossProfit += l.grossProfit;
     t.standardTotal += l.standardTotal;
   }
-  if (t.costTotal > 0 && t.amount != 0) {
-    Wide n = Wide(t.grossProfit) * 10000;
-    Wide d = t.amount;
-    if (d < 0) {
-      n = -n;
-      d = -d;
-    }
-    t.rateHundredths = qint64(divHalfAway(n, d));
-  }
+  if (t.costTotal > 0 && t.amount != 0) t.rateHundredths = PNX_EstimateRowRate(t.amount, t.grossProfit);
   return t;
+}
+
+qint64 PNX_EstimateRowRate(qint64 uriage, qint64 arari) { return quotient(Wide(arari) * 10000, uriage); }
+
+QString PNX_EstimateRateText(qint64 hundredths) {
+  const qint64 a = hundredths < 0 ? -hundredths : hundredths;
+  return (hundredths < 0 ? QStringLiteral("-") : QString()) + groupThousands(a / 100) + u'.' +
+         QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString EstimateTotals::amountText() const { return any ? groupThousands(wholeYen(amount)) : QString(); }
@@ -104,12 +105,7 @@ QString EstimateTotals::costText() const { return any ? groupThousands(wholeYen(
 QString EstimateTotals::grossText() const { return any ? groupThousands(wholeYen(grossProfit)) : QString(); }
 QString EstimateTotals::standardText() const { return any ? groupThousands(wholeYen(standardTotal)) : QString(); }
 
-QString EstimateTotals::rateText() const {
-  if (!any) return {};
-  const qint64 a = rateHundredths < 0 ? -rateHundredths : rateHundredths;
-  return (rateHundredths < 0 ? QStringLiteral("-") : QString()) + groupThousands(a / 100) + u'.' +
-         QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
-}
+QString EstimateTotals::rateText() const { return any ? PNX_EstimateRateText(rateHundredths) : QString(); }
 
 std::optional<qint64> PNX_EstimateTax(const QString& totalText, qint64 taxRate) {
   qint64 total = 0;

@@ -56,11 +56,19 @@ struct EstimateTotals {
   QString costText() const;
   QString grossText() const;
   QString standardText() const;
-  // "#,#0.00"; empty without a line.
+  // PNX_EstimateRateText; empty without a line.
   QString rateText() const;
 };
 
 EstimateTotals PNX_EstimateTotals(const QList<EstimateLineFigures>& lines);
+
+// A rate in hundredths of a percent as every gross-profit rate of the estimates shows:
+// "#,#0.00" ("25.00", "-12.50", "0.00").
+QString PNX_EstimateRateText(qint64 hundredths);
+
+// The gross-profit rate of a deal's estimate row (売上額, 粗利額) in hundredths of a percent:
+// arari / uriage × 100, a half away from zero; 0 without sales.
+qint64 PNX_EstimateRowRate(qint64 uriage, qint64 arari);
 
 // The consumption tax of a displayed amount total ("4,000"): total × rate truncated toward
 // zero to whole yen. None when the text is not a number (the boxes then stay as they were).

@@ -27,7 +27,8 @@ enum class DealSaveOutcome {
 
 // The deal editor that is open, as the estimate screens see it. Grid rows and columns are
 // 1-based, columns as the estimate list shows them: 1 applied mark, 2 登録日, 3 売上額,
-// 4 粗利額, 5 利率, 6 登録者, 7 担当者№, 8 SEQ, 9 見積書№.
+// 4 粗利額, 5 利率, 6 登録者, 7 担当者№, 8 SEQ, 9 見積書№ (stored numbers only; a row's
+// temporary key is reached through activeEstimateNo).
 class DealEstimateHost {
  public:
   virtual ~DealEstimateHost() = default;
@@ -42,6 +43,8 @@ class DealEstimateHost {
   virtual QString customerName() const = 0;
 
   // The estimate list: the number of rows, the active row (0 when none), a cell's text.
+  // While the estimate sheet is open the active row is the row it was opened for, and 0 once
+  // the editor has read its list again without that row (a refused save).
   virtual int rowCount() const = 0;
   virtual int activeRow() const = 0;
   virtual QString cellText(int row, int column) const = 0;

@@ -1,8 +1,10 @@
 #include "estimates/EstimateStore.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <cmath>
 
@@ -94,6 +96,39 @@ void insertLines(Db& db, const EstimateCache& cache, int key, int akesno, int ak
   }
 }
 
+const QString kSelectHeader = QStringLiteral(
+    "SELECT AKESNO, AKNO, CSNO, CSNAME, CSTNNAME, DELI_PLACE, DELI_DATE, PAYMENT, LIMITDATE, "
+    "PRINTYMD, ESNO, TAX, LEASE, LEASE_RATE, LEASE_CP, CTLEASE_RATE, NOTES "
+    "FROM T_AKES_D WHERE AKNO = ? AND AKESNO = ?");
+const QString kSelectLines = QStringLiteral(
+    "SELECT AKBRSEQ, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, COST, FIELDS "
+    "FROM T_AKESBR WHERE AKNO = ? AND AKESNO = ? ORDER BY AKBRSEQ");
+
+// Every column of a document's header row and lines as read, in line order: any stored value
+// changed, a line added or removed, or the header gone gives another fingerprint.
+class Fingerprint {
+ public:
+  void addHeader(const QSqlQuery* header) {
+    m_hash.addData(header ? QByteArrayView("H") : QByteArrayView("-"));
+    if (header) addRow(*header);
+  }
+  void addRow(const QSqlQuery& q) {
+    const int columns = q.record().count();
+    for (int i = 0; i < columns; ++i) {
+      const QVariant v = q.value(i);
+      // A Null differs from every text, the empty one included.
+      m_hash.addData(v.isNull() ? QByteArrayView("\x01") : QByteArrayView("\x02"));
+      if (!v.isNull()) m_hash.addData(v.toString().toUtf8());
+      m_hash.addData(QByteArrayView("\x1f"));
+    }
+    m_hash.addData(QByteArrayView("\x1e"));
+  }
+  QByteArray result() const { return m_hash.result(); }
+
+ private:
+  QCryptographicHash m_hash{QCryptographicHash::Sha256};
+};
+
 const QString kInsertHeader = QStringLiteral(
     "INSERT INTO T_AKES_D(AKESNO, AKNO, CSNO, CSNAME, CSTNNAME, DELI_PLACE, DELI_DATE, PAYMENT, LIMITDATE, "
     "PRINTYMD, ESNO, TAX, LEASE, LEASE_RATE, LEASE_CP, CTLEASE_RATE, NOTES) "
@@ -102,13 +137,13 @@ const QString kInsertHeader = QStringLiteral(
 }  // namespace
 
 void mdlReport_ES_GetES(Db& db, EstimateCache& cache, int akno, int akesno) {
-  QSqlQuery q = db.execExact(
-      QStringLiteral("SELECT AKESNO, AKNO, CSNO, CSNAME, CSTNNAME, DELI_PLACE, DELI_DATE, PAYMENT, LIMITDATE, "
-                     "PRINTYMD, ESNO, TAX, LEASE, LEASE_RATE, LEASE_CP, CTLEASE_RATE, NOTES "
-                     "FROM T_AKES_D WHERE AKNO = ? AND AKESNO = ?"),
-      {akno, akesno});
-  if (q.next()) {
+  // The fingerprint is of the very rows the cache is filled from.
+  Fingerprint print;
+  QSqlQuery q = db.execExact(kSelectHeader, {akno, akesno});
+  const bool found = q.next();
+  if (found) {
     if (cache.hasHeader(akesno)) return;
+    print.addHeader(&q);
     EstimateHeader h;
     h.csno = q.value(QStringLiteral("CSNO")).toInt();
     h.csName = columnText(q.value(QStringLiteral("CSNAME")));
@@ -128,11 +163,9 @@ void mdlReport_ES_GetES(Db& db, EstimateCache& cache, int akno, int akesno) {
     cache.setHeader(akesno, h);
     cache.setState(akesno, EstimateState::Stored);
   }
-  QSqlQuery l = db.execExact(
-      QStringLiteral("SELECT AKBRSEQ, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, COST, FIELDS "
-                     "FROM T_AKESBR WHERE AKNO = ? AND AKESNO = ? ORDER BY AKBRSEQ"),
-      {akno, akesno});
+  QSqlQuery l = db.execExact(kSelectLines, {akno, akesno});
   while (l.next()) {
+    print.addRow(l);
     EstimateLine line;
     line.name = columnText(l.value(1));
     line.amount = amountText(l.value(2));
@@ -144,14 +177,26 @@ void mdlReport_ES_GetES(Db& db, EstimateCache& cache, int akno, int akesno) {
     line.fields = columnText(l.value(8));
     cache.setLine(akesno, l.value(0).toInt(), line);
   }
+  if (found) cache.setStoredPrint(akesno, print.result());
+}
+
+QByteArray PNX_EstimateFingerprint(Db& db, int akno, int akesno) {
+  Fingerprint print;
+  QSqlQuery q = db.execExact(kSelectHeader, {akno, akesno});
+  print.addHeader(q.next() ? &q : nullptr);
+  QSqlQuery l = db.execExact(kSelectLines, {akno, akesno});
+  while (l.next()) print.addRow(l);
+  return print.result();
 }
 
 int mdlReport_ES_GetData(Db& db, EstimateCache& cache, int akno, int key) {
   const std::optional<EstimateState> state = cache.state(key);
   if (!state) return key;
-  if (*state == EstimateState::New) return mdlReport_ES_SetData_Insert(db, cache, akno, key);
-  mdlReport_ES_SetData_Update(db, cache, akno, key);
-  return key;
+  const int n = *state == EstimateState::New ? mdlReport_ES_SetData_Insert(db, cache, akno, key) : key;
+  if (*state == EstimateState::Stored) mdlReport_ES_SetData_Update(db, cache, akno, key);
+  // What is stored now is what the cache holds: the next save compares with this.
+  cache.setStoredPrint(n, PNX_EstimateFingerprint(db, akno, n));
+  return n;
 }
 
 int mdlReport_ES_SetData_Insert(Db& db, EstimateCache& cache, int akno, int key) {

@@ -49,6 +49,9 @@ const QString kLogName = QStringLiteral("見積書作成画面");
 constexpr int kQuestion = MsgStyle::YesNo + MsgStyle::Question + MsgStyle::DefaultButton2;  // 292
 constexpr int kCols = 13;
 constexpr int kNewSheetLines = 5;
+const char* const kSheetRowGoneText =
+    "この見積書の行は、見積一覧の読み込み直しで一覧からなくなりました。\r\n"
+    "見積書の登録もブックへの保存もできません。閉じてから、見積一覧に行を追加し直してください。";
 constexpr int kNotesMax = 150;  // characters as stored, a line break (CR LF) counting two
 // The lines grid's columns by number.
 enum Col { NAME = 1, QTY, UNIT, PRICE, MONEY, SDPRICE, COST, COSTKEI, GROSS, RATE, COSTRATE, SALESRATE, SDKEI };
@@ -761,6 +764,12 @@ void frmReport_ES::cmdPrint_Click() {
 
 void frmReport_ES::cmdFolder_Click() {
   if (!checkLeaseRates()) return;
+  // The deal editor read its list again while the sheet was open (a refused save) and the
+  // sheet's row is not in it: the estimate can neither be registered nor issued.
+  if (m_host.activeRow() < 1) {
+    PNX_MsgBox(m_ctx, QString::fromUtf8(kSheetRowGoneText), MsgStyle::Warning, QStringLiteral("警告"));
+    return;
+  }
   const QVariant stored = PNX_GetDB_Customer(m_ctx, QStringLiteral("CSNAME"), CSNO);
   const QString customer =
       PNX_Trim(mdlReport_ES_CleanFileName(stored.typeId() == QMetaType::QString ? stored.toString() : QString()).left(25));
@@ -774,6 +783,8 @@ void frmReport_ES::cmdFolder_Click() {
       return;
     if (!frmReport_ES_SetData()) return;
     m_host.setActiveEstimateNo(m_akesno);
+    // The row is stored with the totals the sheet shows now, as after the sheet's close.
+    m_host.writeActiveTotals(m_uriage, m_arari, m_arariRate);
     // The deal editor saves with its own lock and messages; without a saved deal nothing is written.
     if (m_host.saveWithoutClosing() != DealSaveOutcome::Saved) {
       PNX_MsgBox(m_ctx, QStringLiteral("案件、見積書情報が登録されなかったため、見積書は作成しません。"),

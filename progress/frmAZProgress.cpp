@@ -190,6 +190,9 @@ frmAZProgress::frmAZProgress(RunContext& ctx, QWidget* parent) : QWidget(parent)
   connect(cmdTotal, &QPushButton::clicked, this, &frmAZProgress::cmdTotal_Click);
   connect(cmdTarget, &QPushButton::clicked, this, &frmAZProgress::cmdTarget_Click);
   connect(spdList, &SpreadGrid::editModeChanged, this, &frmAZProgress::spdList_EditMode);
+  // Text that is no number is not written; the cell keeps the stored actual.
+  connect(spdList, &SpreadGrid::entryRefused, this,
+          [this](int, int, const QString& message) { PNX_MsgBox(m_ctx, message, 48, QStringLiteral("警告")); });
   connect(spdList, &SpreadGrid::dblClick, this, &frmAZProgress::spdList_DblClick);
   connect(cmdBack, &QPushButton::clicked, this, [this] { moveMonth(cmdBack, cmdNext, -1); });
   connect(cmdNext, &QPushButton::clicked, this, [this] { moveMonth(cmdNext, cmdBack, 1); });

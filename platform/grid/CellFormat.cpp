@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +23,17 @@ QString digitsOf(const QString& text) {
   for (QChar c : text)
     if (c.isDigit()) d += c;
   return d;
+}
+
+// "2027/3/5" or "2027-3": a four-digit year and a month (and day) of one or two digits, split
+// by anything that is no digit. Invalid when the text is not of that shape.
+QDate separatedDate(const QString& text, bool month) {
+  static const QRegularExpression kSplit(QStringLiteral("[^0-9]+"));
+  const QStringList parts = text.split(kSplit, Qt::SkipEmptyParts);
+  if (parts.size() != (month ? 2 : 3) || parts[0].size() != 4) return {};
+  for (int i = 1; i < parts.size(); ++i)
+    if (parts[i].size() > 2) return {};
+  return QDate(parts[0].toInt(), parts[1].toInt(), month ? 1 : parts[2].toInt());
 }
 
 }  // namespace
@@ -97,6 +109,7 @@ QVariant CellFormat::parse(const QString& text) const {
         return isMonth() ? QVariant(t.left(6)) : QVariant(t);
       }
       QDate date = QDate::fromString(t, dateFormat);
+      if (!date.isValid()) date = separatedDate(t, isMonth());
       QString d = date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : digitsOf(t);
       if (isMonth()) {
         d = d.left(6);
@@ -123,4 +136,20 @@ QString CellFormat::plain(const QVariant& value) const {
   }
   if (type == CellType::CheckBox) return display(value);
   return value.toString();
+}
+
+bool CellFormat::takes(const QString& typed) const {
+  const QString t = typed.trimmed();
+  if (t.isEmpty()) return true;
+  if (type == CellType::Date) return parse(t).isValid();
+  if (!holdsNumbers()) return true;
+  static const QRegularExpression kNumber(QStringLiteral("^[+-]?(?:[0-9][0-9,]*)?(?:\\.([0-9]*))?$"));
+  const QRegularExpressionMatch m = kNumber.match(t);
+  if (!m.hasMatch() || !std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); })) return false;
+  if (m.captured(1).size() > decimals) return false;
+  QString n = QString(t).remove(QLatin1Char(','));
+  if (n.endsWith(QLatin1Char('.'))) n.chop(1);  // "5." is five
+  bool ok = false;
+  const double v = QLocale::c().toDouble(n, &ok);
+  return ok && v >= minimum && v <= maximum;
 }

@@ -21,7 +21,10 @@ CellType cellTypeFromName(const QString& name, bool* ok = nullptr);
 struct CellFormat {
   CellType type = CellType::Text;
   int maxLength = 0;  // text: most characters accepted while editing; 0 for no limit
-  // number
+  // text: takes only a number (within minimum..maximum, at most `decimals` places), kept as
+  // the text typed, so an amount is never held in binary floating point
+  bool numeric = false;
+  // number (and numeric text)
   int decimals = 0;
   double minimum = -99999999999999.0;
   double maximum = 99999999999999.0;
@@ -45,4 +48,10 @@ struct CellFormat {
   // The value without formatting, as the list output writes it.
   QString plain(const QVariant& value) const;
   bool isMonth() const { return !dateFormat.contains(QLatin1String("d")); }
+  // Whether the cell takes a text the user typed into its editor: an empty text always; for
+  // a number (or numeric text) a number within the range and places; for a date a real date
+  // (a month for a month format); any text for the other types.
+  bool takes(const QString& typed) const;
+  // Whether the cell only holds numbers, typed or stored.
+  bool holdsNumbers() const { return type == CellType::Number || (type == CellType::Text && numeric); }
 };

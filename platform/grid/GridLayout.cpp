@@ -35,6 +35,12 @@ QJsonObject formatToJson(const CellFormat& f) {
   switch (f.type) {
     case CellType::Text:
       if (f.maxLength) o[QStringLiteral("maxLength")] = f.maxLength;
+      if (f.numeric) {
+        o[QStringLiteral("numeric")] = true;
+        o[QStringLiteral("decimals")] = f.decimals;
+        o[QStringLiteral("min")] = f.minimum;
+        o[QStringLiteral("max")] = f.maximum;
+      }
       break;
     case CellType::Number:
       o[QStringLiteral("decimals")] = f.decimals;
@@ -62,6 +68,7 @@ CellFormat formatFromJson(CellType type, const QJsonObject& o) {
   CellFormat f;
   f.type = type;
   f.maxLength = o.value(QStringLiteral("maxLength")).toInt(f.maxLength);
+  f.numeric = type == CellType::Text && o.value(QStringLiteral("numeric")).toBool(false);
   f.decimals = o.value(QStringLiteral("decimals")).toInt(f.decimals);
   f.minimum = o.value(QStringLiteral("min")).toDouble(f.minimum);
   f.maximum = o.value(QStringLiteral("max")).toDouble(f.maximum);

@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDoubleValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 
+#include "platform/grid/CellDateEdit.h"
 #include "platform/grid/SpreadModel.h"
 #include "platform/text/LengthValidator.h"
 
@@ -25,11 +25,27 @@ bool acceptsClick(const QModelIndex& index) {
   return m && m->isEditable() && !m->isLocked(index.column() + 1, index.row() + 1);
 }
 
-QDate dateOf(const CellFormat& f, const QVariant& value) {
-  const QString d = value.toString();
-  return f.isMonth() ? QDate::fromString(d.left(6) + QLatin1String("01"), QStringLiteral("yyyyMMdd"))
-                     : QDate::fromString(d, QStringLiteral("yyyyMMdd"));
-}
+// Typing into a number cell: a sign (where the range has negatives), digits, separators and a
+// point with at most the cell's places; a number beyond the range stops the typing. The start
+// of a number ("-", ".") passes too, so that Tab and Return end the edit: the model then
+// refuses it and the screen says so, where the item view would keep the editor open in silence.
+class NumberValidator : public QValidator {
+ public:
+  NumberValidator(const CellFormat& f, QObject* parent) : QValidator(parent), m_format(f) {}
+  State validate(QString& input, int&) const override {
+    const QString t = input.trimmed();
+    if (m_format.takes(t)) return Acceptable;
+    static const QRegularExpression kStart(QStringLiteral("^[+-]?[0-9,]*(?:\\.([0-9]*))?$"));
+    const QRegularExpressionMatch m = kStart.match(t);
+    if (!m.hasMatch() || m.captured(1).size() > m_format.decimals) return Invalid;
+    if (t.startsWith(QLatin1Char('-')) && m_format.minimum >= 0) return Invalid;
+    // With a digit in it the text is a number already, and out of range.
+    return std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); }) ? Invalid : Acceptable;
+  }
+
+ private:
+  CellFormat m_format;
+};
 
 }  // namespace
 
@@ -64,19 +80,14 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
   switch (f.type) {
     case CellType::Number: {
       auto* e = new QLineEdit(parent);
-      auto* v = new QDoubleValidator(f.minimum, f.maximum, f.decimals, e);
-      v->setNotation(QDoubleValidator::StandardNotation);
-      v->setLocale(QLocale::c());
-      e->setValidator(v);
+      e->setValidator(new NumberValidator(f, e));
       e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       e->setFrame(false);
       return e;
     }
     case CellType::Date: {
-      auto* e = new QDateEdit(parent);
-      e->setDisplayFormat(f.dateFormat);
-      e->setCalendarPopup(!f.isMonth());
-      e->setFrame(false);
+      auto* e = new CellDateEdit(f, parent);
+      e->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) | Qt::AlignVCenter);
       return e;
     }
     case CellType::Combo: {
@@ -88,7 +99,11 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     }
     case CellType::Text: {
       auto* e = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
-      if (e && f.maxLength > 0)
+      if (e && f.numeric) {
+        e->setValidator(new NumberValidator(f, e));
+        e->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) | Qt::AlignVCenter);
+      }
+      else if (e && f.maxLength > 0)
         e->setValidator(new LengthValidator(f.maxLength, LengthValidator::Unit::Characters, e));
       return e;
     }
@@ -99,6 +114,20 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
   return nullptr;
 }
 
+void SpreadDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
+  auto* date = qobject_cast<CellDateEdit*>(editor);
+  if (!date) {
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    return;
+  }
+  // A narrow column still shows the whole date beside the calendar button: the editor
+  // reaches over the next cell, as a spreadsheet's does.
+  QRect r = option.rect;
+  r.setWidth(qMax(r.width(), date->sizeHint().width()));
+  editor->setGeometry(r);
+}
+
 void SpreadDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
   const CellFormat& f = formatOf(index);
   const QVariant value = index.data(SpreadModel::ValueRole);
@@ -106,11 +135,9 @@ void SpreadDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
     case CellType::Number:
       static_cast<QLineEdit*>(editor)->setText(f.plain(value));
       return;
-    case CellType::Date: {
-      QDate d = dateOf(f, value);
-      static_cast<QDateEdit*>(editor)->setDate(d.isValid() ? d : QDate::currentDate());
+    case CellType::Date:
+      static_cast<CellDateEdit*>(editor)->setStoredValue(value);
       return;
-    }
     case CellType::Combo: {
       auto* c = static_cast<QComboBox*>(editor);
       const int i = c->findText(value.toString());
@@ -131,29 +158,15 @@ void SpreadDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
   }
 }
 
+// Numbers and dates reach the model as typed: the model refuses a text its cell does not take
+// (a number out of range or half typed, a day that does not exist) and keeps the old value.
 void SpreadDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
   const CellFormat& f = formatOf(index);
   switch (f.type) {
-    case CellType::Number: {
-      auto* e = static_cast<QLineEdit*>(editor);
-      const QString t = e->text().trimmed();
-      if (t.isEmpty()) {
-        model->setData(index, QVariant(), Qt::EditRole);
-        return;
-      }
-      QString copy = t;
-      int pos = 0;
-      // A number out of range or half typed keeps the cell's old value.
-      if (e->validator() && e->validator()->validate(copy, pos) != QValidator::Acceptable) return;
-      model->setData(index, f.parse(t), Qt::EditRole);
+    case CellType::Number:
+    case CellType::Date:
+      model->setData(index, static_cast<QLineEdit*>(editor)->text().trimmed(), Qt::EditRole);
       return;
-    }
-    case CellType::Date: {
-      const QDate d = static_cast<QDateEdit*>(editor)->date();
-      model->setData(index, d.toString(f.isMonth() ? QStringLiteral("yyyyMM") : QStringLiteral("yyyyMMdd")),
-                     Qt::EditRole);
-      return;
-    }
     case CellType::Combo:
       model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
       return;

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 
 #include "platform/grid/SpreadDelegate.h"
@@ -70,6 +71,9 @@ SpreadGrid::SpreadGrid(QWidget* parent) : QTableView(parent) {
   connect(m_model, &SpreadModel::cellEdited, this, [this](int col, int row) {
     if (m_editing.isValid() && m_editing.column() + 1 == col && m_editing.row() + 1 == row) m_editChanged = true;
     emit cellChanged(col, row);
+  });
+  connect(m_model, &SpreadModel::entryRefused, this, [this](int col, int row) {
+    if (m_editing.isValid() && m_editing.column() + 1 == col && m_editing.row() + 1 == row) m_editRefused = true;
   });
   connect(m_delegate, &SpreadDelegate::buttonClicked, this,
           [this](const QModelIndex& i, int value) { emit buttonClicked(i.column() + 1, i.row() + 1, value); });
@@ -454,21 +458,46 @@ bool SpreadGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
   if (result && !wasEditing && state() == QAbstractItemView::EditingState) {
     m_editing = index;
     m_editChanged = false;
+    m_editRefused = false;
     emit editModeChanged(index.column() + 1, index.row() + 1, true, false);
   }
   return result;
 }
 
 void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  const QPointer<QWidget> alive(editor);
   // The value was committed before the editor closes; tell the screen before any next editor opens.
   if (m_editing.isValid()) {
-    const int col = m_editing.column() + 1, row = m_editing.row() + 1;
-    const bool changed = m_editChanged;
+    const QPersistentModelIndex index = m_editing;
+    const int col = index.column() + 1, row = index.row() + 1;
+    const bool changed = m_editChanged, refused = m_editRefused;
     m_editing = QPersistentModelIndex();
-    m_editChanged = false;
+    m_editChanged = m_editRefused = false;
+    // The edit is over. A modal message of the screen's takes the focus from the editor, and
+    // the delegate would then commit and close it a second time from inside the message's
+    // event loop, deleting it under this call.
+    if (editor) editor->removeEventFilter(itemDelegateForIndex(index));
+    if (refused) emit entryRefused(col, row, refusalMessage(col, row));
     emit editModeChanged(col, row, false, changed);
+    // A screen that built the grid anew let the editor go with its cell (and a message's
+    // event loop may have deleted it): the view no longer knows it, and no longer edits.
+    if (!alive || indexWidget(index) != editor) {
+      if (!indexWidget(currentIndex())) setState(NoState);
+      return;
+    }
   }
+  if (!alive) return;
   QTableView::closeEditor(editor, hint);
+}
+
+QString SpreadGrid::refusalMessage(int col, int row) const {
+  const CellFormat& f = m_model->format(col, row);
+  const QString what = f.type != CellType::Date ? QStringLiteral("数値")
+                       : f.isMonth()            ? QStringLiteral("正しい年月")
+                                                : QStringLiteral("正しい日付");
+  const QString where = m_model->headerText(col, m_model->headerRows());
+  return where.isEmpty() ? what + QStringLiteral("を入力してください。")
+                         : where + QStringLiteral("には") + what + QStringLiteral("を入力してください。");
 }
 
 void SpreadGrid::updateGeometries() {

@@ -134,6 +134,10 @@ class SpreadGrid : public QTableView {
   void cellChanged(int col, int row);
   // The user begins (entering) or ends editing a cell; changeMade tells whether the value changed.
   void editModeChanged(int col, int row, bool entering, bool changeMade);
+  // The user typed a number or date that the cell does not take: the cell keeps its value.
+  // Raised as the editor closes, before editModeChanged; `message` says what the cell takes
+  // ("受注年月には正しい年月を入力してください。"), for the screen to show.
+  void entryRefused(int col, int row, const QString& message);
   // The active cell moved; 0 for "no cell".
   void leaveCell(int col, int row, int newCol, int newRow);
   // A check box was clicked (value 1 or 0 after the click) or a button pressed (value 0).
@@ -169,6 +173,9 @@ class SpreadGrid : public QTableView {
   double m_rowHeaderChars = 4;
   double m_defaultRowPoints = 0;
   int m_pendingCol = 0, m_pendingRow = 0;  // an active cell set while the redraw is off
+  QString refusalMessage(int col, int row) const;
+
   QPersistentModelIndex m_editing;
   bool m_editChanged = false;
+  bool m_editRefused = false;
 };

@@ -584,8 +584,13 @@ bool SpreadModel::setData(const QModelIndex& index, const QVariant& v, int role)
   if (!m_editable || isLocked(col, row)) return false;
   const QVariant before = value(col, row);
   const CellFormat& f = format(col, row);
+  // A typed number or date that the cell cannot take leaves the cell as it was.
+  if (v.typeId() == QMetaType::QString && !f.takes(v.toString())) {
+    emit entryRefused(col, row);
+    return false;
+  }
   if (f.type == CellType::Text || f.type == CellType::Combo)
-    setText(col, row, v.toString());
+    setText(col, row, f.numeric ? v.toString().trimmed() : v.toString());
   else
     setValue(col, row, v);
   if (value(col, row) != before) emit cellEdited(col, row);

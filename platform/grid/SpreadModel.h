@@ -121,6 +121,8 @@ class SpreadModel : public QAbstractTableModel {
  signals:
   // The user changed a cell's value (by editing, a check-box click or a combo choice).
   void cellEdited(int col, int row);
+  // The user typed a number or date that the cell does not take; the cell kept its value.
+  void entryRefused(int col, int row);
   // Rows or columns were added, removed or reset: the view applies its geometry again.
   void structureChanged();
   void headerChanged();

@@ -74,6 +74,28 @@ EstimateCache newDocument(int key, const QString& lineName) {
   return c;
 }
 
+// Every stored column of the estimate documents, as one text.
+QString documents(Db& db) {
+  return (rows(db, "SELECT * FROM T_AKES_D ORDER BY AKESNO") +
+          rows(db, "SELECT * FROM T_AKESBR ORDER BY AKESNO, AKBRSEQ"))
+      .join("\n");
+}
+
+// One change the sheet makes to document `key` of a cache, by what it changes.
+void changeDocument(EstimateCache& cache, int key, const QString& what) {
+  EstimateHeader h = *cache.header(key);
+  EstimateLine first = cache.lines(key).value(1);
+  if (what == "商品名") first.name = "サーバX";
+  if (what == "単位") first.unit = "式";
+  if (what == "納入場所") h.deliPlace = "本社";
+  if (what == "見積番号") h.esNo = "Q-2026-001";
+  if (what == "備考") h.notes = "至急\r\n午前中";
+  if (what == "行の削除") cache.setLines(key, {{1, first}});
+  if (what == "行の追加") cache.setLine(key, 3, EstimateLine{"設置費", "1", "式", "3000", "3000", "0", "0", ""});
+  cache.setHeader(key, h);
+  if (what != "行の削除") cache.setLine(key, 1, first);
+}
+
 // The tables a save writes, as one text.
 QString snapshot(Db& db) {
   return (rows(db, "SELECT AKNO, AKNAME, KAKUDO, DEL_FLG FROM M_AK ORDER BY AKNO") +
@@ -101,6 +123,8 @@ class tst_DealStore : public QObject {
   void faultRollsBackEverything();
   void listChangedByAnotherUserIsRefused_data() { TestProgram::addModeRows(); }
   void listChangedByAnotherUserIsRefused();
+  void documentChangedByAnotherUserIsRefused_data();
+  void documentChangedByAnotherUserIsRefused();
   void twoUsersAddingDealsGetDifferentNumbers_data() { TestProgram::addModeRows(); }
   void twoUsersAddingDealsGetDifferentNumbers();
   void nextVisit_data();
@@ -322,6 +346,66 @@ void tst_DealStore::listChangedByAnotherUserIsRefused() {
   // Read again, the list saves.
   mine.loadedList = DealStore(db).readEstimates(1);
   DealStore(db).save(mine, {}, kToday);
+  QCOMPARE(db.scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 1").toString(), "書き換え");
+}
+
+void tst_DealStore::documentChangedByAnotherUserIsRefused_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");  // what the first user changed in the document
+  QList<QPair<QByteArray, TestProgram::Mode>> modes{{"embedded", TestProgram::Mode::Embedded}};
+  if (TestProgram::serverAvailable()) modes.append({"server", TestProgram::Mode::Server});
+  for (const auto& [name, mode] : modes)
+    for (const char* change : {"商品名", "単位", "納入場所", "見積番号", "備考", "行の削除", "行の追加"})
+      QTest::newRow((name + ": " + change).constData()) << mode << QString::fromUtf8(change);
+}
+
+// Two users open the same estimate document of a deal; the first changes it (the row's
+// amounts stay), and the second's older copy must not overwrite it: refused, nothing written.
+// Read again, the second user's change goes in beside the first's.
+void tst_DealStore::documentChangedByAnotherUserIsRefused() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addRows(db);
+  estimate(db, 1, 1, 1);
+  std::unique_ptr<Db> other = p.otherConnection();
+  DealInput mine = loaded(db, 1);
+  DealInput theirs = loaded(*other, 1);
+  EstimateCache myCache, theirCache;
+  mdlReport_ES_GetES(db, myCache, 1, 1);
+  mdlReport_ES_GetES(*other, theirCache, 1, 1);
+
+  changeDocument(myCache, 1, change);
+  DealSaveResult saved = DealStore(db).save(mine, myCache, kToday);
+  // The cache as that save left it holds what is stored: saving it again is no clash.
+  mine.loadedList = saved.storedList;
+  saved = DealStore(db).save(mine, saved.cache, kToday);
+  const QString afterMine = snapshot(db) + documents(db);
+
+  theirCache.setLine(1, 2, EstimateLine{"他のユーザ", "1", "台", "500", "500", "600", "400", ""});
+  theirs.akname = "書き換え";
+  try {
+    DealStore(*other).save(theirs, theirCache, kToday);
+    QFAIL("the older copy overwrote the document");
+  } catch (const DealChangedRefusal& r) {
+    QCOMPARE(r.message(), QString::fromUtf8(kDealEstimateChangedText).arg(1));
+    QCOMPARE(r.documents, QList<int>{1});
+  }
+  QCOMPARE(snapshot(db) + documents(db), afterMine);
+
+  // As the editor does after the refusal: the document forgotten, read again by the sheet.
+  theirCache.remove(1);
+  mdlReport_ES_GetES(*other, theirCache, 1, 1);
+  theirCache.setLine(1, 2, EstimateLine{"他のユーザ", "1", "台", "500", "500", "600", "400", ""});
+  theirs.loadedList = DealStore(*other).readEstimates(1);
+  DealStore(*other).save(theirs, theirCache, kToday);
+  EstimateCache both;
+  mdlReport_ES_GetES(db, both, 1, 1);
+  QCOMPARE(both.lines(1).value(2).name, "他のユーザ");
+  QCOMPARE(*both.header(1), *myCache.header(1));
+  QCOMPARE(both.lines(1).value(1), myCache.lines(1).value(1));
+  if (change == "行の追加") QCOMPARE(both.lines(1).value(3).name, "設置費");
   QCOMPARE(db.scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 1").toString(), "書き換え");
 }
 

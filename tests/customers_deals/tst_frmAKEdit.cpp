@@ -81,6 +81,29 @@ struct Env {
   }
 };
 
+// The user's typing into a cell of the grid: F2, the text, Return (the active cell stays).
+void typeCell(SpreadGrid* g, int col, int row, const QString& text) {
+  g->setActiveCell(col, row);
+  g->setFocus();
+  QTest::keyClick(g->viewport(), Qt::Key_F2);
+  QLineEdit* editor = nullptr;
+  for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+    if (e->isVisible()) editor = e;
+  QVERIFY(editor);
+  editor->setText(text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTRY_COMPARE(g->text(col, row), text);
+}
+
+// The tables a deal save writes, as one text.
+QString stored(Db& db) {
+  return (rows(db, "SELECT AKNO, AKNAME FROM M_AK ORDER BY AKNO") +
+          rows(db, "SELECT AKNO, AKESSEQ, AKESNO, CAST(URIAGE AS VARCHAR(30)) FROM T_AKES ORDER BY AKNO, AKESSEQ") +
+          rows(db, "SELECT * FROM T_AKES_D ORDER BY AKESNO") +
+          rows(db, "SELECT * FROM T_AKESBR ORDER BY AKESNO, AKBRSEQ"))
+      .join("\n");
+}
+
 // The user's tick of a check-box cell.
 void tick(frmAKEdit& d, int row, bool on) {
   d.spdList->setValue(1, row, on ? 1 : 0);
@@ -96,14 +119,16 @@ class tst_frmAKEdit : public QObject {
   void newDealFromTheEntryEditor();
   void firstDealGetsOne();
   void listLoadsInOrderWithItsTick();
-  void leaveCellRate_data();
-  void leaveCellRate();
+  void rateOfTypedAmounts_data();
+  void rateOfTypedAmounts();
   void rowCommandsAndTheirRefusals();
   void estimateSheetRoundTrip();
   void blankNameIsRefusedAndTheLockReleased();
   void lockHeldElsewhereRefusesTheSave_data() { TestProgram::addModeRows(); }
   void lockHeldElsewhereRefusesTheSave();
   void listChangedElsewhereIsReadAgain();
+  void documentChangedElsewhereIsRefused_data() { TestProgram::addModeRows(); }
+  void documentChangedElsewhereIsRefused();
   void excelInitReadsTheListAgainOnYes();
   void unsavedChangesAreToldApart();
   void faultLeavesANewDealNew();
@@ -179,7 +204,7 @@ void tst_frmAKEdit::listLoadsInOrderWithItsTick() {
     QCOMPARE(gridColumn(d, 1), QStringList({"0", "1", "0"}));
     QCOMPARE(gridColumn(d, 2), QStringList({"2026/12/01", "2026/12/01", "2026/12/01"}));
     QCOMPARE(gridColumn(d, 3), QStringList({"1000", "2000", "3000"}));
-    QCOMPARE(gridColumn(d, 5), QStringList({"25", "25", "10"}));
+    QCOMPARE(gridColumn(d, 5), QStringList({"25.00", "25.00", "10.00"}));
     QCOMPARE(gridColumn(d, 6), QStringList({"営業 太郎", "退職 四郎", "営業 太郎"}));
     QCOMPARE(gridColumn(d, 9), QStringList({"11", "12", ""}));
     QCOMPARE(d.lblAKESSEQ->text(), "2");
@@ -198,19 +223,22 @@ void tst_frmAKEdit::listLoadsInOrderWithItsTick() {
   });
 }
 
-void tst_frmAKEdit::leaveCellRate_data() {
+// 利率 in one form, two decimals, shown as soon as an amount is typed and again when its cell
+// is left.
+void tst_frmAKEdit::rateOfTypedAmounts_data() {
   QTest::addColumn<QString>("uriage");
   QTest::addColumn<QString>("arari");
   QTest::addColumn<QString>("rate");
-  QTest::newRow("1000/250") << "1000" << "250" << "25";
-  QTest::newRow("no sales") << "" << "250" << "0";
+  QTest::newRow("1000/250") << "1000" << "250" << "25.00";
+  QTest::newRow("no sales") << "" << "250" << "0.00";
   QTest::newRow("both empty") << "" << "" << "";
-  QTest::newRow("a third") << "3000" << "1000" << "33.3333";
-  QTest::newRow("loss") << "1,000" << "-125" << "-12.5";
+  QTest::newRow("a third") << "3000" << "1000" << "33.33";
+  QTest::newRow("two thirds, half up") << "3000" << "2000" << "66.67";
+  QTest::newRow("loss") << "1,000" << "-125" << "-12.50";
   QTest::newRow("not numbers") << "abc" << "x" << "";
 }
 
-void tst_frmAKEdit::leaveCellRate() {
+void tst_frmAKEdit::rateOfTypedAmounts() {
   QFETCH(QString, uriage);
   QFETCH(QString, arari);
   QFETCH(QString, rate);
@@ -221,11 +249,15 @@ void tst_frmAKEdit::leaveCellRate() {
     QCOMPARE(d.spdList->text(2, 1), "2026/12/14");
     QCOMPARE(d.spdList->text(6, 1), "営業 太郎");
     QCOMPARE(d.spdList->text(7, 1), QString::number(kTaro));
+    d.spdList->setText(3, 1, "5");
+    d.spdList->setText(4, 1, "5");
     d.spdList->setText(5, 1, "99");
-    d.spdList->setText(3, 1, uriage);
-    d.spdList->setText(4, 1, arari);
-    d.spdList->setActiveCell(3, 1);
-    d.spdList->setActiveCell(6, 1);  // leaves column 3
+    typeCell(d.spdList, 3, 1, uriage);
+    typeCell(d.spdList, 4, 1, arari);
+    QCOMPARE(d.spdList->activeCol(), 4);
+    QCOMPARE(d.spdList->text(5, 1), rate);
+    d.spdList->setText(5, 1, "99");
+    d.spdList->setActiveCell(6, 1);  // leaves column 4
     QCOMPARE(d.spdList->text(5, 1), rate);
     d.reject();
   });
@@ -296,7 +328,9 @@ void tst_frmAKEdit::estimateSheetRoundTrip() {
     d.mnuAKEditAdd->trigger();
     d.spdList->setActiveCell(2, 2);
     d.mnuAKEditES->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(d.spdList->text(9, 2), QString("-1"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(d.activeEstimateNo(), std::optional<int>(-1), 5000);
+    // 見積書№ shows no number until the estimate is stored.
+    QCOMPARE(d.spdList->text(9, 2), "");
     QCOMPARE(seen.akesno, 0);
     QCOMPARE(seen.akno, 1);
     QCOMPARE(seen.akName, "システム更新");
@@ -304,7 +338,7 @@ void tst_frmAKEdit::estimateSheetRoundTrip() {
     QCOMPARE(seen.tnName, "営業 太郎");
     QCOMPARE(d.spdList->text(3, 2), "50000");
     QCOMPARE(d.spdList->text(4, 2), "20000");
-    QCOMPARE(d.spdList->text(5, 2), "40");
+    QCOMPARE(d.spdList->text(5, 2), "40.00");
     QCOMPARE(d.activeEstimateNo(), std::optional<int>(-1));
     QCOMPARE(d.saveWithoutClosing(), DealSaveOutcome::Saved);
     QVERIFY(d.isVisible());
@@ -381,19 +415,86 @@ void tst_frmAKEdit::listChangedElsewhereIsReadAgain() {
   QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM T_AKES_D WHERE AKNO = 1").toInt(), 0);
 }
 
+// Two users open the same deal and the same estimate document; the first changes line 1 and
+// saves, the second changes line 2 and saves: refused with the document named, nothing
+// written, the list read again. Opened again, the sheet shows the first user's change and the
+// second save keeps both.
+void tst_frmAKEdit::documentChangedElsewhereIsRefused() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addRows(db);
+  p.loginAs(kTaro);
+  settings(p, 1);
+  PNX_LoadColors(*p.ctx);
+  estimate(db, 1, 1, 1, "1000", "250");
+  db.execute("INSERT INTO T_AKESBR (AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, COST) "
+             "VALUES (1, 1, 2, 1, 'モニタ', 1, '台', 100, 100, 120, 80)");
+  OtherUser hanako(p, kHanako);
+  // The sheet as each user types into it: one line's name; the totals stay as they were.
+  QHash<DealEstimateHost*, QPair<int, QString>> typing;
+  PNX_SetEstimateSheetOpener([&](RunContext&, DealEstimateHost& host, const EstimateSheetRequest& req) {
+    const auto [line, name] = typing.value(&host);
+    EstimateLine l = host.estimateCache().lines(req.akesno).value(line);
+    l.name = name;
+    host.estimateCache().setLine(req.akesno, line, l);
+    return EstimateSheetResult{0, 0, 0, req.akesno};
+  });
+  const auto open = [](RunContext& ctx) {
+    auto d = std::make_unique<frmAKEdit>(ctx);
+    d->setAKNO(1);
+    d->Initialize();
+    d->show();
+    return d;
+  };
+  const auto sheet = [&](frmAKEdit& d, int line, const QString& name) {
+    typing[&d] = {line, name};
+    d.spdList->setActiveCell(2, 1);
+    d.mnuAKEditES->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(d.estimateCache().lines(1).value(line).name, name, 5000);
+  };
+  auto mine = open(*p.ctx);
+  auto theirs = open(hanako.ctx);
+  sheet(*mine, 1, "サーバX");
+  sheet(*theirs, 2, "モニタY");
+  p.presenter.expect("案件情報を更新しました。");
+  mine->cmdUpdate->click();
+  QVERIFY(!mine->isVisible());
+  const QString afterMine = stored(db);
+
+  hanako.presenter.expect("この案件の見積書（見積書№ 1）は、画面を開いた後に他のユーザが更新しました。");
+  theirs->cmdUpdate->click();
+  QCOMPARE(hanako.presenter.pending(), 0);
+  QVERIFY(theirs->isVisible());
+  QCOMPARE(stored(db), afterMine);
+  QVERIFY(!theirs->estimateCache().hasHeader(1));
+  QCOMPARE(gridColumn(*theirs, 9), QStringList{"1"});
+
+  sheet(*theirs, 2, "モニタY");
+  QCOMPARE(theirs->estimateCache().lines(1).value(1).name, "サーバX");
+  hanako.presenter.expect("案件情報を更新しました。");
+  theirs->cmdUpdate->click();
+  QVERIFY(!theirs->isVisible());
+  QCOMPARE(rows(db, "SELECT AKBRSEQ, NAME FROM T_AKESBR WHERE AKESNO = 1 ORDER BY AKBRSEQ"),
+           QStringList({"1,サーバX", "2,モニタY"}));
+  QVERIFY(p.presenter.unexpected.isEmpty());
+  QVERIFY(hanako.presenter.unexpected.isEmpty());
+}
+
 // The workbook's hand-back reaches the open editor through the seam.
 void tst_frmAKEdit::excelInitReadsTheListAgainOnYes() {
   Env env;
   estimate(env.db(), 1, 1, 1, "1000", "250");
   env.edit(1, [&](frmAKEdit& d) {
     QCOMPARE(PNX_OpenDealEstimateHost(), static_cast<DealEstimateHost*>(&d));
-    env.db().execute("UPDATE T_AKES SET URIAGE = 2000, ARARI = 500, AKESNO = NULL WHERE AKNO = 1");
+    env.db().execute("UPDATE T_AKES SET URIAGE = 2100, ARARI = 800, AKESNO = NULL WHERE AKNO = 1");
     env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::No);
     PNX_OpenDealEstimateHost()->excelInit();
     QCOMPARE(gridColumn(d, 3), QStringList{"1000"});
     env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
     PNX_OpenDealEstimateHost()->excelInit();
-    QCOMPARE(gridColumn(d, 3), QStringList{"2000"});
+    QCOMPARE(gridColumn(d, 3), QStringList{"2100"});
+    QCOMPARE(gridColumn(d, 5), QStringList{"38.10"});
     QCOMPARE(gridColumn(d, 9), QStringList{""});
     // What was read again is what the save compares with.
     env.p.presenter.expect("案件情報を更新しました。");
@@ -445,7 +546,7 @@ void tst_frmAKEdit::faultLeavesANewDealNew() {
   env.edit(0, [&](frmAKEdit& d) {
     d.txtAKName->setText("新規案件");
     d.mnuAKEditAdd->trigger();
-    d.spdList->setText(9, 1, "-1");
+    d.setActiveEstimateNo(-1);
     EstimateHeader h;
     d.estimateCache().setHeader(-1, h);
     d.estimateCache().setState(-1, EstimateState::New);
@@ -453,7 +554,7 @@ void tst_frmAKEdit::faultLeavesANewDealNew() {
     QVERIFY(d.isVisible());
     QCOMPARE(d.getAKNO(), 0);
     QCOMPARE(d.cmdUpdate->text(), "追加");
-    QCOMPARE(d.spdList->text(9, 1), "-1");
+    QCOMPARE(d.activeEstimateNo(), std::optional<int>(-1));
     QCOMPARE(d.estimateCache().state(-1), EstimateState::New);
     QCOMPARE(lockRows(env.db()), QStringList());
     PNX_SetDealCommitFault({});
@@ -561,6 +662,15 @@ void tst_frmAKEdit::picture() {
   db.execute("UPDATE M_AK SET AKESSEQ = 2, KAKUDO_OLD = 3, NVYMD = '20261222', DLYMD = '20270115' WHERE AKNO = 1");
   PNX_SetEstimateSheetOpener([](RunContext&, DealEstimateHost&, const EstimateSheetRequest&) { return EstimateSheetResult{}; });
   env.edit(1, [&](frmAKEdit& d) {
+    // A new row whose estimate is not stored yet: no 見積書№, its rate in the same form.
+    d.mnuAKEditAdd->trigger();
+    d.spdList->setActiveCell(2, 4);
+    d.setActiveEstimateNo(-1);
+    d.spdList->setText(3, 4, "300000");
+    d.spdList->setText(4, 4, "100000");
+    d.spdList_LeaveCell(4, 4);
+    QCOMPARE(gridColumn(d, 5), QStringList({"25.00", "20.00", "28.00", "33.33"}));
+    QCOMPARE(gridColumn(d, 9), QStringList({"1", "2", "", ""}));
     d.spdList->setActiveCell(3, 2);
     const QString path = testOutputPath("frmAKEdit.png");
     QVERIFY(d.grab().save(path));

@@ -1,8 +1,10 @@
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "ScreenFixture.h"
@@ -37,7 +39,9 @@ struct Screen {
   TestProgram p;
   std::unique_ptr<frmAKList> w;
   std::shared_ptr<EditorStandIn> editor = std::make_shared<EditorStandIn>();
-  explicit Screen(int login = kTaro, int referMode = 1, int searchBmno = 0, int searchTnno = 0) {
+  explicit Screen(int login = kTaro, int referMode = 1, int searchBmno = 0, int searchTnno = 0,
+                  TestProgram::Mode mode = TestProgram::Mode::Embedded)
+      : p(true, mode) {
     addRows(p.connect());
     p.loginAs(login);
     settings(p, referMode);
@@ -79,7 +83,31 @@ struct Screen {
   QVariant stored(const QString& column, int akno) {
     return p.connect().scalar("SELECT " + column + " FROM M_AK WHERE AKNO = ?", {akno});
   }
+  // Double-clicks a cell as a user opens its editor; the editor, with the focus.
+  QWidget* openCell(int col, int row) {
+    w->activateWindow();
+    if (!QTest::qWaitFor([this] { return QApplication::activeWindow() == w.get(); })) return nullptr;
+    SpreadGrid* g = w->spdList;
+    const QModelIndex i = g->model()->index(row - 1, col - 1);
+    g->scrollTo(i);
+    // A double-click is a click and then the second press.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+    QWidget* editor = g->indexWidget(i);
+    return editor && QTest::qWaitFor([editor] { return editor->hasFocus(); }) ? editor : nullptr;
+  }
+  // Closes an editor that Tab opened on the next cell.
+  void leaveEditing() {
+    SpreadGrid* g = w->spdList;
+    if (QWidget* next = g->indexWidget(g->currentIndex())) QTest::keyClick(next, Qt::Key_Escape);
+    QTRY_VERIFY(!g->indexWidget(g->currentIndex()));
+  }
 };
+
+// The deal-list lock of another user, as a row of T_HAITA written on that user's connection.
+void lockAsAnotherUser(Screen& s) {
+  s.p.otherConnection()->execute("INSERT INTO T_HAITA (EXTNNO, DISPNO, WRTNNO) VALUES (?, ?, 0)", {kGoro, DispNo::Deal});
+}
 
 }  // namespace
 
@@ -101,6 +129,10 @@ class tst_frmAKList : public QObject {
   void doubleClick();
   void history();
   void printAndCsv();
+  void refusalsThroughTheGrid_data();
+  void refusalsThroughTheGrid();
+  void emptiedMonthAndDayCellsStoreNull_data();
+  void emptiedMonthAndDayCellsStoreNull();
 };
 
 void tst_frmAKList::opening() {
@@ -358,6 +390,114 @@ void tst_frmAKList::printAndCsv() {
   s.p.otherConnection()->execute("INSERT INTO T_HAITA (EXTNNO, DISPNO, WRTNNO) VALUES (?, ?, 0)", {kHanako, DispNo::Deal});
   s.p.presenter.expect("他の人がデータを更新中です。", MsgAnswer::No);
   QTest::mouseClick(s.w->cmdPrint, Qt::LeftButton);
+}
+
+// Each way an in-grid write is refused, driven through the grid as a user does it (double-click,
+// typing, Tab) while the message shows as a real modal box: the cell shows the stored value
+// again, nothing is written, and the list goes on taking edits.
+void tst_frmAKList::refusalsThroughTheGrid_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<int>("col");
+  QTest::addColumn<QString>("typed");  // "<Down>": the next entry of a list
+  QTest::addColumn<bool>("locked");  // another user holds the deal-list lock
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("column");  // of M_AK, for deal 1
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<QString>("shown");
+  const QString busy = QStringLiteral("他のユーザが当画面を編集中です。");
+  QList<QPair<QString, TestProgram::Mode>> modes{{"embedded", TestProgram::Mode::Embedded}};
+  if (TestProgram::serverAvailable()) modes.append({"server", TestProgram::Mode::Server});
+  for (const auto& [name, mode] : modes) {
+    auto row = [&](const char* what) -> QTestData& { return QTest::newRow(qPrintable(QString::fromLatin1(what) + u' ' + name)) << mode; };
+    row("name, lock held") << int(ColName) << "abc" << true << busy << "AKNAME" << "システム更新" << "システム更新";
+    row("staff, lock held") << int(ColTanto) << "<Down>" << true << busy << "TNNO" << "2" << "営業 太郎";
+    row("order month, lock held") << int(ColOrder) << "2027/03" << true << busy << "JCYM" << "202612" << "2026/12";
+    row("sales month, lock held") << int(ColSales) << "2027/03" << true << busy << "URYM" << "202701" << "2027/01";
+    row("likelihood, lock held") << int(ColKakudo) << "N" << true << busy << "KAKUDO" << "4" << "A";
+    row("last visit, lock held") << int(ColVisit) << "2026/12/24" << true << busy << "LVYMD" << "20261201"
+                                 << "2026/12/01";
+  }
+  auto row = [](const char* what) -> QTestData& { return QTest::newRow(what) << TestProgram::Mode::Embedded; };
+  row("staff not offered") << int(ColTanto) << "" << false << "担当者が指定されていません。" << "TNNO" << "4"
+                           << "退職 四郎";
+  row("month that does not exist") << int(ColSales) << "2027/13" << false << "売上年月には正しい年月を入力してください。"
+                                   << "URYM" << "202701" << "2027/01";
+  row("day that does not exist") << int(ColVisit) << "2026/02/30" << false
+                                 << "最終訪問日には正しい日付を入力してください。" << "LVYMD" << "20261201" << "2026/12/01";
+}
+
+void tst_frmAKList::refusalsThroughTheGrid() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(int, col);
+  QFETCH(QString, typed);
+  QFETCH(bool, locked);
+  QFETCH(QString, message);
+  QFETCH(QString, column);
+  QFETCH(QString, stored);
+  QFETCH(QString, shown);
+  QTest::failOnWarning(QRegularExpression(QStringLiteral("closeEditor called with an editor")));
+  Screen s(kTaro, 1, 0, 0, mode);
+  // A deal whose staff member left shows the name, which the staff list does not offer.
+  if (shown == QStringLiteral("退職 四郎")) s.p.connect().execute("UPDATE M_AK SET TNNO = ? WHERE AKNO = 1", {kRetired});
+  s.open();
+  if (locked) lockAsAnotherUser(s);
+  s.p.presenter.showModally();
+  const int r = s.rowOf(1);
+  QWidget* editor = s.openCell(col, r);
+  QVERIFY(editor);
+  if (typed == QLatin1String("<Down>"))
+    QTest::keyClick(editor, Qt::Key_Down);
+  else
+    QTest::keyClicks(editor, typed);
+  s.p.presenter.expect(message);
+  QTest::keyClick(editor, Qt::Key_Tab);
+  QCOMPARE(s.p.presenter.pending(), 0);
+  QCOMPARE(s.w->spdList->text(col, r), shown);
+  QCOMPARE(s.stored(column, 1).toString(), stored);
+  QCOMPARE(lockRows(s.p.connect()), locked ? QStringList{"5,0,4"} : QStringList{});
+  // The list goes on: with the lock gone the next edit of the row is written.
+  s.leaveEditing();
+  if (locked) s.p.otherConnection()->execute("DELETE FROM T_HAITA");
+  editor = s.openCell(ColName, r);
+  QVERIFY(editor);
+  QTest::keyClicks(editor, "Renewal");
+  QTest::keyClick(editor, Qt::Key_Tab);
+  QTRY_COMPARE(s.stored("AKNAME", 1).toString(), "Renewal");
+  QCOMPARE(s.w->spdList->text(ColName, r), "Renewal");
+  s.leaveEditing();
+}
+
+// Months and the last visit can be emptied in the grid: the deal then holds Null there.
+void tst_frmAKList::emptiedMonthAndDayCellsStoreNull_data() {
+  QTest::addColumn<int>("col");
+  QTest::addColumn<QString>("column");
+  QTest::addColumn<QList<int>>("keys");  // Key_A goes with Ctrl
+  QTest::newRow("order month, Delete") << int(ColOrder) << "JCYM" << QList<int>{Qt::Key_Delete};
+  QTest::newRow("sales month, BackSpace") << int(ColSales) << "URYM" << QList<int>{Qt::Key_Backspace};
+  QTest::newRow("last visit, select all and Delete") << int(ColVisit) << "LVYMD"
+                                                     << QList<int>{Qt::Key_End, Qt::Key_A, Qt::Key_Delete};
+}
+
+void tst_frmAKList::emptiedMonthAndDayCellsStoreNull() {
+  QFETCH(int, col);
+  QFETCH(QString, column);
+  QFETCH(QList<int>, keys);
+  Screen s;
+  s.open();
+  const int r = s.rowOf(1);
+  QVERIFY(!s.stored(column, 1).isNull());
+  QWidget* editor = s.openCell(col, r);
+  QVERIFY(editor);
+  if (col == ColVisit) {
+    QCoreApplication::processEvents();
+    QVERIFY(s.w->grab().save(testOutputPath(QStringLiteral("frmAKList_dateCell.png"))));
+  }
+  for (int k : keys) QTest::keyClick(editor, Qt::Key(k), k == Qt::Key_A ? Qt::ControlModifier : Qt::NoModifier);
+  QTest::keyClick(editor, Qt::Key_Tab);
+  QTRY_VERIFY(s.stored(column, 1).isNull());
+  QCOMPARE(s.w->spdList->text(col, r), QString());
+  QCOMPARE(lockRows(s.p.connect()), QStringList{});
+  s.leaveEditing();
 }
 
 QTEST_MAIN(tst_frmAKList)

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QSqlQuery>
 #include <QTest>
@@ -46,6 +47,8 @@ class tst_frmAZProgress : public QObject {
   void closingDeletesTheAnalysisWorkbook();
   void actualTypedIntoTheGrid_data();
   void actualTypedIntoTheGrid();
+  void strayKeysWriteNothing_data();
+  void strayKeysWriteNothing();
   void rollUpButton_data();
   void rollUpButton();
   void referenceModeHoldsTheFiguresToTheUser();
@@ -317,6 +320,67 @@ void tst_frmAZProgress::actualTypedIntoTheGrid() {
   QTRY_COMPARE(QStringList({g->text(1, row), g->text(2, row), g->text(6, row), g->text(9, row), g->text(14, row)}).join(u'|'),
                cells);
   QVERIFY(w->resultVisible());
+}
+
+// Keys that make no number, typed into an actual as a user does (the key opens the cell, Tab
+// leaves it): the cell takes no letter at all, and a sign or point alone is refused with a
+// message; nothing is written and the month's sums stay as they were.
+void tst_frmAZProgress::strayKeysWriteNothing_data() {
+  QTest::addColumn<int>("col");
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("message");  // empty for none
+  QTest::addColumn<QString>("shown");
+  const QString notANumber = QStringLiteral("実績には数値を入力してください。");
+  QTest::newRow("letter on a stored actual") << 1 << 2 << "a" << "" << "400";
+  QTest::newRow("point alone in an empty day") << 1 << 3 << "." << notANumber << "0";
+  QTest::newRow("sign alone in gross profit") << 9 << 2 << "-" << notANumber << "49";
+  QTest::newRow("letters after a number") << 1 << 2 << "12ab" << "" << "12";
+}
+
+void tst_frmAZProgress::strayKeysWriteNothing() {
+  QFETCH(int, col);
+  QFETCH(int, row);
+  QFETCH(QString, typed);
+  QFETCH(QString, message);
+  QFETCH(QString, shown);
+  QTest::failOnWarning(QRegularExpression(QStringLiteral("closeEditor called with an editor")));
+  frmAZProgress* w = open(kDept1, kTaro);
+  w->activateWindow();
+  QTRY_COMPARE(QApplication::activeWindow(), w);
+  auto dated = [&] {
+    QStringList rows;
+    QSqlQuery q = p->ctx->db().exec("SELECT YMD, CAST(JISSEKI_U AS VARCHAR(40)), CAST(JISSEKI_A AS VARCHAR(40)) "
+                                    "FROM T_PROGRESS_J WHERE TNNO = ? ORDER BY YMD", {kTaro});
+    while (q.next()) rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
+    QSqlQuery m = p->ctx->db().exec("SELECT CAST(J_URIAGE AS VARCHAR(40)), CAST(J_ARARI AS VARCHAR(40)) FROM T_PROGRESS "
+                                    "WHERE TNNO = ? AND YM = '202404'", {kTaro});
+    if (m.next()) rows << m.value(0).toString() + u'|' + m.value(1).toString();
+    return rows;
+  };
+  const QStringList before = dated();
+  p->presenter.showModally();
+  if (!message.isEmpty()) p->presenter.expect(message);
+  SpreadGrid* g = w->spdList;
+  g->setActiveCell(col, row);
+  g->setFocus();
+  // The first key opens the cell's editor and goes into it; the others follow there.
+  QTest::keyClicks(g, typed.left(1));
+  QWidget* editor = g->indexWidget(g->currentIndex());
+  QVERIFY(editor);
+  QTest::keyClicks(editor, typed.mid(1));
+  if (typed == QLatin1String("12ab")) {
+    // A number typed before the letters is still written: only the letters were not taken.
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTRY_VERIFY(dated() != before);
+    QTRY_COMPARE(g->text(col, row), shown);
+    return;
+  }
+  QTest::keyClick(editor, Qt::Key_Tab);
+  QCOMPARE(p->presenter.pending(), 0);
+  QCoreApplication::processEvents();
+  QCOMPARE(g->text(col, row), shown);
+  QCOMPARE(dated(), before);
 }
 
 void tst_frmAZProgress::rollUpButton_data() {

@@ -1,7 +1,10 @@
 #include "TestSeams.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 ScriptedPresenter& ScriptedPresenter::expect(const QString& textPart, int answer) {
   m_expected.append({textPart, answer, {}});
@@ -19,6 +22,7 @@ int ScriptedPresenter::show(const QString& text, int style, const QString& title
   if (m_run && m_run->endedAbruptly) return def;
   if (!m_expected.isEmpty() && text.contains(m_expected.first().part)) {
     const Expectation e = m_expected.takeFirst();
+    if (m_modal) runModalMessageBox(text, title);
     if (e.whileShown) e.whileShown();
     return e.answer == 0 ? def : e.answer;
   }
@@ -49,4 +53,29 @@ QColor ScriptedDialogRunner::color(QWidget*, const QColor&) {
 
 QString ScriptedDialogRunner::nextFile() {
   return m_files.isEmpty() ? QString() : m_files.takeFirst();
+}
+
+void runModalMessageBox(const QString& text, const QString& title) {
+  QWidget* under = QApplication::activeWindow();
+  QMessageBox box(under);
+  box.setWindowTitle(title);
+  box.setText(text);
+  box.setStandardButtons(QMessageBox::Ok);
+  int turnsActive = 0, turns = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+    if (QApplication::activeWindow() == &box) ++turnsActive;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Ten seconds at most: a box that never gets the focus fails below.
+    if (turnsActive >= 2 || ++turns > 2000) box.done(QMessageBox::Ok);
+  });
+  poll.start(5);
+  box.exec();
+  if (turnsActive < 2) QTest::qFail("the message box never got the focus", __FILE__, __LINE__);
+  // The desktop gives the focus back to the window under the box; offscreen nobody does.
+  if (under) {
+    under->activateWindow();
+    if (!QTest::qWaitFor([under] { return QApplication::activeWindow() == under; }))
+      QTest::qFail("the window under the message box did not get the focus back", __FILE__, __LINE__);
+  }
 }

@@ -47,6 +47,9 @@ class ScriptedPresenter : public MessagePresenter {
   ScriptedPresenter& expect(const QString& textPart, int answer, std::function<void()> whileShown);
   // Any further message is answered with its default button without failing.
   void allowAny(bool allow = true) { m_allowAny = allow; }
+  // Each expected message is also shown as a real modal box, as the program shows it: the
+  // window under it loses the focus and events run until the script answers.
+  void showModally(bool modal = true) { m_modal = modal; }
 
   int show(const QString& text, int style, const QString& title) override;
 
@@ -63,7 +66,13 @@ class ScriptedPresenter : public MessagePresenter {
   QList<Expectation> m_expected;
   const RecordingRunControl* m_run;
   bool m_allowAny = false;
+  bool m_modal = false;
 };
+
+// Shows a real modal message box and presses its OK once the box has held the focus for a
+// turn of its own event loop, so that what the lost focus set off under it has run. Fails the
+// running test when the box never gets the focus.
+void runModalMessageBox(const QString& text, const QString& title = {});
 
 class FixedClock : public Clock {
  public:

@@ -56,7 +56,13 @@ GridLayout tst_GridLayout::sample() {
   ColumnLayout key;
   key.header = QStringLiteral("キー");
   key.hidden = true;
-  l.columns = {no, name, staff, month, applied, button, key};
+  ColumnLayout actual;
+  actual.header = QStringLiteral("実績");
+  actual.format.numeric = true;
+  actual.format.decimals = 4;
+  actual.format.minimum = -99999999999999;
+  actual.alignment = Qt::AlignRight | Qt::AlignVCenter;
+  l.columns = {no, name, staff, month, applied, button, key, actual};
   l.rowCount = 3;
   l.rowHeight = 11;
   l.headerRows = 2;
@@ -95,7 +101,7 @@ void tst_GridLayout::gridRoundTripKeepsWhatTheGridShows() {
   sample().save(path);
   SpreadGrid grid;
   grid.loadLayout(path);
-  QCOMPARE(grid.maxCols(), 7);
+  QCOMPARE(grid.maxCols(), 8);
   QCOMPARE(grid.maxRows(), 3);
   QCOMPARE(grid.text(2, 0), QStringLiteral("案件名 'A' ^B"));
   QCOMPARE(grid.headerText(2, 1), QStringLiteral("売上（千円）"));
@@ -152,7 +158,7 @@ void tst_GridLayout::failedLoadLeavesTheGridAsItWas() {
   grid.applyLayout(sample());
   grid.setText(2, 1, QStringLiteral("残る"));
   QVERIFY_THROWS_EXCEPTION(GridLayoutError, grid.loadLayout(dir.filePath(QStringLiteral("none.json"))));
-  QCOMPARE(grid.maxCols(), 7);
+  QCOMPARE(grid.maxCols(), 8);
   QCOMPARE(grid.text(2, 1), QStringLiteral("残る"));
 }
 

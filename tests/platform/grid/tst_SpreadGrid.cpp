@@ -1,12 +1,17 @@
+#include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 #include "TestProgram.h"
+#include "platform/grid/CellDateEdit.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/grid/SpreadModel.h"
 
@@ -34,6 +39,11 @@ class tst_SpreadGrid : public QObject {
   void activeCellAndLeaveCell();
   void toolTipsComeFromTheScreen();
   void headerRowsWithSpansAndRowHeaders();
+  void messageAsTheEditEndsLeavesTheGridWorking_data();
+  void messageAsTheEditEndsLeavesTheGridWorking();
+  void typedEntriesTheCellTakes_data();
+  void typedEntriesTheCellTakes();
+  void dayCellCalendar();
 
  private:
   static void showGrid(SpreadGrid& g) {
@@ -44,7 +54,17 @@ class tst_SpreadGrid : public QObject {
   static QPoint cellCenter(SpreadGrid& g, int col, int row) {
     return g.visualRect(g.spreadModel()->index(row - 1, col - 1)).center();
   }
+  // Opens the cell's editor with F2, as a user does; nullptr when none opened.
+  static QLineEdit* openEditor(SpreadGrid& g, int col, int row) {
+    g.setActiveCell(col, row);
+    g.setFocus();
+    QTest::keyClick(g.viewport(), Qt::Key_F2);
+    auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return e && g.viewport()->isAncestorOf(e) ? e : nullptr;
+  }
 };
+
+Q_DECLARE_METATYPE(QList<Qt::Key>)
 
 void tst_SpreadGrid::cellTypesStoreValuesAndShowTexts_data() {
   QTest::addColumn<CellFormat>("format");
@@ -519,6 +539,186 @@ void tst_SpreadGrid::headerRowsWithSpansAndRowHeaders() {
   const QRect locked = g.visualRect(g.spreadModel()->index(1, 2));
   const QPoint inLocked = g.viewport()->mapTo(&g, locked.topLeft() + QPoint(3, 3));
   QCOMPARE(shot.pixelColor(inLocked * shot.devicePixelRatio()), QColor(240, 240, 240));
+}
+
+// A screen that answers the end of an edit with a modal message (a refused lock, a bad entry)
+// and then shows the stored value again, or builds its grid anew: the editor that was being
+// closed must not be used after the message's event loop let it go.
+void tst_SpreadGrid::messageAsTheEditEndsLeavesTheGridWorking_data() {
+  QTest::addColumn<int>("endKey");
+  QTest::addColumn<QString>("after");  // what the screen does once the message is answered
+  QTest::addColumn<QString>("shown");  // cell (2, 1) afterwards
+  QTest::newRow("Tab, stored value shown again") << int(Qt::Key_Tab) << "rewrite" << "stored";
+  QTest::newRow("Return, stored value shown again") << int(Qt::Key_Return) << "rewrite" << "stored";
+  QTest::newRow("Tab, message only") << int(Qt::Key_Tab) << "" << "typed";
+  QTest::newRow("Tab, grid built anew") << int(Qt::Key_Tab) << "rebuild" << "rebuilt";
+  QTest::newRow("Tab, grid built anew before the message") << int(Qt::Key_Tab) << "rebuild first" << "rebuilt";
+}
+
+void tst_SpreadGrid::messageAsTheEditEndsLeavesTheGridWorking() {
+  QFETCH(int, endKey);
+  QFETCH(QString, after);
+  QFETCH(QString, shown);
+  // Closing one editor twice is the fault itself, whether or not the editor is gone already.
+  QTest::failOnWarning(QRegularExpression(QStringLiteral("closeEditor called with an editor")));
+  SpreadGrid g;
+  g.setMaxCols(3);
+  g.setMaxRows(3);
+  g.setText(2, 1, QStringLiteral("stored"));
+  showGrid(g);
+  g.activateWindow();
+  QTRY_COMPARE(QApplication::activeWindow(), &g);
+  auto rebuild = [&] {
+    g.setMaxRows(0);
+    g.setMaxRows(3);
+    g.setText(2, 1, QStringLiteral("rebuilt"));
+  };
+  bool armed = true;
+  connect(&g, &SpreadGrid::editModeChanged, &g, [&](int col, int row, bool entering, bool changed) {
+    if (entering || !changed || !armed) return;
+    armed = false;
+    if (after == QLatin1String("rebuild first")) rebuild();
+    runModalMessageBox(QStringLiteral("他のユーザが当画面を編集中です。"));
+    if (after == QLatin1String("rewrite")) g.setText(col, row, QStringLiteral("stored"));
+    if (after == QLatin1String("rebuild")) rebuild();
+  });
+  QPointer<QLineEdit> editor = openEditor(g, 2, 1);
+  QVERIFY(editor);
+  QTest::keyClicks(editor, QStringLiteral("typed"));
+  QTest::keyClick(editor, Qt::Key(endKey));
+  QTRY_VERIFY(!armed);
+  QCOMPARE(g.text(2, 1), shown);
+  // The grid goes on: the next edit opens and is kept.
+  if (QWidget* next = g.indexWidget(g.currentIndex())) QTest::keyClick(next, Qt::Key_Escape);
+  QTRY_VERIFY(!g.indexWidget(g.currentIndex()));
+  editor = openEditor(g, 3, 2);
+  QVERIFY(editor);
+  QTest::keyClicks(editor, QStringLiteral("next"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTRY_COMPARE(g.text(3, 2), QStringLiteral("next"));
+}
+
+// What a cell takes from its editor, typed key by key: a numeric text cell only numbers, a
+// date cell only real dates, and both can be emptied. What the cell does not take leaves the
+// stored value and is reported with a message naming the column.
+void tst_SpreadGrid::typedEntriesTheCellTakes_data() {
+  QTest::addColumn<CellFormat>("format");
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<QList<Qt::Key>>("clearing");  // keys pressed before typing
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("value");    // plain text of the cell afterwards
+  QTest::addColumn<bool>("changed");     // the end of the edit reports a change
+  QTest::addColumn<QString>("refusal");  // the message; empty for none
+  CellFormat actual;
+  actual.numeric = true;
+  actual.decimals = 4;
+  CellFormat count = actual;
+  count.decimals = 0;
+  count.minimum = 0;
+  count.maximum = 100;
+  CellFormat day;
+  day.type = CellType::Date;
+  CellFormat month = day;
+  month.dateFormat = QStringLiteral("yyyy/MM");
+  const QList<Qt::Key> none;
+  const QList<Qt::Key> selectAllAndDelete{Qt::Key_End, Qt::Key_A, Qt::Key_Delete};  // Key_A with Ctrl, below
+  QTest::newRow("letter into an actual") << actual << "33" << none << "a" << "33" << false << "";
+  QTest::newRow("point alone") << actual << "0" << none << "." << "0" << false << "実績には数値を入力してください。";
+  QTest::newRow("sign alone") << actual << "33" << none << "-" << "33" << false << "実績には数値を入力してください。";
+  QTest::newRow("amount with separators") << actual << "33" << none << "-1,234.5" << "-1,234.5" << true << "";
+  QTest::newRow("point after a number") << actual << "" << none << "5." << "5." << true << "";
+  QTest::newRow("fifth decimal not taken") << actual << "" << none << "1.23456" << "1.2345" << true << "";
+  QTest::newRow("no sign below a minimum of 0") << count << "7" << none << "-5" << "5" << true << "";
+  QTest::newRow("no digit beyond the maximum") << count << "7" << none << "999" << "99" << true << "";
+  QTest::newRow("actual emptied") << actual << "33" << QList<Qt::Key>{Qt::Key_Delete} << "" << "" << true << "";
+  QTest::newRow("day that does not exist") << day << "20261201" << none << "2026/02/30" << "20261201" << false
+                                          << "最終訪問日には正しい日付を入力してください。";
+  QTest::newRow("letters do not go into a day") << day << "20261201" << none << "x" << "20261201" << false << "";
+  QTest::newRow("day typed as digits") << day << "" << none << "20270305" << "20270305" << true << "";
+  QTest::newRow("day emptied with Delete") << day << "20261201" << QList<Qt::Key>{Qt::Key_Delete} << "" << "" << true << "";
+  QTest::newRow("day emptied with BackSpace") << day << "20261201" << QList<Qt::Key>{Qt::Key_Backspace} << "" << ""
+                                              << true << "";
+  QTest::newRow("day emptied by select-all and Delete") << day << "20261201" << selectAllAndDelete << "" << "" << true
+                                                        << "";
+  QTest::newRow("month typed short") << month << "202612" << none << "2027/3" << "202703" << true << "";
+  QTest::newRow("month typed as digits") << month << "202612" << none << "202704" << "202704" << true << "";
+  QTest::newRow("month that does not exist") << month << "202612" << none << "2027/13" << "202612" << false
+                                            << "受注年月には正しい年月を入力してください。";
+  QTest::newRow("month emptied") << month << "202612" << QList<Qt::Key>{Qt::Key_Delete} << "" << "" << true << "";
+}
+
+void tst_SpreadGrid::typedEntriesTheCellTakes() {
+  QFETCH(CellFormat, format);
+  QFETCH(QString, stored);
+  QFETCH(QList<Qt::Key>, clearing);
+  QFETCH(QString, typed);
+  QFETCH(QString, value);
+  QFETCH(bool, changed);
+  QFETCH(QString, refusal);
+  SpreadGrid g;
+  g.setMaxCols(3);
+  g.setMaxRows(2);
+  g.setCellType(2, -1, format);
+  g.setText(2, 0, format.type == CellType::Number || format.numeric ? QStringLiteral("実績")
+                  : format.isMonth()                                ? QStringLiteral("受注年月")
+                                                                    : QStringLiteral("最終訪問日"));
+  g.setText(2, 1, stored);
+  showGrid(g);
+  QSignalSpy mode(&g, &SpreadGrid::editModeChanged);
+  QSignalSpy refused(&g, &SpreadGrid::entryRefused);
+  QLineEdit* editor = openEditor(g, 2, 1);
+  QVERIFY(editor);
+  for (Qt::Key k : clearing) QTest::keyClick(editor, k, k == Qt::Key_A ? Qt::ControlModifier : Qt::NoModifier);
+  if (!clearing.isEmpty()) QCOMPARE(editor->text(), QString());
+  QTest::keyClicks(editor, typed);
+  QTest::keyClick(editor, Qt::Key_Tab);
+  QCOMPARE(g.plainText(2, 1), value);
+  // Tab opens the next cell's editor: the end of this edit is the one before.
+  QCOMPARE(mode.size(), 3);
+  QCOMPARE(mode.at(1), (QList<QVariant>{2, 1, false, changed}));
+  QCOMPARE(refused.size(), refusal.isEmpty() ? 0 : 1);
+  if (!refusal.isEmpty()) QCOMPARE(refused.first(), (QList<QVariant>{2, 1, refusal}));
+}
+
+// A day cell's editor offers a calendar; the day chosen there is the cell's once the edit ends.
+void tst_SpreadGrid::dayCellCalendar() {
+  SpreadGrid g;
+  g.setMaxCols(3);
+  g.setMaxRows(2);
+  CellFormat day;
+  day.type = CellType::Date;
+  g.setCellType(2, -1, day);
+  g.setText(2, 0, QStringLiteral("最終訪問日"));
+  g.setColWidth(2, 14);
+  g.setText(2, 1, QStringLiteral("20261201"));
+  showGrid(g);
+  auto* editor = qobject_cast<CellDateEdit*>(openEditor(g, 2, 1));
+  QVERIFY(editor);
+  QVERIFY(g.grab().save(testOutputPath(QStringLiteral("SpreadGrid_dateEditor.png"))));
+  auto* button = editor->findChild<QAction*>(QStringLiteral("calendarButton"));
+  QVERIFY(button);
+  button->trigger();
+  QCalendarWidget* calendar = editor->calendar();
+  QVERIFY(calendar);
+  QTRY_VERIFY(calendar->isVisible());
+  QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 1));
+  QVERIFY(calendar->grab().save(testOutputPath(QStringLiteral("SpreadGrid_dateCalendar.png"))));
+  // The calendar is the editor's own: the edit stays open while it is shown.
+  QCOMPARE(g.indexWidget(g.currentIndex()), editor);
+  calendar->setSelectedDate(QDate(2026, 12, 24));
+  QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Return);
+  QTRY_VERIFY(!calendar->isVisible());
+  QCOMPARE(editor->text(), QStringLiteral("2026/12/24"));
+  QTRY_COMPARE(QApplication::focusWidget(), editor);
+  QTest::keyClick(editor, Qt::Key_Tab);
+  QCOMPARE(g.plainText(2, 1), QStringLiteral("20261224"));
+  // A month cell has no calendar.
+  CellFormat month = day;
+  month.dateFormat = QStringLiteral("yyyy/MM");
+  g.setCellType(3, -1, month);
+  auto* monthEditor = qobject_cast<CellDateEdit*>(openEditor(g, 3, 1));
+  QVERIFY(monthEditor);
+  QVERIFY(!monthEditor->findChild<QAction*>(QStringLiteral("calendarButton")));
 }
 
 QTEST_MAIN(tst_SpreadGrid)
