@@ -2,16 +2,17 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "analysis/NameBox.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "shell/HourGlass.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
@@ -38,13 +39,9 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
   return b;
 }
 
-QDateEdit* datePicker(QWidget* parent, const char* name) {
-  auto* d = new QDateEdit(parent);
+DateBox* datePicker(QWidget* parent, const char* name) {
+  auto* d = new DateBox(DateBox::Day, parent);
   d->setObjectName(QLatin1String(name));
-  d->setCalendarPopup(true);
-  d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-  d->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-  d->setMinimumWidth(120);
   return d;
 }
 

@@ -7,8 +7,8 @@
 #include "analysis/NamedList.h"
 #include "analysis/SearchConditionStore.h"
 
+class DateBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -63,9 +63,9 @@ class frmAZCSearchEdit : public QDialog {
   QComboBox* cmbTanto;
   QLineEdit* txtTanto;
   QLabel* lblYMD;
-  QDateEdit* dtpFrom;
+  DateBox* dtpFrom;
   QLabel* lblArrow;
-  QDateEdit* dtpTo;
+  DateBox* dtpTo;
   QLabel* lblDVPT;
   QComboBox* cmbDVPT;
   QPushButton* cmdLoad;

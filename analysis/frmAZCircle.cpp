@@ -5,15 +5,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPieSeries>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -38,6 +35,7 @@
 #include "shell/FormRegistry.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
+#include "shell/SelectionBar.h"
 #include "shell/StandardIcon.h"
 
 namespace {
@@ -68,24 +66,6 @@ QComboBox* combo(QWidget* parent, const char* name, int width) {
   return c;
 }
 
-QLineEdit* cover(QWidget* parent, const char* name) {
-  auto* t = new QLineEdit(parent);
-  t->setObjectName(QLatin1String(name));
-  t->setReadOnly(true);
-  t->hide();
-  return t;
-}
-
-QDateEdit* datePicker(QWidget* parent, const char* name) {
-  auto* d = new QDateEdit(parent);
-  d->setObjectName(QLatin1String(name));
-  d->setCalendarPopup(true);
-  d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-  d->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-  d->setMinimumWidth(120);
-  return d;
-}
-
 // A dialog of this area opened by name, with its properties set before and read after.
 std::unique_ptr<QDialog> dialogByName(RunContext& ctx, QWidget* caller, const QString& name) {
   std::unique_ptr<QDialog> d(qobject_cast<QDialog*>(PNX_CreateForm(ctx, name)));
@@ -101,22 +81,18 @@ frmAZCircle::frmAZCircle(RunContext& ctx, QWidget* parent) : QWidget(parent), m_
   setWindowTitle(QStringLiteral("統計"));
   PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" LOAD"));
 
-  lblSection = label(this, "lblSection", QStringLiteral("部門名"));
-  cmbBumon = combo(this, "cmbBumon", 200);
-  txtBumon = cover(this, "txtBumon");
-  lblCharge = label(this, "lblCharge", QStringLiteral("担当者名"));
-  cmbTanto = combo(this, "cmbTanto", 180);
-  txtTanto = cover(this, "txtTanto");
-  lblYMD = label(this, "lblYMD", QStringLiteral("年月日"));
-  dtpFrom = datePicker(this, "dtpFrom");
-  lblArrow = label(this, "lblArrow", QStringLiteral("～"));
-  dtpTo = datePicker(this, "dtpTo");
+  auto* bar = new SelectionBar(this);
+  bar->addDepartment(lblSection, cmbBumon, txtBumon);
+  bar->addStaff(lblCharge, cmbTanto, txtTanto);
+  bar->addPeriod(lblYMD, QStringLiteral("年月日"), DateBox::Day, dtpFrom, lblArrow, "lblArrow", dtpTo);
   lblDVPT = label(this, "lblDVPT", QStringLiteral("集計PT"));
   cmbDVPT = combo(this, "cmbDVPT", 200);
-  cmdSearch = button(this, "cmdSearch", QStringLiteral("検索"));
+  bar->addGroup({lblDVPT, cmbDVPT});
+  cmdSearch = bar->addSearch();
   cmdSearchCd = button(this, "cmdSearchCd", QStringLiteral("検索条件選択"));
   cmdDVEdit = button(this, "cmdDVEdit", QStringLiteral("集計変更"));
-  for (QPushButton* b : {cmdSearch, cmdSearchCd, cmdDVEdit}) b->setMinimumWidth(96);
+  for (QPushButton* b : {cmdSearchCd, cmdDVEdit}) b->setMinimumWidth(96);
+  bar->addGroup({cmdSearchCd, cmdDVEdit});
   spdList = new SpreadGrid(this);
   spdList->setObjectName(QStringLiteral("spdList"));
   m_chart = new QChart;
@@ -124,6 +100,10 @@ frmAZCircle::frmAZCircle(RunContext& ctx, QWidget* parent) : QWidget(parent), m_
   oleExcel->setObjectName(QStringLiteral("oleExcel"));
   oleExcel->setRenderHint(QPainter::Antialiasing);
   oleExcel->setMinimumHeight(320);
+  // The chart comes and goes with the result; its place stays, so nothing else moves.
+  QSizePolicy chartPolicy = oleExcel->sizePolicy();
+  chartPolicy.setRetainSizeWhenHidden(true);
+  oleExcel->setSizePolicy(chartPolicy);
   chkNotZero = new QCheckBox(QStringLiteral("0は表示しない"), this);
   chkNotZero->setObjectName(QStringLiteral("chkNotZero"));
   lblRotate = label(this, "lblRotate", QStringLiteral("回転角"));
@@ -137,24 +117,6 @@ frmAZCircle::frmAZCircle(RunContext& ctx, QWidget* parent) : QWidget(parent), m_
   cmdPrint->setIcon(PNX_StandardIcon(QStyle::SP_FileDialogDetailedView));
   for (QPushButton* b : {cmdRotate, cmdPrint}) b->setMinimumWidth(80);
 
-  auto* conditions = new QGridLayout;
-  conditions->setHorizontalSpacing(6);
-  conditions->addWidget(lblSection, 0, 0);
-  conditions->addWidget(cmbBumon, 0, 1, 1, 3);
-  conditions->addWidget(lblCharge, 0, 4);
-  conditions->addWidget(cmbTanto, 0, 5);
-  conditions->addWidget(lblYMD, 1, 0);
-  conditions->addWidget(dtpFrom, 1, 1);
-  conditions->addWidget(lblArrow, 1, 2, Qt::AlignCenter);
-  conditions->addWidget(dtpTo, 1, 3);
-  conditions->addWidget(lblDVPT, 1, 4);
-  conditions->addWidget(cmbDVPT, 1, 5);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(cmdSearch);
-  buttons->addWidget(cmdSearchCd);
-  buttons->addWidget(cmdDVEdit);
-  conditions->addLayout(buttons, 1, 6);
-  conditions->setColumnStretch(7, 1);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(chkNotZero);
   bottom->addSpacing(16);
@@ -165,15 +127,15 @@ frmAZCircle::frmAZCircle(RunContext& ctx, QWidget* parent) : QWidget(parent), m_
   bottom->addWidget(cmdPrint);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(8, 6, 8, 8);
-  outer->addLayout(conditions);
+  outer->addWidget(bar);
   outer->addWidget(spdList);
   outer->addWidget(oleExcel, 1);
   outer->addLayout(bottom);
 
   connect(cmbBumon, qOverload<int>(&QComboBox::activated), this, &frmAZCircle::cmbBumon_Click);
   connect(cmbTanto, qOverload<int>(&QComboBox::activated), this, &frmAZCircle::filterChanged);
-  connect(dtpFrom, &QDateEdit::dateChanged, this, &frmAZCircle::filterChanged);
-  connect(dtpTo, &QDateEdit::dateChanged, this, &frmAZCircle::filterChanged);
+  connect(dtpFrom, &DateBox::dateChanged, this, &frmAZCircle::filterChanged);
+  connect(dtpTo, &DateBox::dateChanged, this, &frmAZCircle::filterChanged);
   connect(cmbDVPT, qOverload<int>(&QComboBox::activated), this, &frmAZCircle::cmbDVPT_Click);
   connect(cmdSearch, &QPushButton::clicked, this, &frmAZCircle::cmdSearch_Click);
   connect(cmdSearchCd, &QPushButton::clicked, this, &frmAZCircle::cmdSearchCd_Click);

@@ -7,11 +7,11 @@
 #include "analysis/StatisticsQuery.h"
 #include "shell/Selection.h"
 
+class DateBox;
 class QChart;
 class QChartView;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -62,9 +62,9 @@ class frmAZCircle : public QWidget, public SearchSelectionSource {
   QComboBox* cmbTanto;
   QLineEdit* txtTanto;
   QLabel* lblYMD;
-  QDateEdit* dtpFrom;
+  DateBox* dtpFrom;
   QLabel* lblArrow;
-  QDateEdit* dtpTo;
+  DateBox* dtpTo;
   QLabel* lblDVPT;
   QComboBox* cmbDVPT;
   QPushButton* cmdSearch;

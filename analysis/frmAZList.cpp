@@ -2,8 +2,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,11 +21,11 @@
 #include "platform/run/DialogRunner.h"
 #include "schedule/ReadTransaction.h"
 #include "shell/ComboFill.h"
-#include "shell/DateInput.h"
 #include "shell/FormRegistry.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
 #include "shell/ListOutput.h"
+#include "shell/SelectionBar.h"
 #include "shell/StandardIcon.h"
 #include "shell/XlsReport.h"
 #include "shell/frmAnalyzeMenu.h"
@@ -38,18 +36,6 @@ const QString kLogName = QStringLiteral("一覧画面");
 
 enum Column { ColTnName = 1, ColCsName, ColCtName, ColDvName, ColAkName, ColTime, ColTnno, ColCsno, ColCtno, ColDvno, ColAkno };
 constexpr int kColumns = ColAkno;
-
-QDateEdit* datePicker(const char* name, QWidget* parent) {
-  auto* d = new QDateEdit(parent);
-  d->setObjectName(QLatin1String(name));
-  d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-  // The pop-up calendar names months and weekdays in Japanese whatever the system's locale.
-  d->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-  d->setCalendarPopup(true);
-  d->setMinimumWidth(110);
-  PNX_SetupDateBox(d);
-  return d;
-}
 
 int yyyymmdd(const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day(); }
 
@@ -63,30 +49,11 @@ frmAZList::frmAZList(RunContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(
   setAutoFillBackground(true);
   PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" LOAD"));
 
-  lblSection = new QLabel(QStringLiteral("部門名"), this);
-  lblSection->setObjectName(QStringLiteral("lblSection"));
-  cmbBumon = new QComboBox(this);
-  cmbBumon->setObjectName(QStringLiteral("cmbBumon"));
-  cmbBumon->setMinimumWidth(170);
-  txtBumon = new QLineEdit(this);
-  txtBumon->setObjectName(QStringLiteral("txtBumon"));
-  txtBumon->hide();
-  lblCharge = new QLabel(QStringLiteral("担当者名"), this);
-  lblCharge->setObjectName(QStringLiteral("lblCharge"));
-  cmbTanto = new QComboBox(this);
-  cmbTanto->setObjectName(QStringLiteral("cmbTanto"));
-  cmbTanto->setMinimumWidth(150);
-  txtTanto = new QLineEdit(this);
-  txtTanto->setObjectName(QStringLiteral("txtTanto"));
-  txtTanto->hide();
-  lblYMD = new QLabel(QStringLiteral("年月日"), this);
-  lblYMD->setObjectName(QStringLiteral("lblYMD"));
-  dtpFrom = datePicker("dtpFrom", this);
-  lblArrow = new QLabel(QStringLiteral("～"), this);
-  lblArrow->setObjectName(QStringLiteral("lblArrow"));
-  dtpTo = datePicker("dtpTo", this);
-  cmdSearch = new QPushButton(QStringLiteral("検索"), this);
-  cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+  auto* bar = new SelectionBar(this);
+  bar->addDepartment(lblSection, cmbBumon, txtBumon);
+  bar->addStaff(lblCharge, cmbTanto, txtTanto);
+  bar->addPeriod(lblYMD, QStringLiteral("年月日"), DateBox::Day, dtpFrom, lblArrow, "lblArrow", dtpTo);
+  cmdSearch = bar->addSearch();
   cmdCSV = new QPushButton(PNX_StandardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("CSV"), this);
   cmdCSV->setObjectName(QStringLiteral("cmdCSV"));
   cmdCSV->setToolTip(QStringLiteral("一覧をCSVファイルに保存します"));
@@ -99,35 +66,20 @@ frmAZList::frmAZList(RunContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(
   stsMain->setObjectName(QStringLiteral("stsMain"));
   stsMain->setSizeGripEnabled(false);
 
-  auto* bar = new QHBoxLayout;
-  bar->setSpacing(6);
-  bar->addWidget(lblSection);
-  bar->addWidget(cmbBumon);
-  bar->addSpacing(10);
-  bar->addWidget(lblCharge);
-  bar->addWidget(cmbTanto);
-  bar->addSpacing(10);
-  bar->addWidget(lblYMD);
-  bar->addWidget(dtpFrom);
-  bar->addWidget(lblArrow);
-  bar->addWidget(dtpTo);
-  bar->addSpacing(6);
-  bar->addWidget(cmdSearch);
-  bar->addStretch(1);
-  bar->addWidget(cmdCSV);
-  bar->addWidget(cmdPrint);
+  bar->addCommand(cmdCSV);
+  bar->addCommand(cmdPrint);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 6, 8, 0);
   layout->setSpacing(6);
-  layout->addLayout(bar);
+  layout->addWidget(bar);
   layout->addWidget(spdList, 1);
   layout->addWidget(stsMain);
 
   connect(cmbBumon, &QComboBox::activated, this, &frmAZList::cmbBumon_Click);
   connect(cmbTanto, &QComboBox::activated, this, &frmAZList::filterChanged);
-  connect(dtpFrom, &QDateEdit::dateChanged, this, &frmAZList::filterChanged);
-  connect(dtpTo, &QDateEdit::dateChanged, this, &frmAZList::filterChanged);
+  connect(dtpFrom, &DateBox::dateChanged, this, &frmAZList::filterChanged);
+  connect(dtpTo, &DateBox::dateChanged, this, &frmAZList::filterChanged);
   connect(cmdSearch, &QPushButton::clicked, this, &frmAZList::cmdSearch_Click);
   connect(cmdCSV, &QPushButton::clicked, this, &frmAZList::cmdCSV_Click);
   connect(cmdPrint, &QPushButton::clicked, this, &frmAZList::cmdPrint_Click);

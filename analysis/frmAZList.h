@@ -6,8 +6,8 @@
 #include "analysis/AnalysisList.h"
 #include "shell/Selection.h"
 
+class DateBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,9 +47,9 @@ class frmAZList : public QWidget, public SearchSelectionSource {
   QComboBox* cmbTanto;
   QLineEdit* txtTanto;
   QLabel* lblYMD;
-  QDateEdit* dtpFrom;
+  DateBox* dtpFrom;
   QLabel* lblArrow;
-  QDateEdit* dtpTo;
+  DateBox* dtpTo;
   QPushButton* cmdSearch;
   QPushButton* cmdCSV;
   QPushButton* cmdPrint;

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,6 +30,7 @@
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
 #include "shell/ListOutput.h"
+#include "shell/SelectionBar.h"
 #include "shell/StandardIcon.h"
 #include "shell/XlsReport.h"
 #include "shell/frmAnalyzeMenu.h"
@@ -51,40 +51,11 @@ frmAZPlan::frmAZPlan(RunContext& ctx, QWidget* parent)
   setAutoFillBackground(true);
   PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" LOAD"));
 
-  lblSection = new QLabel(QStringLiteral("部門名"), this);
-  lblSection->setObjectName(QStringLiteral("lblSection"));
-  cmbBumon = new QComboBox(this);
-  cmbBumon->setObjectName(QStringLiteral("cmbBumon"));
-  cmbBumon->setMinimumWidth(170);
-  txtBumon = new QLineEdit(this);
-  txtBumon->setObjectName(QStringLiteral("txtBumon"));
-  txtBumon->hide();
-  lblCharge = new QLabel(QStringLiteral("担当者名"), this);
-  lblCharge->setObjectName(QStringLiteral("lblCharge"));
-  cmbTanto = new QComboBox(this);
-  cmbTanto->setObjectName(QStringLiteral("cmbTanto"));
-  cmbTanto->setMinimumWidth(150);
-  txtTanto = new QLineEdit(this);
-  txtTanto->setObjectName(QStringLiteral("txtTanto"));
-  txtTanto->hide();
-  lblYMD = new QLabel(QStringLiteral("年月"), this);
-  lblYMD->setObjectName(QStringLiteral("lblYMD"));
-  dtpYMD = new QDateEdit(this);
-  dtpYMD->setObjectName(QStringLiteral("dtpYMD"));
-  dtpYMD->setDisplayFormat(QStringLiteral("yyyy/MM"));
-  // The pop-up calendar names months and weekdays in Japanese whatever the system's locale.
-  dtpYMD->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-  dtpYMD->setCalendarPopup(true);
-  dtpYMD->setMinimumWidth(90);
-  cmdBack = new QPushButton(PNX_StandardIcon(QStyle::SP_ArrowLeft), QString(), this);
-  cmdBack->setObjectName(QStringLiteral("cmdBack"));
-  cmdBack->setToolTip(QStringLiteral("前月"));
-  cmdNext = new QPushButton(PNX_StandardIcon(QStyle::SP_ArrowRight), QString(), this);
-  cmdNext->setObjectName(QStringLiteral("cmdNext"));
-  cmdNext->setToolTip(QStringLiteral("翌月"));
-  for (QPushButton* b : {cmdBack, cmdNext}) b->setFixedSize(36, 28);
-  cmdSearch = new QPushButton(QStringLiteral("検索"), this);
-  cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+  auto* bar = new SelectionBar(this);
+  bar->addDepartment(lblSection, cmbBumon, txtBumon);
+  bar->addStaff(lblCharge, cmbTanto, txtTanto);
+  dtpYMD = bar->addSteppedMonth(lblYMD, cmdBack, cmdNext);
+  cmdSearch = bar->addSearch();
   cmdPrint = new QPushButton(PNX_StandardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("印刷"), this);
   cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
   cmdPrint->setToolTip(QStringLiteral("営業計画を印刷します"));
@@ -107,34 +78,19 @@ frmAZPlan::frmAZPlan(RunContext& ctx, QWidget* parent)
   stsMain->setObjectName(QStringLiteral("stsMain"));
   stsMain->setSizeGripEnabled(false);
 
-  auto* bar = new QHBoxLayout;
-  bar->setSpacing(6);
-  bar->addWidget(lblSection);
-  bar->addWidget(cmbBumon);
-  bar->addSpacing(10);
-  bar->addWidget(lblCharge);
-  bar->addWidget(cmbTanto);
-  bar->addSpacing(10);
-  bar->addWidget(lblYMD);
-  bar->addWidget(dtpYMD);
-  bar->addWidget(cmdBack);
-  bar->addWidget(cmdNext);
-  bar->addSpacing(6);
-  bar->addWidget(cmdSearch);
-  bar->addStretch(1);
-  bar->addWidget(cmdPrint);
+  bar->addCommand(cmdPrint);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 6, 8, 0);
   layout->setSpacing(6);
-  layout->addLayout(bar);
+  layout->addWidget(bar);
   layout->addWidget(spdList, 1);
   layout->addWidget(fmeMain);
   layout->addWidget(stsMain);
 
   connect(cmbBumon, &QComboBox::activated, this, &frmAZPlan::cmbBumon_Click);
   connect(cmbTanto, &QComboBox::activated, this, &frmAZPlan::filterChanged);
-  connect(dtpYMD, &QDateEdit::dateChanged, this, &frmAZPlan::filterChanged);
+  connect(dtpYMD, &DateBox::dateChanged, this, &frmAZPlan::filterChanged);
   connect(cmdSearch, &QPushButton::clicked, this, &frmAZPlan::cmdSearch_Click);
   connect(cmdBack, &QPushButton::clicked, this, [this] { moveMonth(cmdBack, cmdNext, -1); });
   connect(cmdNext, &QPushButton::clicked, this, [this] { moveMonth(cmdNext, cmdBack, 1); });

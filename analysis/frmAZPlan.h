@@ -7,8 +7,8 @@
 #include "analysis/PlanBuilder.h"
 #include "shell/Selection.h"
 
+class DateBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -47,7 +47,7 @@ class frmAZPlan : public QWidget, public SearchSelectionSource {
   QComboBox* cmbTanto;
   QLineEdit* txtTanto;
   QLabel* lblYMD;
-  QDateEdit* dtpYMD;
+  DateBox* dtpYMD;
   QPushButton* cmdBack;
   QPushButton* cmdNext;
   QPushButton* cmdSearch;

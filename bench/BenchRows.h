@@ -3,7 +3,6 @@
 // The rows of each area, in a file of its own beside the area's kind of screens; a new row
 // goes into its area's function. pnx_bench.cpp runs them in the order below.
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>

@@ -12,7 +12,7 @@
 #include "customers_deals/DealList.h"
 #include "customers_deals/DealStore.h"
 #include "customers_deals/ListGridFill.h"
-#include "customers_deals/OptionalDateEdit.h"
+#include "shell/DateBox.h"
 #include "customers_deals/PickSearch.h"
 #include "customers_deals/frmAKEdit.h"
 #include "customers_deals/frmAKList.h"

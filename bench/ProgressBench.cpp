@@ -3,7 +3,6 @@
 #include "BenchRows.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -4,11 +4,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,9 +26,9 @@
 #include "schedule/EntryPickers.h"
 #include "schedule/ReadTransaction.h"
 #include "shell/ComboFill.h"
-#include "shell/DateInput.h"
 #include "shell/FormRegistry.h"
 #include "shell/ScreenManagement.h"
+#include "shell/SelectionBar.h"
 
 namespace {
 
@@ -75,63 +73,24 @@ CalendarView::CalendarView(RunContext& ctx, const QString& formName, const QStri
   setObjectName(formName);
   setAutoFillBackground(true);
 
-  lblSection = new QLabel(QStringLiteral("部門名"), this);
-  lblSection->setObjectName(QStringLiteral("lblSection"));
-  cmbBumon = new QComboBox(this);
-  cmbBumon->setObjectName(QStringLiteral("cmbBumon"));
-  cmbBumon->setMinimumWidth(170);
-  txtBumon = new QLineEdit(this);
-  txtBumon->setObjectName(QStringLiteral("txtBumon"));
-  txtBumon->hide();
-  lblCharge = new QLabel(QStringLiteral("担当者名"), this);
-  lblCharge->setObjectName(QStringLiteral("lblCharge"));
-  cmbTanto = new QComboBox(this);
-  cmbTanto->setObjectName(QStringLiteral("cmbTanto"));
-  cmbTanto->setMinimumWidth(150);
-  txtTanto = new QLineEdit(this);
-  txtTanto->setObjectName(QStringLiteral("txtTanto"));
-  txtTanto->hide();
-  lblYMD = new QLabel(QStringLiteral("年月日"), this);
-  lblYMD->setObjectName(QStringLiteral("lblYMD"));
-  dtpYMD = new QDateEdit(this);
-  dtpYMD->setObjectName(QStringLiteral("dtpYMD"));
-  dtpYMD->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-  // The pop-up calendar names months and weekdays in Japanese whatever the system's locale.
-  dtpYMD->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-  dtpYMD->setCalendarPopup(true);
-  dtpYMD->setMinimumWidth(110);
-  PNX_SetupDateBox(dtpYMD);
-  cmdSearch = new QPushButton(QStringLiteral("検索"), this);
-  cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+  auto* bar = new SelectionBar(this);
+  bar->addDepartment(lblSection, cmbBumon, txtBumon);
+  bar->addStaff(lblCharge, cmbTanto, txtTanto);
+  dtpYMD = bar->addDate(lblYMD, QStringLiteral("年月日"), DateBox::Day);
+  cmdSearch = bar->addSearch();
   cmdBack = new QPushButton(QStringLiteral("◀ 前週"), this);
   cmdBack->setObjectName(QStringLiteral("cmdBack"));
   cmdBack->setToolTip(QStringLiteral("前の週を表示します"));
   cmdNext = new QPushButton(QStringLiteral("次週 ▶"), this);
   cmdNext->setObjectName(QStringLiteral("cmdNext"));
   cmdNext->setToolTip(QStringLiteral("次の週を表示します"));
+  bar->addGroup({cmdBack, cmdNext});
   cmdPrint = new QPushButton(QStringLiteral("印刷"), this);
   cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+  bar->addCommand(cmdPrint);
   stsMain = new QStatusBar(this);
   stsMain->setObjectName(QStringLiteral("stsMain"));
   stsMain->setSizeGripEnabled(false);
-
-  auto* bar = new QHBoxLayout;
-  bar->setSpacing(6);
-  bar->addWidget(lblSection);
-  bar->addWidget(cmbBumon);
-  bar->addSpacing(10);
-  bar->addWidget(lblCharge);
-  bar->addWidget(cmbTanto);
-  bar->addSpacing(10);
-  bar->addWidget(lblYMD);
-  bar->addWidget(dtpYMD);
-  bar->addSpacing(6);
-  bar->addWidget(cmdSearch);
-  bar->addSpacing(16);
-  bar->addWidget(cmdBack);
-  bar->addWidget(cmdNext);
-  bar->addStretch(1);
-  bar->addWidget(cmdPrint);
 
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("scrCalendar"));
@@ -144,7 +103,7 @@ CalendarView::CalendarView(RunContext& ctx, const QString& formName, const QStri
   m_layout = new QVBoxLayout(this);
   m_layout->setContentsMargins(8, 6, 8, 0);
   m_layout->setSpacing(6);
-  m_layout->addLayout(bar);
+  m_layout->addWidget(bar);
   m_layout->addWidget(scroll, 1);
   m_layout->addWidget(stsMain);
 
@@ -171,7 +130,7 @@ CalendarView::CalendarView(RunContext& ctx, const QString& formName, const QStri
 
   connect(cmbBumon, &QComboBox::activated, this, &CalendarView::cmbBumon_Click);
   connect(cmbTanto, &QComboBox::activated, this, &CalendarView::cmbTanto_Click);
-  connect(dtpYMD, &QDateEdit::dateChanged, this, &CalendarView::dtpYMD_Change);
+  connect(dtpYMD, &DateBox::dateChanged, this, &CalendarView::dtpYMD_Change);
   connect(cmdSearch, &QPushButton::clicked, this, &CalendarView::cmdSearch_Click);
   connect(cmdBack, &QPushButton::clicked, this, [this] { moveWeek(cmdBack, cmdNext, -7); });
   connect(cmdNext, &QPushButton::clicked, this, [this] { moveWeek(cmdNext, cmdBack, 7); });

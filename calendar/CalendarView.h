@@ -8,11 +8,11 @@
 #include "calendar/CalendarCommands.h"
 #include "shell/Selection.h"
 
+class DateBox;
 class DateLabel;
 class DayList;
 class QAction;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -59,7 +59,7 @@ class CalendarView : public QWidget, public SearchSelectionSource {
   QComboBox* cmbTanto;
   QLineEdit* txtTanto;
   QLabel* lblYMD;
-  QDateEdit* dtpYMD;
+  DateBox* dtpYMD;
   QPushButton* cmdSearch;
   QPushButton* cmdBack;
   QPushButton* cmdNext;

@@ -1,7 +1,6 @@
 #include "calendar/frmPRReport.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -25,6 +24,7 @@
 #include "platform/run/MessagePresenter.h"
 #include "schedule/DayReport.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "shell/DateInput.h"
 #include "shell/EscapeGuard.h"
 #include "shell/HourGlass.h"
@@ -37,13 +37,9 @@ const QString kLogName = QStringLiteral("帳票印刷画面");
 // The key of the chosen entry; 0 for the blank first entry or none.
 int chosenKey(const QComboBox* cmb) { return cmb->currentIndex() > 0 ? cmb->currentData().toInt() : 0; }
 
-QDateEdit* datePicker(QWidget* parent, const char* name) {
-  auto* d = new QDateEdit(parent);
+DateBox* datePicker(QWidget* parent, const char* name) {
+  auto* d = new DateBox(DateBox::Day, parent);
   d->setObjectName(QLatin1String(name));
-  d->setCalendarPopup(true);
-  d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-  d->setMinimumWidth(120);
-  PNX_SetupDateBox(d);
   return d;
 }
 

@@ -7,8 +7,8 @@
 
 #include "shell/XlsReport.h"
 
+class DateBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -67,9 +67,9 @@ class frmPRReport : public QDialog {
   QLineEdit* txtBumon;
   QComboBox* cmbTanto;
   QLineEdit* txtTanto;
-  QDateEdit* dtpFrom;
+  DateBox* dtpFrom;
   QLabel* lblMark;
-  QDateEdit* dtpTo;
+  DateBox* dtpTo;
   QGroupBox* fraSelectOutPut;
   QRadioButton* optPrint;
   QRadioButton* optCSV;

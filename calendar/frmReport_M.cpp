@@ -1,7 +1,6 @@
 #include "calendar/frmReport_M.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include "core/RunContext.h"
 #include "schedule/ReadTransaction.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 
 frmReport_M::frmReport_M(RunContext& ctx, QWidget* parent)
     : CalendarView(ctx, QStringLiteral("frmReport_M"), QStringLiteral("月報画面"), QStringLiteral("月報"), 1, parent) {

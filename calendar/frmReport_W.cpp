@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHash>
 #include <QLabel>
 #include <QSqlQuery>

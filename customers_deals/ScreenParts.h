@@ -1,12 +1,20 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
+#include "shell/DateBox.h"
+
+class QAction;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
+class QStatusBar;
 class QWidget;
+class SpreadGrid;
 
 // The controls the screens of customers and deals are built of, each named (objectName) as
 // the screens have always named them, so that tests and the shell find them by name.
@@ -20,8 +28,37 @@ QLabel* valueLabel(QWidget* parent, const char* name);
 // Every entry box selects its whole text when it gets the focus.
 QLineEdit* textBox(QWidget* parent, const char* name, bool imeOn);
 QComboBox* comboBox(QWidget* parent, const char* name, int minWidth = 0);
-// The read-only text box that covers a combo in reference mode 0.
-QLineEdit* coverBox(QWidget* parent, const char* name);
+// A date or month box with a check box in front (no value while it is cleared); it starts
+// with none.
+DateBox* optionalDateBox(QWidget* parent, const char* name, DateBox::Unit unit);
+
+// The controls the customer list and the deal list share.
+struct ListFrame {
+  QLabel* lblSection = nullptr;
+  QComboBox* cmbBumon = nullptr;
+  QLineEdit* txtBumon = nullptr;
+  QLabel* lblCharge = nullptr;
+  QComboBox* cmbTanto = nullptr;
+  QLineEdit* txtTanto = nullptr;
+  QLabel* lblCSName = nullptr;
+  QLineEdit* txtCSName = nullptr;
+  QCheckBox* chkDelChargeShow = nullptr;
+  QPushButton* cmdSearch = nullptr;
+  QPushButton* cmdAdd = nullptr;
+  QPushButton* cmdCSV = nullptr;
+  QPushButton* cmdPrint = nullptr;
+  SpreadGrid* spdList = nullptr;
+  QMenu* mnuPUSchedule = nullptr;
+  QAction* mnuPUScheduleHistory = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+};
+
+// Builds a list screen into `frame`: the selection bar with department, staff member, 顧客名,
+// the list's own `conditions`, 検索 and 追加, and CSV and 印刷 at the right; the list's check
+// boxes (`flags`, 削除担当者表示 and `withDeleted`) on a line of their own; the grid with its
+// pop-up menu (履歴) and the status bar below.
+void buildListFrame(QWidget* screen, ListFrame& frame, const QList<QWidget*>& conditions,
+                    const QList<QWidget*>& flags, QCheckBox* withDeleted);
 
 // The item data of the selected entry when one after the blank first entry is selected, else 0.
 int selectedKey(const QComboBox* cmb);

@@ -18,7 +18,6 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "customers_deals/CustomersDealsPickers.h"
-#include "customers_deals/OptionalDateEdit.h"
 #include "customers_deals/ScreenParts.h"
 #include "estimates/EstimateFigures.h"
 #include "estimates/EstimateFormat.h"
@@ -76,7 +75,7 @@ std::optional<qint64> amountOf(const QString& text) {
 QString rateText(qint64 uriage, qint64 arari) { return PNX_EstimateRateText(PNX_EstimateRowRate(uriage, arari)); }
 
 // A stored date text 'yyyymmdd' (blanks around allowed) in a date picker, when it is one.
-void showDate(OptionalDateEdit* dtp, const QString& stored) {
+void showDate(DateBox* dtp, const QString& stored) {
   const QString t = stored.trimmed();
   bool numeric = false;
   t.toLongLong(&numeric);
@@ -87,7 +86,7 @@ void showDate(OptionalDateEdit* dtp, const QString& stored) {
   dtp->setHasValue(true);
 }
 
-void showMonth(OptionalDateEdit* dtp, const QString& stored) {
+void showMonth(DateBox* dtp, const QString& stored) {
   const QDate d = QDate::fromString(PNX_YMStringToYMDString(stored.trimmed(), false), QStringLiteral("yyyy/MM/dd"));
   if (!d.isValid()) return;
   dtp->setDate(d);
@@ -99,14 +98,6 @@ std::optional<int> optInt(const QVariant& v) {
   bool ok = false;
   const int n = v.toInt(&ok);
   return ok ? std::optional<int>(n) : std::nullopt;
-}
-
-OptionalDateEdit* datePicker(QWidget* parent, const char* name, const QString& format) {
-  auto* d = new OptionalDateEdit(format, parent);
-  d->setObjectName(QString::fromLatin1(name));
-  // The five pickers start empty: a date only where one is stored or chosen.
-  d->setHasValue(false);
-  return d;
 }
 
 }  // namespace
@@ -122,30 +113,30 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   txtAKName->setMaxLength(100);
   lblBumon = caption(this, QStringLiteral("部門名"), "lblBumon");
   cmbBumon = comboBox(this, "cmbBumon", 200);
-  txtBumon = coverBox(this, "txtBumon");
+  txtBumon = PNX_NewCoverBox(this, "txtBumon");
   lblTanto = caption(this, QStringLiteral("担当者名"), "lblTanto");
   cmbTanto = comboBox(this, "cmbTanto", 180);
-  txtTanto = coverBox(this, "txtTanto");
+  txtTanto = PNX_NewCoverBox(this, "txtTanto");
   lblCustomer = caption(this, QStringLiteral("顧客名"), "lblCustomer");
   txtCustomer = textBox(this, "txtCustomer", false);
   txtCustomer->setReadOnly(true);
   cmdCustomer = button(this, "cmdCustomer", QStringLiteral("顧客選択"), QStringLiteral("顧客を選択します"));
   cmdCustomerClear = button(this, "cmdCustomerClear", QStringLiteral("クリア"), QStringLiteral("顧客入力をクリアします"));
   lblJCYM = caption(this, QStringLiteral("受注年月"), "lblJCYM");
-  dtpJCYM = datePicker(this, "dtpJCYM", QStringLiteral("yyyy/MM"));
+  dtpJCYM = optionalDateBox(this, "dtpJCYM", DateBox::Month);
   lblURYM = caption(this, QStringLiteral("売上年月"), "lblURYM");
-  dtpURYM = datePicker(this, "dtpURYM", QStringLiteral("yyyy/MM"));
+  dtpURYM = optionalDateBox(this, "dtpURYM", DateBox::Month);
   lblKakudo = caption(this, QStringLiteral("確度"), "lblKakudo");
   cmbKakudo = comboBox(this, "cmbKakudo", 70);
   lblKakudo_Old = caption(this, QStringLiteral("(旧)"), "lblKakudo_Old");
   cmbKakudo_Old = comboBox(this, "cmbKakudo_Old", 70);
   cmbKakudo_Old->setEnabled(false);
   lblLVYMD = caption(this, QStringLiteral("最終訪問日"), "lblLVYMD");
-  dtpLVYMD = datePicker(this, "dtpLVYMD", QStringLiteral("yyyy/MM/dd"));
+  dtpLVYMD = optionalDateBox(this, "dtpLVYMD", DateBox::Day);
   lblNVYMD = caption(this, QStringLiteral("次回訪問予定日"), "lblNVYMD");
-  dtpNVYMD = datePicker(this, "dtpNVYMD", QStringLiteral("yyyy/MM/dd"));
+  dtpNVYMD = optionalDateBox(this, "dtpNVYMD", DateBox::Day);
   lblDLYMD = caption(this, QStringLiteral("納品日"), "lblDLYMD");
-  dtpDLYMD = datePicker(this, "dtpDLYMD", QStringLiteral("yyyy/MM/dd"));
+  dtpDLYMD = optionalDateBox(this, "dtpDLYMD", DateBox::Day);
   lblAKESSEQTitle = caption(this, QStringLiteral("適用見積番号"), "lblAKESSEQTitle");
   lblAKESSEQ = valueLabel(this, "lblAKESSEQ");
   lblAKESSEQ->setMinimumWidth(60);

@@ -8,13 +8,13 @@
 #include "estimates/EstimateSeams.h"
 #include "schedule/EntryPickers.h"
 
+class DateBox;
 class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class OptionalDateEdit;
 class RunContext;
 class SpreadGrid;
 
@@ -92,19 +92,19 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   QPushButton* cmdCustomer;
   QPushButton* cmdCustomerClear;
   QLabel* lblJCYM;
-  OptionalDateEdit* dtpJCYM;
+  DateBox* dtpJCYM;
   QLabel* lblURYM;
-  OptionalDateEdit* dtpURYM;
+  DateBox* dtpURYM;
   QLabel* lblKakudo;
   QComboBox* cmbKakudo;
   QLabel* lblKakudo_Old;
   QComboBox* cmbKakudo_Old;
   QLabel* lblLVYMD;
-  OptionalDateEdit* dtpLVYMD;
+  DateBox* dtpLVYMD;
   QLabel* lblNVYMD;
-  OptionalDateEdit* dtpNVYMD;
+  DateBox* dtpNVYMD;
   QLabel* lblDLYMD;
-  OptionalDateEdit* dtpDLYMD;
+  DateBox* dtpDLYMD;
   QLabel* lblAKESSEQTitle;
   QLabel* lblAKESSEQ;
   QLabel* lblList;

@@ -20,7 +20,6 @@
 #include "core/RunContext.h"
 #include "customers_deals/ListGridFill.h"
 #include "customers_deals/ListPrint.h"
-#include "customers_deals/OptionalDateEdit.h"
 #include "customers_deals/ScreenParts.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/run/Clock.h"
@@ -70,88 +69,23 @@ frmAKList::frmAKList(RunContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(
   setAutoFillBackground(true);
   PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" LOAD"));
 
-  lblSection = caption(this, QStringLiteral("部門名"), "lblSection");
-  cmbBumon = comboBox(this, "cmbBumon", 170);
-  txtBumon = coverBox(this, "txtBumon");
-  lblCharge = caption(this, QStringLiteral("担当者名"), "lblCharge");
-  cmbTanto = comboBox(this, "cmbTanto", 150);
-  txtTanto = coverBox(this, "txtTanto");
-  lblCSName = caption(this, QStringLiteral("顧客名"), "lblCSName");
-  txtCSName = textBox(this, "txtCSName", true);
-  txtCSName->setMinimumWidth(180);
   lblYMD = caption(this, QStringLiteral("受注年月"), "lblYMD");
-  dtpFrom = new OptionalDateEdit(QStringLiteral("yyyy/MM"), this);
-  dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
+  dtpFrom = optionalDateBox(this, "dtpFrom", DateBox::Month);
   lblMark = caption(this, QStringLiteral("～"), "lblMark");
-  dtpTo = new OptionalDateEdit(QStringLiteral("yyyy/MM"), this);
-  dtpTo->setObjectName(QStringLiteral("dtpTo"));
+  dtpTo = optionalDateBox(this, "dtpTo", DateBox::Month);
   lblKakudo = caption(this, QStringLiteral("確度"), "lblKakudo");
+  QList<QWidget*> kakudoRow{lblKakudo};
   const char* kakudoCaptions[] = {"G", "A", "B", "C", "D", "NG", "-"};
   for (int i = 0; i < 7; ++i) {
     auto* box = new QCheckBox(QString::fromLatin1(kakudoCaptions[i]), this);
     box->setObjectName(QStringLiteral("chkKakudo%1").arg(i));
     box->setChecked(true);
     chkKakudo << box;
+    kakudoRow << box;
   }
-  chkDelChargeShow = new QCheckBox(QStringLiteral("削除担当者表示"), this);
-  chkDelChargeShow->setObjectName(QStringLiteral("chkDelChargeShow"));
   chkDelAKShow = new QCheckBox(QStringLiteral("削除案件ﾃﾞｰﾀを含む"), this);
   chkDelAKShow->setObjectName(QStringLiteral("chkDelAKShow"));
-  cmdSearch = button(this, "cmdSearch", QStringLiteral("検索"));
-  cmdAdd = button(this, "cmdAdd", QStringLiteral("追加"));
-  cmdCSV = button(this, "cmdCSV", QStringLiteral("CSV"), QStringLiteral("一覧をCSVファイルに保存します"));
-  cmdCSV->setIcon(PNX_StandardIcon(QStyle::SP_DialogSaveButton));
-  cmdPrint = button(this, "cmdPrint", QStringLiteral("印刷"), QStringLiteral("一覧を印刷します"));
-  cmdPrint->setIcon(PNX_StandardIcon(QStyle::SP_FileDialogDetailedView));
-  spdList = new SpreadGrid(this);
-  spdList->setObjectName(QStringLiteral("spdList"));
-  mnuPUSchedule = new QMenu(this);
-  mnuPUSchedule->setObjectName(QStringLiteral("mnuPUSchedule"));
-  mnuPUScheduleHistory = mnuPUSchedule->addAction(QStringLiteral("履歴(&H)"));
-  mnuPUScheduleHistory->setObjectName(QStringLiteral("mnuPUScheduleHistory"));
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  StatusBar1->setSizeGripEnabled(false);
-
-  auto* top = new QHBoxLayout;
-  top->setSpacing(6);
-  top->addWidget(lblSection);
-  top->addWidget(cmbBumon);
-  top->addSpacing(10);
-  top->addWidget(lblCharge);
-  top->addWidget(cmbTanto);
-  top->addSpacing(10);
-  top->addWidget(lblCSName);
-  top->addWidget(txtCSName, 1);
-  top->addSpacing(10);
-  top->addWidget(lblYMD);
-  top->addWidget(dtpFrom);
-  top->addWidget(lblMark);
-  top->addWidget(dtpTo);
-  top->addSpacing(6);
-  top->addWidget(cmdSearch);
-  top->addWidget(cmdAdd);
-  top->addStretch(1);
-  top->addWidget(cmdCSV);
-  top->addWidget(cmdPrint);
-
-  // The staff box stands left of the deal box; hidden, it leaves its place to it.
-  auto* second = new QHBoxLayout;
-  second->setSpacing(6);
-  second->addWidget(lblKakudo);
-  for (QCheckBox* box : chkKakudo) second->addWidget(box);
-  second->addSpacing(24);
-  second->addWidget(chkDelChargeShow);
-  second->addWidget(chkDelAKShow);
-  second->addStretch(1);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(8, 6, 8, 0);
-  layout->setSpacing(6);
-  layout->addLayout(top);
-  layout->addLayout(second);
-  layout->addWidget(spdList, 1);
-  layout->addWidget(StatusBar1);
+  buildListFrame(this, *this, {lblYMD, dtpFrom, lblMark, dtpTo}, kakudoRow, chkDelAKShow);
 
   connect(cmbBumon, &QComboBox::activated, this, &frmAKList::cmbBumon_Click);
   connect(cmbTanto, &QComboBox::activated, this, &frmAKList::cmbTanto_Click);
@@ -159,8 +93,8 @@ frmAKList::frmAKList(RunContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(
   connect(chkDelAKShow, &QCheckBox::clicked, this, &frmAKList::filterChanged);
   for (QCheckBox* box : chkKakudo) connect(box, &QCheckBox::clicked, this, &frmAKList::filterChanged);
   connect(txtCSName, &QLineEdit::textChanged, this, &frmAKList::filterChanged);
-  connect(dtpFrom, &OptionalDateEdit::changed, this, &frmAKList::filterChanged);
-  connect(dtpTo, &OptionalDateEdit::changed, this, &frmAKList::filterChanged);
+  connect(dtpFrom, &DateBox::changed, this, &frmAKList::filterChanged);
+  connect(dtpTo, &DateBox::changed, this, &frmAKList::filterChanged);
   connect(cmdSearch, &QPushButton::clicked, this, &frmAKList::cmdSearch_Click);
   connect(cmdAdd, &QPushButton::clicked, this, [this] { openEditor(0, 0, 0); });
   connect(cmdCSV, &QPushButton::clicked, this, &frmAKList::cmdCSV_Click);

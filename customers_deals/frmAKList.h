@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "customers_deals/DealList.h"
+#include "customers_deals/ScreenParts.h"
 #include "shell/Selection.h"
 
 class QAction;
@@ -16,7 +17,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
-class OptionalDateEdit;
 class RunContext;
 class SpreadGrid;
 class XlsReport;
@@ -27,7 +27,7 @@ class XlsReport;
 // two months, likelihood, last visit) are changed right in the grid: each change is written
 // at once under the deal-list lock and the row then shows what is stored. Opens the deal
 // editor, a deal's activity history, the CSV save and the print.
-class frmAKList : public QWidget, public SearchSelectionSource {
+class frmAKList : public QWidget, public SearchSelectionSource, public screen_parts::ListFrame {
   Q_OBJECT
  public:
   explicit frmAKList(RunContext& ctx, QWidget* parent = nullptr);
@@ -47,30 +47,14 @@ class frmAKList : public QWidget, public SearchSelectionSource {
   // The staff entries of column 3: the text shown and the staff number, "指定なし" (0) first.
   QStringList staffEntries() const { return m_staffTexts; }
 
-  QLabel* lblSection;
-  QComboBox* cmbBumon;
-  QLineEdit* txtBumon;
-  QLabel* lblCharge;
-  QComboBox* cmbTanto;
-  QLineEdit* txtTanto;
-  QLabel* lblCSName;
-  QLineEdit* txtCSName;
+  // Beside the controls every list has (screen_parts::ListFrame):
   QLabel* lblYMD;
-  OptionalDateEdit* dtpFrom;
+  DateBox* dtpFrom;
   QLabel* lblMark;
-  OptionalDateEdit* dtpTo;
+  DateBox* dtpTo;
   QLabel* lblKakudo;
   QList<QCheckBox*> chkKakudo;  // G, A, B, C, D, NG, "-" (objectName chkKakudo0 .. chkKakudo6)
   QCheckBox* chkDelAKShow;
-  QCheckBox* chkDelChargeShow;
-  QPushButton* cmdSearch;
-  QPushButton* cmdAdd;
-  QPushButton* cmdCSV;
-  QPushButton* cmdPrint;
-  SpreadGrid* spdList;
-  QMenu* mnuPUSchedule;
-  QAction* mnuPUScheduleHistory;
-  QStatusBar* StatusBar1;
 
  signals:
   // The first screen of a search's rows is on view (the rest may still be read).

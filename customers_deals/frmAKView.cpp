@@ -20,7 +20,6 @@
 #include "core/RunContext.h"
 #include "customers_deals/CustomersDealsPickers.h"
 #include "customers_deals/ListGridFill.h"
-#include "customers_deals/OptionalDateEdit.h"
 #include "customers_deals/PickSearch.h"
 #include "customers_deals/ScreenParts.h"
 #include "platform/grid/SpreadGrid.h"
@@ -55,10 +54,10 @@ frmAKView::frmAKView(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
 
   lblBumon = caption(this, QStringLiteral("部門名"), "lblBumon");
   cmbBumon = comboBox(this, "cmbBumon", 200);
-  txtBumon = coverBox(this, "txtBumon");
+  txtBumon = PNX_NewCoverBox(this, "txtBumon");
   lblTanto = caption(this, QStringLiteral("担当者名"), "lblTanto");
   cmbTanto = comboBox(this, "cmbTanto", 180);
-  txtTanto = coverBox(this, "txtTanto");
+  txtTanto = PNX_NewCoverBox(this, "txtTanto");
   lblCSName_Title = caption(this, QStringLiteral("顧客名"), "lblCSName_Title");
   lblCSName = valueLabel(this, "lblCSName");
   lblCSName->setMinimumWidth(300);
@@ -67,8 +66,7 @@ frmAKView::frmAKView(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   lblAKName = caption(this, QStringLiteral("案件名"), "lblAKName");
   txtAKName = textBox(this, "txtAKName", true);
   lblYMD = caption(this, QStringLiteral("受注年月"), "lblYMD");
-  dtpYMD = new OptionalDateEdit(QStringLiteral("yyyy/MM"), this);
-  dtpYMD->setObjectName(QStringLiteral("dtpYMD"));
+  dtpYMD = optionalDateBox(this, "dtpYMD", DateBox::Month);
   lblKakudo = caption(this, QStringLiteral("確度"), "lblKakudo");
   auto* kakudoRow = new QHBoxLayout;
   for (int i = 0; i < 6; ++i) {
@@ -119,7 +117,7 @@ frmAKView::frmAKView(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   outer->addLayout(buttons);
 
   connect(txtAKName, &QLineEdit::textChanged, this, &frmAKView::filterChanged);
-  connect(dtpYMD, &OptionalDateEdit::changed, this, &frmAKView::filterChanged);
+  connect(dtpYMD, &DateBox::changed, this, &frmAKView::filterChanged);
   connect(cmbBumon, &QComboBox::activated, this, &frmAKView::cmbBumon_Click);
   connect(cmbTanto, &QComboBox::activated, this, &frmAKView::filterChanged);
   for (QCheckBox* c : chkKakudo) connect(c, &QCheckBox::clicked, this, &frmAKView::filterChanged);

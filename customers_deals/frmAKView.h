@@ -5,12 +5,12 @@
 
 #include "schedule/EntryPickers.h"
 
+class DateBox;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class OptionalDateEdit;
 class RunContext;
 class SpreadGrid;
 
@@ -64,7 +64,7 @@ class frmAKView : public QDialog {
   QLabel* lblAKName;
   QLineEdit* txtAKName;
   QLabel* lblYMD;
-  OptionalDateEdit* dtpYMD;
+  DateBox* dtpYMD;
   QLabel* lblKakudo;
   QCheckBox* chkKakudo[6];
   QPushButton* cmdSearch;

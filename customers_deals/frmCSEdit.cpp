@@ -89,10 +89,10 @@ frmCSEdit::frmCSEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   txtCSNameR = textBox(this, "txtCSNameR", true);
   lblBumon = caption(this, QStringLiteral("部門名"), "lblBumon");
   cmbBumon = comboBox(this, "cmbBumon", 200);
-  txtBumon = coverBox(this, "txtBumon");
+  txtBumon = PNX_NewCoverBox(this, "txtBumon");
   lblTanto = caption(this, QStringLiteral("担当者名"), "lblTanto");
   cmbTanto = comboBox(this, "cmbTanto", 180);
-  txtTanto = coverBox(this, "txtTanto");
+  txtTanto = PNX_NewCoverBox(this, "txtTanto");
   lblPostNo = caption(this, QStringLiteral("郵便番号"), "lblPostNo");
   txtPostNo = textBox(this, "txtPostNo", false);
   txtPostNo->setFixedWidth(txtPostNo->fontMetrics().horizontalAdvance(QStringLiteral("000-00000")) + 16);

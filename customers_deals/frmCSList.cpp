@@ -67,16 +67,8 @@ frmCSList::frmCSList(RunContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(
   setAutoFillBackground(true);
   PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" LOAD"));
 
-  lblSection = caption(this, QStringLiteral("部門名"), "lblSection");
-  cmbBumon = comboBox(this, "cmbBumon", 170);
-  txtBumon = coverBox(this, "txtBumon");
-  lblCharge = caption(this, QStringLiteral("担当者名"), "lblCharge");
-  cmbTanto = comboBox(this, "cmbTanto", 150);
-  txtTanto = coverBox(this, "txtTanto");
-  lblCSName = caption(this, QStringLiteral("顧客名"), "lblCSName");
-  txtCSName = textBox(this, "txtCSName", true);
-  txtCSName->setMinimumWidth(200);
   lblRank = caption(this, QStringLiteral("ランク"), "lblRank");
+  QList<QWidget*> rankRow{lblRank};
   const QString rankCaptions[] = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
                                   QStringLiteral("-")};
   for (int i = 0; i < 5; ++i) {
@@ -84,61 +76,11 @@ frmCSList::frmCSList(RunContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(
     box->setObjectName(QStringLiteral("chkRank%1").arg(i));
     box->setChecked(true);
     chkRank << box;
+    rankRow << box;
   }
-  chkDelChargeShow = new QCheckBox(QStringLiteral("削除担当者表示"), this);
-  chkDelChargeShow->setObjectName(QStringLiteral("chkDelChargeShow"));
   chkDelCSShow = new QCheckBox(QStringLiteral("削除顧客ﾃﾞｰﾀを含む"), this);
   chkDelCSShow->setObjectName(QStringLiteral("chkDelCSShow"));
-  cmdSearch = button(this, "cmdSearch", QStringLiteral("検索"));
-  cmdAdd = button(this, "cmdAdd", QStringLiteral("追加"));
-  cmdCSV = button(this, "cmdCSV", QStringLiteral("CSV"), QStringLiteral("一覧をCSVファイルに保存します"));
-  cmdCSV->setIcon(PNX_StandardIcon(QStyle::SP_DialogSaveButton));
-  cmdPrint = button(this, "cmdPrint", QStringLiteral("印刷"), QStringLiteral("一覧を印刷します"));
-  cmdPrint->setIcon(PNX_StandardIcon(QStyle::SP_FileDialogDetailedView));
-  spdList = new SpreadGrid(this);
-  spdList->setObjectName(QStringLiteral("spdList"));
-  mnuPUSchedule = new QMenu(this);
-  mnuPUSchedule->setObjectName(QStringLiteral("mnuPUSchedule"));
-  mnuPUScheduleHistory = mnuPUSchedule->addAction(QStringLiteral("履歴(&H)"));
-  mnuPUScheduleHistory->setObjectName(QStringLiteral("mnuPUScheduleHistory"));
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  StatusBar1->setSizeGripEnabled(false);
-
-  auto* top = new QHBoxLayout;
-  top->setSpacing(6);
-  top->addWidget(lblSection);
-  top->addWidget(cmbBumon);
-  top->addSpacing(10);
-  top->addWidget(lblCharge);
-  top->addWidget(cmbTanto);
-  top->addSpacing(10);
-  top->addWidget(lblCSName);
-  top->addWidget(txtCSName, 1);
-  top->addSpacing(6);
-  top->addWidget(cmdSearch);
-  top->addWidget(cmdAdd);
-  top->addStretch(1);
-  top->addWidget(cmdCSV);
-  top->addWidget(cmdPrint);
-
-  // The staff box stands left of the customer box; hidden, it leaves its place to it.
-  auto* second = new QHBoxLayout;
-  second->setSpacing(6);
-  second->addWidget(lblRank);
-  for (QCheckBox* box : chkRank) second->addWidget(box);
-  second->addSpacing(24);
-  second->addWidget(chkDelChargeShow);
-  second->addWidget(chkDelCSShow);
-  second->addStretch(1);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(8, 6, 8, 0);
-  layout->setSpacing(6);
-  layout->addLayout(top);
-  layout->addLayout(second);
-  layout->addWidget(spdList, 1);
-  layout->addWidget(StatusBar1);
+  buildListFrame(this, *this, {}, rankRow, chkDelCSShow);
 
   connect(cmbBumon, &QComboBox::activated, this, &frmCSList::cmbBumon_Click);
   connect(cmbTanto, &QComboBox::activated, this, &frmCSList::filterChanged);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "customers_deals/CustomerListQuery.h"
+#include "customers_deals/ScreenParts.h"
 #include "shell/Selection.h"
 
 class QAction;
@@ -25,7 +26,7 @@ class XlsReport;
 // saves the list as CSV and prints it. The search runs once at load; after that every change
 // of a filter empties the grid until the next 検索, so the print and the CSV always act on
 // the filters that made the grid.
-class frmCSList : public QWidget, public SearchSelectionSource {
+class frmCSList : public QWidget, public SearchSelectionSource, public screen_parts::ListFrame {
   Q_OBJECT
  public:
   explicit frmCSList(RunContext& ctx, QWidget* parent = nullptr);
@@ -44,26 +45,10 @@ class frmCSList : public QWidget, public SearchSelectionSource {
   CustomerListFilter filter() const;
   bool loaded() const { return m_loaded; }
 
-  QLabel* lblSection;
-  QComboBox* cmbBumon;
-  QLineEdit* txtBumon;
-  QLabel* lblCharge;
-  QComboBox* cmbTanto;
-  QLineEdit* txtTanto;
-  QLabel* lblCSName;
-  QLineEdit* txtCSName;
+  // Beside the controls every list has (screen_parts::ListFrame):
   QLabel* lblRank;
   QList<QCheckBox*> chkRank;  // A, B, C, D, "-" (objectName chkRank0 .. chkRank4)
   QCheckBox* chkDelCSShow;
-  QCheckBox* chkDelChargeShow;
-  QPushButton* cmdSearch;
-  QPushButton* cmdAdd;
-  QPushButton* cmdCSV;
-  QPushButton* cmdPrint;
-  SpreadGrid* spdList;
-  QMenu* mnuPUSchedule;
-  QAction* mnuPUScheduleHistory;
-  QStatusBar* StatusBar1;
 
  signals:
   // The first screen of a search's rows is on view (the rest may still be read).

@@ -48,10 +48,10 @@ frmCSView::frmCSView(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   txtTelNo = textBox(this, "txtTelNo", false);
   lblBumon = caption(this, QStringLiteral("部門名"), "lblBumon");
   cmbBumon = comboBox(this, "cmbBumon", 200);
-  txtBumon = coverBox(this, "txtBumon");
+  txtBumon = PNX_NewCoverBox(this, "txtBumon");
   lblTanto = caption(this, QStringLiteral("担当者名"), "lblTanto");
   cmbTanto = comboBox(this, "cmbTanto", 180);
-  txtTanto = coverBox(this, "txtTanto");
+  txtTanto = PNX_NewCoverBox(this, "txtTanto");
   lblRank = caption(this, QStringLiteral("ランク"), "lblRank");
   cmbRank = comboBox(this, "cmbRank", 110);
   cmdSearch = button(this, "cmdSearch", QStringLiteral("検索"));

@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -40,6 +39,7 @@
 #include "platform/run/MessagePresenter.h"
 #include "schedule/ReadTransaction.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "shell/DateInput.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
@@ -180,10 +180,8 @@ void frmReport_ES::buildControls() {
   txtNotes->setFixedHeight(txtNotes->fontMetrics().lineSpacing() * 3 + 12);
   chkYMD = new QCheckBox(this);
   chkYMD->setObjectName(QStringLiteral("chkYMD"));
-  dtpYMD = new QDateEdit(this);
+  dtpYMD = new DateBox(DateBox::Day, this);
   dtpYMD->setObjectName(QStringLiteral("dtpYMD"));
-  dtpYMD->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-  dtpYMD->setCalendarPopup(true);
   connect(chkYMD, &QCheckBox::toggled, dtpYMD, &QWidget::setEnabled);
 
   spdList = new SpreadGrid(this);

@@ -7,11 +7,11 @@
 #include "estimates/EstimateFigures.h"
 #include "shell/XlsReport.h"
 
+class DateBox;
 class DealEstimateHost;
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -98,7 +98,7 @@ class frmReport_ES : public QDialog {
   QLineEdit* txtCTLeaseRate;
   QPlainTextEdit* txtNotes;
   QCheckBox* chkYMD;  // the issue-date picker's check box
-  QDateEdit* dtpYMD;
+  DateBox* dtpYMD;
   SpreadGrid* spdList;
   SpreadGrid* spdListKei;
   QLineEdit* txtGokei;

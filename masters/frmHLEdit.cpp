@@ -1,6 +1,5 @@
 #include "masters/frmHLEdit.h"
 
-#include <QDateEdit>
 #include <QLineEdit>
 
 #include "core/MsgBox.h"
@@ -10,7 +9,7 @@
 #include "masters/MasterWrite.h"
 #include "platform/run/Clock.h"
 #include "platform/run/MessagePresenter.h"
-#include "shell/DateInput.h"
+#include "shell/DateBox.h"
 
 namespace {
 
@@ -22,11 +21,8 @@ constexpr int kDeleteQuestion = MsgStyle::YesNo + MsgStyle::Question + MsgStyle:
 frmHLEdit::frmHLEdit(RunContext& ctx, QWidget* parent)
     : MasterEdit(ctx, QStringLiteral("frmHLEdit"), QStringLiteral("休日編集画面"), QStringLiteral("休日編集"),
                  QStringLiteral("休日"), parent) {
-  dtpYMD = new QDateEdit(this);
+  dtpYMD = new DateBox(DateBox::Day, this);
   dtpYMD->setObjectName(QStringLiteral("dtpYMD"));
-  dtpYMD->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-  dtpYMD->setCalendarPopup(true);
-  PNX_SetupDateBox(dtpYMD);
   txtHLName = new QLineEdit(this);
   txtHLName->setObjectName(QStringLiteral("txtHLName"));
   txtHLName->setMaxLength(50);
@@ -71,7 +67,8 @@ bool frmHLEdit::inputCheck() {
     return false;
   };
   if (PNX_Trim(txtHLName->text()).isEmpty()) return refuse(QStringLiteral("名称が入力されていません。"), txtHLName);
-  if (!dtpYMD->date().isValid()) return refuse(QStringLiteral("入力した日付に誤りがあります。"), dtpYMD);
+  // Typed text that is no date was not taken; the box shows its date again.
+  if (dtpYMD->inputRefused() || !dtpYMD->date().isValid()) return refuse(QStringLiteral("入力した日付に誤りがあります。"), dtpYMD);
   return true;
 }
 

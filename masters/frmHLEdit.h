@@ -2,7 +2,7 @@
 
 #include "masters/MasterEdit.h"
 
-class QDateEdit;
+class DateBox;
 class QLineEdit;
 
 // 休日編集: one holiday's date and name. YMD empty: add on today; a year (four characters at
@@ -21,7 +21,7 @@ class frmHLEdit : public MasterEdit {
   int HNO() const { return m_hno; }
   void setHNO(int v) { m_hno = v; }
 
-  QDateEdit* dtpYMD;
+  DateBox* dtpYMD;
   QLineEdit* txtHLName;
 
  protected:

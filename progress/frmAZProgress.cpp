@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +18,7 @@
 #include "shell/ComboFill.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
+#include "shell/SelectionBar.h"
 #include "shell/XlsReport.h"
 #include "shell/frmAnalyzeMenu.h"
 #include "core/Log.h"
@@ -91,40 +91,11 @@ frmAZProgress::frmAZProgress(RunContext& ctx, QWidget* parent) : QWidget(parent)
   setWindowTitle(QStringLiteral("進捗"));
   setAutoFillBackground(true);
 
-  lblSection = new QLabel(QStringLiteral("部門名"), this);
-  lblSection->setObjectName(QStringLiteral("lblSection"));
-  cmbBumon = new QComboBox(this);
-  cmbBumon->setObjectName(QStringLiteral("cmbBumon"));
-  cmbBumon->setMinimumWidth(170);
-  txtBumon = new QLineEdit(this);
-  txtBumon->setObjectName(QStringLiteral("txtBumon"));
-  txtBumon->hide();
-  lblCharge = new QLabel(QStringLiteral("担当者名"), this);
-  lblCharge->setObjectName(QStringLiteral("lblCharge"));
-  cmbTanto = new QComboBox(this);
-  cmbTanto->setObjectName(QStringLiteral("cmbTanto"));
-  cmbTanto->setMinimumWidth(150);
-  txtTanto = new QLineEdit(this);
-  txtTanto->setObjectName(QStringLiteral("txtTanto"));
-  txtTanto->hide();
-  lblYMD = new QLabel(QStringLiteral("年月"), this);
-  lblYMD->setObjectName(QStringLiteral("lblYMD"));
-  dtpYMD = new QDateEdit(this);
-  dtpYMD->setObjectName(QStringLiteral("dtpYMD"));
-  dtpYMD->setDisplayFormat(QStringLiteral("yyyy/MM"));
-  dtpYMD->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-  dtpYMD->setCalendarPopup(true);
-  dtpYMD->setMinimumWidth(90);
-  cmdBack = new QPushButton(QStringLiteral("◀"), this);
-  cmdBack->setObjectName(QStringLiteral("cmdBack"));
-  cmdBack->setToolTip(QStringLiteral("前の月を表示します"));
-  cmdBack->setFixedWidth(32);
-  cmdNext = new QPushButton(QStringLiteral("▶"), this);
-  cmdNext->setObjectName(QStringLiteral("cmdNext"));
-  cmdNext->setToolTip(QStringLiteral("次の月を表示します"));
-  cmdNext->setFixedWidth(32);
-  cmdSearch = new QPushButton(QStringLiteral("検索"), this);
-  cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+  auto* bar = new SelectionBar(this);
+  bar->addDepartment(lblSection, cmbBumon, txtBumon);
+  bar->addStaff(lblCharge, cmbTanto, txtTanto);
+  dtpYMD = bar->addSteppedMonth(lblYMD, cmdBack, cmdNext);
+  cmdSearch = bar->addSearch();
   fmeCheck = new QGroupBox(this);
   fmeCheck->setObjectName(QStringLiteral("fmeCheck"));
   auto* checkRow = new QHBoxLayout(fmeCheck);
@@ -187,25 +158,9 @@ frmAZProgress::frmAZProgress(RunContext& ctx, QWidget* parent) : QWidget(parent)
   stsMain->setObjectName(QStringLiteral("stsMain"));
   stsMain->setSizeGripEnabled(false);
 
-  auto* bar = new QHBoxLayout;
-  bar->setSpacing(6);
-  bar->addWidget(lblSection);
-  bar->addWidget(cmbBumon);
-  bar->addSpacing(10);
-  bar->addWidget(lblCharge);
-  bar->addWidget(cmbTanto);
-  bar->addSpacing(10);
-  bar->addWidget(lblYMD);
-  bar->addWidget(cmdBack);
-  bar->addWidget(dtpYMD);
-  bar->addWidget(cmdNext);
-  bar->addSpacing(6);
-  bar->addWidget(cmdSearch);
-  bar->addSpacing(16);
-  bar->addWidget(fmeCheck);
-  bar->addStretch(1);
-  bar->addWidget(cmdTotal);
-  bar->addWidget(cmdPrint);
+  bar->addGroup({fmeCheck});
+  bar->addCommand(cmdTotal);
+  bar->addCommand(cmdPrint);
 
   auto* totalsRow = new QHBoxLayout;
   totalsRow->addWidget(fmeUriage);
@@ -222,7 +177,7 @@ frmAZProgress::frmAZProgress(RunContext& ctx, QWidget* parent) : QWidget(parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 6, 8, 0);
   layout->setSpacing(6);
-  layout->addLayout(bar);
+  layout->addWidget(bar);
   layout->addWidget(fraResult, 1);
   layout->addStretch(0);
   layout->addWidget(stsMain);
@@ -230,7 +185,7 @@ frmAZProgress::frmAZProgress(RunContext& ctx, QWidget* parent) : QWidget(parent)
   spdList->setToolTipProvider([this](int col, int row) { return toolTipOf(col, row); });
   connect(cmbBumon, &QComboBox::activated, this, &frmAZProgress::cmbBumon_Click);
   connect(cmbTanto, &QComboBox::activated, this, &frmAZProgress::selectionChanged);
-  connect(dtpYMD, &QDateEdit::dateChanged, this, &frmAZProgress::selectionChanged);
+  connect(dtpYMD, &DateBox::dateChanged, this, &frmAZProgress::selectionChanged);
   connect(cmdSearch, &QPushButton::clicked, this, &frmAZProgress::frmAZProgress_DispData);
   connect(cmdPrint, &QPushButton::clicked, this, &frmAZProgress::cmdPrint_Click);
   connect(cmdTotal, &QPushButton::clicked, this, &frmAZProgress::cmdTotal_Click);

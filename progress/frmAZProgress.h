@@ -8,8 +8,8 @@
 #include "shell/Selection.h"
 #include "progress/ProgressCalc.h"
 
+class DateBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -67,7 +67,7 @@ class frmAZProgress : public QWidget, public SearchSelectionSource {
   QComboBox* cmbTanto;
   QLineEdit* txtTanto;
   QLabel* lblYMD;
-  QDateEdit* dtpYMD;
+  DateBox* dtpYMD;
   QPushButton* cmdBack;
   QPushButton* cmdNext;
   QPushButton* cmdSearch;

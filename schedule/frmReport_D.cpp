@@ -2,12 +2,9 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -29,9 +26,9 @@
 #include "schedule/frmReport_List.h"
 #include "schedule/frmSchedule.h"
 #include "shell/ComboFill.h"
-#include "shell/DateInput.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
+#include "shell/SelectionBar.h"
 #include "shell/StandardIcon.h"
 
 namespace {
@@ -58,30 +55,17 @@ frmReport_D::frmReport_D(RunContext& ctx, QWidget* parent) : QWidget(parent), m_
   linTopLine->setFrameShape(QFrame::HLine);
   linTopLine->setFrameShadow(QFrame::Sunken);
 
-  auto* bar = new QWidget(this);
-  lblSection = new QLabel(QStringLiteral("部門名"), bar);
-  lblSection->setObjectName(QStringLiteral("lblSection"));
-  cmbBumon = new QComboBox(bar);
-  cmbBumon->setObjectName(QStringLiteral("cmbBumon"));
-  cmbBumon->setMinimumWidth(170);
-  txtBumon = new QLineEdit(bar);
-  txtBumon->setObjectName(QStringLiteral("txtBumon"));
-  txtBumon->setReadOnly(true);
-  txtBumon->hide();
-  lblYMD = new QLabel(QStringLiteral("年月日"), bar);
-  lblYMD->setObjectName(QStringLiteral("lblYMD"));
-  dtpYMD = new QDateEdit(bar);
-  dtpYMD->setObjectName(QStringLiteral("dtpYMD"));
-  dtpYMD->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-  // The pop-up calendar names months and weekdays in Japanese whatever the system's locale.
-  dtpYMD->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-  dtpYMD->setCalendarPopup(true);
-  PNX_SetupDateBox(dtpYMD);
+  auto* bar = new SelectionBar(this);
+  bar->addDepartment(lblSection, cmbBumon, txtBumon);
   auto* lblWeekday = new QLabel(bar);
   lblWeekday->setObjectName(QStringLiteral("lblWeekday"));
   lblWeekday->setMinimumWidth(lblWeekday->fontMetrics().horizontalAdvance(QStringLiteral("(水)")) + 4);
-  cmdSearch = new QPushButton(QStringLiteral("検索"), bar);
-  cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+  lblYMD = new QLabel(QStringLiteral("年月日"), bar);
+  lblYMD->setObjectName(QStringLiteral("lblYMD"));
+  dtpYMD = new DateBox(DateBox::Day, bar);
+  dtpYMD->setObjectName(QStringLiteral("dtpYMD"));
+  bar->addGroup({lblYMD, dtpYMD, lblWeekday});
+  cmdSearch = bar->addSearch();
   cmdBack = new QPushButton(bar);
   cmdBack->setObjectName(QStringLiteral("cmdBack"));
   cmdBack->setIcon(PNX_StandardIcon(QStyle::SP_ArrowLeft));
@@ -90,33 +74,14 @@ frmReport_D::frmReport_D(RunContext& ctx, QWidget* parent) : QWidget(parent), m_
   cmdNext->setObjectName(QStringLiteral("cmdNext"));
   cmdNext->setIcon(PNX_StandardIcon(QStyle::SP_ArrowRight));
   cmdNext->setToolTip(QStringLiteral("翌日"));
-  cmdPrint = new QPushButton(QStringLiteral("印刷"), bar);
-  cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-  cmdSearch->setMinimumSize(72, 28);
-  cmdPrint->setMinimumSize(72, 28);
   cmdBack->setFixedSize(36, 28);
   cmdNext->setFixedSize(36, 28);
-
-  auto* barLayout = new QHBoxLayout(bar);
-  barLayout->setContentsMargins(0, 0, 0, 0);
-  barLayout->setSpacing(6);
-  barLayout->addWidget(lblSection);
-  barLayout->addWidget(cmbBumon);
-  barLayout->addSpacing(8);
-  barLayout->addWidget(lblYMD);
-  barLayout->addWidget(dtpYMD);
-  barLayout->addWidget(lblWeekday);
-  barLayout->addWidget(cmdSearch);
-  barLayout->addSpacing(6);
-  barLayout->addWidget(cmdBack);
-  barLayout->addWidget(cmdNext);
-  barLayout->addSpacing(8);
-  barLayout->addWidget(cmdPrint);
-  barLayout->addStretch(1);
+  bar->addGroup({cmdBack, cmdNext});
   // The key of the slot colours.
   const std::pair<ColorTable::Item, const char*> legend[] = {{ColorTable::DROUT, "訪問"},   {ColorTable::DRIN, "社内"},
                                                              {ColorTable::DRMOVE, "移動"},  {ColorTable::DRHOLIDAY, "休暇"},
                                                              {ColorTable::DRPLAN, "予定"}};
+  QList<QWidget*> key;
   for (const auto& [item, text] : legend) {
     auto* swatch = new QLabel(bar);
     swatch->setFixedSize(14, 14);
@@ -124,10 +89,13 @@ frmReport_D::frmReport_D(RunContext& ctx, QWidget* parent) : QWidget(parent), m_
     swatch->setObjectName(QStringLiteral("lblLegendColor") + QString::number(int(item)));
     swatch->setFrameShape(QFrame::Box);
     swatch->setAutoFillBackground(true);
-    barLayout->addWidget(swatch);
-    barLayout->addWidget(new QLabel(QString::fromUtf8(text), bar));
-    barLayout->addSpacing(2);
+    key << swatch << new QLabel(QString::fromUtf8(text) + QStringLiteral(" "), bar);
   }
+  bar->addGroup(key);
+  cmdPrint = new QPushButton(QStringLiteral("印刷"), bar);
+  cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+  cmdPrint->setMinimumWidth(80);
+  bar->addCommand(cmdPrint);
 
   spdList = new DayGrid(this);
   spdList->setObjectName(QStringLiteral("spdList"));
@@ -144,7 +112,7 @@ frmReport_D::frmReport_D(RunContext& ctx, QWidget* parent) : QWidget(parent), m_
   outer->addWidget(stsMain);
 
   connect(cmbBumon, &QComboBox::activated, this, &frmReport_D::cmbBumon_Click);
-  connect(dtpYMD, &QDateEdit::dateChanged, this, [this, lblWeekday](const QDate& d) {
+  connect(dtpYMD, &DateBox::dateChanged, this, [this, lblWeekday](const QDate& d) {
     lblWeekday->setText(weekdayText(d));
     dtpYMD_Change();
   });

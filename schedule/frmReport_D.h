@@ -4,9 +4,9 @@
 
 #include "shell/Selection.h"
 
+class DateBox;
 class DayGrid;
 class QComboBox;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -40,7 +40,7 @@ class frmReport_D : public QWidget, public SearchSelectionSource {
   QComboBox* cmbBumon;
   QLineEdit* txtBumon;
   QLabel* lblYMD;
-  QDateEdit* dtpYMD;
+  DateBox* dtpYMD;
   QPushButton* cmdSearch;
   QPushButton* cmdBack;
   QPushButton* cmdNext;

@@ -210,6 +210,14 @@ void PNX_UserLblVisibleSet(RunContext& ctx, QWidget* frm) {
   }
 }
 
+QLineEdit* PNX_NewCoverBox(QWidget* parent, const char* name) {
+  auto* t = new QLineEdit(parent);
+  t->setObjectName(QLatin1String(name));
+  t->setReadOnly(true);
+  t->hide();
+  return t;
+}
+
 void PNX_Combo_ChangeHeight(QWidget* frm) {
   for (QComboBox* cmb : frm->findChildren<QComboBox*>()) PNX_ComboListPlus(frm, cmb);
 }

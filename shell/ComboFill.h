@@ -4,6 +4,7 @@
 #include <QVariant>
 
 class QComboBox;
+class QLineEdit;
 class QWidget;
 class RunContext;
 
@@ -52,6 +53,8 @@ int PNX_ComboBoxSelectText(QComboBox* cmb, const QString& text);
 // show their current text and are shown, and the lists are switched off. In any other mode
 // the text boxes are hidden and the lists keep their state. Run it after selecting.
 void PNX_UserLblVisibleSet(RunContext& ctx, QWidget* frm);
+// A read-only cover box (txtBumon / txtTanto), hidden until PNX_UserLblVisibleSet shows it.
+QLineEdit* PNX_NewCoverBox(QWidget* parent, const char* name);
 
 // Drop-down lists open 15 entries deep.
 inline constexpr int kComboDropDownRows = 15;

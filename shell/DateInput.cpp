@@ -1,13 +1,11 @@
 #include "shell/DateInput.h"
 
 #include <QAbstractSpinBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -49,37 +47,7 @@ class SelectAllOnFocus : public QObject {
   }
 };
 
-// Selects the part of the date a click has put the cursor in, once the click is done.
-class DatePartOnClick : public QObject {
- public:
-  explicit DatePartOnClick(QDateEdit* box) : QObject(box), m_box(box) {}
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease) {
-      QTimer::singleShot(0, m_box, [box = m_box] {
-        if (box->currentSection() != QDateTimeEdit::NoSection) box->setSelectedSection(box->currentSection());
-      });
-    }
-    return false;
-  }
-
- private:
-  QDateEdit* m_box;
-};
-
 }  // namespace
-
-void PNX_SetupDateBox(QDateEdit* box) {
-  if (!box) return;
-  if (auto* text = box->findChild<QLineEdit*>()) text->installEventFilter(new DatePartOnClick(box));
-  // The widest date of the format, the drop-down button, the frame and the text margins.
-  const QFontMetrics fm(box->font());
-  const int date = fm.horizontalAdvance(QDate(2088, 12, 28).toString(box->displayFormat()));
-  const int button = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box);
-  const int frame = 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
-  box->setMinimumWidth(qMax(box->minimumWidth(), date + button + frame + 2 * fm.horizontalAdvance(QLatin1Char('0'))));
-}
 
 void PNX_InstallNumInputFilter(QLineEdit* edit) {
   if (edit) edit->installEventFilter(new NumInputFilter(edit));

@@ -2,11 +2,11 @@
 
 #include "core/DateInput.h"
 
-class QDateEdit;
 class QLineEdit;
 class QWidget;
 
-// The boxes that take dates, times and numbers (the conversions are in core/DateInput.h).
+// The boxes that take times and numbers (the conversions are in core/DateInput.h; the box
+// for dates and months is DateBox).
 
 // Drops every key and typed text on a line edit that PNX_IsNumInput refuses (install once,
 // e.g. on the rate and postal-code fields).
@@ -19,8 +19,3 @@ void PNX_TextSelectAll(QLineEdit* txt);
 void PNX_SelectAllLate(QWidget* ctl);
 // Makes a line edit select its whole text whenever it receives the focus.
 void PNX_InstallSelectAllOnFocus(QLineEdit* txt);
-
-// A date box of the screens: a click into its year, month or day selects that part, so the
-// digits typed then replace it (the cursor inside a part would refuse them), and the box is
-// wide enough for a whole date beside its drop-down button.
-void PNX_SetupDateBox(QDateEdit* box);

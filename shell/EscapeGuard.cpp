@@ -10,6 +10,8 @@
 #include <QSpinBox>
 #include <QTextEdit>
 
+#include "shell/DateBox.h"
+
 EscapeGuard::EscapeGuard(QDialog* dialog) : QObject(dialog) {
   dialog->installEventFilter(this);
   for (QWidget* w : dialog->findChildren<QWidget*>()) watch(w);
@@ -32,6 +34,8 @@ void EscapeGuard::watch(QWidget* w) {
     connect(t, &QTextEdit::textChanged, this, &EscapeGuard::setChanged);
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
     connect(c, &QComboBox::activated, this, &EscapeGuard::setChanged);
+  } else if (auto* d = qobject_cast<DateBox*>(w)) {
+    connect(d, &DateBox::changed, this, &EscapeGuard::setChanged);
   } else if (auto* d = qobject_cast<QDateTimeEdit*>(w)) {
     connect(d, &QDateTimeEdit::dateTimeChanged, this, &EscapeGuard::setChanged);
   } else if (auto* s = qobject_cast<QSpinBox*>(w)) {

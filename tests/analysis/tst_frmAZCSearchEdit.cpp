@@ -1,5 +1,4 @@
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -10,6 +9,7 @@
 #include "analysis/PatternStore.h"
 #include "analysis/frmAZCSearchEdit.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "shell/FormRegistry.h"
 #include "platform/run/MessagePresenter.h"
 

@@ -2,7 +2,6 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QLegend>
@@ -15,6 +14,7 @@
 #include <memory>
 
 #include "PdfTextCheck.h"
+#include "DateTyping.h"
 #include "PatternFixture.h"
 #include "analysis/AnalysisScreens.h"
 #include "analysis/PieChart.h"
@@ -29,6 +29,7 @@
 #include "platform/run/MessagePresenter.h"
 #include "platform/xl/Xlsx.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 
 using namespace analysis_fixture;
 
@@ -39,6 +40,8 @@ class tst_frmAZCircle : public QObject {
  private slots:
   void initTestCase() { registerAnalysisScreens(); }
   void gridOfTheOwnResult();
+  void typedPeriod_data();
+  void typedPeriod();
   void slicesAndColours_data();
   void slicesAndColours();
   void rotation_data();
@@ -139,6 +142,44 @@ void tst_frmAZCircle::gridOfTheOwnResult() {
   w.cmdSearch->click();
   QCOMPARE(s.p.presenter.pending(), 0);
   QCOMPARE(w.spdList->maxCols(), 0);
+}
+
+void tst_frmAZCircle::typedPeriod_data() {
+  QTest::addColumn<QString>("before");  // the text left of the click; empty: Tab in
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QDate>("from");
+  QTest::addColumn<QStringList>("grid");
+  const QStringList december = {"訪問=0分", "社内=8時間30分", "移動=35分"};
+  const QStringList whole = {"訪問=1時間30分", "社内=8時間30分", "移動=1時間05分"};
+  QTest::newRow("whole date") << "" << "2026/12/2" << QDate(2026, 12, 2) << december;
+  QTest::newRow("digits") << "" << "20261202" << QDate(2026, 12, 2) << december;
+  // The last day alone: the entry that ends before it starts.
+  QTest::newRow("month clicked") << "2026/1" << "12" << QDate(2026, 12, 14) << QStringList{"訪問=0分", "社内=-30分", "移動=0分"};
+  QTest::newRow("day clicked") << "2026/11/1" << "30" << QDate(2026, 11, 30) << whole;
+  QTest::newRow("no date") << "" << "2026/12/32" << QDate(2026, 11, 14) << whole;
+}
+
+// The period boxes take what is typed, whole or a part clicked, and 検索 totals that period.
+void tst_frmAZCircle::typedPeriod() {
+  QFETCH(QString, before);
+  QFETCH(QString, typed);
+  QFETCH(QDate, from);
+  QFETCH(QStringList, grid);
+  Screen s;
+  frmAZCircle& w = s.open();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+  if (before.isEmpty()) {
+    w.cmdSearch->setFocus();
+    w.dtpFrom->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(w.dtpFrom->lineEdit()->hasSelectedText());
+    QTest::keyClicks(w.dtpFrom, typed);
+  } else {
+    typeIntoDatePart(w.dtpFrom, before, typed);
+  }
+  QTest::keyClick(w.dtpFrom, Qt::Key_Tab);
+  QCOMPARE(w.dtpFrom->date(), from);
+  w.cmdSearch->click();
+  QCOMPARE(s.grid(), grid);
 }
 
 void tst_frmAZCircle::slicesAndColours_data() {

@@ -1,5 +1,4 @@
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/text/Cp932.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 
 using namespace azfix;
 
@@ -181,7 +181,7 @@ void tst_frmAZList::filterChangeEmptiesTheGrid() {
 void tst_frmAZList::typedDatePartsTake() {
   Screen s;
   s.open();
-  for (QDateEdit* box : {s.w->dtpFrom, s.w->dtpTo}) {
+  for (DateBox* box : {s.w->dtpFrom, s.w->dtpTo}) {
     auto* text = box->findChild<QLineEdit*>();
     QVERIFY(text->width() >= text->fontMetrics().horizontalAdvance(QStringLiteral("2026/12/14")));
   }

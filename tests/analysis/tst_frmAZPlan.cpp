@@ -1,8 +1,8 @@
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -15,6 +15,7 @@
 #include "platform/report/ReportPreview.h"
 #include "schedule/EntryPickers.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "shell/FormRegistry.h"
 
 using namespace planfix;
@@ -131,6 +132,8 @@ class tst_frmAZPlan : public QObject {
   void filterChangeEmptiesGridAndLegend_data();
   void filterChangeEmptiesGridAndLegend();
   void monthButtons();
+  void typedMonthSearchesItsPeriod_data();
+  void typedMonthSearchesItsPeriod();
   void printShowsThePreview();
 };
 
@@ -325,6 +328,35 @@ void tst_frmAZPlan::monthButtons() {
   QCOMPARE(s.w->spdList->headerText(4, 1), "10月");
   QCOMPARE(gridRows(s.w->spdList), QStringList{"保守契約の更新|長い名前の取引先株式会社|-|" + QString(30, u',') + "商"});
   QVERIFY(s.w->cmdBack->isEnabled());
+}
+
+void tst_frmAZPlan::typedMonthSearchesItsPeriod_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QDate>("date");
+  QTest::addColumn<QString>("firstMonth");  // over the first day column
+  // The day of the box stays: the 14th keeps the period beginning in the month before.
+  QTest::newRow("digits") << "202701" << QDate(2027, 1, 14) << "12月";
+  QTest::newRow("slash") << "2027/01" << QDate(2027, 1, 14) << "12月";
+  QTest::newRow("short month") << "2027/1" << QDate(2027, 1, 14) << "12月";
+  QTest::newRow("no month") << "2027/13" << QDate(2026, 12, 14) << "11月";
+}
+
+// 年月 takes a month typed whole; 検索 then shows its period.
+void tst_frmAZPlan::typedMonthSearchesItsPeriod() {
+  QFETCH(QString, typed);
+  QFETCH(QDate, date);
+  QFETCH(QString, firstMonth);
+  Screen s;
+  s.open();
+  QVERIFY(QTest::qWaitForWindowActive(s.w.get()));
+  s.w->cmdSearch->setFocus();
+  s.w->dtpYMD->setFocus(Qt::TabFocusReason);
+  QTRY_COMPARE(s.w->dtpYMD->lineEdit()->selectedText(), QStringLiteral("2026/12"));
+  QTest::keyClicks(s.w->dtpYMD, typed);
+  QTest::mouseClick(s.w->cmdSearch, Qt::LeftButton);
+  QCOMPARE(s.w->dtpYMD->date(), date);
+  QCOMPARE(s.w->dtpYMD->text(), date.toString(QStringLiteral("yyyy/MM")));
+  QCOMPARE(s.w->spdList->headerText(4, 1), firstMonth);
 }
 
 void tst_frmAZPlan::printShowsThePreview() {

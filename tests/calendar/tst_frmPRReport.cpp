@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -29,6 +28,7 @@
 #include "schedule/ReportDPrint.h"
 #include "schedule/ReportOutputCall.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 
 using namespace rofix;
 

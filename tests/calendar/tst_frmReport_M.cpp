@@ -1,6 +1,5 @@
 #include <QCalendarWidget>
 #include <QAction>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -29,6 +28,8 @@ class tst_frmReport_M : public QObject {
 
   void fourWeeksOfOneStaffMember();
   void typedDatePartsTake();
+  void typedWholeDateSearchesItsWeek_data();
+  void typedWholeDateSearchesItsWeek();
   void holidaysAndWeekendHeaders();
   void entryLinesInTheirColours();
   void listsOfAWeekShareTheirHeight();
@@ -147,6 +148,36 @@ void tst_frmReport_M::typedDatePartsTake() {
   typeIntoDatePart(m_view->dtpYMD, QStringLiteral("2025/1"), QStringLiteral("06"));
   typeIntoDatePart(m_view->dtpYMD, QStringLiteral("2025/06/1"), QStringLiteral("03"));
   QCOMPARE(m_view->dtpYMD->date(), QDate(2025, 6, 3));
+}
+
+void tst_frmReport_M::typedWholeDateSearchesItsWeek_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QDate>("date");
+  QTest::addColumn<QDate>("week");
+  QTest::newRow("digits") << "20250107" << QDate(2025, 1, 7) << QDate(2025, 1, 6);
+  QTest::newRow("slashes") << "2025/01/07" << QDate(2025, 1, 7) << QDate(2025, 1, 6);
+  QTest::newRow("short parts") << "2025/1/7" << QDate(2025, 1, 7) << QDate(2025, 1, 6);
+  // Not a date: nothing else is made of it; the week shown stays.
+  QTest::newRow("no date") << "2025/13/07" << QDate(2026, 12, 14) << QDate(2026, 12, 14);
+}
+
+// The date typed whole into 年月日, then Enter and 検索, as a user does it.
+void tst_frmReport_M::typedWholeDateSearchesItsWeek() {
+  QFETCH(QString, typed);
+  QFETCH(QDate, date);
+  QFETCH(QDate, week);
+  open();
+  QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+  m_view->cmdSearch->setFocus();
+  m_view->dtpYMD->setFocus(Qt::TabFocusReason);
+  QTRY_COMPARE(m_view->dtpYMD->lineEdit()->selectedText(), QStringLiteral("2026/12/14"));
+  QTest::keyClicks(m_view->dtpYMD, typed);
+  QTest::keyClick(m_view->dtpYMD, Qt::Key_Return);
+  QTest::mouseClick(m_view->cmdSearch, Qt::LeftButton);
+  QCOMPARE(m_view->dtpYMD->date(), date);
+  QCOMPARE(m_view->dtpYMD->text(), date.toString(QStringLiteral("yyyy/MM/dd")));
+  QCOMPARE(m_view->weekStart(), week);
+  QVERIFY(m_view->detailVisible());
 }
 
 void tst_frmReport_M::holidaysAndWeekendHeaders() {

@@ -1,5 +1,4 @@
 #include <QAction>
-#include <QDateEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 #include "schedule/ScheduleScreens.h"
 #include "schedule/clsReportMenu.h"
 #include "schedule/frmSchedule.h"
+#include "shell/DateBox.h"
 
 using namespace calfix;
 

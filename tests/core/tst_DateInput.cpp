@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -21,8 +20,8 @@ class tst_DateInput : public QObject {
   void numInput();
   void numInputFilterDropsRefusedKeys();
   void selectAllOnFocus();
-  void dateBoxTakesTypedParts_data();
-  void dateBoxTakesTypedParts();
+  void typedDate_data();
+  void typedDate();
 };
 
 void tst_DateInput::ymdToDate_data() {
@@ -167,36 +166,39 @@ void tst_DateInput::selectAllOnFocus() {
   QCOMPARE(other->selectedText(), QString("abc"));
 }
 
-void tst_DateInput::dateBoxTakesTypedParts_data() {
-  QTest::addColumn<QString>("before");  // the text left of the click
-  QTest::addColumn<QString>("typed");
+void tst_DateInput::typedDate_data() {
+  QTest::addColumn<QString>("text");
   QTest::addColumn<QDate>("date");
-  QTest::newRow("year") << "20" << "2025" << QDate(2025, 12, 14);
-  QTest::newRow("month") << "2026/1" << "06" << QDate(2026, 6, 14);
-  QTest::newRow("day") << "2026/12/1" << "06" << QDate(2026, 12, 6);
+  QTest::addColumn<QDate>("month");
+  QTest::newRow("eight digits") << "20250107" << QDate(2025, 1, 7) << QDate();
+  QTest::newRow("slashes") << "2025/01/07" << QDate(2025, 1, 7) << QDate();
+  QTest::newRow("short parts") << "2025/1/7" << QDate(2025, 1, 7) << QDate();
+  QTest::newRow("hyphens") << "2025-01-07" << QDate(2025, 1, 7) << QDate();
+  QTest::newRow("blanks around") << " 2025/1/7 " << QDate(2025, 1, 7) << QDate();
+  QTest::newRow("full-width") << "２０２５／１／７" << QDate(2025, 1, 7) << QDate();
+  QTest::newRow("no such day") << "20250229" << QDate() << QDate();
+  QTest::newRow("month 13") << "2025/13/1" << QDate() << QDate();
+  QTest::newRow("three-digit day") << "2025/1/007" << QDate() << QDate();
+  QTest::newRow("two-digit year") << "25/1/7" << QDate() << QDate();
+  QTest::newRow("blank inside") << "2025/ 1/7" << QDate() << QDate();
+  QTest::newRow("letters") << "2025/Jan/7" << QDate() << QDate();
+  QTest::newRow("empty") << "" << QDate() << QDate();
+  QTest::newRow("six digits") << "202501" << QDate() << QDate(2025, 1, 1);
+  QTest::newRow("month slash") << "2025/01" << QDate() << QDate(2025, 1, 1);
+  QTest::newRow("month short") << "2025/1" << QDate() << QDate(2025, 1, 1);
+  QTest::newRow("month hyphen") << "2025-12" << QDate() << QDate(2025, 12, 1);
+  QTest::newRow("month 0") << "2025/0" << QDate() << QDate();
+  QTest::newRow("five digits") << "20251" << QDate() << QDate();
+  QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("\u0662\u0660\u0662\u0665/1") << QDate() << QDate();
 }
 
-// A click into a part of the date selects it, so the digits typed replace it; and the whole
-// date fits beside the drop-down button.
-void tst_DateInput::dateBoxTakesTypedParts() {
-  QFETCH(QString, before);
-  QFETCH(QString, typed);
+// What a date box takes: whole dates and months in the usual forms, nothing else.
+void tst_DateInput::typedDate() {
+  QFETCH(QString, text);
   QFETCH(QDate, date);
-  QDateEdit box;
-  box.setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-  box.setCalendarPopup(true);
-  box.setDate(QDate(2026, 12, 14));
-  PNX_SetupDateBox(&box);
-  box.resize(box.minimumWidth(), box.sizeHint().height());
-  box.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&box));
-  auto* text = box.findChild<QLineEdit*>();
-  QVERIFY(text->width() >= text->fontMetrics().horizontalAdvance(QStringLiteral("2026/12/14")));
-  QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->fontMetrics().horizontalAdvance(before) + 3, text->height() / 2));
-  QTRY_VERIFY(text->hasSelectedText());
-  QTest::keyClicks(&box, typed);
-  QTest::keyClick(&box, Qt::Key_Tab);
-  QCOMPARE(box.date(), date);
+  QFETCH(QDate, month);
+  QCOMPARE(PNX_TypedDate(text), date);
+  QCOMPARE(PNX_TypedMonth(text), month);
 }
 
 QTEST_MAIN(tst_DateInput)

@@ -14,7 +14,7 @@
 #include "core/Exclusive.h"
 #include "platform/run/MessagePresenter.h"
 #include "customers_deals/DealStore.h"
-#include "customers_deals/OptionalDateEdit.h"
+#include "shell/DateBox.h"
 #include "customers_deals/frmAKEdit.h"
 #include "estimates/EstimateSeams.h"
 #include "shell/ComboFill.h"
@@ -158,7 +158,7 @@ void tst_frmAKEdit::newDealFromTheEntryEditor() {
     QCOMPARE(d.cmbTanto->currentText(), "営業 花子");
     QCOMPARE(d.cmbKakudo->currentText(), "-");
     QCOMPARE(d.spdList->maxRows(), 0);
-    for (OptionalDateEdit* dtp : {d.dtpJCYM, d.dtpURYM, d.dtpLVYMD, d.dtpNVYMD, d.dtpDLYMD}) QVERIFY(!dtp->hasValue());
+    for (DateBox* dtp : {d.dtpJCYM, d.dtpURYM, d.dtpLVYMD, d.dtpNVYMD, d.dtpDLYMD}) QVERIFY(!dtp->hasValue());
     // No estimate screen registered: their commands are off.
     QVERIFY(!d.mnuAKEditES->isEnabled());
     QVERIFY(!d.mnuAKEditBoot->isEnabled());

@@ -1,7 +1,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,12 +13,12 @@
 #include "csv_exchange/CsvScreens.h"
 #include "customers_deals/CustomersDealsPickers.h"
 #include "customers_deals/CustomersDealsScreens.h"
-#include "customers_deals/OptionalDateEdit.h"
 #include "customers_deals/frmAKList.h"
 #include "platform/report/ReportPreview.h"
 #include "schedule/ScheduleScreens.h"
 #include "schedule/frmSLHistory.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "shell/FormRegistry.h"
 
 using namespace csfix;
@@ -206,9 +205,9 @@ void tst_frmAKList::searchChecksMonths() {
   Screen s;
   s.open();
   // As the user sets them: the month pickers' hidden days come along.
-  s.w->dtpFrom->dateEdit()->setDate(from);
+  s.w->dtpFrom->setDate(from);
   s.w->dtpTo->checkBox()->click();
-  s.w->dtpTo->dateEdit()->setDate(to);
+  s.w->dtpTo->setDate(to);
   QCOMPARE(s.w->spdList->maxRows(), 0);
   if (!message.isEmpty()) s.p.presenter.expect(message);
   s.search();

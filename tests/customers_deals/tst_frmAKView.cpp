@@ -10,7 +10,7 @@
 #include "core/Colors.h"
 #include "shell/ComboFill.h"
 #include "customers_deals/CustomersDealsPickers.h"
-#include "customers_deals/OptionalDateEdit.h"
+#include "shell/DateBox.h"
 #include "customers_deals/frmAKView.h"
 #include "customers_deals/frmCSView.h"
 
@@ -131,7 +131,7 @@ void tst_frmAKView::typedMonthPartsTake() {
   Env env;
   env.pick(request(0, kTaro), [&](frmAKView& v) {
     v.dtpYMD->setHasValue(true);
-    QDateEdit* box = v.dtpYMD->dateEdit();
+    DateBox* box = v.dtpYMD;
     box->setDate(QDate(2026, 12, 1));
     auto* text = box->findChild<QLineEdit*>();
     QVERIFY(text->width() >= text->fontMetrics().horizontalAdvance(QStringLiteral("2026/12")));

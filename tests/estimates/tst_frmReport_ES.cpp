@@ -1,6 +1,5 @@
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -24,6 +23,7 @@
 #include "platform/run/MessagePresenter.h"
 #include "platform/xl/Workbook.h"
 #include "platform/xl/Xlsx.h"
+#include "shell/DateBox.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +11,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "platform/run/MessagePresenter.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "shell/FormRegistry.h"
 #include "shell/ScreenManagement.h"
 #include "shell/frmMain.h"
@@ -55,6 +55,8 @@ class tst_frmHLList : public QObject {
   void saveKeepsTheChosenYear();
   void editor_data();
   void editor();
+  void typedDate_data();
+  void typedDate();
   void openedFromTheManagementMenu();
   void screenshots();
 
@@ -255,6 +257,41 @@ void tst_frmHLList::editor() {
   // After a write the list shows what is stored, of the year chosen.
   if (!logLine.isEmpty() && year.isEmpty())
     QCOMPARE(list.spdList->maxRows(), int(after.count(u'/')) + 1);
+}
+
+void tst_frmHLList::typedDate_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QStringList>("messages");
+  QTest::addColumn<QString>("added");  // the new holiday's date, empty for none
+  QTest::newRow("slashes") << "2027/1/3" << QStringList{"休日情報追加しました。"} << "20270103";
+  QTest::newRow("digits") << "20270103" << QStringList{"休日情報追加しました。"} << "20270103";
+  QTest::newRow("no such day") << "2027/02/30" << QStringList{"入力した日付に誤りがあります。"} << "";
+}
+
+// The date typed into the editor; text that is no date is refused with the editor's message
+// and never stored as some other day.
+void tst_frmHLList::typedDate() {
+  QFETCH(QString, typed);
+  QFETCH(QStringList, messages);
+  QFETCH(QString, added);
+  frmHLList list(*p->ctx);
+  for (const QString& m : messages) p->presenter.expect(m);
+  p->dialogs.expectDialog([&](QDialog& d) {
+    auto& e = dynamic_cast<frmHLEdit&>(d);
+    e.txtHLName->setText("臨時休業");
+    e.dtpYMD->lineEdit()->selectAll();
+    QTest::keyClicks(e.dtpYMD, typed);
+    QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
+    if (added.isEmpty()) {
+      QCOMPARE(e.dtpYMD->date(), QDate(2026, 12, 14));
+      QTest::mouseClick(e.cmdCancel, Qt::LeftButton);
+    }
+  });
+  QTest::mouseClick(list.cmbAdd, Qt::LeftButton);
+  QCOMPARE(p->presenter.pending(), 0);
+  const QString rows = stored(p->ctx->db());
+  QCOMPARE(rows.contains(u"臨時休業"), !added.isEmpty());
+  if (!added.isEmpty()) QVERIFY(rows.contains(added + QStringLiteral(":臨時休業")));
 }
 
 void tst_frmHLList::openedFromTheManagementMenu() {

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -24,6 +23,7 @@
 #include "progress/ProgressChartView.h"
 #include "progress/ProgressScreens.h"
 #include "progress/frmAZProgress.h"
+#include "shell/DateBox.h"
 #include "shell/FormRegistry.h"
 
 using namespace progressfixture;

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QFile>
 #include <QGraphicsScene>
@@ -19,6 +18,7 @@
 #include "TestProgram.h"
 #include "core/Colors.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "shell/FormRegistry.h"
 #include "core/RunContext.h"
 #include "core/WorkFolder.h"

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -11,6 +10,7 @@
 #include "TestProgram.h"
 #include "core/Colors.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "core/RunContext.h"
 #include "platform/grid/SpreadGrid.h"
 #include "progress/frmAZProgress.h"

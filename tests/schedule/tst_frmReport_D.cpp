@@ -1,7 +1,6 @@
 #include <QCalendarWidget>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +18,7 @@
 #include "schedule/frmReport_List.h"
 #include "schedule/frmSchedule.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "shell/FormRegistry.h"
 
 using namespace report_fixture;
@@ -342,7 +342,7 @@ void tst_frmReport_D::layoutFileSetsTheGrid() {
 void tst_frmReport_D::typedDatePartsTake() {
   Screen s;
   s.open();
-  QDateEdit* box = s.w->dtpYMD;
+  DateBox* box = s.w->dtpYMD;
   auto* text = box->findChild<QLineEdit*>();
   QVERIFY(text->width() >= text->fontMetrics().horizontalAdvance(QStringLiteral("2026/12/14")));
   typeIntoDatePart(box, QStringLiteral("20"), QStringLiteral("2025"));

@@ -1,0 +1,255 @@
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "DateTyping.h"
+#include "TestProgram.h"
+#include "shell/DateBox.h"
+
+// A window with the box and a second field the focus leaves to, as on a screen.
+struct Host {
+  explicit Host(DateBox::Unit unit, const QDate& start) {
+    auto* layout = new QVBoxLayout(&window);
+    box = new DateBox(unit, &window);
+    other = new QLineEdit(&window);
+    layout->addWidget(box);
+    layout->addWidget(other);
+    box->setDate(start);
+    window.show();
+    window.activateWindow();
+    // Focus moved before the window is active arrives as the window's, not as a Tab.
+    active = QTest::qWaitForWindowActive(&window);
+  }
+  // Tab into the box: its whole text is selected.
+  void tabIn() {
+    QVERIFY(active);
+    other->setFocus(Qt::TabFocusReason);
+    box->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(box->lineEdit()->hasFocus());
+    QCOMPARE(box->lineEdit()->selectedText(), box->lineEdit()->text());
+  }
+  // Tab in, type, Tab out.
+  void typeWhole(const QString& typed) {
+    tabIn();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QTRY_VERIFY(!box->lineEdit()->hasFocus());
+  }
+  QWidget window;
+  bool active = false;
+  DateBox* box;
+  QLineEdit* other;
+};
+
+class tst_DateBox : public QObject {
+  Q_OBJECT
+ private slots:
+  void typedWhole_data();
+  void typedWhole();
+  void typedOverAPart_data();
+  void typedOverAPart();
+  void enterTakesTheTextAtOnce();
+  void upAndDownStepThePart();
+  void calendarPicksADate();
+  void optionalBoxHoldsNoValue();
+  void codeChangesAreNotTheUsers();
+  void picture();
+};
+
+void tst_DateBox::typedWhole_data() {
+  QTest::addColumn<int>("unit");
+  QTest::addColumn<QDate>("start");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QDate>("date");     // the box's value afterwards
+  QTest::addColumn<bool>("refused");
+  const QDate start(2026, 12, 14);
+  const int day = DateBox::Day, month = DateBox::Month;
+  QTest::newRow("digits") << day << start << "20250107" << QDate(2025, 1, 7) << false;
+  QTest::newRow("slashes") << day << start << "2025/01/07" << QDate(2025, 1, 7) << false;
+  QTest::newRow("short parts") << day << start << "2025/1/7" << QDate(2025, 1, 7) << false;
+  QTest::newRow("hyphens") << day << start << "2025-1-7" << QDate(2025, 1, 7) << false;
+  QTest::newRow("leap day") << day << start << "2024/2/29" << QDate(2024, 2, 29) << false;
+  QTest::newRow("no such day") << day << start << "2025/02/29" << start << true;
+  QTest::newRow("month 13") << day << start << "2025/13/01" << start << true;
+  QTest::newRow("seven digits") << day << start << "2025017" << start << true;
+  QTest::newRow("a month only") << day << start << "2025/01" << start << true;
+  QTest::newRow("missing day") << day << start << "2025/1/" << start << true;
+  QTest::newRow("two-digit year") << day << start << "25/1/7" << start << true;
+  QTest::newRow("before 1900") << day << start << "1899/12/31" << start << true;
+  QTest::newRow("letters are not typed") << day << start << "abc" << start << false;
+  QTest::newRow("month digits") << month << start << "202501" << QDate(2025, 1, 14) << false;
+  QTest::newRow("month slash") << month << start << "2025/01" << QDate(2025, 1, 14) << false;
+  QTest::newRow("month short") << month << start << "2025/1" << QDate(2025, 1, 14) << false;
+  QTest::newRow("month keeps the day") << month << QDate(2026, 12, 31) << "2025/2" << QDate(2025, 2, 28) << false;
+  QTest::newRow("month 13 of a month box") << month << start << "2025/13" << start << true;
+  QTest::newRow("a date in a month box") << month << start << "20250107" << start << true;
+  QTest::newRow("five digits") << month << start << "20251" << start << true;
+}
+
+// Every date box takes the whole date in each of the usual forms; a text that is no date is
+// not taken and never becomes another date: the box shows its value again.
+void tst_DateBox::typedWhole() {
+  QFETCH(int, unit);
+  QFETCH(QDate, start);
+  QFETCH(QString, typed);
+  QFETCH(QDate, date);
+  QFETCH(bool, refused);
+  Host h(DateBox::Unit(unit), start);
+  h.typeWhole(typed);
+  QCOMPARE(h.box->date(), date);
+  QCOMPARE(h.box->inputRefused(), refused);
+  QCOMPARE(h.box->text(), h.box->displayText(date));
+}
+
+void tst_DateBox::typedOverAPart_data() {
+  QTest::addColumn<int>("unit");
+  QTest::addColumn<QString>("before");  // the text left of the click
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QDate>("date");
+  const int day = DateBox::Day, month = DateBox::Month;
+  QTest::newRow("year") << day << "20" << "2025" << QDate(2025, 12, 14);
+  QTest::newRow("month") << day << "2026/1" << "06" << QDate(2026, 6, 14);
+  QTest::newRow("one digit of the month") << day << "2026/1" << "3" << QDate(2026, 3, 14);
+  QTest::newRow("day") << day << "2026/12/1" << "06" << QDate(2026, 12, 6);
+  QTest::newRow("whole date over the day") << day << "2026/12/1" << "2025/01/07" << QDate(2025, 1, 7);
+  QTest::newRow("whole digits over the year") << day << "20" << "20250107" << QDate(2025, 1, 7);
+  QTest::newRow("month box, year") << month << "20" << "2024" << QDate(2024, 12, 14);
+  QTest::newRow("month box, month") << month << "2026/1" << "7" << QDate(2026, 7, 14);
+  QTest::newRow("month box, whole month") << month << "2026/1" << "2025/1" << QDate(2025, 1, 14);
+}
+
+// A click selects the part under the mouse: digits replace that part, and typing on past it
+// is a whole date typed afresh.
+void tst_DateBox::typedOverAPart() {
+  QFETCH(int, unit);
+  QFETCH(QString, before);
+  QFETCH(QString, typed);
+  QFETCH(QDate, date);
+  Host h(DateBox::Unit(unit), QDate(2026, 12, 14));
+  QVERIFY(QTest::qWaitForWindowExposed(&h.window));
+  auto* text = h.box->lineEdit();
+  QVERIFY(text->width() >= text->fontMetrics().horizontalAdvance(h.box->displayText(QDate(2026, 12, 14))));
+  typeIntoDatePart(h.box, before, typed);
+  QTest::keyClick(h.box, Qt::Key_Tab);
+  QCOMPARE(h.box->date(), date);
+  QVERIFY(!h.box->inputRefused());
+}
+
+// Enter takes the text, and a date read from the text is the box's value even before the
+// editing ends (a command that does not take the focus finds it).
+void tst_DateBox::enterTakesTheTextAtOnce() {
+  Host h(DateBox::Day, QDate(2026, 12, 14));
+  QSignalSpy changed(h.box, &DateBox::changed);
+  h.tabIn();
+  QTest::keyClicks(h.box, "2025/1/7");
+  QCOMPARE(h.box->date(), QDate(2025, 1, 7));
+  QCOMPARE(h.box->text(), QStringLiteral("2025/1/7"));
+  QTest::keyClick(h.box, Qt::Key_Return);
+  QCOMPARE(h.box->text(), QStringLiteral("2025/01/07"));
+  QVERIFY(changed.count() >= 1);
+  // Enter on a text that is no date shows the value again.
+  h.box->lineEdit()->selectAll();
+  QTest::keyClicks(h.box, "2025/19");
+  QTest::keyClick(h.box, Qt::Key_Return);
+  QCOMPARE(h.box->date(), QDate(2025, 1, 7));
+  QCOMPARE(h.box->text(), QStringLiteral("2025/01/07"));
+  QVERIFY(h.box->inputRefused());
+  // The next date taken clears the refusal.
+  h.box->lineEdit()->selectAll();
+  QTest::keyClicks(h.box, "20250108");
+  QVERIFY(!h.box->inputRefused());
+}
+
+void tst_DateBox::upAndDownStepThePart() {
+  Host h(DateBox::Day, QDate(2026, 12, 31));
+  QVERIFY(QTest::qWaitForWindowExposed(&h.window));
+  typeIntoDatePart(h.box, "2026/1", "");
+  QTest::keyClick(h.box, Qt::Key_Up);
+  QCOMPARE(h.box->date(), QDate(2027, 1, 31));
+  QTest::keyClick(h.box, Qt::Key_Up);
+  QCOMPARE(h.box->date(), QDate(2027, 2, 28));
+  QCOMPARE(h.box->lineEdit()->selectedText(), QStringLiteral("02"));
+  typeIntoDatePart(h.box, "2027/02/2", "");
+  QTest::keyClick(h.box, Qt::Key_Down);
+  QCOMPARE(h.box->date(), QDate(2027, 2, 27));
+  typeIntoDatePart(h.box, "2", "");
+  QTest::keyClick(h.box, Qt::Key_Down);
+  QCOMPARE(h.box->date(), QDate(2026, 2, 27));
+}
+
+void tst_DateBox::calendarPicksADate() {
+  Host h(DateBox::Day, QDate(2026, 12, 14));
+  QSignalSpy changed(h.box, &DateBox::changed);
+  h.box->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(h.box, Qt::Key_Down, Qt::AltModifier);
+  QTRY_VERIFY(h.box->calendarPopup() && h.box->calendarPopup()->isVisible());
+  auto* calendar = h.box->calendarPopup()->findChild<QCalendarWidget*>();
+  QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 14));
+  QCOMPARE(calendar->locale().language(), QLocale::Japanese);
+  emit calendar->clicked(QDate(2026, 12, 25));
+  QTRY_VERIFY(!h.box->calendarPopup()->isVisible());
+  QCOMPARE(h.box->date(), QDate(2026, 12, 25));
+  QCOMPARE(h.box->text(), QStringLiteral("2026/12/25"));
+  QCOMPARE(changed.count(), 1);
+}
+
+void tst_DateBox::optionalBoxHoldsNoValue() {
+  Host h(DateBox::Month, QDate(2026, 12, 14));
+  h.box->setOptional(true);
+  h.box->setHasValue(false);
+  QVERIFY(!h.box->hasValue());
+  QCOMPARE(h.box->valueText(), QString());
+  QVERIFY(!h.box->lineEdit()->isEnabled());
+  QSignalSpy changed(h.box, &DateBox::changed);
+  h.box->checkBox()->click();
+  QCOMPARE(changed.count(), 1);
+  QVERIFY(h.box->hasValue() && h.box->lineEdit()->isEnabled());
+  QCOMPARE(h.box->valueText(), QStringLiteral("202612"));
+  h.typeWhole("2025/3");
+  QCOMPARE(h.box->valueText(), QStringLiteral("202503"));
+}
+
+// A value set by the program is a change of the date but not one of the user's.
+void tst_DateBox::codeChangesAreNotTheUsers() {
+  DateBox box(DateBox::Day);
+  box.setDate(QDate(2026, 12, 14));
+  QSignalSpy dateChanged(&box, &DateBox::dateChanged);
+  QSignalSpy changed(&box, &DateBox::changed);
+  box.setDate(QDate(2026, 12, 15));
+  box.setDate(QDate(2026, 12, 15));
+  box.setDate(QDate());  // a box always holds a date
+  QCOMPARE(dateChanged.count(), 1);
+  QCOMPARE(changed.count(), 0);
+  QCOMPARE(box.date(), QDate(2026, 12, 15));
+  QCOMPARE(box.valueText(), QStringLiteral("20261215"));
+}
+
+void tst_DateBox::picture() {
+  QWidget w;
+  auto* layout = new QVBoxLayout(&w);
+  auto* day = new DateBox(DateBox::Day, &w);
+  auto* month = new DateBox(DateBox::Month, &w);
+  auto* optional = new DateBox(DateBox::Day, &w);
+  auto* cleared = new DateBox(DateBox::Month, &w);
+  for (DateBox* b : {day, month, optional, cleared}) {
+    b->setDate(QDate(2026, 12, 14));
+    layout->addWidget(b);
+  }
+  optional->setOptional(true);
+  optional->setHasValue(true);
+  cleared->setOptional(true);
+  cleared->setHasValue(false);
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QVERIFY(w.grab().save(testOutputPath(QStringLiteral("DateBox.png"))));
+  day->showCalendar();
+  QTRY_VERIFY(day->calendarPopup() && day->calendarPopup()->isVisible());
+  QVERIFY(day->calendarPopup()->grab().save(testOutputPath(QStringLiteral("DateBox-calendar.png"))));
+  day->calendarPopup()->hide();
+}
+
+QTEST_MAIN(tst_DateBox)
+#include "tst_DateBox.moc"
