@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BenchRunner.h"
+#include "shell/DateBox.h"
 #include "shell/frmMain.h"
 
 void addCalendarRows(Bench& b, std::vector<Op>& ops);

@@ -115,7 +115,7 @@ void tst_frmAKView::searchAppliesMonthAndLikelihoods() {
     QCOMPARE(g.maxRows(), 0);
     QTest::mouseClick(v.cmdSearch, Qt::LeftButton);
     QCOMPARE(column(g, ColAkno), (QList<int>{1, 8}));
-    QCOMPARE(g.text(ColJCYM, 1), v.dtpYMD->dateEdit()->text());  // "2026/12" in the list and in the box
+    QCOMPARE(g.text(ColJCYM, 1), v.dtpYMD->text());  // "2026/12" in the list and in the box
     // No box: only the deals without a likelihood, in any month.
     QTest::mouseClick(v.chkKakudo[1], Qt::LeftButton);
     v.dtpYMD->checkBox()->click();
