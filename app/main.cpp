@@ -3,13 +3,8 @@
 #include <QLocale>
 #include <memory>
 
-#include "analysis/AnalysisScreens.h"
-#include "calendar/CalendarScreens.h"
+#include "app/AllScreens.h"
 #include "core/RunContext.h"
-#include "csv_exchange/CsvScreens.h"
-#include "customers_deals/CustomersDealsScreens.h"
-#include "estimates/EstimatesScreens.h"
-#include "masters/MasterScreens.h"
 #include "platform/db/FirebirdIcu.h"
 #include "platform/run/Automation.h"
 #include "platform/run/Clock.h"
@@ -18,8 +13,6 @@
 #include "platform/run/QtMessagePresenter.h"
 #include "platform/run/QtTranslations.h"
 #include "platform/run/RunControl.h"
-#include "progress/ProgressScreens.h"
-#include "schedule/ScheduleScreens.h"
 #include "shell/RunEnd.h"
 #include "shell/Startup.h"
 #include "shell/frmLogin.h"
@@ -37,14 +30,7 @@ int main(int argc, char** argv) {
   // Date pickers, calendars and Qt's own dialogs speak Japanese whatever the machine's locale.
   PNX_InstallJapanese(app);
 
-  registerScheduleScreens();
-  registerCalendarScreens();
-  registerAnalysisScreens();
-  registerCsvScreens();
-  registerEstimatesScreens();
-  registerCustomersDealsScreens();
-  registerProgressScreens();
-  registerMasterScreens();
+  registerAllScreens();
 
   const QString programDir = QCoreApplication::applicationDirPath();
   std::unique_ptr<MessagePresenter> presenter;

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "app/AllScreens.h"
 #include "TestProgram.h"
 #include "analysis/AnalysisScreens.h"
 #include "calendar/CalendarScreens.h"
@@ -186,14 +187,7 @@ void tst_Manuals::everyScreenHasASection() {
   // Every form of the registry, as the program registers them, and every dialog that a menu
   // reaches through a screen, with the road to it.
   PNX_RegisterCoreForms();
-  registerScheduleScreens();
-  registerCalendarScreens();
-  registerAnalysisScreens();
-  registerCsvScreens();
-  registerEstimatesScreens();
-  registerCustomersDealsScreens();
-  registerProgressScreens();
-  registerMasterScreens();
+  registerAllScreens();
   QStringList forms = PNX_RegisteredForms();
   const QStringList reached = {
       "frmLogin",          // the start

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/AllScreens.h"
 #include "TestProgram.h"
 #include "analysis/AnalysisScreens.h"
 #include "calendar/CalendarScreens.h"
@@ -244,14 +245,7 @@ int main(int argc, char** argv) {
   QDir().mkpath(g_out);
 
   PNX_RegisterCoreForms();
-  registerScheduleScreens();
-  registerCalendarScreens();
-  registerAnalysisScreens();
-  registerCsvScreens();
-  registerEstimatesScreens();
-  registerCustomersDealsScreens();
-  registerProgressScreens();
-  registerMasterScreens();
+  registerAllScreens();
 
   // The screens the program has, by the names the manuals' sections carry: every form of the
   // registry, the menus and dialogs of the shell, and the dialogs that screens open by their
