@@ -26,29 +26,7 @@ void addStaff(Db& db) {
                {s.tnno, QString::fromUtf8(s.name), QString::fromLatin1(s.id)});
 }
 
-void fillLogin(RunContext& ctx, int tnno) {
-  QSqlQuery q = ctx.db().exec("SELECT USERID, TNNAME, BMNO, ADMIN_FLG FROM M_TN WHERE TNNO=?", {tnno});
-  QVERIFY(q.next());
-  ctx.login.tnno = tnno;
-  ctx.login.userId = q.value(0).toString();
-  ctx.login.tnName = q.value(1).toString();
-  ctx.login.bmno = q.value(2).toInt();
-  ctx.login.admin = q.value(3).toInt() == 1;
-}
-
-// Another user of the same database: own seams, own run context, own connection.
-struct OtherUser {
-  RecordingRunControl run;
-  ScriptedPresenter presenter{&run};
-  FixedClock clock;
-  ScriptedDialogRunner dialogs;
-  RunContext ctx;
-  OtherUser(const TestProgram& p, int tnno) : ctx(p.dir(), presenter, run, clock, dialogs) {
-    ctx.ini.database = p.ctx->ini.database;
-    ctx.connection = p.otherConnection();
-    fillLogin(ctx, tnno);
-  }
-};
+using OtherUser = OtherRun;
 
 int userNo(const QString& s) {
   if (s == "A") return 1;

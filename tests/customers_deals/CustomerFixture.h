@@ -101,19 +101,11 @@ inline void settings(TestProgram& p, int referMode, const QString& csName = {}) 
 // Another user at another machine: a run of its own (messages, clock, dialogs) on a
 // connection of its own to the program's database, logged in as `tnno`, with the settings,
 // reference mode and colours of the program's run.
-struct OtherUser {
-  RecordingRunControl run;
-  ScriptedPresenter presenter{&run};
-  FixedClock clock;
-  ScriptedDialogRunner dialogs;
-  RunContext ctx;
-  OtherUser(TestProgram& p, int tnno) : ctx(p.dir(), presenter, run, clock, dialogs) {
+struct OtherUser : OtherRun {
+  OtherUser(TestProgram& p, int tnno) : OtherRun(p, tnno) {
     ctx.ini = p.ctx->ini;
     ctx.serverData = p.ctx->serverData;
     ctx.referMode = p.ctx->referMode;
-    ctx.connection = p.otherConnection();
-    PNX_LoginUserData(ctx, tnno);
-    if (ctx.login.tnno != tnno) qFatal("no staff member %d", tnno);
     PNX_LoadColors(ctx);
   }
   ~OtherUser() { ctx.connection->close(); }
