@@ -30,35 +30,7 @@ bool readsAsDate(const QString& s) {
   return m.captured(4).isEmpty() || readsAsTime(m.captured(4));
 }
 
-// The digit groups of a typed date: one run of digits, or runs split by "/" or "-".
-QStringList typedParts(const QString& text) {
-  const QString s = text.normalized(QString::NormalizationForm_KC).trimmed();
-  static const QRegularExpression kParts(QStringLiteral("^[0-9]+(?:[/-][0-9]+)*$"));
-  if (!kParts.match(s).hasMatch()) return {};
-  return s.split(QRegularExpression(QStringLiteral("[/-]")));
-}
-
-// Year of four digits, month and day of one or two.
-QDate fromParts(const QString& y, const QString& m, const QString& d) {
-  if (y.size() != 4 || m.isEmpty() || m.size() > 2 || d.isEmpty() || d.size() > 2) return {};
-  return QDate(y.toInt(), m.toInt(), d.toInt());
-}
-
 }  // namespace
-
-QDate PNX_TypedDate(const QString& text) {
-  const QStringList parts = typedParts(text);
-  if (parts.size() == 1 && parts[0].size() == 8) return fromParts(parts[0].left(4), parts[0].mid(4, 2), parts[0].right(2));
-  if (parts.size() == 3) return fromParts(parts[0], parts[1], parts[2]);
-  return {};
-}
-
-QDate PNX_TypedMonth(const QString& text) {
-  const QStringList parts = typedParts(text);
-  if (parts.size() == 1 && parts[0].size() == 6) return fromParts(parts[0].left(4), parts[0].right(2), QStringLiteral("1"));
-  if (parts.size() == 2) return fromParts(parts[0], parts[1], QStringLiteral("1"));
-  return {};
-}
 
 QString PNX_YMDStringToDateString(const QString& s) {
   if (s.size() != 8 || !allDigits(s)) return {};

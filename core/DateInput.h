@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include "platform/text/TypedDate.h"
+
 // Stored dates are yyyymmdd, months yyyymm and times HHMM; screens show YYYY/MM/DD, YYYY/MM
 // and HH:MM. The conversions give an empty text for anything that is not a real date or time.
 
@@ -15,13 +17,6 @@ QString PNX_HMStringToTimeString(const QString& s);
 // "9:37" -> "0937" ("12:34:56" -> "123456"); with bRound10 the minutes are cut down to the
 // ten below ("0930"), as schedule times are whole tens of minutes.
 QString PNX_TimeStringToHMString(const QString& s, bool bRound10);
-
-// A date or a month as a user types it into a date box: "20250107", "2025/01/07" and
-// "2025/1/7" (a hyphen for the slash, full-width digits and blanks around are taken too);
-// a month "202501", "2025/01" or "2025/1", given as its first day. Anything else, or no real
-// calendar day, gives an invalid date: a box never turns a text into some other date.
-QDate PNX_TypedDate(const QString& text);
-QDate PNX_TypedMonth(const QString& text);
 
 // Whether a typed character may go into a numeric field holding text: digits, one ".",
 // control keys (backspace among them) and DEL (127); never signs, letters or double-byte

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/text/TypedDate.h"
+
 namespace {
 
 struct TypeName {
@@ -23,17 +25,6 @@ QString digitsOf(const QString& text) {
   for (QChar c : text)
     if (c.isDigit()) d += c;
   return d;
-}
-
-// "2027/3/5" or "2027-3": a four-digit year and a month (and day) of one or two digits, split
-// by anything that is no digit. Invalid when the text is not of that shape.
-QDate separatedDate(const QString& text, bool month) {
-  static const QRegularExpression kSplit(QStringLiteral("[^0-9]+"));
-  const QStringList parts = text.split(kSplit, Qt::SkipEmptyParts);
-  if (parts.size() != (month ? 2 : 3) || parts[0].size() != 4) return {};
-  for (int i = 1; i < parts.size(); ++i)
-    if (parts[i].size() > 2) return {};
-  return QDate(parts[0].toInt(), parts[1].toInt(), month ? 1 : parts[2].toInt());
 }
 
 }  // namespace
@@ -109,7 +100,7 @@ QVariant CellFormat::parse(const QString& text) const {
         return isMonth() ? QVariant(t.left(6)) : QVariant(t);
       }
       QDate date = QDate::fromString(t, dateFormat);
-      if (!date.isValid()) date = separatedDate(t, isMonth());
+      if (!date.isValid()) date = isMonth() ? PNX_TypedMonth(t) : PNX_TypedDate(t);
       QString d = date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : digitsOf(t);
       if (isMonth()) {
         d = d.left(6);
