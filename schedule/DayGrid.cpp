@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
-#include <QStyledItemDelegate>
+#include <QPaintEvent>
 
 #include "platform/grid/GridLayout.h"
 #include "schedule/DayGridModel.h"
@@ -70,80 +70,11 @@ class DayCorner : public QWidget {
   DayGrid* m_grid;
 };
 
-// Draws the slots: each cell its row colour and the half-hour and hour lines; the slots of
-// one activity as one bar in the colour of its code with its text once. Each cell paints only
-// its own part of the bar (clipped to the cell), so a bar comes out whole whichever of its
-// cells are repainted, and a long bar costs no more than its cells.
-class DayGridDelegate : public QStyledItemDelegate {
- public:
-  explicit DayGridDelegate(DayGrid* view) : QStyledItemDelegate(view), m_view(view) {}
-
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const auto* model = m_view->dayModel();
-    const int col = index.column();
-    if (col < DayGridModel::kFirstSlotCol || col >= DayGridModel::kTnnoCol) {
-      QStyledItemDelegate::paint(painter, option, index);
-      return;
-    }
-    const int row = index.row();
-    const int slot = col - DayGridModel::kFirstSlotCol;
-    const QRect& cell = option.rect;
-    painter->save();
-    painter->setClipRect(cell);
-    painter->fillRect(cell, model->rowColor(row));
-    painter->setPen(kRowLine);
-    painter->drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
-    if (slot % 6 == 5 || slot % 6 == 2) {
-      painter->setPen(slot % 6 == 5 ? kHourLine : kHalfHourLine);
-      painter->drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
-    }
-
-    const DaySlot& rec = model->staffRow(row).slotRow[slot];
-    int first = slot;
-    int last = slot;
-    model->runBounds(row, slot, &first, &last);
-    const int x0 = slotX(first);
-    const QRect run(x0, cell.top(), slotX(last) + slotW(last) - x0, cell.height());
-    if (!rec.isEmpty()) {
-      const QColor fill = model->codeColor(rec.code);
-      const QRect bar = run.adjusted(1, 2, -1, -2);
-      painter->fillRect(bar, fill);
-      painter->setPen(fill.darker(135));
-      painter->setBrush(Qt::NoBrush);
-      painter->drawRect(bar.adjusted(0, 0, -1, -1));
-      const QRect textRect = bar.adjusted(3, 0, -2, 0);
-      const QFontMetrics& fm = option.fontMetrics;
-      // Only the cells the text reaches draw it.
-      if (textRect.width() > 4 && cell.left() <= textRect.left() + qMin(textRect.width(), fm.horizontalAdvance(rec.text))) {
-        painter->setPen(Qt::black);
-        painter->setFont(option.font);
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                          fm.elidedText(rec.text, Qt::ElideRight, textRect.width()));
-      }
-    }
-    const QModelIndex current = m_view->currentIndex();
-    const int currentSlot = current.column() - DayGridModel::kFirstSlotCol;
-    if (current.isValid() && current.row() == row && currentSlot >= first && currentSlot <= last) {
-      painter->setPen(QPen(kCurrentFrame, 2));
-      painter->setBrush(Qt::NoBrush);
-      painter->drawRect((rec.isEmpty() ? cell : run).adjusted(1, 1, -1, -1));
-    }
-    painter->restore();
-  }
-
- private:
-  int slotX(int slot) const { return m_view->columnViewportPosition(DayGridModel::kFirstSlotCol + slot); }
-  int slotW(int slot) const { return m_view->columnWidth(DayGridModel::kFirstSlotCol + slot); }
-
-  DayGrid* m_view;
-};
-
 }  // namespace
 
 DayGrid::DayGrid(QWidget* parent) : QTableView(parent), m_model(new DayGridModel(this)) {
   setHorizontalHeader(new DayHourHeader(this));
   setModel(m_model);
-  setItemDelegate(new DayGridDelegate(this));
   setShowGrid(false);
   setWordWrap(false);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -228,6 +159,103 @@ void DayGrid::updateGeometries() {
     m_corner->raise();
   }
   applyPendingScroll();
+}
+
+void DayGrid::paintEvent(QPaintEvent* event) {
+  const int rows = m_model->rowCount();
+  const QRect area = event->rect();
+  const int firstRow = rowAt(area.top());
+  const int firstCol = columnAt(area.left());
+  if (rows == 0 || firstRow < 0 || firstCol < 0) return;
+  const int lastRow = rowAt(area.bottom()) < 0 ? rows - 1 : rowAt(area.bottom());
+  const int lastCol = columnAt(area.right()) < 0 ? DayGridModel::kTnnoCol - 1 : columnAt(area.right());
+  const int s0 = qMax(0, firstCol - DayGridModel::kFirstSlotCol);
+  const int s1 = qMin(kDaySlots - 1, lastCol - DayGridModel::kFirstSlotCol);
+  if (s0 > s1) return;
+
+  QPainter painter(viewport());
+  painter.setFont(font());
+  const QModelIndex current = currentIndex();
+  for (int row = firstRow; row <= lastRow; ++row) paintRow(painter, row, s0, s1, current);
+}
+
+// One row of slots s0..s1: the row colour and the half-hour and hour lines, then each
+// activity as one bar in the colour of its code with its text drawn once. A row is painted
+// as a few runs rather than cell by cell: laying the text out again for every cell it
+// crosses was most of the time a day took to show. Each run stays clipped to the cells it
+// covers, so the picture is the same as cells painted one by one.
+void DayGrid::paintRow(QPainter& painter, int row, int s0, int s1, const QModelIndex& current) {
+  const int y = rowViewportPosition(row);
+  const int h = rowHeight(row);
+  const auto left = [this](int slot) { return columnViewportPosition(DayGridModel::kFirstSlotCol + slot); };
+  const auto right = [this](int slot) {
+    return columnViewportPosition(DayGridModel::kFirstSlotCol + slot) + columnWidth(DayGridModel::kFirstSlotCol + slot);
+  };
+  // Lines one pixel wide as filled rectangles: the same pixels as drawn lines, at a fraction
+  // of their cost.
+  const QRect band(left(s0), y, right(s1) - left(s0), h);
+  painter.fillRect(band, m_model->rowColor(row));
+  painter.fillRect(QRect(band.left(), band.bottom(), band.width(), 1), kRowLine);
+  for (int s = s0; s <= s1; ++s) {
+    if (s % 6 != 5 && s % 6 != 2) continue;
+    painter.fillRect(QRect(right(s) - 1, band.top(), 1, h), s % 6 == 5 ? kHourLine : kHalfHourLine);
+  }
+
+  const DaySlotRow& slotRow = m_model->staffRow(row).slotRow;
+  const int currentSlot = current.isValid() && current.row() == row ? current.column() - DayGridModel::kFirstSlotCol : -1;
+  for (int s = s0; s <= s1; ++s) {
+    int first = s;
+    int last = s;
+    m_model->runBounds(row, s, &first, &last);
+    const QRect run(left(first), y, right(last) - left(first), h);
+    const DaySlot& rec = slotRow[s];
+    if (!rec.isEmpty()) {
+      const QColor fill = m_model->codeColor(rec.code);
+      // The bar: its outline one pixel wide in a darker shade, the fill inside it.
+      const QRect bar = run.adjusted(1, 2, -1, -2);
+      painter.fillRect(bar, fill.darker(135));
+      painter.fillRect(bar.adjusted(1, 1, -1, -1), fill);
+      const QRect textRect = bar.adjusted(3, 0, -2, 0);
+      if (textRect.width() > 4) {
+        const TextFit& fit = fitText(rec.text, textRect.width());
+        // The text is kept to the cells it reaches, as a cell beyond its end never draws it.
+        const int reach = textRect.left() + qMin(textRect.width(), fit.advance);
+        int k = first;
+        while (k < last && left(k + 1) <= reach) ++k;
+        painter.save();
+        painter.setClipRect(QRect(run.left(), y, right(k) - run.left(), h));
+        painter.setPen(Qt::black);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, fit.shown);
+        painter.restore();
+      }
+    }
+    if (currentSlot >= first && currentSlot <= last) {
+      painter.save();
+      painter.setClipRect(run);
+      painter.setPen(QPen(kCurrentFrame, 2));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(run.adjusted(1, 1, -1, -1));
+      painter.restore();
+    }
+    s = last;
+  }
+}
+
+const DayGrid::TextFit& DayGrid::fitText(const QString& text, int width) {
+  // A day repeats its texts ("移動" above all) and the next day mostly the same names: keep
+  // what the font made of them, until the font changes or the cache has grown large.
+  if (m_fits.size() > 4096) m_fits.clear();
+  auto it = m_fits.find({text, width});
+  if (it == m_fits.end()) {
+    const QFontMetrics fm(font());
+    it = m_fits.insert({text, width}, TextFit{fm.horizontalAdvance(text), fm.elidedText(text, Qt::ElideRight, width)});
+  }
+  return *it;
+}
+
+void DayGrid::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) m_fits.clear();
+  QTableView::changeEvent(event);
 }
 
 void DayGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QHash>
 #include <QTableView>
+#include <utility>
 
 class DayGridModel;
+class QPainter;
 class QWidget;
 struct GridLayout;
 
 // The grid of the day view. The staff names stand in the row headers, so they stay in place
 // while the day scrolls sideways; the slot columns are narrow, their header shows the hours,
-// and the slots of one activity are drawn as one bar with its text (see DayGridDelegate in
-// the source). Columns 0 (name) and 145 (staff number) of the model are hidden.
+// and the slots of one activity are drawn as one bar with its text (see paintRow). Columns 0 (name) and 145 (staff number) of the model are hidden.
 class DayGrid : public QTableView {
   Q_OBJECT
  public:
@@ -40,11 +42,20 @@ class DayGrid : public QTableView {
   void slotDoubleClicked(int row, int slot);
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void updateGeometries() override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
   void applyPendingScroll();
+  void paintRow(QPainter& painter, int row, int s0, int s1, const QModelIndex& current);
+  // A bar's text in the grid's font: its full advance and the text shown in `width` pixels.
+  struct TextFit {
+    int advance = 0;
+    QString shown;
+  };
+  const TextFit& fitText(const QString& text, int width);
   void updateRow(int row);
 
   DayGridModel* m_model;
@@ -52,4 +63,5 @@ class DayGrid : public QTableView {
   int m_slotWidth = 13;
   QString m_nameHeading = QStringLiteral("担当者名");
   int m_pendingSlot = -1;
+  QHash<std::pair<QString, int>, TextFit> m_fits;
 };

@@ -112,6 +112,7 @@ class tst_frmReport_D : public QObject {
   void layoutFileSetsTheGrid_data();
   void layoutFileSetsTheGrid();
   void typedDatePartsTake();
+  void barTextFollowsTheFont();
   void screenshot();
 };
 
@@ -349,6 +350,31 @@ void tst_frmReport_D::typedDatePartsTake() {
   typeIntoDatePart(box, QStringLiteral("2025/1"), QStringLiteral("06"));
   typeIntoDatePart(box, QStringLiteral("2025/06/1"), QStringLiteral("03"));
   QCOMPARE(box->date(), QDate(2025, 6, 3));
+}
+
+// A bar's text is cut to the bar in the grid's font of the moment: a grid whose font grows
+// after its first picture shows the same as one that had the larger font from the start.
+void tst_frmReport_D::barTextFollowsTheFont() {
+  QFont large = QApplication::font();
+  large.setPointSizeF(large.pointSizeF() * 2);
+  auto gridPicture = [](Screen& s) {
+    QCoreApplication::processEvents();
+    return s.w->spdList->grab().toImage();
+  };
+  Screen changed;
+  changed.open();
+  const QImage before = gridPicture(changed);
+  changed.w->spdList->setFont(large);
+  const QImage after = gridPicture(changed);
+
+  Screen fresh;
+  fresh.w = std::make_unique<frmReport_D>(fresh.env.ctx());
+  fresh.w->spdList->setFont(large);
+  fresh.w->resize(1240, 420);
+  fresh.w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(fresh.w.get()));
+  QVERIFY(after != before);
+  QCOMPARE(after, gridPicture(fresh));
 }
 
 void tst_frmReport_D::screenshot() {
