@@ -21,8 +21,38 @@ class DayHourHeader : public QHeaderView {
  public:
   explicit DayHourHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
 
+  // The hours' labels never change, but each fill resets the sections, and the header would
+  // measure every label again: keep its size until the font, the style or the sections shown
+  // change.
+  QSize sizeHint() const override {
+    const std::pair<int, int> sections{count(), hiddenSectionCount()};
+    if (!m_hint.isValid() || m_hintSections != sections) {
+      m_hint = QHeaderView::sizeHint();
+      m_hintSections = sections;
+    }
+    return m_hint;
+  }
+
  protected:
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) m_hint = QSize();
+    QHeaderView::changeEvent(event);
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    m_paintArea = event->rect();
+    QHeaderView::paintEvent(event);
+  }
+
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+    // The first section of an hour within the painted area paints the whole hour; the
+    // hour's other sections would only paint it over again.
+    if (logicalIndex > DayGridModel::kFirstSlotCol && logicalIndex < DayGridModel::kTnnoCol &&
+        (logicalIndex - DayGridModel::kFirstSlotCol) % 6 != 0) {
+      const int previous = logicalIndex - 1;
+      const QRect before(sectionViewportPosition(previous), rect.y(), sectionSize(previous), rect.height());
+      if (before.intersects(m_paintArea)) return;
+    }
     QStyleOptionHeader opt;
     initStyleOption(&opt);
     opt.section = logicalIndex;
@@ -47,6 +77,20 @@ class DayHourHeader : public QHeaderView {
     style()->drawControl(QStyle::CE_Header, &opt, painter, this);
     painter->restore();
   }
+
+ private:
+  mutable QSize m_hint;
+  mutable std::pair<int, int> m_hintSections{-1, -1};
+  QRect m_paintArea;
+};
+
+// The names' header. Its width is fixed by the layout, so the view need not measure every
+// name of the department for a width it would not take.
+class DayNameHeader : public QHeaderView {
+ public:
+  explicit DayNameHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) { setSectionsClickable(true); }
+
+  QSize sizeHint() const override { return {minimumWidth(), defaultSectionSize()}; }
 };
 
 // The heading above the names.
@@ -74,6 +118,7 @@ class DayCorner : public QWidget {
 
 DayGrid::DayGrid(QWidget* parent) : QTableView(parent), m_model(new DayGridModel(this)) {
   setHorizontalHeader(new DayHourHeader(this));
+  setVerticalHeader(new DayNameHeader(this));
   setModel(m_model);
   setShowGrid(false);
   setWordWrap(false);
