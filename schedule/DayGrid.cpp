@@ -22,23 +22,21 @@ class DayHourHeader : public QHeaderView {
   explicit DayHourHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
 
   // The hours' labels never change, but each fill resets the sections, and the header would
-  // measure every label again: keep its size until the font, the style or the sections shown
-  // change.
+  // measure every label again, as would each new day view: every hour header is alike, so the
+  // size is kept by font, style and the sections shown.
   QSize sizeHint() const override {
-    const std::pair<int, int> sections{count(), hiddenSectionCount()};
-    if (!m_hint.isValid() || m_hintSections != sections) {
-      m_hint = QHeaderView::sizeHint();
-      m_hintSections = sections;
-    }
-    return m_hint;
+    static QHash<QString, QSize> hints;
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(font().key(), style()->name())
+                            .arg(logicalDpiY())
+                            .arg(count())
+                            .arg(hiddenSectionCount());
+    auto it = hints.constFind(key);
+    if (it == hints.cend()) it = hints.insert(key, QHeaderView::sizeHint());
+    return *it;
   }
 
  protected:
-  void changeEvent(QEvent* event) override {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) m_hint = QSize();
-    QHeaderView::changeEvent(event);
-  }
-
   void paintEvent(QPaintEvent* event) override {
     m_paintArea = event->rect();
     QHeaderView::paintEvent(event);
@@ -79,8 +77,6 @@ class DayHourHeader : public QHeaderView {
   }
 
  private:
-  mutable QSize m_hint;
-  mutable std::pair<int, int> m_hintSections{-1, -1};
   QRect m_paintArea;
 };
 
@@ -287,19 +283,22 @@ void DayGrid::paintRow(QPainter& painter, int row, int s0, int s1, const QModelI
 }
 
 const DayGrid::TextFit& DayGrid::fitText(const QString& text, int width) {
-  // A day repeats its texts ("移動" above all) and the next day mostly the same names: keep
-  // what the font made of them, until the font changes or the cache has grown large.
-  if (m_fits.size() > 4096) m_fits.clear();
-  auto it = m_fits.find({text, width});
-  if (it == m_fits.end()) {
+  // A day repeats its texts ("移動" above all), and the next day and the next opening of the
+  // view mostly the same names: what a font made of them is kept for every grid, by font.
+  static QHash<QString, QHash<std::pair<QString, int>, TextFit>> byFont;
+  if (m_fontKey.isEmpty()) m_fontKey = font().key() + u'|' + QString::number(logicalDpiY());
+  auto& fits = byFont[m_fontKey];
+  if (fits.size() > 4096) fits.clear();
+  auto it = fits.find({text, width});
+  if (it == fits.end()) {
     const QFontMetrics fm(font());
-    it = m_fits.insert({text, width}, TextFit{fm.horizontalAdvance(text), fm.elidedText(text, Qt::ElideRight, width)});
+    it = fits.insert({text, width}, TextFit{fm.horizontalAdvance(text), fm.elidedText(text, Qt::ElideRight, width)});
   }
   return *it;
 }
 
 void DayGrid::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange) m_fits.clear();
+  if (event->type() == QEvent::FontChange) m_fontKey.clear();
   QTableView::changeEvent(event);
 }
 

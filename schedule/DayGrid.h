@@ -63,5 +63,5 @@ class DayGrid : public QTableView {
   int m_slotWidth = 13;
   QString m_nameHeading = QStringLiteral("担当者名");
   int m_pendingSlot = -1;
-  QHash<std::pair<QString, int>, TextFit> m_fits;
+  QString m_fontKey;  // the font the bars' texts are measured in, as the text cache knows it
 };
