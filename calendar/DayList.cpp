@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "shell/TextFit.h"
+
 namespace {
 
 constexpr int kTextIndent = 3;
@@ -70,15 +72,14 @@ void DayList::paintEvent(QPaintEvent* event) {
   const QRect area = contentsRect();
   p.setClipRect(area);
   const int h = lineHeight();
-  const QFontMetrics fm = fontMetrics();
+  TextFits fits(font());
   for (int i = 0; i < count(); ++i) {
     const QRect r(area.left(), area.top() + 1 + i * h, area.width(), h);
     if (r.top() > area.bottom()) break;
     if (i == m_current) p.fillRect(r, hasFocus() ? QColor(204, 228, 247) : QColor(225, 225, 225));
     p.setPen(m_lines[i].qcolor());
     const QRect textRect = r.adjusted(kTextIndent, 0, -2, 0);
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-               fm.elidedText(m_lines[i].text, Qt::ElideRight, textRect.width()));
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, fits.fit(m_lines[i].text, textRect.width()).shown);
   }
 }
 

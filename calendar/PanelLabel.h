@@ -14,9 +14,18 @@ class PanelLabel : public QLabel {
   QColor backColor() const { return m_back; }
   void setBackColor(const QColor& color);
 
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  struct Hints {
+    QSize size;
+    QSize minimum;
+  };
+  const Hints& hints() const;
+
   QColor m_back = Qt::white;
 };

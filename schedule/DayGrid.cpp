@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 
 #include "platform/grid/GridLayout.h"
+#include "shell/TextFit.h"
 #include "schedule/DayGridModel.h"
 
 namespace {
@@ -216,8 +217,9 @@ void DayGrid::paintEvent(QPaintEvent* event) {
 
   QPainter painter(viewport());
   painter.setFont(font());
+  TextFits fits(font());
   const QModelIndex current = currentIndex();
-  for (int row = firstRow; row <= lastRow; ++row) paintRow(painter, row, s0, s1, current);
+  for (int row = firstRow; row <= lastRow; ++row) paintRow(painter, fits, row, s0, s1, current);
 }
 
 // One row of slots s0..s1: the row colour and the half-hour and hour lines, then each
@@ -225,7 +227,7 @@ void DayGrid::paintEvent(QPaintEvent* event) {
 // as a few runs rather than cell by cell: laying the text out again for every cell it
 // crosses was most of the time a day took to show. Each run stays clipped to the cells it
 // covers, so the picture is the same as cells painted one by one.
-void DayGrid::paintRow(QPainter& painter, int row, int s0, int s1, const QModelIndex& current) {
+void DayGrid::paintRow(QPainter& painter, TextFits& fits, int row, int s0, int s1, const QModelIndex& current) {
   const int y = rowViewportPosition(row);
   const int h = rowHeight(row);
   const auto left = [this](int slot) { return columnViewportPosition(DayGridModel::kFirstSlotCol + slot); };
@@ -258,7 +260,7 @@ void DayGrid::paintRow(QPainter& painter, int row, int s0, int s1, const QModelI
       painter.fillRect(bar.adjusted(1, 1, -1, -1), fill);
       const QRect textRect = bar.adjusted(3, 0, -2, 0);
       if (textRect.width() > 4) {
-        const TextFit& fit = fitText(rec.text, textRect.width());
+        const TextFit& fit = fits.fit(rec.text, textRect.width());
         // The text is kept to the cells it reaches, as a cell beyond its end never draws it.
         const int reach = textRect.left() + qMin(textRect.width(), fit.advance);
         int k = first;
@@ -280,26 +282,6 @@ void DayGrid::paintRow(QPainter& painter, int row, int s0, int s1, const QModelI
     }
     s = last;
   }
-}
-
-const DayGrid::TextFit& DayGrid::fitText(const QString& text, int width) {
-  // A day repeats its texts ("移動" above all), and the next day and the next opening of the
-  // view mostly the same names: what a font made of them is kept for every grid, by font.
-  static QHash<QString, QHash<std::pair<QString, int>, TextFit>> byFont;
-  if (m_fontKey.isEmpty()) m_fontKey = font().key() + u'|' + QString::number(logicalDpiY());
-  auto& fits = byFont[m_fontKey];
-  if (fits.size() > 4096) fits.clear();
-  auto it = fits.find({text, width});
-  if (it == fits.end()) {
-    const QFontMetrics fm(font());
-    it = fits.insert({text, width}, TextFit{fm.horizontalAdvance(text), fm.elidedText(text, Qt::ElideRight, width)});
-  }
-  return *it;
-}
-
-void DayGrid::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange) m_fontKey.clear();
-  QTableView::changeEvent(event);
 }
 
 void DayGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QTableView>
-#include <utility>
 
 class DayGridModel;
 class QPainter;
+class TextFits;
 class QWidget;
 struct GridLayout;
 
@@ -43,19 +42,12 @@ class DayGrid : public QTableView {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void changeEvent(QEvent* event) override;
   void updateGeometries() override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
   void applyPendingScroll();
-  void paintRow(QPainter& painter, int row, int s0, int s1, const QModelIndex& current);
-  // A bar's text in the grid's font: its full advance and the text shown in `width` pixels.
-  struct TextFit {
-    int advance = 0;
-    QString shown;
-  };
-  const TextFit& fitText(const QString& text, int width);
+  void paintRow(QPainter& painter, TextFits& fits, int row, int s0, int s1, const QModelIndex& current);
   void updateRow(int row);
 
   DayGridModel* m_model;
@@ -63,5 +55,4 @@ class DayGrid : public QTableView {
   int m_slotWidth = 13;
   QString m_nameHeading = QStringLiteral("担当者名");
   int m_pendingSlot = -1;
-  QString m_fontKey;  // the font the bars' texts are measured in, as the text cache knows it
 };

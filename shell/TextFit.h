@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
+#include <QString>
+#include <utility>
+
+// A text as a font sets it: its full advance and the text cut with "…" to a width. Lists and
+// grids that show the same names, places and activities over and over (the day view's bars,
+// the calendars' day lists) lay each out once per font and width; the layout of a text was
+// most of the time their pictures took.
+struct TextFit {
+  int advance = 0;
+  QString shown;
+};
+
+// The fits of one font, kept for every widget that paints in it (a new screen finds what
+// the last one measured). Make one per paint, from the widget's font of the moment.
+class TextFits {
+ public:
+  explicit TextFits(const QFont& font);
+
+  // The reference is good until the next call.
+  const TextFit& fit(const QString& text, int width);
+
+ private:
+  QFontMetrics m_metrics;
+  QHash<std::pair<QString, int>, TextFit>* m_fits;
+};

@@ -1,0 +1,95 @@
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include "calendar/PanelLabel.h"
+
+namespace {
+
+// What a caption is set up with.
+struct Setup {
+  QString text = QStringLiteral(" 12月 14日");
+  double pointSize = 9.75;
+  int indent = -1;
+  int margin = 0;
+  int contents = 1;
+  int fixedHeight = 20;
+  bool wordWrap = false;
+};
+
+void apply(QLabel& l, const Setup& s) {
+  QFont f = QApplication::font();
+  f.setPointSizeF(s.pointSize);
+  l.setFont(f);
+  l.setText(s.text);
+  l.setIndent(s.indent);
+  l.setMargin(s.margin);
+  l.setContentsMargins(s.contents, s.contents, s.contents, s.contents);
+  l.setFixedHeight(s.fixedHeight);
+  l.setWordWrap(s.wordWrap);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+// Captions alike share one measure of their text; a caption that differs in anything the label
+// measures by gets its own, the same a plain label of that setup gets.
+class tst_PanelLabel : public QObject {
+  Q_OBJECT
+ private slots:
+  void sizeIsTheLabelsOwn_data();
+  void sizeIsTheLabelsOwn();
+};
+
+void tst_PanelLabel::sizeIsTheLabelsOwn_data() {
+  QTest::addColumn<Setup>("setup");
+  Setup s;
+  s.text = QStringLiteral(" 1月 5日");
+  QTest::newRow("text") << s;
+  s = Setup();
+  s.pointSize = 16;
+  s.fixedHeight = 30;
+  QTest::newRow("font") << s;
+  s = Setup();
+  s.indent = 12;
+  QTest::newRow("indent") << s;
+  s = Setup();
+  s.margin = 5;
+  QTest::newRow("margin") << s;
+  s = Setup();
+  s.contents = 4;
+  QTest::newRow("contents margins") << s;
+  s = Setup();
+  s.fixedHeight = 40;
+  QTest::newRow("height") << s;
+  s = Setup();
+  s.text = QStringLiteral("営業第一部 東日本営業所 担当");
+  s.wordWrap = true;
+  QTest::newRow("word wrap") << s;
+}
+
+void tst_PanelLabel::sizeIsTheLabelsOwn() {
+  QFETCH(Setup, setup);
+  const Setup base;
+  PanelLabel first;
+  apply(first, base);
+  const QSize baseSize = first.sizeHint();
+  const QSize baseMinimum = first.minimumSizeHint();
+
+  QLabel plain;
+  apply(plain, setup);
+  QVERIFY2(plain.sizeHint() != baseSize || plain.minimumSizeHint() != baseMinimum, "the case measures as the base");
+
+  // A new caption of the setup, and the first one changed to it.
+  PanelLabel fresh;
+  apply(fresh, setup);
+  apply(first, setup);
+  for (const PanelLabel* l : {&fresh, &first}) {
+    QCOMPARE(l->sizeHint(), plain.sizeHint());
+    QCOMPARE(l->minimumSizeHint(), plain.minimumSizeHint());
+  }
+}
+
+QTEST_MAIN(tst_PanelLabel)
+#include "tst_PanelLabel.moc"
