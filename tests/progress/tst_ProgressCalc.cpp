@@ -6,7 +6,6 @@
 #include "core/Codes.h"
 #include "core/RunContext.h"
 #include "db/Schema.h"
-#include "platform/db/FirebirdAdmin.h"
 #include "progress/ProgressCalc.h"
 #include "progress/ProgressStore.h"
 
@@ -426,14 +425,7 @@ void tst_ProgressCalc::keptMonthSumsFollowTheDatedActuals() {
 // A database of an earlier version with dated actuals gets their month sums with the upgrade.
 void tst_ProgressCalc::upgradeSumsTheStoredActuals() {
   TestProgram p(false);
-  FirebirdAdmin::createDatabase(p.ctx->ini.database);
-  {
-    Db db(p.ctx->ini.database);
-    db.open();
-    for (const QString& sql : Schema::createStatements()) db.exec(sql);
-    db.exec("COMMENT ON DATABASE IS 'PNX schema version 1'");
-    addRows(db);
-  }
+  p.makeFirstVersionDatabase(addRows);
   Db& db = p.connect();
   Schema::upgrade(db);
   QVERIFY(!groupedSums(db).isEmpty());
