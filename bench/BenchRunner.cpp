@@ -97,6 +97,8 @@ Row Bench::measure(const Op& op) {
   r.name = op.name;
   r.targetMs = op.targetMs;
   r.screenRead = op.screenRead;
+  r.overheadMs = op.overheadMs;
+  r.paintInRatio = op.paintInRatio;
   r.what = op.what;
   std::vector<double> screen, paint, sql;
   const int errorsBefore = int(presenter.errors.size());

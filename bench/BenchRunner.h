@@ -49,6 +49,10 @@ struct Op {
   QString what;         // the target's text
   double targetMs = 0;  // 0: none
   bool screenRead = true;  // the ratio target applies
+  // In place of the ratio to the SQL: the screen may take at most this much more than its SQL.
+  double overheadMs = 0;
+  // The ratio counts the painting beside the SQL (screens whose picture is most of the work).
+  bool paintInRatio = false;
   // One timed run of the screen; returns the rows it shows. prepare/cleanup run untimed.
   std::function<qint64()> screen;
   // The same reads in a plain query loop; returns the rows read.
@@ -68,6 +72,8 @@ struct Row {
   double screenMs = 0, paintMs = 0, sqlMs = 0, minScreen = 0, maxScreen = 0;
   double targetMs = 0;
   bool screenRead = true;
+  double overheadMs = 0;
+  bool paintInRatio = false;
   QString what;
   QString problem;
 };

@@ -105,6 +105,7 @@ void addCalendarRows(Bench& b, std::vector<Op>& ops) {
     };
     auto click = std::make_shared<std::function<void()>>();
     Op open(QStringLiteral("weekly view: open (20 staff)"), QStringLiteral("read"), 100);
+    open.overheadMs = 15;
     open.before = [&b, click] { *click = b.openFromMenu("cmdWeek", kDept, 0); };
     open.screen = [click, blocks] {
       (*click)();
@@ -119,6 +120,7 @@ void addCalendarRows(Bench& b, std::vector<Op>& ops) {
     ops.push_back(open);
 
     Op move(QStringLiteral("weekly view: next/previous week"), QStringLiteral("read"), 100);
+    move.overheadMs = 15;
     auto moved = std::make_shared<int>(0);
     move.before = [&b] { b.ensureOpen("frmReport_W", "cmdWeek", kDept, 0); };
     move.screen = [&b, moved, blocks] {

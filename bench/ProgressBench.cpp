@@ -71,7 +71,8 @@ void addProgressRows(Bench& b, std::vector<Op>& ops) {
       return v && v->resultVisible() ? qint64(v->snapshot().rows.size()) : 0;
     };
     auto button = std::make_shared<QPushButton*>(nullptr);
-    Op open(QStringLiteral("progress: open (20-staff department)"), QStringLiteral("read"), 100);
+    Op open(QStringLiteral("progress: open (20-staff department)"), QStringLiteral("read"), 60);
+    open.paintInRatio = true;
     open.before = [openProgress, button] { *button = openProgress(kDept, 0); };
     open.screen = [button, progressRows] {
       (*button)->click();
@@ -81,7 +82,8 @@ void addProgressRows(Bench& b, std::vector<Op>& ops) {
     open.sql = progressSql(kDept, 0, true);
     ops.push_back(open);
 
-    Op all(QStringLiteral("progress: 検索 blank department (100 staff)"), QStringLiteral("read"), 100);
+    Op all(QStringLiteral("progress: 検索 blank department (100 staff)"), QStringLiteral("read"), 60);
+    all.paintInRatio = true;
     all.before = [ensureProgress] { PNX_ComboSelect(ensureProgress()->cmbBumon, 0); };
     all.screen = [&b, progressRows] {
       b.screen<frmAZProgress>("frmAZProgress")->cmdSearch->click();
@@ -91,7 +93,8 @@ void addProgressRows(Bench& b, std::vector<Op>& ops) {
     all.sql = progressSql(0, 0, false);
     ops.push_back(all);
 
-    Op move(QStringLiteral("progress: month back/forward"), QStringLiteral("read"), 100);
+    Op move(QStringLiteral("progress: month back/forward"), QStringLiteral("read"), 60);
+    move.paintInRatio = true;
     auto moved = std::make_shared<int>(0);
     move.before = [ensureProgress] { PNX_ComboBoxSelect(ensureProgress()->cmbBumon, kDept); };
     move.screen = [&b, moved, progressRows] {
@@ -103,7 +106,8 @@ void addProgressRows(Bench& b, std::vector<Op>& ops) {
     move.sql = progressSql(kDept, 0, false);
     ops.push_back(move);
 
-    Op staff(QStringLiteral("progress: staff member chosen and searched"), QStringLiteral("read"), 100);
+    Op staff(QStringLiteral("progress: staff member chosen and searched"), QStringLiteral("read"), 60);
+    staff.paintInRatio = true;
     staff.before = [ensureProgress] {
       frmAZProgress* v = ensureProgress();
       PNX_ComboBoxSelect(v->cmbBumon, kDept);

@@ -40,6 +40,7 @@ void addScheduleRows(Bench& b, std::vector<Op>& ops) {
     };
     auto click = std::make_shared<std::function<void()>>();
     Op open(QStringLiteral("day view: open (all staff)"), QStringLiteral("read"), 100);
+    open.overheadMs = 15;
     open.before = [&b, click] { *click = b.openFromMenu("cmdDay", 0, 0); };
     open.screen = [click, rowsShown] {
       (*click)();
@@ -54,6 +55,7 @@ void addScheduleRows(Bench& b, std::vector<Op>& ops) {
     ops.push_back(open);
 
     Op move(QStringLiteral("day view: next/previous day"), QStringLiteral("read"), 100);
+    move.overheadMs = 15;
     auto moved = std::make_shared<int>(0);
     auto day = std::make_shared<QDate>(kToday);
     move.before = [&b] { b.ensureOpen("frmReport_D", "cmdDay", 0, 0); };

@@ -8,7 +8,7 @@
 void addShellRows(Bench& b, std::vector<Op>& ops) {
   // The start of the real program up to its login dialog (and its end at ｷｬﾝｾﾙ), whole.
   {
-    Op start{QStringLiteral("start: pnx to the login dialog, whole process"), QStringLiteral("start"), 1000, false};
+    Op start{QStringLiteral("start: pnx to the login dialog, whole process"), QStringLiteral("start"), 500, false};
     start.screen = [&b] {
       QProcess p;
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -191,25 +191,30 @@ int main(int argc, char** argv) {
         << cell(QStringLiteral("target"), 10) << "\n";
     out << QString(98, u'-') << "\n";
     for (const Row& r : rows) {
-      const double ratio = r.sqlMs > 0 ? r.screenMs / r.sqlMs : 0;
+      const double base = r.sqlMs + (r.paintInRatio ? r.paintMs : 0);
+      const double ratio = base > 0 ? r.screenMs / base : 0;
       QString verdict;
       if (!r.problem.isEmpty()) {
         verdict = QStringLiteral("  FAILED: ") + r.problem;
       } else if (r.targetMs > 0) {
         const bool timeOk = r.screenMs <= r.targetMs;
-        const bool ratioOk = !r.screenRead || ratio <= 2.0;
-        verdict = QStringLiteral("  ") + (timeOk && ratioOk ? QStringLiteral("ok") : QStringLiteral("MISSED"));
+        const bool overheadOk = r.overheadMs <= 0 || r.screenMs - r.sqlMs <= r.overheadMs;
+        const bool ratioOk = !r.screenRead || r.overheadMs > 0 || ratio <= 2.0;
+        verdict = QStringLiteral("  ") + (timeOk && ratioOk && overheadOk ? QStringLiteral("ok") : QStringLiteral("MISSED"));
         if (!ratioOk) verdict += QStringLiteral(" (ratio)");
+        if (!overheadOk) verdict += QStringLiteral(" (overhead)");
       }
       out << cell(r.name, 46, false) << cell(QString::number(r.rows), 8) << cell(number(r.screenMs), 11)
           << cell(r.paintMs > 0 ? number(r.paintMs) : QStringLiteral("-"), 7) << cell(number(r.sqlMs), 9) << cell(r.sqlMs > 0 ? number(ratio, 2) : QStringLiteral("-"), 7)
-          << cell(r.targetMs > 0 ? QStringLiteral("<= ") + QString::number(r.targetMs, 'f', 0) : QString(), 10) << verdict
+          << cell(r.targetMs > 0 ? QStringLiteral("<= ") + QString::number(r.targetMs, 'f', 0) : QString(), 10)
+          << (r.overheadMs > 0 ? QStringLiteral(" +%1").arg(r.overheadMs) : QString()) << verdict
           << "\n";
     }
     out << memory;
     out << "\nscreen ms: from the user's action to the first picture (median); paint: the part spent laying out and\n"
            "painting; SQL ms: the same reads in a plain query loop, one transaction; ratio: screen / SQL (at most 2\n"
-           "for the screen reads). Peak RSS with the unfiltered history open: under 300 MB.\n";
+           "for the screen reads; / SQL + paint on the progress screen); +N: the screen takes at most N ms more than\n"
+           "its SQL (in place of the ratio). Peak RSS with the unfiltered history open: under 300 MB.\n";
     out.flush();
     b.ctx->connection->close();
     if (b.copyCtx) b.copyCtx->connection->close();

@@ -397,6 +397,35 @@ QList<UpgradeStep> upgradeSteps() {
                        "  END\n"
                        "END")},
        {}},
+      // The dated actuals summed by staff member and month, for the progress figures of many
+      // staff over two fiscal years: summing the dated rows took most of the screen's time.
+      // Kept by a trigger in the writing transaction; SUU counts the month's dated rows, so a
+      // month whose rows are all gone reads as no actual at all.
+      {8,
+       {QStringLiteral("CREATE TABLE T_PROGRESS_JM (TNNO INTEGER NOT NULL, YM VARCHAR(6) NOT NULL,"
+                       " JISSEKI_U NUMERIC(18,4) NOT NULL, JISSEKI_A NUMERIC(18,4) NOT NULL, SUU INTEGER NOT NULL,"
+                       " CONSTRAINT PK_T_PROGRESS_JM PRIMARY KEY (TNNO, YM))"),
+        QStringLiteral("INSERT INTO T_PROGRESS_JM (TNNO, YM, JISSEKI_U, JISSEKI_A, SUU)"
+                       " SELECT TNNO, LEFT(YMD, 6), SUM(JISSEKI_U), SUM(JISSEKI_A), COUNT(*) FROM T_PROGRESS_J"
+                       " GROUP BY TNNO, LEFT(YMD, 6)"),
+        // Without counted statistics the new key looks useless and every month row is scanned.
+        QStringLiteral("SET STATISTICS INDEX PK_T_PROGRESS_JM"),
+        QStringLiteral("CREATE TRIGGER T_PROGRESS_JM_SUM FOR T_PROGRESS_J AFTER INSERT OR UPDATE OR DELETE AS\n"
+                       "BEGIN\n"
+                       "  IF (NOT INSERTING) THEN\n"
+                       "    UPDATE T_PROGRESS_JM SET JISSEKI_U = JISSEKI_U - OLD.JISSEKI_U,"
+                       " JISSEKI_A = JISSEKI_A - OLD.JISSEKI_A, SUU = SUU - 1"
+                       " WHERE TNNO = OLD.TNNO AND YM = LEFT(OLD.YMD, 6);\n"
+                       "  IF (NOT DELETING) THEN\n"
+                       "  BEGIN\n"
+                       "    UPDATE T_PROGRESS_JM SET JISSEKI_U = JISSEKI_U + NEW.JISSEKI_U,"
+                       " JISSEKI_A = JISSEKI_A + NEW.JISSEKI_A, SUU = SUU + 1"
+                       " WHERE TNNO = NEW.TNNO AND YM = LEFT(NEW.YMD, 6);\n"
+                       "    IF (ROW_COUNT = 0) THEN INSERT INTO T_PROGRESS_JM (TNNO, YM, JISSEKI_U, JISSEKI_A, SUU)"
+                       " VALUES (NEW.TNNO, LEFT(NEW.YMD, 6), NEW.JISSEKI_U, NEW.JISSEKI_A, 1);\n"
+                       "  END\n"
+                       "END")},
+       {}},
   };
 }
 

@@ -162,14 +162,23 @@ ProgressCalc::Statement ProgressCalc::actualsStatement(const ProgressSelection& 
   QString prevFrom, prevTo;
   fiscalYear(sel.month.addYears(-1), prevFrom, prevTo);
   const StaffSet staff = PNX_ProgressStaffSet(sel.bmno, sel.tnno);
+  const QString ym = sel.month.toString(QStringLiteral("yyyyMM"));
   Statement s;
-  // Last fiscal year's and this one's dated actuals through the shown month, per date.
+  // Last fiscal year's and this one's actuals through the shown month: the months before it
+  // from the kept month sums, keyed by the month alone ("yyyymm99"), the shown month's by date.
   s.sql = QStringLiteral(
-              "SELECT PG.YMD, CAST(SUM(PG.JISSEKI_U) AS VARCHAR(40)) U, CAST(SUM(PG.JISSEKI_A) AS VARCHAR(40)) A"
+              "SELECT D.YMD, CAST(SUM(D.U) AS VARCHAR(40)) U, CAST(SUM(D.A) AS VARCHAR(40)) A FROM ("
+              "SELECT PG.YM || '99' YMD, PG.JISSEKI_U U, PG.JISSEKI_A A"
+              " FROM T_PROGRESS_JM PG INNER JOIN (%1) BMTN ON PG.TNNO = BMTN.TNNO"
+              " WHERE PG.SUU > 0 AND PG.YM BETWEEN ? AND ?"
+              " UNION ALL "
+              "SELECT PG.YMD, PG.JISSEKI_U, PG.JISSEKI_A"
               " FROM T_PROGRESS_J PG INNER JOIN (%1) BMTN ON PG.TNNO = BMTN.TNNO"
-              " WHERE PG.YMD BETWEEN ? AND ? GROUP BY PG.YMD")
+              " WHERE PG.YMD BETWEEN ? AND ?"
+              ") D GROUP BY D.YMD")
               .arg(staff.sql);
-  s.params << staff.params << prevFrom << sel.month.toString(QStringLiteral("yyyyMM")) + QStringLiteral("99");
+  s.params << staff.params << prevFrom << sel.month.addMonths(-1).toString(QStringLiteral("yyyyMM"))
+           << staff.params << ym + QStringLiteral("00") << ym + QStringLiteral("99");
   return s;
 }
 

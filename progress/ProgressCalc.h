@@ -118,8 +118,9 @@ struct ProgressSnapshot {
   ProgressChart sumChart;    // running totals over the fiscal year
 };
 
-// The progress figures of one selection. Three reads: the fiscal year's targets, the dated
-// actuals of this and last fiscal year, the month's deals; each bucketed in C++. Sums come
+// The progress figures of one selection. Three reads: the fiscal year's targets, the actuals
+// of this and last fiscal year (the shown month's by date, the others by month, as the
+// database keeps their sums), the month's deals; each bucketed in C++. Sums come
 // back as text, whole to the fourth decimal whatever their size.
 class ProgressCalc {
  public:

@@ -1,7 +1,6 @@
 #include "progress/ProgressPrint.h"
 
 #include <QBuffer>
-#include <QChart>
 #include <QImage>
 #include <QPainter>
 #include <optional>
@@ -61,15 +60,12 @@ QByteArray PNX_ProgressChartPng(RunContext& ctx, const ProgressChart& chart, int
   view.draw(chart, ctx.colors.color(ColorTable::LINEGRAPHBACK),
             {ctx.colors.color(ColorTable::LINEGRAPH01), ctx.colors.color(ColorTable::LINEGRAPH02),
              ctx.colors.color(ColorTable::LINEGRAPH03), ctx.colors.color(ColorTable::LINEGRAPH04)});
-  // The chart's own scene is drawn, not the view: the view would draw itself at its own scale.
-  QChart* drawn = view.chart();
-  drawn->resize(size);
   QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
   {
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    drawn->scene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(size * 2)), QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.scale(2, 2);
+    view.paintChart(painter, size);
   }
   QByteArray png;
   QBuffer buffer(&png);

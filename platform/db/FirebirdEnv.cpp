@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/db/FirebirdIcu.h"
+
 namespace {
 // The character sets of the installed engine, under the machine's own library folder
 // (x86_64-linux-gnu, aarch64-linux-gnu, ...).
@@ -37,6 +39,8 @@ QString firebirdLockDir(const QString& databaseFile) {
 }
 
 QString prepareFirebirdEnvironment(const QString& programDir, const QString& databaseFile) {
+  // Every program here readies the engine through this routine: its ICU search then costs nothing.
+  answerIcuGuessesAtOnce();
   const QString conf = firebirdConfigDir(programDir);
   QDir dir;
   if (!dir.mkpath(conf + QStringLiteral("/intl")))

@@ -8,7 +8,8 @@
 // to a second of every start here. The process already holds the ICU it was linked with, so
 // the program answers every other ICU version name as missing at once and passes the rest on.
 // An executable takes this by linking the object (call answerIcuGuessesAtOnce() early) and
-// exporting dlopen (-Wl,--export-dynamic-symbol=dlopen), so that the engine's calls reach it.
+// exporting dlopen (-Wl,--export-dynamic-symbol=dlopen), so that the engine's calls reach it;
+// the database layer does both for every program that readies the engine through it.
 
 // Makes the answer ready before the first database call; returns the loaded ICU version.
 QByteArray answerIcuGuessesAtOnce();

@@ -70,13 +70,7 @@ void tst_Schema::upgradedFirstShapeEqualsANewDatabase() {
   const QStringList want = Schema::shape(fresh.connect());
 
   TestProgram old(false);
-  FirebirdAdmin::createDatabase(old.ctx->ini.database);
-  {
-    Db db(old.ctx->ini.database);
-    db.open();
-    for (const QString& sql : Schema::createStatements()) db.exec(sql);
-    db.exec("COMMENT ON DATABASE IS 'PNX schema version 1'");
-  }
+  old.makeFirstVersionDatabase();
   Db& db = old.connect();
   QCOMPARE(Schema::version(db), 1);
   QCOMPARE(Schema::upgrade(db), Schema::kVersion - 1);

@@ -4,7 +4,6 @@
 #include "TestProgram.h"
 #include "db/Schema.h"
 #include "estimates/EstimateSheetData.h"
-#include "platform/db/FirebirdAdmin.h"
 
 namespace {
 
@@ -100,14 +99,7 @@ void tst_EstimateSheetData::unitListFollowsTheWrittenLines() {
 // A database of an earlier version holding lines gets their counts with the upgrade.
 void tst_EstimateSheetData::upgradeCountsTheStoredLines() {
   TestProgram p(false);
-  FirebirdAdmin::createDatabase(p.ctx->ini.database);
-  {
-    Db db(p.ctx->ini.database);
-    db.open();
-    for (const QString& sql : Schema::createStatements()) db.exec(sql);
-    db.exec("COMMENT ON DATABASE IS 'PNX schema version 1'");
-    twoDocuments(db);
-  }
+  p.makeFirstVersionDatabase(twoDocuments);
   Db& db = p.connect();
   Schema::upgrade(db);
   QCOMPARE(unitList(*p.ctx), (QStringList{"個", "台", "式"}));

@@ -5,7 +5,9 @@
 #include "TestProgram.h"
 #include "core/Codes.h"
 #include "core/RunContext.h"
+#include "db/Schema.h"
 #include "progress/ProgressCalc.h"
+#include "progress/ProgressStore.h"
 
 using namespace progressfixture;
 
@@ -14,6 +16,28 @@ namespace {
 QList<QDate> days(const QDate& month, const QList<int>& list) {
   QList<QDate> out;
   for (int d : list) out << QDate(month.year(), month.month(), d);
+  return out;
+}
+
+// The kept month sums as "TNNO YM U|A|count", and the same grouped from the dated rows.
+QStringList keptSums(Db& db) {
+  QStringList out;
+  QSqlQuery q = db.execExact("SELECT TNNO, YM, JISSEKI_U, JISSEKI_A, SUU FROM T_PROGRESS_JM WHERE SUU <> 0 ORDER BY 1, 2");
+  while (q.next())
+    out << QStringLiteral("%1 %2 %3|%4|%5").arg(q.value(0).toInt()).arg(q.value(1).toString())
+               .arg(PNX_ProgressAmountText(PNX_CCurSafe(q.value(2))), PNX_ProgressAmountText(PNX_CCurSafe(q.value(3))))
+               .arg(q.value(4).toInt());
+  return out;
+}
+
+QStringList groupedSums(Db& db) {
+  QStringList out;
+  QSqlQuery q = db.execExact("SELECT TNNO, LEFT(YMD, 6), SUM(JISSEKI_U), SUM(JISSEKI_A), COUNT(*) FROM T_PROGRESS_J "
+                             "GROUP BY 1, 2 ORDER BY 1, 2");
+  while (q.next())
+    out << QStringLiteral("%1 %2 %3|%4|%5").arg(q.value(0).toInt()).arg(q.value(1).toString())
+               .arg(PNX_ProgressAmountText(PNX_CCurSafe(q.value(2))), PNX_ProgressAmountText(PNX_CCurSafe(q.value(3))))
+               .arg(q.value(4).toInt());
   return out;
 }
 
@@ -148,6 +172,16 @@ class PerRowStatements {
   QVariantList m_params;
 };
 
+// Whether the screen's snapshot shows the totals and rows the long-hand statements give.
+bool sameAsLongHand(Db& db, const ProgressSelection& selection) {
+  const ProgressSnapshot s = ProgressCalc(db, 4).snapshot(selection);
+  PerRowStatements ref(db, 4, selection);
+  const ProgressTotals t = ref.totals();
+  QList<QStringList> rows;
+  for (const ProgressRow& r : s.rows) rows << r.cells();
+  return captions(s.totals) == captions(t) && rows == ref.rows(s.checkpoints, t);
+}
+
 }  // namespace
 
 class tst_ProgressCalc : public QObject {
@@ -163,6 +197,9 @@ class tst_ProgressCalc : public QObject {
   void cells_data();
   void cells();
   void bucketedReadsEqualPerRowStatements();
+  void keptMonthSumsFollowTheDatedActuals_data();
+  void keptMonthSumsFollowTheDatedActuals();
+  void upgradeSumsTheStoredActuals();
   void axis_data();
   void axis();
   void charts_data();
@@ -326,13 +363,7 @@ void tst_ProgressCalc::bucketedReadsEqualPerRowStatements() {
     for (const QDate& m : months) {
       const ProgressSelection selection{who.first, who.second, m};
       const QByteArray name = QStringLiteral("%1/%2 %3").arg(who.first).arg(who.second).arg(m.toString("yyyy-MM")).toUtf8();
-      const ProgressSnapshot s = ProgressCalc(db, 4).snapshot(selection);
-      PerRowStatements ref(db, 4, selection);
-      const ProgressTotals t = ref.totals();
-      QVERIFY2(captions(s.totals) == captions(t), name.constData());
-      QList<QStringList> rows;
-      for (const ProgressRow& r : s.rows) rows << r.cells();
-      QVERIFY2(rows == ref.rows(s.checkpoints, t), name.constData());
+      QVERIFY2(sameAsLongHand(db, selection), name.constData());
       // The screen's one read of the chart months' deals draws what the print's reads draw.
       for (bool sales : {true, false}) {
         ProgressSelection charted = selection;
@@ -344,6 +375,65 @@ void tst_ProgressCalc::bucketedReadsEqualPerRowStatements() {
         QVERIFY2(chartTexts(screen.sumChart) == chartTexts(sum), name.constData());
       }
     }
+}
+
+void tst_ProgressCalc::keptMonthSumsFollowTheDatedActuals_data() {
+  QTest::addColumn<QStringList>("writes");
+  QTest::addColumn<bool>("committed");
+  const QString add = "INSERT INTO T_PROGRESS_J (TNNO, YMD, JISSEKI_U, JISSEKI_A) VALUES (%1, '%2', %3, %4)";
+  QTest::newRow("as stored") << QStringList{} << true;
+  QTest::newRow("a day added to a month with days")
+      << QStringList{add.arg(kTaro).arg("20240412").arg("1.25").arg("0.5")} << true;
+  QTest::newRow("a first day of a month") << QStringList{add.arg(kHanako).arg("20230531").arg("77").arg("7")} << true;
+  QTest::newRow("amounts changed")
+      << QStringList{"UPDATE T_PROGRESS_J SET JISSEKI_U = JISSEKI_U * 3, JISSEKI_A = -1 WHERE TNNO = 2"} << true;
+  QTest::newRow("a day moved to another month and staff member")
+      << QStringList{"UPDATE T_PROGRESS_J SET YMD = '20230630', TNNO = 3 WHERE TNNO = 2 AND YMD = '20230407'"} << true;
+  QTest::newRow("a month's only day deleted")
+      << QStringList{"DELETE FROM T_PROGRESS_J WHERE TNNO = 3 AND YMD = '20231006'"} << true;
+  QTest::newRow("every day deleted, one written again")
+      << QStringList{"DELETE FROM T_PROGRESS_J", add.arg(kJiro).arg("20240405").arg("5").arg("1")} << true;
+  QTest::newRow("rolled back") << QStringList{add.arg(kTaro).arg("20240412").arg("1").arg("1"),
+                                              "DELETE FROM T_PROGRESS_J WHERE TNNO = 3"}
+                               << false;
+}
+
+// The kept month sums follow every write of the dated actuals, in the writer's transaction,
+// and the figures read through them equal the long-hand statements over the dated rows.
+void tst_ProgressCalc::keptMonthSumsFollowTheDatedActuals() {
+  QFETCH(QStringList, writes);
+  QFETCH(bool, committed);
+  TestProgram p;
+  prepare(p);
+  Db& db = p.ctx->db();
+  {
+    Transaction tx(db);
+    for (const QString& sql : writes) db.execute(sql);
+    if (committed) tx.commit();
+  }
+  // The program's own entry writes through the same kept sums.
+  ProgressStore(db).enterActual(kTaro, QDate(2024, 4, 19), 3 * kCurrencyScale, kCurrencyScale);
+  QCOMPARE(keptSums(db), groupedSums(db));
+  std::unique_ptr<Db> other = p.otherConnection();
+  QCOMPARE(keptSums(*other), groupedSums(db));
+  for (const QPair<int, int>& who : QList<QPair<int, int>>{{0, 0}, {kDept1, 0}, {kDept1, kTaro}, {kDept2, kHanako}})
+    for (const QDate& m : {QDate(2024, 4, 30), QDate(2024, 5, 1), QDate(2023, 6, 30), QDate(2025, 3, 2)})
+      QVERIFY2(sameAsLongHand(db, ProgressSelection{who.first, who.second, m}),
+               qPrintable(QStringLiteral("%1/%2 %3").arg(who.first).arg(who.second).arg(m.toString("yyyy-MM"))));
+}
+
+// A database of an earlier version with dated actuals gets their month sums with the upgrade.
+void tst_ProgressCalc::upgradeSumsTheStoredActuals() {
+  TestProgram p(false);
+  p.makeFirstVersionDatabase(addRows);
+  Db& db = p.connect();
+  Schema::upgrade(db);
+  QVERIFY(!groupedSums(db).isEmpty());
+  QCOMPARE(keptSums(db), groupedSums(db));
+  // Counted once: a day written after the upgrade adds to the stored sums.
+  actual(db, kTaro, "20240412", "2", "1");
+  QCOMPARE(keptSums(db), groupedSums(db));
+  QVERIFY(sameAsLongHand(db, ProgressSelection{0, 0, QDate(2024, 4, 15)}));
 }
 
 void tst_ProgressCalc::axis_data() {

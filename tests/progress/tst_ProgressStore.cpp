@@ -130,6 +130,11 @@ void tst_ProgressStore::twoUsersEnterOneMonthsFirstActuals() {
     t.join();
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
     QCOMPARE(monthRow(db, kTaro, month.toString("yyyyMM")), QStringLiteral("-|1,000|-|100"));
+    // The month's kept sum holds both days: the later writer started over on the clash.
+    QCOMPARE(db.scalar("SELECT CAST(JISSEKI_U AS VARCHAR(40)) || '|' || SUU FROM T_PROGRESS_JM WHERE TNNO = ? AND YM = ?",
+                       {kTaro, month.toString("yyyyMM")})
+                 .toString(),
+             QStringLiteral("1000.0000|2"));
   }
 }
 

@@ -2,8 +2,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
-#include <QGraphicsScene>
-#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,20 +210,22 @@ void tst_frmAZProgress::grossProfitOptionChangesOnlyTheChartCaptions() {
   QCOMPARE(w->fmeMonth->title(), QStringLiteral("売上(月別)(千円)"));
 }
 
-// The texts a chart draws that Qt had to shorten ("2024..."): none may be.
+// The month labels a chart could not draw whole: one that leaves the chart or lies over its
+// neighbour.
 static QStringList cutTexts(ProgressChartView* chart) {
   QStringList cut;
-  for (QGraphicsItem* item : chart->scene()->items())
-    if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
-      if (text->isVisible() && (text->toPlainText().contains(QLatin1String("...")) || text->toPlainText().contains(QChar(0x2026))))
-        cut << text->toPlainText();
+  const QList<QRectF> rects = chart->monthLabelRects();
+  const QRectF whole(QPointF(0, 0), QSizeF(chart->size()));
+  for (int i = 0; i < rects.size(); ++i)
+    if (!whole.contains(rects[i]) || (i > 0 && rects[i].intersects(rects[i - 1])))
+      cut << chart->categories().value(i);
   return cut;
 }
 
 void tst_frmAZProgress::monthLabelsStayWholeAfterARefresh_data() {
   QTest::addColumn<QString>("refresh");
   QTest::addColumn<int>("width");
-  for (int width : {1280, 1600}) {
+  for (int width : {1024, 1280, 1600}) {
     for (const char* refresh : {"open", "search", "gross profit", "refresh", "month back"})
       QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(QLatin1String(refresh)).arg(width)))
           << QString::fromLatin1(refresh) << width;

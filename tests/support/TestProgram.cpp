@@ -8,6 +8,7 @@
 #include "core/Exclusive.h"
 #include "core/LoginData.h"
 #include "db/DatabaseSetup.h"
+#include "db/Schema.h"
 #include "platform/db/FirebirdAdmin.h"
 #include "platform/db/FirebirdEnv.h"
 #include <QFileInfo>
@@ -150,6 +151,15 @@ QStringList TestProgram::allLogLines() const {
     lines << part;
   }
   return lines;
+}
+
+void TestProgram::makeFirstVersionDatabase(const std::function<void(Db&)>& fill) {
+  FirebirdAdmin::createDatabase(ctx->ini.database);
+  Db db(ctx->ini.database);
+  db.open();
+  for (const QString& sql : Schema::createStatements()) db.exec(sql);
+  db.exec("COMMENT ON DATABASE IS 'PNX schema version 1'");
+  if (fill) fill(db);
 }
 
 Db& TestProgram::connect() {

@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "TestSeams.h"
@@ -39,6 +40,9 @@ class TestProgram {
 
   // Opens ctx.connection on the folder's database.
   Db& connect();
+  // For a run made without a database: makes the folder's database as the first version of
+  // the program made it, `fill` writing rows into it, not upgraded (connect() then opens it).
+  void makeFirstVersionDatabase(const std::function<void(Db&)>& fill = {});
   // A second, independent connection to the same database (another user).
   std::unique_ptr<Db> otherConnection() const;
   // Logs in the user of that staff number: fills the login state as a good login does.
