@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <functional>
 
 #include "calendar/PanelLabel.h"
 
@@ -44,29 +45,24 @@ class tst_PanelLabel : public QObject {
 
 void tst_PanelLabel::sizeIsTheLabelsOwn_data() {
   QTest::addColumn<Setup>("setup");
-  Setup s;
-  s.text = QStringLiteral(" 1月 5日");
-  QTest::newRow("text") << s;
-  s = Setup();
-  s.pointSize = 16;
-  s.fixedHeight = 30;
-  QTest::newRow("font") << s;
-  s = Setup();
-  s.indent = 12;
-  QTest::newRow("indent") << s;
-  s = Setup();
-  s.margin = 5;
-  QTest::newRow("margin") << s;
-  s = Setup();
-  s.contents = 4;
-  QTest::newRow("contents margins") << s;
-  s = Setup();
-  s.fixedHeight = 40;
-  QTest::newRow("height") << s;
-  s = Setup();
-  s.text = QStringLiteral("営業第一部 東日本営業所 担当");
-  s.wordWrap = true;
-  QTest::newRow("word wrap") << s;
+  auto row = [](const char* name, const std::function<void(Setup&)>& change) {
+    Setup s;
+    change(s);
+    QTest::newRow(name) << s;
+  };
+  row("text", [](Setup& s) { s.text = QStringLiteral(" 1月 5日"); });
+  row("font", [](Setup& s) {
+    s.pointSize = 16;
+    s.fixedHeight = 30;
+  });
+  row("indent", [](Setup& s) { s.indent = 12; });
+  row("margin", [](Setup& s) { s.margin = 5; });
+  row("contents margins", [](Setup& s) { s.contents = 4; });
+  row("height", [](Setup& s) { s.fixedHeight = 40; });
+  row("word wrap", [](Setup& s) {
+    s.text = QStringLiteral("営業第一部 東日本営業所 担当");
+    s.wordWrap = true;
+  });
 }
 
 void tst_PanelLabel::sizeIsTheLabelsOwn() {
