@@ -1,14 +1,15 @@
 #include "schedule/DayGrid.h"
 
+#include <QHash>
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
-#include <QPaintEvent>
 
 #include "platform/grid/GridLayout.h"
-#include "shell/TextFit.h"
 #include "schedule/DayGridModel.h"
+#include "shell/TextFit.h"
 
 namespace {
 
