@@ -47,8 +47,12 @@ QString PNX_YMStringToYMDString(const QString& s, bool bYMOnly) {
 
 QString PNX_HMStringToTimeString(const QString& s) {
   if (s.size() != 4 || !allDigits(s)) return {};
-  const int h = s.left(2).toInt(), m = s.right(2).toInt();
-  return h < 24 && m < 60 ? s.left(2) + u':' + s.right(2) : QString();
+  // Read digit by digit: the calendars turn every entry's two times on each fill.
+  const auto digit = [&s](int i) { return s.at(i).unicode() - u'0'; };
+  const int h = 10 * digit(0) + digit(1), m = 10 * digit(2) + digit(3);
+  if (h >= 24 || m >= 60) return {};
+  const QChar hhmm[] = {s.at(0), s.at(1), u':', s.at(2), s.at(3)};
+  return QString(hhmm, 5);
 }
 
 QString PNX_TimeStringToHMString(const QString& s, bool bRound10) {
