@@ -365,6 +365,9 @@ void tst_ExcelEstimate::badFileIsRefusedAndStaysWatched() {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("not a workbook");
+    // Written out before the time is set: a write at close would stamp the file with a time
+    // a busy machine's coarse clock may not have moved on from since the hand-over.
+    QVERIFY(f.flush());
     QVERIFY(f.setFileTime(before.addSecs(60), QFileDevice::FileModificationTime));
   } else {
     saveInSpreadsheet(path, [&](XlSheet& s) {
@@ -384,6 +387,7 @@ void tst_ExcelEstimate::badFileIsRefusedAndStaysWatched() {
   QFile f(path);
   QVERIFY(f.open(QIODevice::WriteOnly));
   f.write(original);
+  QVERIFY(f.flush());
   QVERIFY(f.setFileTime(QFileInfo(path).lastModified().addSecs(120), QFileDevice::FileModificationTime));
   f.close();
   p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 7);
