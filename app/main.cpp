@@ -5,7 +5,6 @@
 
 #include "app/AllScreens.h"
 #include "core/RunContext.h"
-#include "platform/db/FirebirdIcu.h"
 #include "platform/run/Automation.h"
 #include "platform/run/Clock.h"
 #include "platform/run/InstanceGuard.h"
@@ -20,8 +19,6 @@
 int main(int argc, char** argv) {
   // Before any thread starts, so that each inherits the end signals held (see RunEnd.h).
   PNX_HoldEndSignals();
-  // Before any library looks for ICU: the engine's search then takes no time (FirebirdIcu.h).
-  answerIcuGuessesAtOnce();
   QApplication app(argc, argv);
   QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 9));

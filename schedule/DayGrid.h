@@ -10,7 +10,8 @@ struct GridLayout;
 
 // The grid of the day view. The staff names stand in the row headers, so they stay in place
 // while the day scrolls sideways; the slot columns are narrow, their header shows the hours,
-// and the slots of one activity are drawn as one bar with its text (see paintRow). Columns 0 (name) and 145 (staff number) of the model are hidden.
+// and the slots of one activity are drawn as one bar with its text (see paintRow). Columns 0
+// (name) and 145 (staff number) of the model are hidden.
 class DayGrid : public QTableView {
   Q_OBJECT
  public:

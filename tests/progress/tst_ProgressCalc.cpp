@@ -19,10 +19,10 @@ QList<QDate> days(const QDate& month, const QList<int>& list) {
   return out;
 }
 
-// The kept month sums as "TNNO YM U|A|count", and the same grouped from the dated rows.
-QStringList keptSums(Db& db) {
+// Month sums as "TNNO YM U|A|count", as a statement selecting those five columns gives them.
+QStringList monthSums(Db& db, const char* sql) {
   QStringList out;
-  QSqlQuery q = db.execExact("SELECT TNNO, YM, JISSEKI_U, JISSEKI_A, SUU FROM T_PROGRESS_JM WHERE SUU <> 0 ORDER BY 1, 2");
+  QSqlQuery q = db.execExact(sql);
   while (q.next())
     out << QStringLiteral("%1 %2 %3|%4|%5").arg(q.value(0).toInt()).arg(q.value(1).toString())
                .arg(PNX_ProgressAmountText(PNX_CCurSafe(q.value(2))), PNX_ProgressAmountText(PNX_CCurSafe(q.value(3))))
@@ -30,15 +30,14 @@ QStringList keptSums(Db& db) {
   return out;
 }
 
+// The sums the database keeps, and the same grouped from the dated rows.
+QStringList keptSums(Db& db) {
+  return monthSums(db, "SELECT TNNO, YM, JISSEKI_U, JISSEKI_A, SUU FROM T_PROGRESS_JM WHERE SUU <> 0 ORDER BY 1, 2");
+}
+
 QStringList groupedSums(Db& db) {
-  QStringList out;
-  QSqlQuery q = db.execExact("SELECT TNNO, LEFT(YMD, 6), SUM(JISSEKI_U), SUM(JISSEKI_A), COUNT(*) FROM T_PROGRESS_J "
-                             "GROUP BY 1, 2 ORDER BY 1, 2");
-  while (q.next())
-    out << QStringLiteral("%1 %2 %3|%4|%5").arg(q.value(0).toInt()).arg(q.value(1).toString())
-               .arg(PNX_ProgressAmountText(PNX_CCurSafe(q.value(2))), PNX_ProgressAmountText(PNX_CCurSafe(q.value(3))))
-               .arg(q.value(4).toInt());
-  return out;
+  return monthSums(db, "SELECT TNNO, LEFT(YMD, 6), SUM(JISSEKI_U), SUM(JISSEKI_A), COUNT(*) FROM T_PROGRESS_J "
+                       "GROUP BY 1, 2 ORDER BY 1, 2");
 }
 
 QStringList captions(const ProgressTotals& t) {
