@@ -2,15 +2,17 @@
 
 #include <QString>
 
-#include "calendar/PanelLabel.h"
+#include "calendar/LabelStrip.h"
+
+class QDate;
 
 // A date label of a calendar: shows the day as " m月 d日" and carries it as yyyymmdd in its
 // tag. A click with the right button emits rightClicked (the pop-up menu of the day); a
 // double click emits doubleClicked unless the last button pressed was the right one.
-class DateLabel : public PanelLabel {
+class DateLabel : public PanelCell {
   Q_OBJECT
  public:
-  explicit DateLabel(QWidget* parent = nullptr);
+  DateLabel(LabelStrip* strip, int row, int column, int part = 0, int parts = 1);
 
   QString tag() const { return m_tag; }
   // Shows the day and keeps it as its tag.
@@ -22,10 +24,9 @@ class DateLabel : public PanelLabel {
   void doubleClicked();
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool mousePress(QMouseEvent* event) override;
+  bool mouseRelease(QMouseEvent* event) override;
+  bool mouseDoubleClick(QMouseEvent* event) override;
 
  private:
   QString m_tag;

@@ -3,11 +3,7 @@
 #include <QHash>
 #include <QPainter>
 
-namespace {
-
-const QColor kBorder(150, 150, 150);
-
-}  // namespace
+#include "calendar/LabelStrip.h"
 
 PanelLabel::PanelLabel(QWidget* parent) : QLabel(parent) { setContentsMargins(1, 1, 1, 1); }
 
@@ -45,10 +41,10 @@ size_t qHash(const MeasureKey& k, size_t seed = 0) {
 
 }  // namespace
 
-// A weekly view shows the same weekday captions and dates in every staff member's block, and
-// the label lays its text out three times to size each of them. What the label measures
-// follows from its text, its font and its own spacing: one measure serves every caption that
-// has them all alike. (Captions show text only.)
+// A label lays its text out three times to size itself, and a weekly view builds a name label
+// for every staff member each time it opens. What the label measures follows from its text, its
+// font and its own spacing: one measure serves every caption that has them all alike, also
+// across openings. (Captions show text only.)
 const PanelLabel::Hints& PanelLabel::hints() const {
   static QHash<MeasureKey, Hints> measured;
   ensurePolished();
@@ -76,9 +72,7 @@ const PanelLabel::Hints& PanelLabel::hints() const {
 void PanelLabel::paintEvent(QPaintEvent* event) {
   {
     QPainter p(this);
-    p.fillRect(rect(), m_back);
-    p.setPen(kBorder);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    LabelStrip::paintPanel(p, rect(), m_back);
   }
   QLabel::paintEvent(event);
 }

@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QLabel>
 
-// A caption of the calendars: its text on a back colour inside a thin grey border. Painted by
-// the label itself, so that a weekly view of many staff members builds and shows quickly.
+// A caption of the calendars as a label of its own (the staff member's name of a weekly
+// block): its text on a back colour inside a thin grey border, as the strips' cells look.
 class PanelLabel : public QLabel {
   Q_OBJECT
  public:

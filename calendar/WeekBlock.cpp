@@ -1,11 +1,11 @@
 #include "calendar/WeekBlock.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 
 #include "calendar/DateLabel.h"
 #include "calendar/DayList.h"
+#include "calendar/LabelStrip.h"
 #include "calendar/WeekStyle.h"
 
 WeekBlock::WeekBlock(QWidget* parent) : QWidget(parent) {
@@ -15,31 +15,27 @@ WeekBlock::WeekBlock(QWidget* parent) : QWidget(parent) {
   grid->setVerticalSpacing(0);
   lblName = WeekStyle::nameLabel(this);
   grid->addWidget(lblName, 0, 0);
-  const QStringList captions = {QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"),
-                                QStringLiteral("木"), QStringLiteral("金"), QStringLiteral("土／日")};
+  days = WeekStyle::strip(2, this);
+  grid->addWidget(days, 1, 0, 1, 6);
   for (int d = 0; d < 6; ++d) {
-    QLabel* l = WeekStyle::weekdayCaption(captions[d], d == 5, this);
-    lblWeekDay << l;
-    grid->addWidget(l, 1, d);
+    lblWeekDay << WeekStyle::weekdayCaption(days, 0, d);
     grid->setColumnStretch(d, 1);
     grid->setColumnMinimumWidth(d, WeekStyle::kMinColumnWidth);
   }
-  for (int e = 0; e < 7; ++e) lblDate << WeekStyle::dateLabel(this);
-  for (int d = 0; d < 5; ++d) grid->addWidget(lblDate[d], 2, d);
-  auto* weekend = new QHBoxLayout;
-  weekend->setSpacing(0);
-  weekend->addWidget(lblDate[5], 1);
-  weekend->addWidget(lblDate[6], 1);
-  grid->addLayout(weekend, 2, 5);
+  for (int e = 0; e < 7; ++e) lblDate << WeekStyle::dateLabel(days, 1, e);
+  QList<QWidget*> columns;
   for (int d = 0; d < 6; ++d) {
     auto* list = new DayList(this);
     lvwSchedule << list;
-    grid->addWidget(list, 3, d);
+    columns << list;
+    grid->addWidget(list, 2, d);
   }
+  days->setColumns(columns);
 }
 
 void WeekBlock::setIndex(int b) {
   m_index = b;
+  days->setObjectName(QStringLiteral("days%1").arg(b));
   lblName->setObjectName(QStringLiteral("lblName%1").arg(b));
   for (int d = 0; d < 6; ++d) {
     lblWeekDay[d]->setObjectName(QStringLiteral("lblWeekDay%1").arg(6 * (b - 1) + d + 1));

@@ -3,6 +3,8 @@
 #include <QString>
 
 class DateLabel;
+class LabelStrip;
+class PanelCell;
 class QLabel;
 class QWidget;
 
@@ -16,8 +18,13 @@ constexpr int kMinColumnWidth = 150;
 constexpr int kLabelHeight = 20;
 
 QLabel* nameLabel(QWidget* parent);
-// "月" .. "金" on light cyan, "土／日" on light yellow.
-QLabel* weekdayCaption(const QString& text, bool weekend, QWidget* parent);
-DateLabel* dateLabel(QWidget* parent);
+// Rows of captions and date labels over a week's six day lists.
+LabelStrip* strip(int rows, QWidget* parent);
+// Caption `column` (0 = Monday .. 5 = Saturday and Sunday) of a row: "月" .. "金" on light
+// cyan, "土／日" on light yellow.
+PanelCell* weekdayCaption(LabelStrip* strip, int row, int column);
+// The date label of `day` (0 = Monday .. 6 = Sunday) in a row; Saturday and Sunday share the
+// sixth column.
+DateLabel* dateLabel(LabelStrip* strip, int row, int day);
 
 }  // namespace WeekStyle

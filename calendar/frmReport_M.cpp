@@ -2,13 +2,13 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "calendar/CalendarData.h"
 #include "calendar/DateLabel.h"
 #include "calendar/DayList.h"
+#include "calendar/LabelStrip.h"
 #include "calendar/WeekStyle.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -23,21 +23,14 @@ frmReport_M::frmReport_M(RunContext& ctx, QWidget* parent)
   m_grid->setContentsMargins(0, 0, 0, 0);
   m_grid->setHorizontalSpacing(0);
   m_grid->setVerticalSpacing(0);
-  const QStringList headings = {QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"),
-                                QStringLiteral("木"), QStringLiteral("金"), QStringLiteral("土／日")};
+  LabelStrip* headings = WeekStyle::strip(1, gridHost());
+  m_grid->addWidget(headings, 0, 0, 1, 6);
   for (int c = 0; c < 6; ++c) {
-    QLabel* l = WeekStyle::weekdayCaption(headings[c], c == 5, gridHost());
+    PanelCell* l = WeekStyle::weekdayCaption(headings, 0, c);
     l->setObjectName(QStringLiteral("lblMonday%1").arg(c));
     lblMonday << l;
-    m_grid->addWidget(l, 0, c);
     m_grid->setColumnStretch(c, 1);
     m_grid->setColumnMinimumWidth(c, WeekStyle::kMinColumnWidth);
-  }
-  for (int i = 0; i < 7 * kWeeks; ++i) {
-    DateLabel* l = WeekStyle::dateLabel(gridHost());
-    l->setObjectName(QStringLiteral("lblDate%1").arg(i));
-    bindLabel(l);
-    lblDate << l;
   }
   for (int i = 0; i < 6 * kWeeks; ++i) {
     auto* list = new DayList(gridHost());
@@ -46,13 +39,22 @@ frmReport_M::frmReport_M(RunContext& ctx, QWidget* parent)
     lvwSchedule << list;
   }
   for (int w = 0; w < kWeeks; ++w) {
-    for (int d = 0; d < 5; ++d) m_grid->addWidget(lblDate[7 * w + d], 1 + 2 * w, d);
-    auto* weekend = new QHBoxLayout;
-    weekend->setSpacing(0);
-    weekend->addWidget(lblDate[7 * w + 5], 1);
-    weekend->addWidget(lblDate[7 * w + 6], 1);
-    m_grid->addLayout(weekend, 1 + 2 * w, 5);
-    for (int c = 0; c < 6; ++c) m_grid->addWidget(lvwSchedule[6 * w + c], 2 + 2 * w, c);
+    LabelStrip* dates = WeekStyle::strip(1, gridHost());
+    dates->setObjectName(QStringLiteral("days%1").arg(w));
+    m_grid->addWidget(dates, 1 + 2 * w, 0, 1, 6);
+    for (int d = 0; d < 7; ++d) {
+      DateLabel* l = WeekStyle::dateLabel(dates, 0, d);
+      l->setObjectName(QStringLiteral("lblDate%1").arg(7 * w + d));
+      bindLabel(l);
+      lblDate << l;
+    }
+    QList<QWidget*> columns;
+    for (int c = 0; c < 6; ++c) {
+      columns << lvwSchedule[6 * w + c];
+      m_grid->addWidget(lvwSchedule[6 * w + c], 2 + 2 * w, c);
+    }
+    dates->setColumns(columns);
+    if (w == 0) headings->setColumns(columns);
   }
   m_grid->setRowStretch(1 + 2 * kWeeks, 1);
   setDetailVisible(false);

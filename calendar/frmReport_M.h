@@ -4,6 +4,7 @@
 
 #include "calendar/CalendarView.h"
 
+class PanelCell;
 class QGridLayout;
 
 // The monthly view (月報): four weeks from a Monday of one staff member's schedule entries and
@@ -20,7 +21,7 @@ class frmReport_M : public CalendarView {
   bool filled() const { return m_filled; }
 
   // lblMonday0..5, lblDate0..27 (day 7w + d), lvwSchedule0..23 (list 6w + min(d, 5)).
-  QList<QLabel*> lblMonday;
+  QList<PanelCell*> lblMonday;
   QList<DateLabel*> lblDate;
   QList<DayList*> lvwSchedule;
 

@@ -44,8 +44,11 @@ frmReport_W::frmReport_W(RunContext& ctx, QWidget* parent)
 
 void frmReport_W::setDetailVisible(bool visible) { gridHost()->setVisible(visible); }
 
-WeekBlock* frmReport_W::blockOf(const QWidget* control) const {
-  return control ? qobject_cast<WeekBlock*>(control->parentWidget()) : nullptr;
+WeekBlock* frmReport_W::blockOf(const QObject* control) const {
+  // A list lies on its block; a date label on the block's strip.
+  for (QObject* o = control ? control->parent() : nullptr; o; o = o->parent())
+    if (auto* block = qobject_cast<WeekBlock*>(o)) return block;
+  return nullptr;
 }
 
 int frmReport_W::staffOfList(DayList* list) const {

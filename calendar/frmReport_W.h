@@ -42,7 +42,7 @@ class frmReport_W : public CalendarView {
  private:
   // Keeps exactly n blocks: reuses those there are, adds what is missing, removes the rest.
   void setBlockCount(int n);
-  WeekBlock* blockOf(const QWidget* control) const;
+  WeekBlock* blockOf(const QObject* control) const;
 
   QList<WeekBlock*> m_blocks;
 };

@@ -190,11 +190,15 @@ inline void lineCommand(QWidget* screen, DayList* list, int row, const char* ite
 }
 
 inline void dayCommand(QWidget* screen, DateLabel* label, const char* item) {
-  QTest::mouseClick(label, Qt::RightButton, {}, QPoint(5, 5));
+  QTest::mouseClick(label->strip(), Qt::RightButton, {}, label->rect().topLeft() + QPoint(5, 5));
   auto* menu = screen->findChild<QMenu*>(QStringLiteral("mnuPUSchedule_Day"));
   QVERIFY(menu->isVisible());
   screen->findChild<QAction*>(QLatin1String(item))->trigger();
   menu->hide();
+}
+
+inline void doubleClickDay(DateLabel* label) {
+  QTest::mouseDClick(label->strip(), Qt::LeftButton, {}, label->rect().center());
 }
 
 inline void doubleClickLine(DayList* list, int row) {

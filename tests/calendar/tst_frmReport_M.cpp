@@ -605,10 +605,10 @@ void tst_frmReport_M::customerPicker() {
 void tst_frmReport_M::dateDoubleClickOpensTheDayList() {
   open();
   // No entries that day: nothing opens.
-  QTest::mouseDClick(m_view->lblDate[7], Qt::LeftButton);
+  doubleClickDay(m_view->lblDate[7]);
   Opened o;
   expectOpened(*p, o);
-  QTest::mouseDClick(m_view->lblDate[1], Qt::LeftButton);
+  doubleClickDay(m_view->lblDate[1]);
   QCOMPARE(p->dialogs.pending(), 0);
   QCOMPARE(o.form, QStringLiteral("frmReport_List"));
   QCOMPARE(o.props.value("TNNO").toInt(), kTaro);

@@ -105,7 +105,7 @@ void tst_frmReport_W::blocksOfADepartmentInStaffOrder() {
   QCOMPARE(m_view->findChild<QLabel*>(QStringLiteral("lblName3"))->text(), QStringLiteral("営業 花子"));
   QCOMPARE(m_view->findChild<DateLabel*>(QStringLiteral("lblDate15"))->tag(), QStringLiteral("20261214"));
   QCOMPARE(m_view->findChild<DateLabel*>(QStringLiteral("lblDate21"))->text(), QStringLiteral(" 12月 20日"));
-  QCOMPARE(m_view->findChild<QLabel*>(QStringLiteral("lblWeekDay18"))->text(), QStringLiteral("土／日"));
+  QCOMPARE(m_view->findChild<PanelCell*>(QStringLiteral("lblWeekDay18"))->text(), QStringLiteral("土／日"));
   QCOMPARE(list(13)->texts().mid(0, 2), (QStringList{QStringLiteral("09:00～10:00"), QStringLiteral("東京精機株式会社")}));
   QCOMPARE(list(13)->lines().first().subItems, (QStringList{"3", "20261214", "1"}));
   QCOMPARE(list(7)->texts().first(), QStringLiteral("09:00～10:30 ABC商事"));
@@ -152,8 +152,8 @@ void tst_frmReport_W::rebuildReusesBlocksAndLeavesNoStrayWidget() {
   QCOMPARE(m_view->blocks().size(), 6);
   QCOMPARE(m_view->blocks()[0], first.data());
   QCOMPARE(m_view->findChildren<DayList*>().size(), 36);
-  QCOMPARE(m_view->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^lblWeekDay\\d+$"))).size(), 36);
-  QCOMPARE(m_view->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^lblDate\\d+$"))).size(), 42);
+  QCOMPARE(m_view->findChildren<PanelCell*>(QRegularExpression(QStringLiteral("^lblWeekDay\\d+$"))).size(), 36);
+  QCOMPARE(m_view->findChildren<DateLabel*>(QRegularExpression(QStringLiteral("^lblDate\\d+$"))).size(), 42);
 }
 
 void tst_frmReport_W::weekendListAndHolidays() {
@@ -414,10 +414,10 @@ void tst_frmReport_W::printHandsOverTheWeek() {
 
 void tst_frmReport_W::dateDoubleClickOpensTheBlocksDayList() {
   open();
-  QTest::mouseDClick(m_view->findChild<DateLabel*>(QStringLiteral("lblDate16")), Qt::LeftButton);  // no entries
+  doubleClickDay(m_view->findChild<DateLabel*>(QStringLiteral("lblDate16")));  // no entries
   Opened o;
   expectOpened(*p, o);
-  QTest::mouseDClick(m_view->findChild<DateLabel*>(QStringLiteral("lblDate19")), Qt::LeftButton);
+  doubleClickDay(m_view->findChild<DateLabel*>(QStringLiteral("lblDate19")));
   QCOMPARE(p->dialogs.pending(), 0);
   QCOMPARE(o.form, QStringLiteral("frmReport_List"));
   QCOMPARE(o.props.value("TNNO").toInt(), kHanako);
