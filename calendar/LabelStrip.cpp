@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <utility>
 
 namespace {
 
@@ -15,6 +16,13 @@ PanelCell::PanelCell(LabelStrip* strip, int row, int column, int part, int parts
     : QObject(strip), m_row(row), m_column(column), m_part(part), m_parts(qMax(1, parts)) {
   strip->m_cells.append(this);
   strip->update();
+}
+
+PanelCell::~PanelCell() {
+  if (auto* s = qobject_cast<LabelStrip*>(parent())) {
+    s->m_cells.removeOne(this);
+    s->update();
+  }
 }
 
 LabelStrip* PanelCell::strip() const { return static_cast<LabelStrip*>(parent()); }
@@ -42,6 +50,11 @@ LabelStrip::LabelStrip(int rows, int rowHeight, QWidget* parent)
   setFixedHeight(rows * rowHeight);
   // The columns' own minimum widths rule the layout, as they did under separate labels.
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+LabelStrip::~LabelStrip() {
+  // The cells go first, while the strip they leave is whole.
+  qDeleteAll(std::exchange(m_cells, {}));
 }
 
 void LabelStrip::setColumns(const QList<QWidget*>& columns) {

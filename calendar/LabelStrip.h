@@ -19,6 +19,7 @@ class PanelCell : public QObject {
   // Lies over `column` of `row` of the strip; `part` of `parts` when the column is split (the
   // Saturday and Sunday of a week share one).
   PanelCell(LabelStrip* strip, int row, int column, int part = 0, int parts = 1);
+  ~PanelCell() override;
 
   LabelStrip* strip() const;
   QString text() const { return m_text; }
@@ -51,6 +52,7 @@ class LabelStrip : public QWidget {
   Q_OBJECT
  public:
   LabelStrip(int rows, int rowHeight, QWidget* parent = nullptr);
+  ~LabelStrip() override;
 
   // The widgets whose horizontal extent gives the columns; siblings of the strip. Without them
   // the strip's width is shared out evenly.

@@ -163,6 +163,11 @@ void tst_LabelStrip::dateLabelsTakeTheMouse() {
   QTest::mouseDClick(strip, Qt::LeftButton, {}, week.strip->cells()[5]->rect().center());
   QTest::mouseClick(strip, Qt::RightButton, {}, week.strip->cells()[5]->rect().center());
   QCOMPARE(satDouble.size() + sunDouble.size() + satRight.size() + sunRight.size(), 2);
+
+  // A date taken away leaves its place empty.
+  delete sun;
+  QCOMPARE(week.strip->cellAt(onSun), nullptr);
+  QCOMPARE(week.strip->cells().size(), 12);
 }
 
 QTEST_MAIN(tst_LabelStrip)
