@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "platform/grid/SpreadGrid.h"
 #include "shell/DateInput.h"
@@ -115,5 +117,15 @@ void buildListFrame(QWidget* screen, ListFrame& f, const QList<QWidget*>& condit
 }
 
 int selectedKey(const QComboBox* cmb) { return cmb->currentIndex() >= 1 ? cmb->currentData().toInt() : 0; }
+
+std::function<void(int pages)> printProgress(QStatusBar* bar, int expectedPages) {
+  auto sincePaint = std::make_shared<QElapsedTimer>();
+  return [bar, expectedPages, sincePaint](int pages) {
+    bar->showMessage(QStringLiteral("帳票を作成しています。（%1 / %2 ページ）").arg(pages).arg(expectedPages));
+    if (!bar->isVisible() || (sincePaint->isValid() && sincePaint->elapsed() < 100)) return;
+    bar->repaint();
+    sincePaint->start();
+  };
+}
 
 }  // namespace screen_parts

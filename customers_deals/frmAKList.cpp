@@ -423,9 +423,7 @@ void frmAKList::cmdPrint_Click() {
   HourGlass wait;
   const QString bumon = cmbBumon->currentIndex() > 0 ? cmbBumon->currentText() : QString();
   const int expected = (spdList->maxRows() + kAKPrintLines - 1) / kAKPrintLines;
-  PNX_AKPrint(m_ctx, report(), bumon, mdlGetSQL_AK(m_ctx, filter()), [this, expected](int pages) {
-    StatusBar1->showMessage(QStringLiteral("帳票を作成しています。（%1 / %2 ページ）").arg(pages).arg(expected));
-    if (StatusBar1->isVisible()) StatusBar1->repaint();
-  });
+  PNX_AKPrint(m_ctx, report(), bumon, mdlGetSQL_AK(m_ctx, filter()),
+              screen_parts::printProgress(StatusBar1, expected));
   StatusBar1->clearMessage();
 }

@@ -269,9 +269,7 @@ void frmCSList::cmdPrint_Click() {
   if (!PNX_OutputCheck(m_ctx, *spdList, DispNo::Customer)) return;
   HourGlass wait;
   const int expected = (spdList->maxRows() + kCSPrintLines - 1) / kCSPrintLines;
-  PNX_CSPrint(m_ctx, report(), cmbTanto->currentIndex() > 0, mdlGetSQL_CS(m_ctx, filter()), [this, expected](int pages) {
-    StatusBar1->showMessage(QStringLiteral("帳票を作成しています。（%1 / %2 ページ）").arg(pages).arg(expected));
-    if (StatusBar1->isVisible()) StatusBar1->repaint();
-  });
+  PNX_CSPrint(m_ctx, report(), cmbTanto->currentIndex() > 0, mdlGetSQL_CS(m_ctx, filter()),
+              screen_parts::printProgress(StatusBar1, expected));
   StatusBar1->clearMessage();
 }

@@ -1,4 +1,6 @@
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QStatusBar>
 #include <QTest>
 
 #include "PdfTextCheck.h"
@@ -6,6 +8,7 @@
 #include "customers_deals/CustomerListQuery.h"
 #include "customers_deals/DealList.h"
 #include "customers_deals/ListPrint.h"
+#include "customers_deals/ScreenParts.h"
 #include "platform/report/ReportBook.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRenderer.h"
@@ -101,6 +104,7 @@ class tst_ListPrint : public QObject {
   void dealPages_data();
   void dealPages();
   void noDealsShowNothing();
+  void progressIsShownAndPaintedSparingly();
 };
 
 void tst_ListPrint::templateMarkers() {
@@ -301,6 +305,32 @@ void tst_ListPrint::noDealsShowNothing() {
   QCOMPARE(env.p.dialogs.dialogsShown.size(), 0);
   QVERIFY(env.p.presenter.shown.isEmpty());
   QCOMPARE(env.p.logLines().filter("帳票を出力しました").size(), 0);
+}
+
+// The status bar follows every page of a long print, but is painted only now and then: at once
+// for the first page, then at most every tenth of a second.
+void tst_ListPrint::progressIsShownAndPaintedSparingly() {
+  QStatusBar bar;
+  bar.resize(400, 24);
+  bar.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&bar));
+  struct Paints : QObject {
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++n;
+      return false;
+    }
+  } paints;
+  bar.installEventFilter(&paints);
+  const auto progress = screen_parts::printProgress(&bar, 750);
+  QElapsedTimer t;
+  t.start();
+  progress(1);
+  QCOMPARE(paints.n, 1);
+  for (int page = 2; page <= 750; ++page) progress(page);
+  const qint64 ms = t.elapsed();
+  QCOMPARE(bar.currentMessage(), QStringLiteral("帳票を作成しています。（750 / 750 ページ）"));
+  QVERIFY2(paints.n <= ms / 100 + 2, qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.n).arg(ms)));
 }
 
 QTEST_MAIN(tst_ListPrint)
