@@ -6,12 +6,6 @@
 
 namespace {
 
-bool allDigits(const QString& s) {
-  for (const QChar c : s)
-    if (c < u'0' || c > u'9') return false;
-  return !s.isEmpty();
-}
-
 bool readsAsTime(const QString& s) {
   static const QRegularExpression kTime(QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*$"));
   const QRegularExpressionMatch m = kTime.match(s);
@@ -32,21 +26,27 @@ bool readsAsDate(const QString& s) {
 
 }  // namespace
 
+bool PNX_AllDigits(const QString& s) {
+  for (const QChar c : s)
+    if (c < u'0' || c > u'9') return false;
+  return !s.isEmpty();
+}
+
 QString PNX_YMDStringToDateString(const QString& s) {
-  if (s.size() != 8 || !allDigits(s)) return {};
+  if (s.size() != 8 || !PNX_AllDigits(s)) return {};
   const QDate d(s.left(4).toInt(), s.mid(4, 2).toInt(), s.right(2).toInt());
   return d.isValid() ? s.left(4) + u'/' + s.mid(4, 2) + u'/' + s.right(2) : QString();
 }
 
 QString PNX_YMStringToYMDString(const QString& s, bool bYMOnly) {
-  if (s.size() != 6 || !allDigits(s)) return {};
+  if (s.size() != 6 || !PNX_AllDigits(s)) return {};
   if (!QDate(s.left(4).toInt(), s.right(2).toInt(), 1).isValid()) return {};
   const QString ym = s.left(4) + u'/' + s.right(2);
   return bYMOnly ? ym : ym + QStringLiteral("/01");
 }
 
 QString PNX_HMStringToTimeString(const QString& s) {
-  if (s.size() != 4 || !allDigits(s)) return {};
+  if (s.size() != 4 || !PNX_AllDigits(s)) return {};
   // Read digit by digit: the calendars turn every entry's two times on each fill.
   const auto digit = [&s](int i) { return s.at(i).unicode() - u'0'; };
   const int h = 10 * digit(0) + digit(1), m = 10 * digit(2) + digit(3);
@@ -64,7 +64,7 @@ QString PNX_TimeStringToHMString(const QString& s, bool bRound10) {
       result += ok && n >= 0 ? QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')) : QStringLiteral("00");
     }
   }
-  if (bRound10 && allDigits(result)) {
+  if (bRound10 && PNX_AllDigits(result)) {
     const qint64 tens = result.toLongLong() / 10;
     result = QStringLiteral("%1").arg(tens * 10, 4, 10, QLatin1Char('0'));
   }

@@ -14,6 +14,8 @@ QString PNX_YMDStringToDateString(const QString& s);
 QString PNX_YMStringToYMDString(const QString& s, bool bYMOnly);
 // "0905" -> "09:05".
 QString PNX_HMStringToTimeString(const QString& s);
+// Whether a text is one or more of the digits 0-9 (and nothing else).
+bool PNX_AllDigits(const QString& s);
 // "9:37" -> "0937" ("12:34:56" -> "123456"); with bRound10 the minutes are cut down to the
 // ten below ("0930"), as schedule times are whole tens of minutes.
 QString PNX_TimeStringToHMString(const QString& s, bool bRound10);

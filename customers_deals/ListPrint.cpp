@@ -22,23 +22,16 @@ constexpr int kLineRow = 3;
 
 QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-bool allDigits(const QString& s) {
-  if (s.isEmpty()) return false;
-  for (QChar c : s)
-    if (c < u'0' || c > u'9') return false;
-  return true;
-}
-
 // "yyyy/mm" of a stored month of six digits; empty for anything else.
 QString monthText(const QVariant& v) {
   const QString t = textOf(v).trimmed();
-  return t.size() == 6 && allDigits(t) ? t.left(4) + u'/' + t.right(2) : QString();
+  return t.size() == 6 && PNX_AllDigits(t) ? t.left(4) + u'/' + t.right(2) : QString();
 }
 
 // "yyyy/mm/dd" of a stored day of eight digits that is a real date; empty for anything else.
 QString dayText(const QVariant& v) {
   const QString t = textOf(v).trimmed();
-  return t.size() == 8 && allDigits(t) ? PNX_YMDStringToDateString(t) : QString();
+  return t.size() == 8 && PNX_AllDigits(t) ? PNX_YMDStringToDateString(t) : QString();
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ void buildListFrame(QWidget* screen, ListFrame& f, const QList<QWidget*>& condit
 
 int selectedKey(const QComboBox* cmb) { return cmb->currentIndex() >= 1 ? cmb->currentData().toInt() : 0; }
 
-std::function<void(int pages)> printProgress(QStatusBar* bar, int expectedPages) {
+std::function<void(int pages)> printProgress(QStatusBar* bar, int rows, int linesPerPage) {
+  const int expectedPages = (rows + linesPerPage - 1) / linesPerPage;
   auto sincePaint = std::make_shared<QElapsedTimer>();
   return [bar, expectedPages, sincePaint](int pages) {
     bar->showMessage(QStringLiteral("帳票を作成しています。（%1 / %2 ページ）").arg(pages).arg(expectedPages));

@@ -64,9 +64,10 @@ void buildListFrame(QWidget* screen, ListFrame& frame, const QList<QWidget*>& co
 // The item data of the selected entry when one after the blank first entry is selected, else 0.
 int selectedKey(const QComboBox* cmb);
 
-// What a list print tells of its pages on the status bar: "帳票を作成しています。（n / m ページ）".
+// What a list print of `rows` lines, `linesPerPage` to a page, tells of its pages on the status
+// bar: "帳票を作成しています。（n / m ページ）".
 // The bar is painted at once for the first page, then at most every tenth of a second: painted
 // for each of a long list's hundreds of pages, it took a tenth of the print.
-std::function<void(int pages)> printProgress(QStatusBar* bar, int expectedPages);
+std::function<void(int pages)> printProgress(QStatusBar* bar, int rows, int linesPerPage);
 
 }  // namespace screen_parts

@@ -422,8 +422,7 @@ void frmAKList::cmdPrint_Click() {
   if (!PNX_OutputCheck(m_ctx, *spdList, DispNo::Deal)) return;
   HourGlass wait;
   const QString bumon = cmbBumon->currentIndex() > 0 ? cmbBumon->currentText() : QString();
-  const int expected = (spdList->maxRows() + kAKPrintLines - 1) / kAKPrintLines;
   PNX_AKPrint(m_ctx, report(), bumon, mdlGetSQL_AK(m_ctx, filter()),
-              screen_parts::printProgress(StatusBar1, expected));
+              screen_parts::printProgress(StatusBar1, spdList->maxRows(), kAKPrintLines));
   StatusBar1->clearMessage();
 }

@@ -268,8 +268,7 @@ XlsReport& frmCSList::report() {
 void frmCSList::cmdPrint_Click() {
   if (!PNX_OutputCheck(m_ctx, *spdList, DispNo::Customer)) return;
   HourGlass wait;
-  const int expected = (spdList->maxRows() + kCSPrintLines - 1) / kCSPrintLines;
   PNX_CSPrint(m_ctx, report(), cmbTanto->currentIndex() > 0, mdlGetSQL_CS(m_ctx, filter()),
-              screen_parts::printProgress(StatusBar1, expected));
+              screen_parts::printProgress(StatusBar1, spdList->maxRows(), kCSPrintLines));
   StatusBar1->clearMessage();
 }

@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <algorithm>
 
 #include "core/DateInput.h"
 #include "platform/db/Db.h"
@@ -20,7 +19,7 @@ QString fourDigits(const QVariant& v) {
   if (v.isNull()) return {};
   const QString s = v.toString().trimmed();
   // As stored: four digits already.
-  if (s.size() == 4 && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) return s;
+  if (s.size() == 4 && PNX_AllDigits(s)) return s;
   bool ok = false;
   const int n = s.toInt(&ok);
   if (!ok || n < 0) return v.toString();

@@ -322,7 +322,7 @@ void tst_ListPrint::progressIsShownAndPaintedSparingly() {
     }
   } paints;
   bar.installEventFilter(&paints);
-  const auto progress = screen_parts::printProgress(&bar, 750);
+  const auto progress = screen_parts::printProgress(&bar, 29990, 40);
   QElapsedTimer t;
   t.start();
   progress(1);
