@@ -72,9 +72,29 @@ HistoryGrid::HistoryGrid(QWidget* parent) : QTableView(parent), m_model(new Hist
   horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setStretchLastSection(true);
+  connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+    m_widestNotes = 0;
+    fitNotesColumn(0, m_model->rows() - 1);
+  });
+  connect(m_model, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { fitNotesColumn(first, last); });
 }
 
 void HistoryGrid::setColumnWidthsTwips(const QList<int>& twips) {
   for (int c = 0; c < twips.size() && c < HistoryModel::kColumns; ++c)
     setColumnWidth(c, qRound(twips.at(c) * logicalDpiX() / 1440.0));
+  m_notesWidth = columnWidth(HistoryModel::kColumns - 1);
+}
+
+void HistoryGrid::fitNotesColumn(int firstRow, int lastRow) {
+  // A line of 92 bytes in wide letters (capitals, symbols) is wider than 46 kanji: the column
+  // grows to the widest line read, and the grid scrolls sideways rather than cut it.
+  constexpr int kPadding = 12;  // the cell's text margins and its grid line
+  for (int row = firstRow; row <= lastRow; ++row)
+    m_widestNotes = qMax(m_widestNotes,
+                         fontMetrics().horizontalAdvance(m_model->text(HistoryModel::kColumns, row + 1)) + kPadding);
+  QHeaderView* header = horizontalHeader();
+  header->setStretchLastSection(false);
+  setColumnWidth(HistoryModel::kColumns - 1, qMax(m_widestNotes, m_notesWidth));
+  header->setStretchLastSection(m_widestNotes <= m_notesWidth);
 }

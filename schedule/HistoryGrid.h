@@ -17,5 +17,10 @@ class HistoryGrid : public QTableView {
   void setColumnWidthsTwips(const QList<int>& twips);
 
  private:
+  // Widens the notes column to the widest line of the rows read so far (0-based rows).
+  void fitNotesColumn(int firstRow, int lastRow);
+
   HistoryModel* m_model;
+  int m_notesWidth = 0;    // the notes column's width as set, in pixels
+  int m_widestNotes = 0;   // the widest notes line of the rows read, with the cell's margins
 };

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "ReportFixture.h"
+#include "core/TextUtil.h"
 #include "platform/run/MessagePresenter.h"
 #include "schedule/EntryPickers.h"
 #include "schedule/HistoryGrid.h"
@@ -108,6 +109,8 @@ class tst_frmSLHistory : public QObject {
   void timeText_data();
   void timeText();
   void longHistoryComesInPortions();
+  void notesColumnShowsAWholeLine_data();
+  void notesColumnShowsAWholeLine();
   void screenshot();
 };
 
@@ -319,13 +322,49 @@ void tst_frmSLHistory::longHistoryComesInPortions() {
   QCOMPARE(m->text(1, m->rows() - 2), "【営業 花子】2025/01/01");
 }
 
+void tst_frmSLHistory::notesColumnShowsAWholeLine_data() {
+  QTest::addColumn<QString>("line");  // a full line of the 92-byte wrap
+  QTest::addColumn<int>("newer");     // entries listed before the one with the line
+  QTest::newRow("kana") << PNX_TextWrapOS(QString(60, u'あ')).first() << 0;
+  QTest::newRow("capitals") << QString(92, u'W') << 0;
+  QTest::newRow("mixed") << QStringLiteral("ABC-1234 WORKSHOP 打合せ MEETING@HQ ") + QString(20, u'M') + QStringLiteral("見積") << 0;
+  QTest::newRow("later portion") << QString(92, u'W') << HistoryModel::kFirstPortion + 10;
+}
+
+// However wide its letters, a full line of notes shows whole, never ending in "…": the notes
+// column takes the widest line read so far, and the grid scrolls sideways to it.
+void tst_frmSLHistory::notesColumnShowsAWholeLine() {
+  QFETCH(QString, line);
+  QFETCH(int, newer);
+  QCOMPARE(PNX_TextWrapOS(line), QStringList{line});
+  Dialog d;
+  Db& db = *d.env.db;
+  put(db, {.tnno = kOwner, .drymd = "20260101", .drseq = 1, .csno = 2, .notes = line});
+  for (int i = 0; i < newer; ++i)
+    put(db, {.tnno = kOwner, .drymd = "20260102", .drseq = 1 + i, .csno = 2, .notes = "短い備考"});
+  d.open(1, 0, 2, 0);
+  HistoryGrid* g = d.w->mfgMain;
+  HistoryModel* m = d.model();
+  m->fetchAll();
+  int row = 1;
+  while (row <= m->rows() && m->text(4, row) != line) ++row;
+  QVERIFY(row <= m->rows());
+  const int need = g->fontMetrics().horizontalAdvance(line) + 7;  // the cell's text margins
+  QVERIFY2(g->columnWidth(3) >= need, qPrintable(QStringLiteral("%1 < %2").arg(g->columnWidth(3)).arg(need)));
+  // The line's end can be scrolled into sight.
+  QScrollBar* bar = g->horizontalScrollBar();
+  bar->setValue(bar->maximum());
+  QVERIFY(g->columnViewportPosition(3) + need <= g->viewport()->width());
+}
+
 void tst_frmSLHistory::screenshot() {
   PNX_SetEntryPickers(std::make_shared<FakePickers>());
   Dialog d;
   put(*d.env.db, {.tnno = kOwner, .drymd = "20261210", .drseq = 2, .start = "1400", .end = "1530", .moveB = 20,
                   .moveA = 20, .csno = 1, .akno = 1, .tanto1 = "山田部長",
                   .notes = "新システムの導入スケジュールについて打合せ。来月中旬までに見積書を再提出することで合意した。"
-                           "先方は保守費用の圧縮を重視している。\r\n次回は技術担当を同行する。"});
+                           "先方は保守費用の圧縮を重視している。\r\n次回は技術担当を同行する。\r\n"
+                           "MODEL WX-9000 / SERVER RACK M4 / WORKSTATION W7 MAINTENANCE PLAN FY2027 REVIEW - WWW.EXAMPLE"});
   d.open(1, 0, 1, 1);
   QVERIFY(d.w->grab().save(testOutputPath(QStringLiteral("frmSLHistory.png"))));
 }
