@@ -167,9 +167,14 @@ void SpreadDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
     case CellType::Date:
       model->setData(index, static_cast<QLineEdit*>(editor)->text().trimmed(), Qt::EditRole);
       return;
-    case CellType::Combo:
-      model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+    case CellType::Combo: {
+      // A list that shows no entry (the cell's text is not one of them) was left unchosen:
+      // the cell keeps its text.
+      auto* c = static_cast<QComboBox*>(editor);
+      if (!c->isEditable() && c->currentIndex() < 0) return;
+      model->setData(index, c->currentText(), Qt::EditRole);
       return;
+    }
     case CellType::Text:
       model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
       return;

@@ -418,8 +418,8 @@ void tst_frmAKList::refusalsThroughTheGrid_data() {
                                  << "2026/12/01";
   }
   auto row = [](const char* what) -> QTestData& { return QTest::newRow(what) << TestProgram::Mode::Embedded; };
-  row("staff not offered") << int(ColTanto) << "" << false << "担当者が指定されていません。" << "TNNO" << "4"
-                           << "退職 四郎";
+  // Left without a choice, the cell is unchanged: nothing is written and nothing said.
+  row("staff not offered, left unchosen") << int(ColTanto) << "" << false << "" << "TNNO" << "4" << "退職 四郎";
   row("month that does not exist") << int(ColSales) << "2027/13" << false << "売上年月には正しい年月を入力してください。"
                                    << "URYM" << "202701" << "2027/01";
   row("day that does not exist") << int(ColVisit) << "2026/02/30" << false
@@ -449,7 +449,7 @@ void tst_frmAKList::refusalsThroughTheGrid() {
     QTest::keyClick(editor, Qt::Key_Down);
   else
     QTest::keyClicks(editor, typed);
-  s.p.presenter.expect(message);
+  if (!message.isEmpty()) s.p.presenter.expect(message);
   QTest::keyClick(editor, Qt::Key_Tab);
   QCOMPARE(s.p.presenter.pending(), 0);
   QCOMPARE(s.w->spdList->text(col, r), shown);

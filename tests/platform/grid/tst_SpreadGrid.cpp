@@ -38,6 +38,7 @@ class tst_SpreadGrid : public QObject {
   void lockedCellsCannotBeEdited();
   void checkBoxClickTogglesAndReports();
   void comboCellKeepsTheChosenEntry();
+  void comboCellLeftUnchosenKeepsItsText();
   void activeCellAndLeaveCell();
   void toolTipsComeFromTheScreen();
   void headerRowsWithSpansAndRowHeaders();
@@ -496,6 +497,29 @@ void tst_SpreadGrid::comboCellKeepsTheChosenEntry() {
   QTRY_COMPARE(g.text(2, 1), QStringLiteral("NG"));
   QCOMPARE(g.value(2, 1).toInt(), 3);
   QCOMPARE(changed.count(), 1);
+}
+
+// A cell whose text is none of the list's entries opens with no entry chosen; left so, it
+// keeps its text and reports no change.
+void tst_SpreadGrid::comboCellLeftUnchosenKeepsItsText() {
+  SpreadGrid g;
+  g.setMaxCols(2);
+  g.setMaxRows(2);
+  g.setComboList(2, -1, {QStringLiteral("指定なし"), QStringLiteral("営業 太郎")});
+  g.setText(2, 1, QStringLiteral("退職 四郎"));
+  showGrid(g);
+  QSignalSpy changed(&g, &SpreadGrid::cellChanged);
+  QSignalSpy edits(&g, &SpreadGrid::editModeChanged);
+  g.setActiveCell(2, 1);
+  QTest::keyClick(g.viewport(), Qt::Key_F2);
+  auto* combo = g.viewport()->findChild<QComboBox*>();
+  QVERIFY(combo);
+  QCOMPARE(combo->currentIndex(), -1);
+  QTest::keyClick(combo, Qt::Key_Tab);
+  QTRY_VERIFY(edits.count() >= 2);  // Tab goes on into the next cell's editor
+  QCOMPARE(edits.at(1), (QList<QVariant>{2, 1, false, false}));
+  QCOMPARE(g.text(2, 1), QStringLiteral("退職 四郎"));
+  QCOMPARE(changed.count(), 0);
 }
 
 void tst_SpreadGrid::activeCellAndLeaveCell() {
