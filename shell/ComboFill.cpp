@@ -121,10 +121,17 @@ void PNX_ComboSet_Tanto(RunContext& ctx, QComboBox* cmbTanto, QComboBox* cmbBumo
       clearToBlank(cmbTanto);
       return;
     }
+    const QVariant chosen = cmbTanto->currentIndex() > 0 ? cmbTanto->currentData() : QVariant();
     fill(ctx, cmbTanto, true,
          QStringLiteral("SELECT TNNO, TNNAME FROM M_TN WHERE BMNO = ?%1 ORDER BY TNNO")
              .arg(bWithDeleted ? QString() : QStringLiteral(" AND DEL_FLG = 0")),
          {cmbBumon->currentData().toInt()});
+    // A refill that still holds the chosen staff member (deleted ones shown or hidden) keeps
+    // the choice; it is no new choice, so no selection event.
+    if (chosen.isValid()) {
+      const QSignalBlocker quiet(cmbTanto);
+      cmbTanto->setCurrentIndex(qMax(-1, cmbTanto->findData(chosen)));
+    }
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("PNX_ComboSet_Tanto"), e);
   }

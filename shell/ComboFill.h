@@ -29,7 +29,8 @@ void PNX_ComboSelect(QComboBox* cmb, int index);
 // Departments of an office (a negative bsno: the login user's office), ordered by BMNO.
 void PNX_ComboSet_Bumon(RunContext& ctx, QComboBox* cmb, bool bWithDeleted, int bsno = -1);
 // Staff of the department selected in cmbBumon, ordered by TNNO; only the blank entry when
-// cmbBumon shows no department.
+// cmbBumon shows no department. The chosen staff member stays chosen when the new list holds
+// him, without a selection event.
 void PNX_ComboSet_Tanto(RunContext& ctx, QComboBox* cmbTanto, QComboBox* cmbBumon, bool bWithDeleted);
 // Totalling patterns of a staff member, in their display order; no blank entry.
 void PNX_ComboSet_DVPT(RunContext& ctx, QComboBox* cmb, int tnno);

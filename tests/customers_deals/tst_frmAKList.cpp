@@ -121,6 +121,7 @@ class tst_frmAKList : public QObject {
   void searchChecksMonths_data();
   void searchChecksMonths();
   void filterChangesEmptyTheGrid();
+  void deletedStaffBoxKeepsTheChosenStaff();
   void inGridWrites();
   void staffCellRefusals();
   void refusedLockShowsTheStoredValue();
@@ -231,6 +232,25 @@ void tst_frmAKList::filterChangesEmptyTheGrid() {
       QTest::keyClicks(static_cast<QLineEdit*>(c), "x");
     QVERIFY2(s.w->spdList->maxRows() == 0, qPrintable(name));
   }
+}
+
+// Ticking or clearing 削除担当者表示 keeps the chosen staff member while the list holds him,
+// so the next search is still his.
+void tst_frmAKList::deletedStaffBoxKeepsTheChosenStaff() {
+  Screen s(kTaro, 1, 1, kHanako);
+  s.open();
+  QCOMPARE(s.w->cmbTanto->currentText(), "営業 花子");
+  s.w->chkDelChargeShow->click();
+  QCOMPARE(s.w->cmbTanto->count(), 5);
+  QCOMPARE(s.w->cmbTanto->currentText(), "営業 花子");
+  QCOMPARE(s.w->spdList->maxRows(), 0);
+  s.search();
+  QCOMPARE(s.listed(), QList<int>{5});
+  // A deleted member chosen goes with the deleted members.
+  PNX_ComboBoxSelect(s.w->cmbTanto, kRetired);
+  s.w->chkDelChargeShow->click();
+  QCOMPARE(s.w->cmbTanto->count(), 4);
+  QCOMPARE(s.w->cmbTanto->currentText(), QString());
 }
 
 // The screen's writes: what lands in M_AK and what the row shows afterwards.

@@ -72,6 +72,7 @@ class tst_frmCSList : public QObject {
   void searchFilters_data();
   void searchFilters();
   void deletedStaffBox();
+  void deletedStaffBoxKeepsTheChosenStaff();
   void referenceModeZero();
   void editorReturn_data();
   void editorReturn();
@@ -219,6 +220,23 @@ void tst_frmCSList::deletedStaffBox() {
   PNX_ComboBoxSelect(s.w->cmbTanto, kRetired);
   s.search();
   QCOMPARE(s.listed(), QList<int>{8});
+}
+
+// Ticking or clearing 削除担当者表示 keeps the chosen staff member while the list holds him.
+void tst_frmCSList::deletedStaffBoxKeepsTheChosenStaff() {
+  Screen s(kTaro, 1, {}, 1, kHanako);
+  s.open();
+  QCOMPARE(s.w->cmbTanto->currentText(), "営業 花子");
+  QTest::mouseClick(s.w->chkDelChargeShow, Qt::LeftButton, {}, QPoint(4, s.w->chkDelChargeShow->height() / 2));
+  QCOMPARE(s.w->cmbTanto->count(), 5);
+  QCOMPARE(s.w->cmbTanto->currentText(), "営業 花子");
+  s.search();
+  QCOMPARE(s.listed(), (QList<int>{3, 10}));
+  // A deleted member chosen goes with the deleted members.
+  PNX_ComboBoxSelect(s.w->cmbTanto, kRetired);
+  QTest::mouseClick(s.w->chkDelChargeShow, Qt::LeftButton, {}, QPoint(4, s.w->chkDelChargeShow->height() / 2));
+  QCOMPARE(s.w->cmbTanto->count(), 4);
+  QCOMPARE(s.w->cmbTanto->currentText(), QString());
 }
 
 // Reference mode 0 holds the list to the user's own customers, also with a preset name.

@@ -15,6 +15,8 @@ class tst_ComboFill : public QObject {
   void initTestCase() { QApplication::setStyle(QStyleFactory::create("Fusion")); }
   void departmentsOfAnOffice();
   void staffOfTheSelectedDepartment();
+  void refillKeepsTheChosenStaff_data();
+  void refillKeepsTheChosenStaff();
   void officesCategoriesPatternsAndSearches();
   void selectByKeyRaisesTheEventOnce_data();
   void selectByKeyRaisesTheEventOnce();
@@ -128,6 +130,44 @@ void tst_ComboFill::staffOfTheSelectedDepartment() {
   QCOMPARE(texts(tanto), QStringList{""});
 }
 
+void tst_ComboFill::refillKeepsTheChosenStaff_data() {
+  QTest::addColumn<bool>("deletedBefore");
+  QTest::addColumn<int>("chosen");  // 0: the blank entry, -1: none
+  QTest::addColumn<bool>("deletedAfter");
+  QTest::addColumn<QString>("kept");
+  QTest::newRow("deleted shown: a live member stays") << false << 11 << true << "鈴木 一郎";
+  QTest::newRow("deleted hidden: a live member stays") << true << 12 << false << "佐藤 花子";
+  QTest::newRow("deleted hidden: a deleted member goes") << true << 13 << false << "";
+  QTest::newRow("the blank entry") << false << 0 << true << "";
+  QTest::newRow("nothing chosen") << false << -1 << true << "";
+}
+
+// The staff list refilled for the same department (削除担当者表示 ticked or cleared) keeps
+// the chosen member while it holds him; it raises no selection event.
+void tst_ComboFill::refillKeepsTheChosenStaff() {
+  QFETCH(bool, deletedBefore);
+  QFETCH(int, chosen);
+  QFETCH(bool, deletedAfter);
+  QFETCH(QString, kept);
+  TestProgram p;
+  seedOrganisation(p.connect());
+  p.loginAs(1);
+  QComboBox bumon, tanto;
+  PNX_ComboSet_Bumon(*p.ctx, &bumon, false);
+  PNX_ComboBoxSelect(&bumon, 3);
+  PNX_ComboSet_Tanto(*p.ctx, &tanto, &bumon, deletedBefore);
+  if (chosen >= 0) PNX_ComboBoxSelect(&tanto, chosen);
+  QSignalSpy activated(&tanto, &QComboBox::activated);
+  QSignalSpy changed(&tanto, &QComboBox::currentIndexChanged);
+  PNX_ComboSet_Tanto(*p.ctx, &tanto, &bumon, deletedAfter);
+  QCOMPARE(tanto.count(), deletedAfter ? 4 : 3);
+  QCOMPARE(tanto.currentText(), kept);
+  QCOMPARE(tanto.currentIndex() > 0, !kept.isEmpty());
+  if (!kept.isEmpty()) QCOMPARE(tanto.currentData().toInt(), chosen);
+  QCOMPARE(activated.size(), 0);
+  QCOMPARE(changed.size(), 0);
+}
+
 void tst_ComboFill::officesCategoriesPatternsAndSearches() {
   TestProgram p;
   Db& db = p.connect();
@@ -225,7 +265,9 @@ void tst_ComboFill::selectingTheDepartmentFillsTheStaffThroughItsHandler() {
   // Selecting the same department again from code runs the handler again, exactly once.
   PNX_ComboBoxSelect(s.cmbBumon, 3);
   QCOMPARE(s.bumonHandled, 2);
-  QCOMPARE(s.cmbTanto->currentIndex(), -1);  // refilled, nothing selected
+  QCOMPARE(keys(*s.cmbTanto), (QList<int>{0, 11, 12}));  // refilled
+  QCOMPARE(s.cmbTanto->currentText(), QString("佐藤 花子"));  // the choice kept
+  QCOMPARE(staffActivated.size(), 1);
 }
 
 void tst_ComboFill::referenceModeZeroHoldsTheUser() {
