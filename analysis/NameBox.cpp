@@ -2,21 +2,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QValidator>
 
 #include "analysis/NamedList.h"
-
-namespace {
-
-class NameLength : public QValidator {
- public:
-  using QValidator::QValidator;
-  State validate(QString& input, int&) const override {
-    return input.size() > kNamedListMaxName ? Invalid : Acceptable;
-  }
-};
-
-}  // namespace
+#include "platform/text/LengthValidator.h"
 
 void PNX_SetUpNameBox(QComboBox* cmb) {
   cmb->setEditable(true);
@@ -25,5 +13,5 @@ void PNX_SetUpNameBox(QComboBox* cmb) {
   QLineEdit* edit = cmb->lineEdit();
   QObject::disconnect(edit, &QLineEdit::editingFinished, cmb, nullptr);
   QObject::disconnect(edit, &QLineEdit::returnPressed, cmb, nullptr);
-  cmb->setValidator(new NameLength(cmb));
+  cmb->setValidator(new LengthValidator(kNamedListMaxName, LengthValidator::Unit::Characters, cmb));
 }

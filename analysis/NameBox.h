@@ -10,7 +10,7 @@ class QComboBox;
 // hides or greys the editor, so the press of 追加 or 更新 that took the focus did nothing.
 // Only a choice from the list (or 検索) picks an entry.
 //
-// The box holds at most kNamedListMaxName characters: a change that would make it longer
-// (a key, an input method's text, a paste) is refused whole, and the text and the caret stay
-// as they were.
+// The box holds one line of at most kNamedListMaxName characters: of a key, an input method's
+// text or a paste only what fits goes in (in a full box the text and the caret stay as they
+// were), and a pasted line break becomes a blank.
 void PNX_SetUpNameBox(QComboBox* cmb);

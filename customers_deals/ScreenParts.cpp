@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/grid/SpreadGrid.h"
+#include "platform/text/LengthValidator.h"
 #include "shell/DateInput.h"
 #include "shell/SelectionBar.h"
 #include "shell/StandardIcon.h"
@@ -52,6 +53,7 @@ QLineEdit* textBox(QWidget* parent, const char* name, bool imeOn) {
   auto* t = new QLineEdit(parent);
   t->setObjectName(QLatin1String(name));
   t->setAttribute(Qt::WA_InputMethodEnabled, imeOn);
+  t->setValidator(new LengthValidator(0, LengthValidator::Unit::Characters, t));
   PNX_InstallSelectAllOnFocus(t);
   return t;
 }

@@ -25,8 +25,9 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 QLabel* caption(QWidget* parent, const QString& text, const char* name = nullptr);
 // A sunken white label that shows a value (a customer's name ...).
 QLabel* valueLabel(QWidget* parent, const char* name);
-// A text box; `imeOn` false keeps the Japanese input method off while it has the focus.
-// Every entry box selects its whole text when it gets the focus.
+// A one-line text box; `imeOn` false keeps the Japanese input method off while it has the
+// focus. Every entry box selects its whole text when it gets the focus; a pasted line break
+// becomes a blank (a box with a limit gets its own LengthValidator).
 QLineEdit* textBox(QWidget* parent, const char* name, bool imeOn);
 QComboBox* comboBox(QWidget* parent, const char* name, int minWidth = 0);
 // A date or month box with a check box in front (no value while it is cleared); it starts

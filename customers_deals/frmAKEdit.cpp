@@ -27,6 +27,7 @@
 #include "platform/run/Clock.h"
 #include "platform/run/DialogRunner.h"
 #include "platform/run/MessagePresenter.h"
+#include "platform/text/LengthValidator.h"
 #include "schedule/EntryStore.h"
 #include "schedule/ReadTransaction.h"
 #include "shell/Codes.h"
@@ -110,7 +111,7 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
 
   lblAKName = caption(this, QStringLiteral("案件名"), "lblAKName");
   txtAKName = textBox(this, "txtAKName", true);
-  txtAKName->setMaxLength(100);
+  txtAKName->setValidator(new LengthValidator(100, LengthValidator::Unit::Characters, txtAKName));
   lblBumon = caption(this, QStringLiteral("部門名"), "lblBumon");
   cmbBumon = comboBox(this, "cmbBumon", 200);
   txtBumon = PNX_NewCoverBox(this, "txtBumon");

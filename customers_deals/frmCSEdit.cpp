@@ -22,6 +22,7 @@
 #include "shell/StandardIcon.h"
 #include "customers_deals/ScreenParts.h"
 #include "platform/run/MessagePresenter.h"
+#include "platform/text/LengthValidator.h"
 #include "schedule/EntryStore.h"
 #include "schedule/ReadTransaction.h"
 
@@ -79,6 +80,9 @@ frmCSEdit::frmCSEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   Label2 = caption(this, QStringLiteral("－"), "Label2");
   txtCSCD2 = textBox(this, "txtCSCD2", false);
   txtCSCD2->setText(QStringLiteral("000"));
+  // The code is of up to five digits, its sub-number of up to three.
+  txtCSCD1->setValidator(new LengthValidator(5, LengthValidator::Unit::Characters, txtCSCD1));
+  txtCSCD2->setValidator(new LengthValidator(3, LengthValidator::Unit::Characters, txtCSCD2));
   for (QLineEdit* t : {txtCSCD1, txtCSCD2}) {
     t->setFixedWidth(t->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
     t->setAlignment(Qt::AlignRight);

@@ -37,6 +37,7 @@
 #include "platform/run/Clock.h"
 #include "platform/run/DialogRunner.h"
 #include "platform/run/MessagePresenter.h"
+#include "platform/text/LengthValidator.h"
 #include "schedule/ReadTransaction.h"
 #include "shell/ComboFill.h"
 #include "shell/DateBox.h"
@@ -67,7 +68,7 @@ QLabel* caption(QWidget* parent, const QString& text, const char* name = nullptr
 QLineEdit* textBox(QWidget* parent, const char* name, int maxLength, bool imeOn) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QString::fromLatin1(name));
-  if (maxLength > 0) e->setMaxLength(maxLength);
+  e->setValidator(new LengthValidator(maxLength, LengthValidator::Unit::Characters, e));
   e->setAttribute(Qt::WA_InputMethodEnabled, imeOn);
   PNX_InstallSelectAllOnFocus(e);
   return e;
@@ -90,7 +91,7 @@ QComboBox* historyCombo(QWidget* parent, const char* name, int maxLength) {
   c->setObjectName(QString::fromLatin1(name));
   c->setEditable(true);
   c->setInsertPolicy(QComboBox::NoInsert);
-  c->lineEdit()->setMaxLength(maxLength);
+  c->setValidator(new LengthValidator(maxLength, LengthValidator::Unit::Characters, c));
   c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QString(20, QChar(u'あ'))));
   return c;
 }

@@ -15,6 +15,7 @@
 #include "masters/MasterList.h"
 #include "masters/MasterWrite.h"
 #include "platform/run/MessagePresenter.h"
+#include "platform/text/LengthValidator.h"
 #include "schedule/EntryStore.h"
 #include "shell/ComboFill.h"
 #include "shell/DateInput.h"
@@ -61,7 +62,12 @@ QLabel* MasterEdit::addField(const char* labelName, const QString& label, QWidge
     m_fields->addWidget(field, row, 1);
   else
     m_fields->addWidget(field, row, 1, Qt::AlignLeft);
-  if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->installEventFilter(this);
+  if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+    edit->installEventFilter(this);
+    // One line within the box's own length, a pasted line break a blank.
+    if (!edit->validator())
+      edit->setValidator(new LengthValidator(edit->maxLength(), LengthValidator::Unit::Characters, edit));
+  }
   return l;
 }
 

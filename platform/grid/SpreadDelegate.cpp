@@ -103,7 +103,7 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         e->setValidator(new NumberValidator(f, e));
         e->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) | Qt::AlignVCenter);
       }
-      else if (e && f.maxLength > 0)
+      else if (e)
         e->setValidator(new LengthValidator(f.maxLength, LengthValidator::Unit::Characters, e));
       return e;
     }

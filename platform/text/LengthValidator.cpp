@@ -6,8 +6,17 @@ LengthValidator::LengthValidator(int limit, Unit unit, QObject* parent)
     : QValidator(parent), m_limit(limit), m_unit(unit) {}
 
 QValidator::State LengthValidator::validate(QString& input, int& pos) const {
-  Q_UNUSED(pos);
-  return length(input, m_unit) <= m_limit ? Acceptable : Invalid;
+  input = oneLine(input, &pos);
+  if (m_limit <= 0 || length(input, m_unit) <= m_limit) return Acceptable;
+  // The box puts the caret after what was just put in: of that, only the start that fits
+  // stays. A text too long without it (not the user's) is refused as before.
+  const QString after = input.mid(pos);
+  const int room = m_limit - length(after, m_unit);
+  if (room < 0) return Invalid;
+  const QString before = left(input.left(pos), room, m_unit);
+  input = before + after;
+  pos = int(before.size());
+  return Acceptable;
 }
 
 int LengthValidator::length(const QString& text, Unit unit) {
@@ -26,4 +35,21 @@ QString LengthValidator::left(const QString& text, int limit, Unit unit) {
   for (int n = 0; i < text.size() && n < limit; ++n)
     i += (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
   return text.left(i);
+}
+
+QString LengthValidator::oneLine(const QString& text, int* pos) {
+  if (!text.contains(u'\r') && !text.contains(u'\n')) return text;
+  QString out;
+  out.reserve(text.size());
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+      if (pos && *pos > i + 1) --*pos;
+      ++i;
+      out += u' ';
+    } else {
+      out += (c == u'\r' || c == u'\n') ? QChar(u' ') : c;
+    }
+  }
+  return out;
 }

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
@@ -26,6 +27,8 @@ class tst_NameBox : public QObject {
   void anotherEntrysNameIsRefused();
   void boxStopsAtTwentyCharacters_data();
   void boxStopsAtTwentyCharacters();
+  void pasteTakesOneLineThatFits_data();
+  void pasteTakesOneLineThatFits();
 };
 
 namespace {
@@ -148,6 +151,29 @@ void tst_NameBox::boxStopsAtTwentyCharacters() {
   e.type(QStringLiteral("い"));
   QCOMPARE(e.box->currentText(), QString(4, u'あ') + u'い' + QString(14, u'あ') + u'x');
   QCOMPARE(e.box->lineEdit()->cursorPosition(), 5);
+}
+
+void tst_NameBox::pasteTakesOneLineThatFits_data() {
+  QTest::addColumn<QString>("form");
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<QString>("shown");
+  for (const char* form : {"frmCircleEdit", "frmAZCSearchEdit"}) {
+    QTest::addRow("%s line break", form) << form << "訪問\r\n集計" << "訪問 集計";
+    QTest::addRow("%s thirty characters", form) << form << QString(30, u'名') << QString(20, u'名');
+  }
+}
+
+// A paste keeps one line of what fits.
+void tst_NameBox::pasteTakesOneLineThatFits() {
+  QFETCH(QString, form);
+  QFETCH(QString, pasted);
+  QFETCH(QString, shown);
+  Editor e(form);
+  e.focusTheBox();
+  e.box->lineEdit()->selectAll();
+  QGuiApplication::clipboard()->setText(pasted);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(e.box->currentText(), shown);
 }
 
 QTEST_MAIN(tst_NameBox)

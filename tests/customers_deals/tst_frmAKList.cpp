@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,6 +135,8 @@ class tst_frmAKList : public QObject {
   void refusalsThroughTheGrid();
   void emptiedMonthAndDayCellsStoreNull_data();
   void emptiedMonthAndDayCellsStoreNull();
+  void pastedNameAsTyped_data();
+  void pastedNameAsTyped();
 };
 
 void tst_frmAKList::opening() {
@@ -517,6 +520,32 @@ void tst_frmAKList::emptiedMonthAndDayCellsStoreNull() {
   QTRY_VERIFY(s.stored(column, 1).isNull());
   QCOMPARE(s.w->spdList->text(col, r), QString());
   QCOMPARE(lockRows(s.p.connect()), QStringList{});
+  s.leaveEditing();
+}
+
+void tst_frmAKList::pastedNameAsTyped_data() {
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<QString>("stored");
+  QTest::newRow("120 characters: the first 100") << QString(60, u'案') + QString(60, u'件') << QString(60, u'案') + QString(40, u'件');
+  QTest::newRow("a line break: a blank") << "新システム\r\n導入" << "新システム 導入";
+}
+
+// A paste into a name cell behaves as typing does: one line, cut to the cell's 100 characters.
+void tst_frmAKList::pastedNameAsTyped() {
+  QFETCH(QString, pasted);
+  QFETCH(QString, stored);
+  Screen s;
+  s.open();
+  const int r = s.rowOf(1);
+  auto* editor = qobject_cast<QLineEdit*>(s.openCell(ColName, r));
+  QVERIFY(editor);
+  editor->selectAll();
+  QGuiApplication::clipboard()->setText(pasted);
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(editor->text(), stored);
+  QTest::keyClick(editor, Qt::Key_Tab);
+  QTRY_COMPARE(s.stored("AKNAME", 1).toString(), stored);
+  QCOMPARE(s.w->spdList->text(ColName, r), stored);
   s.leaveEditing();
 }
 

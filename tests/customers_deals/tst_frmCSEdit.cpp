@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,6 +70,8 @@ class tst_frmCSEdit : public QObject {
   void checksInOrderWithTheirFocus_data();
   void checksInOrderWithTheirFocus();
   void addThenChange();
+  void boxesTakeOneLineWithinTheirLength_data();
+  void boxesTakeOneLineWithinTheirLength();
   void deletedCustomerRevivesAndDelete();
   void staffTheListsCannotShowIsKept();
   void postLookup();
@@ -226,6 +229,51 @@ void tst_frmCSEdit::addThenChange() {
   saved = env.edit(11, 0, 0, [&](frmCSEdit& d) { QTest::mouseClick(d.cmdCancel, Qt::LeftButton); }, &outcome);
   QVERIFY(!saved);
   QCOMPARE(outcome, EntryEditOutcome::None);
+}
+
+void tst_frmCSEdit::boxesTakeOneLineWithinTheirLength_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<bool>("paste");  // else typed
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<QString>("column");
+  QTest::addColumn<QString>("stored");
+  QTest::newRow("name with a line break") << "txtCSName" << true << "株式会社\r\nテスト" << "株式会社 テスト" << "CSNAME"
+                                          << "株式会社 テスト";
+  QTest::newRow("address with a line break") << "txtAddress1" << true << "東京都\n千代田区" << "東京都 千代田区"
+                                             << "ADDRESS1" << "東京都 千代田区";
+  QTest::newRow("six digits typed") << "txtCSCD1" << false << "123456" << "12345" << "CSTKCD" << "12345";
+  QTest::newRow("six digits pasted") << "txtCSCD1" << true << "654321" << "65432" << "CSTKCD" << "65432";
+  QTest::newRow("four digits of the sub-number") << "txtCSCD2" << true << "1234" << "123" << "CSTKCDSUB" << "123";
+}
+
+// Every box of the customer is one line: a pasted line break is a blank. The code boxes take
+// as many digits as the code has (five and three), so a longer code is never refused as no number.
+void tst_frmCSEdit::boxesTakeOneLineWithinTheirLength() {
+  QFETCH(QString, box);
+  QFETCH(bool, paste);
+  QFETCH(QString, text);
+  QFETCH(QString, shown);
+  QFETCH(QString, column);
+  QFETCH(QString, stored);
+  Env env;
+  env.edit(0, 1, kTaro, [&](frmCSEdit& d) {
+    if (box != QLatin1String("txtCSName")) type(d.txtCSName, "新規商事");
+    auto* b = d.findChild<QLineEdit*>(box);
+    QVERIFY(b);
+    if (paste) {
+      QGuiApplication::clipboard()->setText(text);
+      b->setFocus();
+      b->selectAll();
+      b->paste();
+    } else {
+      type(b, text);
+    }
+    QCOMPARE(b->text(), shown);
+    env.p.presenter.expect("顧客情報を追加しました。");
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+  });
+  QCOMPARE(env.column(11, column.toLatin1().constData()).toString(), stored);
 }
 
 void tst_frmCSEdit::deletedCustomerRevivesAndDelete() {
