@@ -52,7 +52,7 @@ void guardLastAdministrator(Db& db, int tnno, const QString& modeWord) {
 
 }  // namespace
 
-QString PNX_StaffUserIdValue(const QString& typed) { return PNX_RTrim(typed).toUpper(); }
+QString PNX_StaffUserIdValue(const QString& typed) { return PNX_Trim(typed).toUpper(); }
 
 QVariant PNX_StaffPasswordValue(const QString& typed) {
   const QString password = PNX_RTrim(typed).toUpper();

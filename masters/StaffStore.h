@@ -66,7 +66,7 @@ class StaffStore {
 };
 
 // The rules every writer of M_TN follows (the editor here, the staff import too):
-// a user ID is stored right-trimmed and upper-cased;
+// a user ID is stored without the blanks around it, upper-cased;
 QString PNX_StaffUserIdValue(const QString& typed);
 // a password is stored as the hash of its right-trimmed, upper-cased text, or Null when
 // nothing is left;

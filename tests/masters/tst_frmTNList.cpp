@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +36,7 @@ class tst_frmTNList : public QObject {
   void listFilters_data();
   void listFilters();
   void addedUserLogsIn();
+  void pastedNameTakesOneLine();
   void editingThePassword_data();
   void editingThePassword();
   void inputChecks_data();
@@ -192,6 +194,28 @@ void tst_frmTNList::addedUserLogsIn() {
   QVERIFY(!logsIn("taka", "pw2"));
 }
 
+// The editor's boxes are one line: a pasted line break is a blank; the user ID typed with
+// blanks around it logs in without them.
+void tst_frmTNList::pastedNameTakesOneLine() {
+  frmTNList list(*p->ctx);
+  p->presenter.expect("担当者情報を追加しました。");
+  p->dialogs.expectDialog([&](QDialog& d) {
+    auto& e = dynamic_cast<frmTNEdit&>(d);
+    QGuiApplication::clipboard()->setText("高橋\r\n健");
+    e.txtTNName->setFocus();
+    e.txtTNName->paste();
+    QCOMPARE(e.txtTNName->text(), QString("高橋 健"));
+    typeAndLeave(e.txtUserID, " taka ", e.txtTNName);
+    QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
+  });
+  QTest::mouseClick(list.cmbAdd, Qt::LeftButton);
+  QSqlQuery q = p->ctx->db().exec("SELECT TNNAME, USERID FROM M_TN WHERE TNNO = 9");
+  QVERIFY(q.next());
+  QCOMPARE(q.value(0).toString(), QString("高橋 健"));
+  QCOMPARE(q.value(1).toString(), QString("TAKA"));
+  QVERIFY(logsIn("taka", ""));
+}
+
 void tst_frmTNList::editingThePassword_data() {
   QTest::addColumn<QString>("typed");  // null: both boxes left as they are
   QTest::addColumn<QString>("loginWith");
@@ -263,6 +287,10 @@ void tst_frmTNList::inputChecks_data() {
   QTest::newRow("full-width password") << false << name << kEigyo << id << "ｐｗ１" << "ｐｗ１"
                                        << "パスワードには全角文字を使用できません。" << none;
   QTest::newRow("blanks only: no password") << false << name << kEigyo << id << "   " << "   " << added << "TAKA|null";
+  // Blanks around a user ID are no part of it, as at the login.
+  QTest::newRow("blanks around the user ID") << false << name << kEigyo << " taka " << pw << pw << added << "TAKA|hash";
+  QTest::newRow("used user ID after a blank") << false << name << kEigyo << " admin" << pw << pw
+                                              << "ユーザーID【ADMIN】は使用されています。" << none;
   QTest::newRow("used user ID in another case") << false << name << kEigyo << "admin" << pw << pw
                                                 << "ユーザーID【ADMIN】は使用されています。" << none;
   QTest::newRow("used user ID stored in lower case") << false << name << kEigyo << "ITO" << pw << pw
