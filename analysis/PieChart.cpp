@@ -52,13 +52,15 @@ void PNX_BuildPie(QChart& chart, const PieDrawing& drawing, const ColorTable& co
   for (const PieSlice& s : drawing.slices) {
     QPieSlice* slice = series->append(s.name, s.minutes);
     slice->setColor(PNX_PieColor(colors, s.position));
-    slice->setBorderColor(Qt::black);
-    slice->setBorderWidth(1);
   }
   chart.addSeries(series);
 
   const bool single = drawing.slices.size() == 1;
   for (QPieSlice* slice : series->slices()) {
+    // After addSeries, whose theme gives every slice a white border. Slices part with a black
+    // line; a slice alone is the whole disc, and a line would run from its centre to its edge.
+    slice->setBorderColor(single ? slice->color() : QColor(Qt::black));
+    slice->setBorderWidth(1);
     const QString percent = QString::number(qRound(slice->percentage() * 100)) + u'%';
     slice->setLabel(single ? percent : slice->label() + u' ' + percent);
     slice->setLabelFont(chartFont(kLabelSize));
