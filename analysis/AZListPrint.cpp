@@ -20,7 +20,8 @@ QString shortDate(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd
 }  // namespace
 
 void PNX_AZListPrint(RunContext& ctx, XlsReport& xls, const QString& bumonName, const QDate& from, const QDate& to,
-                     const SqlText& sql, const std::function<void(int lines)>& pageDone) {
+                     const SqlText& sql, const std::function<void(int lines)>& pageDone,
+                     const std::function<void()>& previewOpens) {
   try {
     xls.FileName = ctx.serverData.value(QStringLiteral("SHEET^XLTSHEET")) + QStringLiteral("/ReportLT.xlsx");
     const QString saveName = ctx.clock.today().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("_一覧");
@@ -93,6 +94,7 @@ void PNX_AZListPrint(RunContext& ctx, XlsReport& xls, const QString& bumonName, 
     xls.Option().SaveName = saveName;
     xls.Option().ViewCaption = QStringLiteral("一覧プレビュー");
     xls.Option().ViewPage = 1;
+    if (previewOpens) previewOpens();
     xls.Out().PreView(850, 650);
     PNX_WriteLog(ctx, QStringLiteral("一覧帳票を出力しました。"));
   } catch (const TemplateError& e) {

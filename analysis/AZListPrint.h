@@ -17,7 +17,9 @@ class XlsReport;
 // nothing and logs nothing. Traps its own errors (naming PNX_AZListPrint).
 //
 // bumonName is the department list's text (empty: no "部門名：" line); `pageDone`, when set, is
-// told the lines written so far at the end of each page, for a progress display.
+// told the lines written so far at the end of each page, for a progress display, and
+// `previewOpens` that the filling is over and the preview opens (the display ends there).
 inline constexpr int kAZListPrintLines = 35;
 void PNX_AZListPrint(RunContext& ctx, XlsReport& xls, const QString& bumonName, const QDate& from, const QDate& to,
-                     const SqlText& sql, const std::function<void(int lines)>& pageDone = {});
+                     const SqlText& sql, const std::function<void(int lines)>& pageDone = {},
+                     const std::function<void()>& previewOpens = {});

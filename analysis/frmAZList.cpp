@@ -254,6 +254,7 @@ void frmAZList::cmdPrint_Click() {
                   [this, expected](int lines) {
                     stsMain->showMessage(QStringLiteral("帳票を作成しています。（%1 / %2 行）").arg(lines).arg(expected));
                     if (stsMain->isVisible()) stsMain->repaint();
-                  });
+                  },
+                  [this] { stsMain->clearMessage(); });
   stsMain->clearMessage();
 }

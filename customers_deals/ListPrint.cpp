@@ -37,7 +37,7 @@ QString dayText(const QVariant& v) {
 }  // namespace
 
 bool PNX_ListPrint(RunContext& ctx, XlsReport& xls, const ListPrintTable& table, const ListQuery& query,
-                   const std::function<void(int)>& pagesDone) {
+                   const std::function<void(int)>& pagesDone, const std::function<void()>& previewOpens) {
   try {
     xls.FileName = ctx.serverData.value(QStringLiteral("SHEET^XLTSHEET")) + u'/' + table.templateFile;
     const QString bookName = ctx.clock.now().date().toString(QStringLiteral("yyyyMMdd")) + u'_' + table.title;
@@ -86,6 +86,7 @@ bool PNX_ListPrint(RunContext& ctx, XlsReport& xls, const ListPrintTable& table,
     xls.Option().SaveName = bookName;
     xls.Option().ViewCaption = table.title + QStringLiteral("プレビュー");
     xls.Option().ViewPage = 1;
+    if (previewOpens) previewOpens();
     xls.Out().PreView(850, 650);
     PNX_WriteLog(ctx, table.title + QStringLiteral("帳票を出力しました。"));
     return true;
@@ -96,7 +97,7 @@ bool PNX_ListPrint(RunContext& ctx, XlsReport& xls, const ListPrintTable& table,
 }
 
 bool PNX_CSPrint(RunContext& ctx, XlsReport& xls, bool staffSelected, const ListQuery& query,
-                 const std::function<void(int)>& pagesDone) {
+                 const std::function<void(int)>& pagesDone, const std::function<void()>& previewOpens) {
   ListPrintTable t;
   t.procedure = QStringLiteral("PNX_CSPrint");
   t.title = QStringLiteral("顧客一覧");
@@ -124,11 +125,11 @@ bool PNX_CSPrint(RunContext& ctx, XlsReport& xls, bool staffSelected, const List
       {QStringLiteral("**Rank"),
        [](const QSqlQuery& q) { return QVariant(PNX_CSRankText(textOf(q.value(cs_list::RANK)))); }},
   };
-  return PNX_ListPrint(ctx, xls, t, query, pagesDone);
+  return PNX_ListPrint(ctx, xls, t, query, pagesDone, previewOpens);
 }
 
 bool PNX_AKPrint(RunContext& ctx, XlsReport& xls, const QString& bumonName, const ListQuery& query,
-                 const std::function<void(int)>& pagesDone) {
+                 const std::function<void(int)>& pagesDone, const std::function<void()>& previewOpens) {
   using namespace ak_list;
   ListPrintTable t;
   t.procedure = QStringLiteral("PNX_AKPrint");
@@ -161,5 +162,5 @@ bool PNX_AKPrint(RunContext& ctx, XlsReport& xls, const QString& bumonName, cons
       {QStringLiteral("**Arari"), amount(ARARI)},
       {QStringLiteral("**LVYMD"), [](const QSqlQuery& q) { return QVariant(dayText(q.value(LVYMD))); }},
   };
-  return PNX_ListPrint(ctx, xls, t, query, pagesDone);
+  return PNX_ListPrint(ctx, xls, t, query, pagesDone, previewOpens);
 }

@@ -35,9 +35,11 @@ struct ListPrintTable {
 };
 
 // Prints the query's rows as the table says; false when the run failed (the unexpected-error
-// message is shown). `pagesDone`, when given, is told of each page filled.
+// message is shown). `pagesDone`, when given, is told of each page filled, and `previewOpens`
+// that the filling is over and the preview opens (a progress display ends there).
 bool PNX_ListPrint(RunContext& ctx, XlsReport& xls, const ListPrintTable& table, const ListQuery& query,
-                   const std::function<void(int pages)>& pagesDone = {});
+                   const std::function<void(int pages)>& pagesDone = {},
+                   const std::function<void()>& previewOpens = {});
 
 // Lines on a page of the customer list print.
 inline constexpr int kCSPrintLines = 45;
@@ -45,11 +47,13 @@ inline constexpr int kCSPrintLines = 45;
 // The customer list print: the header names the staff member of the page's first customer
 // when the list has a staff member selected (`staffSelected`).
 bool PNX_CSPrint(RunContext& ctx, XlsReport& xls, bool staffSelected, const ListQuery& query,
-                 const std::function<void(int pages)>& pagesDone = {});
+                 const std::function<void(int pages)>& pagesDone = {},
+                 const std::function<void()>& previewOpens = {});
 
 // Lines on a page of the deal list print.
 inline constexpr int kAKPrintLines = 40;
 
 // The deal list print: the header names the department ("部門名: 全て" without one).
 bool PNX_AKPrint(RunContext& ctx, XlsReport& xls, const QString& bumonName, const ListQuery& query,
-                 const std::function<void(int pages)>& pagesDone = {});
+                 const std::function<void(int pages)>& pagesDone = {},
+                 const std::function<void()>& previewOpens = {});

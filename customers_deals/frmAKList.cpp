@@ -423,6 +423,7 @@ void frmAKList::cmdPrint_Click() {
   HourGlass wait;
   const QString bumon = cmbBumon->currentIndex() > 0 ? cmbBumon->currentText() : QString();
   PNX_AKPrint(m_ctx, report(), bumon, mdlGetSQL_AK(m_ctx, filter()),
-              screen_parts::printProgress(StatusBar1, spdList->maxRows(), kAKPrintLines));
+              screen_parts::printProgress(StatusBar1, spdList->maxRows(), kAKPrintLines),
+              [this] { StatusBar1->clearMessage(); });
   StatusBar1->clearMessage();
 }

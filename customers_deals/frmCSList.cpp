@@ -269,6 +269,7 @@ void frmCSList::cmdPrint_Click() {
   if (!PNX_OutputCheck(m_ctx, *spdList, DispNo::Customer)) return;
   HourGlass wait;
   PNX_CSPrint(m_ctx, report(), cmbTanto->currentIndex() > 0, mdlGetSQL_CS(m_ctx, filter()),
-              screen_parts::printProgress(StatusBar1, spdList->maxRows(), kCSPrintLines));
+              screen_parts::printProgress(StatusBar1, spdList->maxRows(), kCSPrintLines),
+              [this] { StatusBar1->clearMessage(); });
   StatusBar1->clearMessage();
 }

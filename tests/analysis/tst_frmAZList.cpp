@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -301,12 +302,15 @@ void tst_frmAZList::printShowsThePreview() {
   s.open();
   QString title;
   int pages = 0;
+  QString status = QStringLiteral("(not looked at)");
   s.env.p.dialogs.expectDialog([&](QDialog& d) {
     title = d.windowTitle();
     if (auto* p = qobject_cast<ReportPreview*>(&d)) pages = p->pageCount();
+    status = s.w->stsMain->currentMessage();
   });
   QTest::mouseClick(s.w->cmdPrint, Qt::LeftButton);
   QCOMPARE(title, "一覧プレビュー");
+  QCOMPARE(status, QString());  // the progress of the filling is gone while the preview shows
   QCOMPARE(pages, 1);
   QCOMPARE(s.env.p.logLines().filter("一覧帳票を出力しました。").size(), 1);
 }

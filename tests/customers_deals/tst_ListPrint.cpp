@@ -105,6 +105,7 @@ class tst_ListPrint : public QObject {
   void dealPages();
   void noDealsShowNothing();
   void progressIsShownAndPaintedSparingly();
+  void progressEndsAsThePreviewOpens();
 };
 
 void tst_ListPrint::templateMarkers() {
@@ -331,6 +332,22 @@ void tst_ListPrint::progressIsShownAndPaintedSparingly() {
   const qint64 ms = t.elapsed();
   QCOMPARE(bar.currentMessage(), QStringLiteral("帳票を作成しています。（750 / 750 ページ）"));
   QVERIFY2(paints.n <= ms / 100 + 2, qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.n).arg(ms)));
+}
+
+// The caller hears that the filling is over before the preview shows, so that its status bar
+// says nothing of a print in progress while the user looks at the preview.
+void tst_ListPrint::progressEndsAsThePreviewOpens() {
+  Env env;
+  Db& db = env.p.connect();
+  db.execute("DELETE FROM M_CS");
+  for (int i = 1; i <= kCSPrintLines + 1; ++i) customer(db, i, QStringLiteral("顧客%1").arg(i), kTaro, 1);
+  XlsReport xls(*env.p.ctx);
+  QStringList heard;
+  env.p.dialogs.expectDialog([&](QDialog&) { heard << "preview"; });
+  QVERIFY(PNX_CSPrint(*env.p.ctx, xls, false, mdlGetSQL_CS(*env.p.ctx, CustomerListFilter{}),
+                      [&](int pages) { heard << QStringLiteral("page %1").arg(pages); },
+                      [&] { heard << "preview opens"; }));
+  QCOMPARE(heard, (QStringList{"page 1", "preview opens", "preview"}));
 }
 
 QTEST_MAIN(tst_ListPrint)
