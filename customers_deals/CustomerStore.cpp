@@ -6,6 +6,7 @@
 
 #include "core/Exclusive.h"
 #include "platform/db/Db.h"
+#include "platform/text/TypedNumber.h"
 #include "schedule/EntryStore.h"
 
 namespace {
@@ -51,7 +52,8 @@ QVariantList values(const CustomerRecord& r) {
 
 }  // namespace
 
-std::optional<int> PNX_ParseWholeNumber(const QString& text, int maxDigits) {
+std::optional<int> PNX_ParseWholeNumber(const QString& typed, int maxDigits) {
+  const QString text = PNX_HalfWidthNumber(typed);
   if (text.isEmpty() || text.size() > maxDigits) return std::nullopt;
   for (QChar c : text)
     if (c < u'0' || c > u'9') return std::nullopt;
@@ -60,7 +62,7 @@ std::optional<int> PNX_ParseWholeNumber(const QString& text, int maxDigits) {
 
 std::optional<int> PNX_RoundRate(const QString& text) {
   static const QRegularExpression number(QStringLiteral("^([0-9]*)(?:\\.([0-9]*))?$"));
-  const QString t = text.trimmed();
+  const QString t = PNX_HalfWidthNumber(text).trimmed();
   const QRegularExpressionMatch m = number.match(t);
   if (!m.hasMatch()) return std::nullopt;
   QString whole = m.captured(1);

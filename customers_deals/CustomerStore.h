@@ -49,12 +49,13 @@ struct CustomerCheck {
 // column. Pasted text meets the same rules as typed text.
 CustomerCheck PNX_CheckCustomerInput(const CustomerInput& in);
 
-// A whole number of at most maxDigits ASCII digits, nothing else (no blank, sign, point or
-// exponent); none otherwise.
+// A whole number of at most maxDigits digits (full-width digits read as half-width), nothing
+// else (no blank, sign, point or exponent); none otherwise.
 std::optional<int> PNX_ParseWholeNumber(const QString& text, int maxDigits);
 
 // The rate box's number rounded to a whole number, a half going to the even neighbour (2.5 -> 2,
-// 3.5 -> 4); blanks around it are ignored. None for a text that is no plain decimal number.
+// 3.5 -> 4); blanks around it are ignored and full-width digits and point read as half-width.
+// None for a text that is no plain decimal number.
 std::optional<int> PNX_RoundRate(const QString& text);
 
 // The record a checked input writes: texts of blanks only become Null, the codes their

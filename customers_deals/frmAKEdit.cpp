@@ -240,6 +240,9 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   frmAKEdit_Initialize();
   m_cache.clear();
   PNX_GridLoadLayout(m_ctx, *spdList, QStringLiteral("frmAKEdit"));
+  for (int col : {ColUriage, ColArari}) PNX_GridNumberColumn(*spdList, col, kEstimateRowAmountRule);
+  // A typed amount or date the row cannot hold is refused with a warning; the cell keeps its value.
+  PNX_GridWarnRefusals(m_ctx, *spdList);
   spdList->setMaxCols(ColKey);
   spdList->setColHidden(ColKey, true);
   PNX_GridSetColors(m_ctx, *spdList);

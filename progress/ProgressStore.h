@@ -6,7 +6,14 @@
 #include <functional>
 #include <optional>
 
+#include "platform/text/TypedNumber.h"
+
 class Db;
+
+// A typed target or actual (thousand yen, four places): at most ±9,999,999,999, so that the
+// month and fiscal-year sums of the progress screens and charts, over every staff member of
+// a department, stay far within the 64-bit decimals the database sums them in.
+inline constexpr NumberRule kProgressAmountRule = NumberRule::whole(-9999999999, 9999999999, 4);
 
 // The writes of the sales progress, without a window: a checkpoint's actuals with the
 // re-sum of their month, the yearly roll-up and the monthly targets. Each user action is one

@@ -192,8 +192,7 @@ frmAZProgress::frmAZProgress(RunContext& ctx, QWidget* parent) : QWidget(parent)
   connect(cmdTarget, &QPushButton::clicked, this, &frmAZProgress::cmdTarget_Click);
   connect(spdList, &SpreadGrid::editModeChanged, this, &frmAZProgress::spdList_EditMode);
   // Text that is no number is not written; the cell keeps the stored actual.
-  connect(spdList, &SpreadGrid::entryRefused, this,
-          [this](int, int, const QString& message) { PNX_MsgBox(m_ctx, message, 48, QStringLiteral("警告")); });
+  PNX_GridWarnRefusals(m_ctx, *spdList);
   connect(spdList, &SpreadGrid::dblClick, this, &frmAZProgress::spdList_DblClick);
   connect(cmdBack, &QPushButton::clicked, this, [this] { moveMonth(cmdBack, cmdNext, -1); });
   connect(cmdNext, &QPushButton::clicked, this, [this] { moveMonth(cmdNext, cmdBack, 1); });
@@ -413,6 +412,7 @@ void frmAZProgress::frmAZProgress_InitialGrid() { m_checkpoints = PNX_AZProgress
 void frmAZProgress::frmAZProgress_InitialSpd() {
   if (!m_layoutLoaded) {
     if (!PNX_GridLoadLayout(m_ctx, *spdList, QStringLiteral("frmAZProgress"))) return;
+    for (int col : {1, 9}) PNX_GridNumberColumn(*spdList, col, kProgressAmountRule);
     m_layoutLoaded = true;
   }
   PNX_GridSetColors(m_ctx, *spdList);

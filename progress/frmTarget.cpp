@@ -127,6 +127,8 @@ frmTarget::frmTarget(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   PNX_ComboSet_Bumon(m_ctx, cmbBumon, false);
   PNX_Combo_ChangeHeight(this);
   PNX_GridLoadLayout(m_ctx, *spdList, QStringLiteral("frmTarget"));
+  for (int col = 1; col <= 4; ++col) PNX_GridNumberColumn(*spdList, col, kProgressAmountRule);
+  PNX_GridWarnRefusals(m_ctx, *spdList);
 }
 
 frmTarget::~frmTarget() = default;

@@ -74,7 +74,9 @@ void tst_CustomerStore::inputCheck_data() {
   QTest::newRow("code 1e3") << "1e3" << "000" << "新規" << "" << "" << code << F::Code;
   QTest::newRow("code with a blank") << " 12" << "000" << "新規" << "" << "" << code << F::Code;
   QTest::newRow("code of six digits") << "123456" << "000" << "新規" << "" << "" << code << F::Code;
-  QTest::newRow("code full-width") << "１２" << "000" << "新規" << "" << "" << code << F::Code;
+  // Full-width digits, as the input method gives them, read as their half-width forms.
+  QTest::newRow("code full-width") << "１２" << "０１" << "新規" << "" << "１２．５" << "" << F::Code;
+  QTest::newRow("code full-width with a letter") << "１２ａ" << "000" << "新規" << "" << "" << code << F::Code;
   QTest::newRow("sub-number 1.5") << "00001" << "1.5" << "" << "" << "" << sub << F::CodeSub;
   QTest::newRow("sub-number of four digits") << "00001" << "1000" << "新規" << "" << "" << sub << F::CodeSub;
   QTest::newRow("name of blanks") << "00001" << "001" << "  　" << "" << "" << "顧客名を入力してください。" << F::Name;
@@ -122,6 +124,7 @@ void tst_CustomerStore::rateRounding_data() {
   QTest::newRow("whole") << "80" << 80;
   QTest::newRow("point only after") << "7." << 7;
   QTest::newRow("blanks around") << " 9 " << 9;
+  QTest::newRow("full-width") << "　３．５" << 4;
   QTest::newRow("point alone") << "." << -1;
   QTest::newRow("letters") << "abc" << -1;
   QTest::newRow("two points") << "1.2.3" << -1;

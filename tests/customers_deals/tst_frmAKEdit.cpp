@@ -1,8 +1,11 @@
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -122,6 +125,8 @@ class tst_frmAKEdit : public QObject {
   void listLoadsInOrderWithItsTick();
   void rateOfTypedAmounts_data();
   void rateOfTypedAmounts();
+  void typedEntriesAreReadOrRefused_data();
+  void typedEntriesAreReadOrRefused();
   void rowCommandsAndTheirRefusals();
   void estimateSheetRoundTrip();
   void blankNameIsRefusedAndTheLockReleased();
@@ -238,7 +243,6 @@ void tst_frmAKEdit::rateOfTypedAmounts_data() {
   QTest::newRow("a third") << "3000" << "1000" << "33.33";
   QTest::newRow("two thirds, half up") << "3000" << "2000" << "66.67";
   QTest::newRow("loss") << "1,000" << "-125" << "-12.50";
-  QTest::newRow("not numbers") << "abc" << "x" << "";
 }
 
 void tst_frmAKEdit::rateOfTypedAmounts() {
@@ -264,6 +268,76 @@ void tst_frmAKEdit::rateOfTypedAmounts() {
     QCOMPARE(d.spdList->text(5, 1), rate);
     d.reject();
   });
+}
+
+// 登録日, 売上額 and 粗利額 typed as a user types them (full-width forms from the input method):
+// a number reads in half-width form; what is still no number, has more than four places or
+// leaves what an estimate row holds, and a day that does not exist, are refused with a warning
+// naming the column, and the cell and the stored row keep their values.
+void tst_frmAKEdit::typedEntriesAreReadOrRefused_data() {
+  QTest::addColumn<int>("col");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("message");  // empty: taken
+  QTest::addColumn<QString>("shown");    // the cell afterwards; empty: as it was
+  QTest::addColumn<QString>("stored");   // AKESYMD, URIAGE, ARARI after 更新
+  const QString kept = "20261201,1000.0000,250.0000";
+  const QString noNumber = "売上額には数値を入力してください。";
+  const QString range = "売上額には-99,999,999,999～99,999,999,999の範囲の数値を入力してください。";
+  QTest::newRow("full-width") << 3 << "１０００" << "" << "1000" << "20261201,1000.0000,250.0000";
+  QTest::newRow("full-width commas") << 3 << "１，２００" << "" << "1,200" << "20261201,1200.0000,250.0000";
+  QTest::newRow("full-width minus") << 4 << "－５" << "" << "-5" << "20261201,1000.0000,-5.0000";
+  QTest::newRow("half-width commas") << 3 << "1,500" << "" << "1,500" << "20261201,1500.0000,250.0000";
+  QTest::newRow("half-width minus") << 4 << "-5" << "" << "-5" << "20261201,1000.0000,-5.0000";
+  QTest::newRow("four places") << 3 << "10.1234" << "" << "10.1234" << "20261201,10.1234,250.0000";
+  QTest::newRow("highest") << 3 << "99999999999" << "" << "99999999999" << "20261201,99999999999.0000,250.0000";
+  QTest::newRow("with a unit") << 3 << "200円" << noNumber << "" << kept;
+  QTest::newRow("exponent") << 3 << "1e3" << noNumber << "" << kept;
+  QTest::newRow("letters") << 4 << "abc" << "粗利額には数値を入力してください。" << "" << kept;
+  QTest::newRow("17 digits") << 3 << "12345678901234567" << range << "" << kept;
+  QTest::newRow("beyond an estimate row") << 3 << "100000000000" << range << "" << kept;
+  QTest::newRow("fifth place") << 4 << "1.23456" << "粗利額には小数点以下4桁までの数値を入力してください。" << "" << kept;
+  QTest::newRow("day that does not exist") << 2 << "2026/02/30" << "登録日には正しい日付を入力してください。" << "" << kept;
+  QTest::newRow("day") << 2 << "2027/01/05" << "" << "2027/01/05" << "20270105,1000.0000,250.0000";
+}
+
+void tst_frmAKEdit::typedEntriesAreReadOrRefused() {
+  QFETCH(int, col);
+  QFETCH(QString, typed);
+  QFETCH(QString, message);
+  QFETCH(QString, shown);
+  QFETCH(QString, stored);
+  Env env;
+  estimate(env.db(), 1, 1, 1, "1000", "250");
+  if (!message.isEmpty()) env.p.presenter.expect(message);
+  env.p.presenter.expect("案件情報を更新しました。");
+  env.edit(1, [&](frmAKEdit& d) {
+    SpreadGrid* g = d.spdList;
+    const QString before = g->text(col, 1);
+    g->setActiveCell(col, 1);
+    g->setFocus();
+    QTest::keyClick(g->viewport(), Qt::Key_F2);
+    QPointer<QLineEdit> editor;
+    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+      if (e->isVisible()) editor = e;
+    QVERIFY(editor);
+    editor->selectAll();
+    if (typed.toLatin1() == typed.toUtf8()) {
+      QTest::keyClicks(editor, typed);
+    } else {
+      QInputMethodEvent ime;
+      ime.setCommitString(typed);
+      QApplication::sendEvent(editor, &ime);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view ends the edit from the event loop: a refusal is warned of then.
+    QTRY_COMPARE(env.p.presenter.pending(), 1);
+    QTRY_COMPARE(g->text(col, 1), shown.isEmpty() ? before : shown);
+    QTRY_VERIFY(!editor || !editor->isVisible());
+    d.cmdUpdate->click();
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(rows(env.db(), "SELECT AKESYMD, CAST(URIAGE AS VARCHAR(30)), CAST(ARARI AS VARCHAR(30)) FROM T_AKES WHERE AKNO = 1"),
+           QStringList{stored});
 }
 
 void tst_frmAKEdit::rowCommandsAndTheirRefusals() {
