@@ -82,8 +82,8 @@ struct ProgressChart {
   QStringList labels;
   std::array<QList<qint64>, 4> series;
   qint64 largest = 0;
-  int axisMaximum = 0;
-  int axisMajorUnit = 0;
+  qint64 axisMaximum = 0;  // whole thousand yen
+  qint64 axisMajorUnit = 0;
 };
 inline const QStringList kProgressSeriesNames = {QStringLiteral("実績"), QStringLiteral("予想"), QStringLiteral("前期"),
                                                  QStringLiteral("計画")};
@@ -91,7 +91,7 @@ inline const QStringList kProgressSeriesNames = {QStringLiteral("実績"), QStri
 // The amount axis of a chart from its largest value: the default scale below the threshold
 // (monthly: 1000/250 sales, 200/50 gross profit; cumulative: 3000/500, 500/100), else n =
 // largest ÷ 1000 (a half to even) + 1, its digits raised to the next 5 or carried, × 1000.
-void PNX_ProgressAxis(qint64 largest, bool sales, bool cumulative, int& maximum, int& majorUnit);
+void PNX_ProgressAxis(qint64 largest, bool sales, bool cumulative, qint64& maximum, qint64& majorUnit);
 // The charts drawn empty: nine months around the first checkpoint's ("yyyy/m") and the
 // calendar year of the first checkpoint, every value 0, the default scale.
 ProgressChart PNX_ProgressEmptyMonthChart(const QDate& firstCheckpoint, bool sales);

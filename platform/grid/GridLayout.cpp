@@ -30,21 +30,28 @@ QColor colorFrom(const QJsonValue& v, const QString& what, const QString& source
   return c;
 }
 
-// A limit in ten-thousandths as the file writes it: a whole number as one, else a decimal.
+// A limit in ten-thousandths as the file writes it: a whole number as a JSON number, one with
+// places as its decimal text, which a JSON number (a double) would not keep exactly.
 QJsonValue limitToJson(qint64 limit) {
   if (limit % kNumberScale == 0) return QJsonValue(limit / kNumberScale);
-  return QJsonValue(PNX_NumberText(limit).toDouble());
+  return QJsonValue(PNX_NumberText(limit));
 }
 
-// A limit of the file in ten-thousandths. JSON numbers come as doubles; their text with four
-// places is the decimal the file wrote (limits have far fewer than fifteen digits).
+// A limit of the file in ten-thousandths: a decimal text, or a JSON number, whose text with
+// four places is the decimal a person wrote (99999999.9) as long as it has at most fifteen
+// digits.
 qint64 limitFromJson(const QJsonValue& v, qint64 missing) {
-  if (!v.isDouble()) return missing;
-  const qint64 whole = v.toInteger(std::numeric_limits<qint64>::min());
-  if (whole != std::numeric_limits<qint64>::min() && qAbs(whole) <= std::numeric_limits<qint64>::max() / kNumberScale)
-    return whole * kNumberScale;
-  const TypedNumber n = PNX_ReadNumber(QString::number(v.toDouble(), 'f', kNumberMaxPlaces),
-                                       {kNumberMaxPlaces, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()});
+  constexpr NumberRule kAny{kNumberMaxPlaces, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+  QString text;
+  if (v.isString()) {
+    text = v.toString();
+  } else if (v.isDouble()) {
+    const qint64 whole = v.toInteger(std::numeric_limits<qint64>::min());
+    if (whole != std::numeric_limits<qint64>::min() && qAbs(whole) <= std::numeric_limits<qint64>::max() / kNumberScale)
+      return whole * kNumberScale;
+    text = QString::number(v.toDouble(), 'f', kNumberMaxPlaces);
+  }
+  const TypedNumber n = PNX_ReadNumber(text, kAny);
   return n.ok() && !n.empty ? n.value : missing;
 }
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -143,10 +144,23 @@ void tst_DateInput::numInputFilterDropsRefusedKeys() {
   QTest::keyClick(&txtKAKE, Qt::Key_Left);  // keys without text pass
   QTest::keyClicks(&txtKAKE, "7");
   QCOMPARE(txtKAKE.text(), QString("12.75"));
+  // Full-width digits from an input method read as their half-width forms; a full-width sign
+  // is still a sign, and the commit that holds it is dropped whole.
   QInputMethodEvent ime;
-  ime.setCommitString(QString::fromUtf8("\xEF\xBC\x91"));  // full-width 1 from an input method
+  ime.setCommitString(QString::fromUtf8("\xEF\xBC\x91"));  // full-width 1
   QApplication::sendEvent(&txtKAKE, &ime);
-  QCOMPARE(txtKAKE.text(), QString("12.75"));
+  QCOMPARE(txtKAKE.text(), QString("12.715"));
+  QInputMethodEvent signed_;
+  signed_.setCommitString(QStringLiteral("－２"));
+  QApplication::sendEvent(&txtKAKE, &signed_);
+  QCOMPARE(txtKAKE.text(), QString("12.715"));
+  // Full-width keys: a digit goes in half-width, a second point is still refused.
+  QTest::keyClick(&txtKAKE, Qt::Key_End);
+  for (const QString& key : {QStringLiteral("０"), QStringLiteral("．")}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
+    QApplication::sendEvent(&txtKAKE, &press);
+  }
+  QCOMPARE(txtKAKE.text(), QString("12.7150"));
 }
 
 void tst_DateInput::selectAllOnFocus() {

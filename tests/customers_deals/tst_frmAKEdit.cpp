@@ -1,17 +1,15 @@
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QInputMethodEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 #include <QTimer>
 
+#include "GridTyping.h"
 #include "ScreenFixture.h"
 #include "core/Colors.h"
 #include "core/Exclusive.h"
@@ -313,26 +311,9 @@ void tst_frmAKEdit::typedEntriesAreReadOrRefused() {
   env.edit(1, [&](frmAKEdit& d) {
     SpreadGrid* g = d.spdList;
     const QString before = g->text(col, 1);
-    g->setActiveCell(col, 1);
-    g->setFocus();
-    QTest::keyClick(g->viewport(), Qt::Key_F2);
-    QPointer<QLineEdit> editor;
-    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
-      if (e->isVisible()) editor = e;
-    QVERIFY(editor);
-    editor->selectAll();
-    if (typed.toLatin1() == typed.toUtf8()) {
-      QTest::keyClicks(editor, typed);
-    } else {
-      QInputMethodEvent ime;
-      ime.setCommitString(typed);
-      QApplication::sendEvent(editor, &ime);
-    }
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The view ends the edit from the event loop: a refusal is warned of then.
-    QTRY_COMPARE(env.p.presenter.pending(), 1);
-    QTRY_COMPARE(g->text(col, 1), shown.isEmpty() ? before : shown);
-    QTRY_VERIFY(!editor || !editor->isVisible());
+    typeIntoCell(g, col, 1, typed);
+    QCOMPARE(env.p.presenter.pending(), 1);
+    QCOMPARE(g->text(col, 1), shown.isEmpty() ? before : shown);
     d.cmdUpdate->click();
   });
   QCOMPARE(env.p.presenter.pending(), 0);

@@ -319,6 +319,8 @@ void tst_frmAZProgress::actualTypedIntoTheGrid_data() {
   QTest::addColumn<QString>("dated");   // T_PROGRESS_J of the row's day afterwards
   QTest::addColumn<QString>("cells");   // columns 1, 2, 6, 9, 14 of the row after the refresh
   QTest::newRow("sales of the first Friday") << 1 << 2 << "" << "600" << "600.0000|49.0000" << "600|700|70.0|49|8.2";
+  QTest::newRow("full-width, as the input method gives it") << 1 << 2 << "" << "６００" << "600.0000|49.0000"
+                                                             << "600|700|70.0|49|8.2";
   QTest::newRow("gross profit only, sales written again") << 9 << 2 << "" << "80" << "400.0000|80.0000" << "400|500|50.0|80|20.0";
   QTest::newRow("cleared sales cell") << 1 << 2 << "" << "" << "0.0000|49.0000" << "0|100|10.0|49|0.0";
   QTest::newRow("a row header that is no date") << 1 << 3 << "x/y" << "5" << "" << "";
@@ -365,9 +367,10 @@ void tst_frmAZProgress::actualTypedIntoTheGrid() {
   QVERIFY(w->resultVisible());
 }
 
-// Keys that make no number, typed into an actual as a user does (the key opens the cell, Tab
-// leaves it): the cell takes no letter at all, and a sign or point alone is refused with a
-// message; nothing is written and the month's sums stay as they were.
+// Keys that make no number, or one beyond what the month and year sums can hold, typed into an
+// actual as a user does (the key opens the cell, Tab leaves it): refused with a message naming
+// the column, no key dropped on the way (which would write another number than the one typed);
+// nothing is written and the month's sums stay as they were.
 void tst_frmAZProgress::strayKeysWriteNothing_data() {
   QTest::addColumn<int>("col");
   QTest::addColumn<int>("row");
@@ -375,10 +378,13 @@ void tst_frmAZProgress::strayKeysWriteNothing_data() {
   QTest::addColumn<QString>("message");  // empty for none
   QTest::addColumn<QString>("shown");
   const QString notANumber = QStringLiteral("実績には数値を入力してください。");
-  QTest::newRow("letter on a stored actual") << 1 << 2 << "a" << "" << "400";
+  QTest::newRow("letter on a stored actual") << 1 << 2 << "a" << notANumber << "400";
   QTest::newRow("point alone in an empty day") << 1 << 3 << "." << notANumber << "0";
   QTest::newRow("sign alone in gross profit") << 9 << 2 << "-" << notANumber << "49";
-  QTest::newRow("letters after a number") << 1 << 2 << "12ab" << "" << "12";
+  QTest::newRow("letters after a number") << 1 << 2 << "12ab" << notANumber << "400";
+  QTest::newRow("exponent") << 1 << 2 << "1e3" << notANumber << "400";
+  QTest::newRow("beyond what the sums hold") << 9 << 2 << "10000000000"
+                                             << "実績には-9,999,999,999～9,999,999,999の範囲の数値を入力してください。" << "49";
 }
 
 void tst_frmAZProgress::strayKeysWriteNothing() {
@@ -412,13 +418,6 @@ void tst_frmAZProgress::strayKeysWriteNothing() {
   QWidget* editor = g->indexWidget(g->currentIndex());
   QVERIFY(editor);
   QTest::keyClicks(editor, typed.mid(1));
-  if (typed == QLatin1String("12ab")) {
-    // A number typed before the letters is still written: only the letters were not taken.
-    QTest::keyClick(editor, Qt::Key_Tab);
-    QTRY_VERIFY(dated() != before);
-    QTRY_COMPARE(g->text(col, row), shown);
-    return;
-  }
   QTest::keyClick(editor, Qt::Key_Tab);
   QCOMPARE(p->presenter.pending(), 0);
   QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "GridTyping.h"
 #include "ProgressFixture.h"
 #include "TestProgram.h"
 #include "core/Colors.h"
@@ -32,6 +33,8 @@ class tst_frmTarget : public QObject {
   void allYears();
   void cellsAreReadBeforeAnythingIsWritten_data();
   void cellsAreReadBeforeAnythingIsWritten();
+  void typedTargetsAreReadOrRefused_data();
+  void typedTargetsAreReadOrRefused();
   void staffChangeAfterSearchRefusesTheSave();
   void screenRefreshesOnceAfterASave_data();
   void screenRefreshesOnceAfterASave();
@@ -217,6 +220,44 @@ void tst_frmTarget::cellsAreReadBeforeAnythingIsWritten() {
   QCOMPARE(q.next() ? (q.value(0).isNull() ? QStringLiteral("-") : q.value(0).toString()) : QStringLiteral("none"), stored);
   const QVariant april = db.scalar("SELECT CAST(M_URIAGE AS VARCHAR(40)) FROM T_PROGRESS WHERE TNNO = ? AND YM = '202404'", {kTaro});
   QCOMPARE(april.isNull() ? QStringLiteral("-") : april.toString(), refused ? QStringLiteral("1000.0000") : QStringLiteral("-"));
+}
+
+// Targets typed as the user types them: full-width forms read as half-width; a figure the
+// month and year sums cannot hold, or one with more places than the column keeps, is refused
+// with a warning naming the column, and the cell keeps its value.
+void tst_frmTarget::typedTargetsAreReadOrRefused_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("message");  // empty: taken
+  QTest::addColumn<QString>("shown");    // the cell afterwards
+  QTest::addColumn<QString>("stored");   // M_URIAGE of 2024/06 after 更新 ("-" for Null)
+  const QString range = QStringLiteral("目標には-9,999,999,999～9,999,999,999の範囲の数値を入力してください。");
+  QTest::newRow("full-width") << "１，２５０．５" << "" << "1,250.5" << "1250.5000";
+  QTest::newRow("the highest") << "9999999999" << "" << "9999999999" << "9999999999.0000";
+  QTest::newRow("17 digits") << "12345678901234567" << range << "" << "-";
+  QTest::newRow("beyond what the sums hold") << "-10000000000" << range << "" << "-";
+  QTest::newRow("fifth place") << "1.23456" << "目標には小数点以下4桁までの数値を入力してください。" << "" << "-";
+  QTest::newRow("with a unit") << "200千円" << "目標には数値を入力してください。" << "" << "-";
+}
+
+void tst_frmTarget::typedTargetsAreReadOrRefused() {
+  QFETCH(QString, typed);
+  QFETCH(QString, message);
+  QFETCH(QString, shown);
+  QFETCH(QString, stored);
+  openScreen(kDept1, kTaro);
+  withEditor([&](frmTarget& d) {
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    if (!message.isEmpty()) p->presenter.expect(message);
+    typeIntoCell(d.spdList, 1, 3, typed);  // June 2024
+    QCOMPARE(p->presenter.pending(), 0);
+    QCOMPARE(d.spdList->text(1, 3), shown);
+    p->presenter.expect(QStringLiteral("2024年度の目標設定を更新しました。"));
+    d.cmdUpdate->click();
+    QCOMPARE(p->presenter.pending(), 0);
+  });
+  const QVariant june = p->ctx->db().scalar("SELECT CAST(M_URIAGE AS VARCHAR(40)) FROM T_PROGRESS WHERE TNNO = ? AND YM = '202406'", {kTaro});
+  QCOMPARE(june.isNull() ? QStringLiteral("-") : june.toString(), stored);
 }
 
 void tst_frmTarget::staffChangeAfterSearchRefusesTheSave() {

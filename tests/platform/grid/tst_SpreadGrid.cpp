@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -398,7 +399,7 @@ void tst_SpreadGrid::editingRaisesEditModeAndChange() {
   g.setMaxRows(3);
   CellFormat number;
   number.type = CellType::Number;
-  number.maximum = 999;
+  number.maximum = 999 * kNumberScale;
   g.setCellType(2, -1, number);
   showGrid(g);
   QSignalSpy mode(&g, &SpreadGrid::editModeChanged);
@@ -641,9 +642,10 @@ void tst_SpreadGrid::messageAsTheEditEndsLeavesTheGridWorking() {
   QTRY_COMPARE(g.text(3, 2), QStringLiteral("next"));
 }
 
-// What a cell takes from its editor, typed key by key: a numeric text cell only numbers, a
-// date cell only real dates, and both can be emptied. What the cell does not take leaves the
-// stored value and is reported with a message naming the column.
+// What a cell takes from its editor, typed key by key: a numeric text cell only numbers (full-
+// width forms read as half-width), a date cell only real dates, and both can be emptied. What
+// the cell does not take leaves the stored value and is reported with a message naming the
+// column; no key of a number is dropped on the way, which would change the number typed.
 void tst_SpreadGrid::typedEntriesTheCellTakes_data() {
   QTest::addColumn<CellFormat>("format");
   QTest::addColumn<QString>("stored");
@@ -658,21 +660,30 @@ void tst_SpreadGrid::typedEntriesTheCellTakes_data() {
   CellFormat count = actual;
   count.decimals = 0;
   count.minimum = 0;
-  count.maximum = 100;
+  count.maximum = 100 * kNumberScale;
   CellFormat day;
   day.type = CellType::Date;
   CellFormat month = day;
   month.dateFormat = QStringLiteral("yyyy/MM");
   const QList<Qt::Key> none;
   const QList<Qt::Key> selectAllAndDelete{Qt::Key_End, Qt::Key_A, Qt::Key_Delete};  // Key_A with Ctrl, below
-  QTest::newRow("letter into an actual") << actual << "33" << none << "a" << "33" << false << "";
-  QTest::newRow("point alone") << actual << "0" << none << "." << "0" << false << "実績には数値を入力してください。";
-  QTest::newRow("sign alone") << actual << "33" << none << "-" << "33" << false << "実績には数値を入力してください。";
+  const QString notANumber = "実績には数値を入力してください。";
+  const QString countRange = "実績には0～100の範囲の数値を入力してください。";
+  QTest::newRow("letter into an actual") << actual << "33" << none << "a" << "33" << false << notANumber;
+  QTest::newRow("point alone") << actual << "0" << none << "." << "0" << false << notANumber;
+  QTest::newRow("sign alone") << actual << "33" << none << "-" << "33" << false << notANumber;
   QTest::newRow("amount with separators") << actual << "33" << none << "-1,234.5" << "-1,234.5" << true << "";
+  QTest::newRow("full-width amount") << actual << "33" << none << "－１，２３４．５" << "-1,234.5" << true << "";
+  QTest::newRow("exponent") << actual << "33" << none << "1e3" << "33" << false << notANumber;
+  QTest::newRow("unit after the number") << actual << "33" << none << "200円" << "33" << false << notANumber;
+  QTest::newRow("17 digits") << actual << "33" << none << "12345678901234567" << "33" << false
+                             << "実績には-99,999,999,999,999～99,999,999,999,999の範囲の数値を入力してください。";
   QTest::newRow("point after a number") << actual << "" << none << "5." << "5." << true << "";
-  QTest::newRow("fifth decimal not taken") << actual << "" << none << "1.23456" << "1.2345" << true << "";
-  QTest::newRow("no sign below a minimum of 0") << count << "7" << none << "-5" << "5" << true << "";
-  QTest::newRow("no digit beyond the maximum") << count << "7" << none << "999" << "99" << true << "";
+  QTest::newRow("fifth decimal refused") << actual << "" << none << "1.23456" << "" << false
+                                         << "実績には小数点以下4桁までの数値を入力してください。";
+  QTest::newRow("sign below a minimum of 0") << count << "7" << none << "-5" << "7" << false << countRange;
+  QTest::newRow("beyond the maximum") << count << "7" << none << "999" << "7" << false << countRange;
+  QTest::newRow("the maximum") << count << "7" << none << "100" << "100" << true << "";
   QTest::newRow("actual emptied") << actual << "33" << QList<Qt::Key>{Qt::Key_Delete} << "" << "" << true << "";
   QTest::newRow("day that does not exist") << day << "20261201" << none << "2026/02/30" << "20261201" << false
                                           << "最終訪問日には正しい日付を入力してください。";
@@ -713,7 +724,13 @@ void tst_SpreadGrid::typedEntriesTheCellTakes() {
   QVERIFY(editor);
   for (Qt::Key k : clearing) QTest::keyClick(editor, k, k == Qt::Key_A ? Qt::ControlModifier : Qt::NoModifier);
   if (!clearing.isEmpty()) QCOMPARE(editor->text(), QString());
-  QTest::keyClicks(editor, typed);
+  if (typed.toLatin1() == typed.toUtf8()) {
+    QTest::keyClicks(editor, typed);
+  } else {  // as the input method gives it
+    QInputMethodEvent ime;
+    ime.setCommitString(typed);
+    QApplication::sendEvent(editor, &ime);
+  }
   QTest::keyClick(editor, Qt::Key_Tab);
   QCOMPARE(g.plainText(2, 1), value);
   // Tab opens the next cell's editor: the end of this edit is the one before.
