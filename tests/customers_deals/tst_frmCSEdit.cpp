@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "GridTyping.h"
 #include "ScreenFixture.h"
 #include "core/Colors.h"
 #include "platform/run/MessagePresenter.h"
@@ -69,6 +70,7 @@ class tst_frmCSEdit : public QObject {
   void checksInOrderWithTheirFocus_data();
   void checksInOrderWithTheirFocus();
   void addThenChange();
+  void fullWidthNumbersReadAsHalfWidth();
   void deletedCustomerRevivesAndDelete();
   void staffTheListsCannotShowIsKept();
   void postLookup();
@@ -226,6 +228,31 @@ void tst_frmCSEdit::addThenChange() {
   saved = env.edit(11, 0, 0, [&](frmCSEdit& d) { QTest::mouseClick(d.cmdCancel, Qt::LeftButton); }, &outcome);
   QVERIFY(!saved);
   QCOMPARE(outcome, EntryEditOutcome::None);
+}
+
+// The code, sub-number and rate as the input method gives them, in full-width digits and
+// point: read as their half-width forms, shown so and stored.
+void tst_frmCSEdit::fullWidthNumbersReadAsHalfWidth() {
+  Env env;
+  env.edit(0, 1, kTaro, [&](frmCSEdit& d) {
+    for (const auto& [box, text] : {std::pair{d.txtCSCD1, QStringLiteral("１２")}, std::pair{d.txtCSCD2, QStringLiteral("３")},
+                                    std::pair{d.txtKAKE, QStringLiteral("３．５")}}) {
+      box->setFocus();
+      box->selectAll();
+      typeAsUser(box, text);
+      leave(box);
+    }
+    QCOMPARE(d.txtCSCD1->text(), QString("00012"));
+    QCOMPARE(d.txtCSCD2->text(), QString("003"));
+    QCOMPARE(d.txtKAKE->text(), QString("3.5"));
+    type(d.txtCSName, "全角商事");
+    env.p.presenter.expect("顧客情報を追加しました。");
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(env.p.presenter.pending(), 0);
+  });
+  QCOMPARE(env.column(11, "CSTKCD").toInt(), 12);
+  QCOMPARE(env.column(11, "CSTKCDSUB").toInt(), 3);
+  QCOMPARE(env.column(11, "KAKEPC").toInt(), 4);
 }
 
 void tst_frmCSEdit::deletedCustomerRevivesAndDelete() {

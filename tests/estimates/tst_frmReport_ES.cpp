@@ -1,9 +1,7 @@
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -368,13 +366,7 @@ void tst_frmReport_ES::leaseRatesAreReadOrRefused() {
   const auto typeRate = [&](QLineEdit* box, const QString& text) {
     box->setFocus();
     box->selectAll();
-    if (text.toLatin1() == text.toUtf8()) {
-      QTest::keyClicks(box, text);
-    } else {
-      QInputMethodEvent ime;
-      ime.setCommitString(text);
-      QApplication::sendEvent(box, &ime);
-    }
+    typeAsUser(box, text);
     QTest::keyClick(box, Qt::Key_Return);
   };
   typeRate(s->txtLeaseRate, "１．５");

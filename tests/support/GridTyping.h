@@ -8,10 +8,21 @@
 
 #include "platform/grid/SpreadGrid.h"
 
+// Types a text into the focused editor as a user does: key by key, or, when it holds
+// full-width characters, as one commit of the input method, which is how those arrive.
+inline void typeAsUser(QWidget* editor, const QString& text) {
+  if (text.toLatin1() == text.toUtf8()) {
+    QTest::keyClicks(editor, text);
+    return;
+  }
+  QInputMethodEvent ime;
+  ime.setCommitString(text);
+  QApplication::sendEvent(editor, &ime);
+}
+
 // Types into a cell of a grid as a user does: F2 opens its editor, the text goes in over what
-// it held (key by key, or as one commit of the input method when it holds full-width
-// characters), Return ends the edit. Returns once the view has ended it, from its event loop:
-// a refusal has been warned of by then.
+// it held, Return ends the edit. Returns once the view has ended it, from its event loop: a
+// refusal has been warned of by then.
 inline void typeIntoCell(SpreadGrid* g, int col, int row, const QString& text) {
   g->setActiveCell(col, row);
   g->setFocus();
@@ -21,13 +32,7 @@ inline void typeIntoCell(SpreadGrid* g, int col, int row, const QString& text) {
     if (e->isVisible()) editor = e;
   QVERIFY(editor);
   editor->selectAll();
-  if (text.toLatin1() == text.toUtf8()) {
-    QTest::keyClicks(editor, text);
-  } else {
-    QInputMethodEvent ime;
-    ime.setCommitString(text);
-    QApplication::sendEvent(editor, &ime);
-  }
+  typeAsUser(editor, text);
   QTest::keyClick(editor, Qt::Key_Return);
   QTRY_VERIFY(!editor || !editor->isVisible());
 }

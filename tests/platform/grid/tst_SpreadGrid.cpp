@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -11,6 +10,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "GridTyping.h"
 #include "TestProgram.h"
 #include "platform/grid/CellDateEdit.h"
 #include "platform/grid/SpreadGrid.h"
@@ -724,13 +724,7 @@ void tst_SpreadGrid::typedEntriesTheCellTakes() {
   QVERIFY(editor);
   for (Qt::Key k : clearing) QTest::keyClick(editor, k, k == Qt::Key_A ? Qt::ControlModifier : Qt::NoModifier);
   if (!clearing.isEmpty()) QCOMPARE(editor->text(), QString());
-  if (typed.toLatin1() == typed.toUtf8()) {
-    QTest::keyClicks(editor, typed);
-  } else {  // as the input method gives it
-    QInputMethodEvent ime;
-    ime.setCommitString(typed);
-    QApplication::sendEvent(editor, &ime);
-  }
+  typeAsUser(editor, typed);
   QTest::keyClick(editor, Qt::Key_Tab);
   QCOMPARE(g.plainText(2, 1), value);
   // Tab opens the next cell's editor: the end of this edit is the one before.
