@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QStyle>
@@ -9,18 +11,27 @@
 
 namespace {
 
-// The drop-down arrow of the style, as a combo box or a date picker shows it.
+// The drop-down arrow of the style, as a combo box or a date picker shows it. One icon per
+// picture for the whole run: Qt keeps the pictures of every icon it painted in its pixmap
+// cache, so an icon drawn anew for each cell edit left a little more behind every time.
 QIcon dropArrow(QWidget* w) {
   const qreal ratio = w->devicePixelRatioF();
   QPixmap pixmap(QSize(12, 12) * ratio);
   pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  QStyleOption option;
-  option.initFrom(w);
-  option.rect = QRect(0, 0, 12, 12);
-  w->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, w);
-  return QIcon(pixmap);
+  {
+    QPainter painter(&pixmap);
+    QStyleOption option;
+    option.initFrom(w);
+    option.rect = QRect(0, 0, 12, 12);
+    w->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, w);
+  }
+  // Kept to the end of the run: icons freed after the application object has gone may crash.
+  static auto* const icons = new QHash<QByteArray, QIcon>;
+  const QImage image = pixmap.toImage();
+  const QByteArray picture(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+  if (const auto it = icons->constFind(picture); it != icons->constEnd()) return *it;
+  return *icons->insert(picture, QIcon(pixmap));
 }
 
 }  // namespace

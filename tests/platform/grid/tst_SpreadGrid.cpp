@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "HeapInUse.h"
 #include "TestProgram.h"
 #include "platform/grid/CellDateEdit.h"
 #include "platform/grid/SpreadGrid.h"
@@ -46,6 +47,7 @@ class tst_SpreadGrid : public QObject {
   void typedEntriesTheCellTakes_data();
   void typedEntriesTheCellTakes();
   void dayCellCalendar();
+  void dayCellEditsLeaveNothing();
 
  private:
   static void showGrid(SpreadGrid& g) {
@@ -762,6 +764,36 @@ void tst_SpreadGrid::dayCellCalendar() {
   auto* monthEditor = qobject_cast<CellDateEdit*>(openEditor(g, 3, 1));
   QVERIFY(monthEditor);
   QVERIFY(!monthEditor->findChild<QAction*>(QStringLiteral("calendarButton")));
+}
+
+// Day cells edited all day long: every edit paints its calendar button, and what Qt keeps of
+// that picture must not pile up edit after edit.
+void tst_SpreadGrid::dayCellEditsLeaveNothing() {
+  SpreadGrid g;
+  g.setMaxCols(2);
+  g.setMaxRows(1);
+  CellFormat day;
+  day.type = CellType::Date;
+  g.setCellType(2, -1, day);
+  g.setText(2, 1, QStringLiteral("20261201"));
+  showGrid(g);
+  const auto edit = [&g] {
+    QLineEdit* editor = openEditor(g, 2, 1);
+    if (!editor) return false;
+    g.repaint();
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+  };
+  // The first edits fill what the grid keeps once (fonts, the style's pictures).
+  for (int i = 0; i < 5; ++i) QVERIFY(edit());
+  const qint64 before = heapInUse();
+  constexpr int kEdits = 20;
+  for (int i = 0; i < kEdits; ++i) QVERIFY(edit());
+  const qint64 grown = heapInUse() - before;
+  // A picture left in Qt's pixmap cache is about 1 KB an edit.
+  QVERIFY2(grown < kEdits * 128, qPrintable(QStringLiteral("the heap grew by %1 bytes in %2 edits").arg(grown).arg(kEdits)));
 }
 
 QTEST_MAIN(tst_SpreadGrid)
