@@ -9,12 +9,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 
 #include "core/DateInput.h"
+#include "platform/grid/DateCalendar.h"
 
 namespace {
 
@@ -286,11 +286,8 @@ QCalendarWidget* DateBox::calendarWidget() {
   m_popup = new QFrame(this, Qt::Popup);
   m_popup->setObjectName(QStringLiteral("calendarPopup"));
   static_cast<QFrame*>(m_popup)->setFrameShape(QFrame::Box);
-  m_calendar = new QCalendarWidget(m_popup);
+  m_calendar = newDateCalendar(m_popup);
   m_calendar->setObjectName(QStringLiteral("calendar"));
-  // Months and weekdays in Japanese whatever the system's locale.
-  m_calendar->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-  m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   auto* layout = new QHBoxLayout(m_popup);
   layout->setContentsMargins(1, 1, 1, 1);
   layout->addWidget(m_calendar);

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include "platform/grid/DateCalendar.h"
+
 namespace {
 
 // The drop-down arrow of the style, as a combo box or a date picker shows it. One icon per
@@ -70,11 +72,9 @@ void CellDateEdit::showCalendar() {
   if (m_format.isMonth()) return;
   if (!m_calendar) {
     // A child of the editor, so the item view sees the focus stay inside its editor.
-    m_calendar = new QCalendarWidget(this);
+    m_calendar = newDateCalendar(this);
     m_calendar->setObjectName(QStringLiteral("cellCalendar"));
     m_calendar->setWindowFlags(Qt::Popup);
-    m_calendar->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     connect(m_calendar, &QCalendarWidget::clicked, this, &CellDateEdit::takeCalendarDate);
     connect(m_calendar, &QCalendarWidget::activated, this, &CellDateEdit::takeCalendarDate);
   }
