@@ -4,10 +4,11 @@
 // entry editor, the weekly print's preview, 日報, 顧客 and 案件 with their editors) and prints the
 // resident memory, the heap in use and the live objects every few rounds, and after ﾛｸﾞｵﾌ.
 //
-//   pnx_rounds [--rounds N] [--every N] [--exit-after-rounds]
+//   pnx_rounds [--rounds N] [--every N] [--modal] [--exit-after-rounds]
 //
-// Defaults: 250 rounds, a line every 25. --exit-after-rounds ends the process right after the
-// last round, for heaptrack: what the rounds still hold then shows as not freed.
+// Defaults: 250 rounds, a line every 25. --modal runs every dialog in a modal loop of its own,
+// as the program does. --exit-after-rounds ends the process right after the last round, for
+// heaptrack: what the rounds still hold then shows as not freed.
 //
 // The load of the machine stands beside the figures: other work moves them.
 #include <QApplication>
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   int every = 25;
   // For heaptrack: end right after the rounds, so that all they hold counts as not freed.
   const bool exitAfterRounds = app.arguments().contains(QStringLiteral("--exit-after-rounds"));
+  const bool modal = app.arguments().contains(QStringLiteral("--modal"));
   const QStringList args = app.arguments().mid(1);
   for (int i = 0; i + 1 < args.size(); ++i) {
     if (args[i] == QLatin1String("--rounds")) rounds = qMax(1, args[++i].toInt());
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
   TestProgram p;
   // Nobody reads the messages: each is answered with its default button and counted.
   p.presenter.allowAny();
+  p.dialogs.execModally(modal);
   ScreenRound r(p);
   out << "start:          " << figures(live) << Qt::endl;
   if (QString fault = r.logIn(); !fault.isEmpty()) {

@@ -50,20 +50,24 @@ void tst_ScreenRounds::initTestCase() {
 
 void tst_ScreenRounds::roundsLeaveNothing_data() {
   QTest::addColumn<int>("step");  // a ScreenRound::Step, -1 the whole round, -2 a login to ﾛｸﾞｵﾌ
-  QTest::newRow("月報") << int(ScreenRound::Month);
-  QTest::newRow("週報 and its week moves") << int(ScreenRound::Week);
-  QTest::newRow("週報's entry editor") << int(ScreenRound::EntryEditor);
-  QTest::newRow("週報's print preview") << int(ScreenRound::Preview);
-  QTest::newRow("日報") << int(ScreenRound::Day);
-  QTest::newRow("顧客 and its editor") << int(ScreenRound::Customer);
-  QTest::newRow("案件 and its editor") << int(ScreenRound::Deal);
-  QTest::newRow("the whole round") << -1;
-  QTest::newRow("login to ﾛｸﾞｵﾌ") << -2;
+  QTest::addColumn<bool>("modal");  // every dialog in a modal loop of its own, as the program runs it
+  QTest::newRow("月報") << int(ScreenRound::Month) << false;
+  QTest::newRow("週報 and its week moves") << int(ScreenRound::Week) << false;
+  QTest::newRow("週報's entry editor") << int(ScreenRound::EntryEditor) << false;
+  QTest::newRow("週報's print preview") << int(ScreenRound::Preview) << false;
+  QTest::newRow("日報") << int(ScreenRound::Day) << false;
+  QTest::newRow("顧客 and its editor") << int(ScreenRound::Customer) << false;
+  QTest::newRow("案件 and its editor") << int(ScreenRound::Deal) << false;
+  QTest::newRow("the whole round") << -1 << false;
+  QTest::newRow("the whole round, modal dialogs") << -1 << true;
+  QTest::newRow("login to ﾛｸﾞｵﾌ") << -2 << false;
 }
 
 void tst_ScreenRounds::roundsLeaveNothing() {
   QFETCH(int, step);
+  QFETCH(bool, modal);
   TestProgram p;
+  p.dialogs.execModally(modal);
   LiveObjects live;
   ScreenRound r(p);
   QString fault = r.logIn();

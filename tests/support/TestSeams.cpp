@@ -41,6 +41,14 @@ int ScriptedDialogRunner::exec(QDialog& dialog) {
   }
   Handler h = m_dialogs.takeFirst();
   dialog.setResult(QDialog::Rejected);
+  if (m_modal) {
+    // A handler that leaves the dialog open would leave the loop running for ever.
+    QTimer::singleShot(0, &dialog, [&dialog, h] {
+      h(dialog);
+      if (dialog.isVisible()) dialog.reject();
+    });
+    return dialog.exec();
+  }
   dialog.show();
   h(dialog);
   if (dialog.isVisible()) dialog.hide();

@@ -94,6 +94,9 @@ class ScriptedDialogRunner : public DialogRunner {
   void expectDialog(Handler h) { m_dialogs.append(std::move(h)); }
   void answerFile(const QString& path) { m_files.append(path); }
   void answerColor(const QColor& c) { m_colors.append(c); }
+  // Each dialog runs its own modal loop, as the program runs it, and its handler works it from
+  // inside that loop (a dialog the handler leaves open is rejected).
+  void execModally(bool modal = true) { m_modal = modal; }
 
   int exec(QDialog& dialog) override;
   QString openFileName(QWidget*, const QString&, const QString& folder, const QString&) override {
@@ -116,4 +119,5 @@ class ScriptedDialogRunner : public DialogRunner {
   QList<Handler> m_dialogs;
   QStringList m_files;
   QList<QColor> m_colors;
+  bool m_modal = false;
 };
