@@ -71,7 +71,10 @@ class tst_installer_setup : public QObject {
   std::unique_ptr<InstallerTestFolder> t;
   Ended setup(const QStringList& args, const QString& delivery = InstallerTestFolder::builtDelivery(),
               const QProcessEnvironment& more = {});
-  Ended setupWithAdmin(const QString& user, const QString& password);
+  Ended setupWithAdmin(const QString& user, const QString& password, const QProcessEnvironment& more = {});
+  // The program folder as a user may have made it before setup: a file and img/ (kThereBefore).
+  void putFolderThere();
+  const QStringList kThereBefore = {"img", "memo.txt"};
   // Logs in to the installed program through its own login and leaves again; the log.
   QString logIn(const QString& user, const QString& password);
 };
@@ -94,10 +97,16 @@ Ended tst_installer_setup::setup(const QStringList& args, const QString& deliver
   return finish(p);
 }
 
-Ended tst_installer_setup::setupWithAdmin(const QString& user, const QString& password) {
+Ended tst_installer_setup::setupWithAdmin(const QString& user, const QString& password, const QProcessEnvironment& more) {
   t->touch(QStringLiteral("password"), password.toUtf8() + '\n');
   return setup({QStringLiteral("--prefix"), t->prefix(), QStringLiteral("--user"), user, QStringLiteral("--password-file"),
-                t->path(QStringLiteral("password"))});
+                t->path(QStringLiteral("password"))},
+               InstallerTestFolder::builtDelivery(), more);
+}
+
+void tst_installer_setup::putFolderThere() {
+  QVERIFY(QDir().mkpath(t->prefix() + QStringLiteral("/img")));
+  t->touch(QStringLiteral("prefix/memo.txt"));
 }
 
 QString tst_installer_setup::logIn(const QString& user, const QString& password) {
@@ -231,10 +240,7 @@ void tst_installer_setup::refusesWhatTheListDoesNotVouchFor() {
   QFETCH(QString, change);
   QFETCH(QString, said);
   QFETCH(bool, folderThere);
-  if (folderThere) {
-    QVERIFY(QDir().mkpath(t->prefix() + QStringLiteral("/img")));
-    t->touch(QStringLiteral("prefix/memo.txt"));
-  }
+  if (folderThere) putFolderThere();
   t->copyDelivery();
   const QString file = QDir(t->delivery()).filePath(change.section(u':', 1));
   const QString what = change.section(u':', 0, 0);
@@ -251,7 +257,7 @@ void tst_installer_setup::refusesWhatTheListDoesNotVouchFor() {
   QCOMPARE(e.exitCode, 1);
   QVERIFY2(e.err.contains(said), qPrintable(e.err));
   // Nothing was put in place, and no folder is left behind that was not there before.
-  QCOMPARE(entriesUnder(t->prefix()), folderThere ? QStringList({"img", "memo.txt"}) : QStringList());
+  QCOMPARE(entriesUnder(t->prefix()), folderThere ? kThereBefore : QStringList());
   QCOMPARE(QFileInfo::exists(t->prefix()), folderThere);
   QVERIFY(!QFileInfo::exists(t->launcher()));
 }
@@ -274,19 +280,13 @@ void tst_installer_setup::stopLeavesTheMachineAsFound() {
   QFETCH(QString, step);
   QFETCH(bool, folderThere);
   QFETCH(QString, said);
-  if (folderThere) {
-    QVERIFY(QDir().mkpath(t->prefix() + QStringLiteral("/img")));
-    t->touch(QStringLiteral("prefix/memo.txt"));
-  }
+  if (folderThere) putFolderThere();
   // A file where a folder must be made: the engine's lock folder, or the launcher's.
   t->touch(QStringLiteral("blocker"));
   QProcessEnvironment more;
   more.insert(step == QLatin1String("database") ? QStringLiteral("FIREBIRD_LOCK") : QStringLiteral("XDG_DATA_HOME"),
               t->path(QStringLiteral("blocker/in")));
-  t->touch(QStringLiteral("password"), "secret\n");
-  const Ended e = setup({QStringLiteral("--prefix"), t->prefix(), QStringLiteral("--user"), QStringLiteral("admin1"),
-                         QStringLiteral("--password-file"), t->path(QStringLiteral("password"))},
-                        InstallerTestFolder::builtDelivery(), more);
+  const Ended e = setupWithAdmin(QStringLiteral("admin1"), QStringLiteral("secret"), more);
   QCOMPARE(e.exitCode, 1);
   const QString all = e.out + e.err;
   QVERIFY2(e.err.contains(said), qPrintable(all));
@@ -298,7 +298,7 @@ void tst_installer_setup::stopLeavesTheMachineAsFound() {
     QVERIFY2(e.out.contains(QStringLiteral("データベース %1/PNX_MORVA.fdb を作成しました。").arg(t->prefix())), qPrintable(all));
   }
   QVERIFY2(e.out.contains(QStringLiteral("セットアップで作成したファイルとフォルダを削除しました。")), qPrintable(all));
-  QCOMPARE(entriesUnder(t->prefix()), folderThere ? QStringList({"img", "memo.txt"}) : QStringList());
+  QCOMPARE(entriesUnder(t->prefix()), folderThere ? kThereBefore : QStringList());
   QCOMPARE(QFileInfo::exists(t->prefix()), folderThere);
   QVERIFY(!QFileInfo::exists(t->launcher()));
 }
