@@ -137,6 +137,7 @@ class tst_ExcelEstimate : public QObject {
   void returnForAMovedRowWritesNothing();
   void returnOverAnotherUsersChange_data();
   void returnOverAnotherUsersChange();
+  void noProgramForTheWorkbook();
 
  private:
   QString handOver();
@@ -679,6 +680,27 @@ void tst_ExcelEstimate::returnOverAnotherUsersChange() {
     QVERIFY(excelCells().contains(QStringLiteral("2:105:1:6000")));
     QCOMPARE(tmpRows(), QStringList{});
   }
+}
+
+// A desktop without a spreadsheet program: 起動 says so and names the workbook, which stays
+// watched, so that a save of it made another way still comes back.
+void tst_ExcelEstimate::noProgramForTheWorkbook() {
+  StandInOpener opener(3);
+  p->presenter.expect(QStringLiteral("XLSXファイルを開くプログラムが見つかりませんでした。"));
+  frmAKEdit_BootExcel(*p->ctx, *deal);
+  QVERIFY(opener.waitForEnds(1));
+  QCOMPARE(opener.opened().size(), 1);
+  const QString path = opener.opened().first();
+  QCOMPARE(QFileInfo(path).dir().dirName(), QStringLiteral("見積書作業"));
+  QCOMPARE(p->presenter.shown.size(), 1);
+  QCOMPARE(p->presenter.shown[0].text, QStringLiteral("見積書ファイルを開けませんでした。\r\nXLSXファイルを開くプログラムが見つかりませんでした。\r\n") +
+                                           QDir::toNativeSeparators(path));
+  QCOMPARE(p->presenter.shown[0].style, 48);
+
+  PNX_ExcelReturns(*p->ctx).poll.setInterval(10);
+  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 7);
+  saveInSpreadsheet(path, [](XlSheet& s) { s.setValue(PNX_EstimateName(s, "KAKAKU").firstRow, 5, 42000.0); });
+  QTRY_COMPARE(akesRow(1), QStringLiteral("20261214,42000,-28000,1,null"));
 }
 
 QTEST_MAIN(tst_ExcelEstimate)
