@@ -15,8 +15,8 @@ class RunContext;
 
 // The estimate workbook's road without a window: an estimate row is staged in T_AKESTMP and
 // handed to a working file made from the template 新規見積書; the run watches the file, and
-// each save of it comes back as the row's T_AKEXCEL values and a returned T_AKESTMP row
-// (FLG 1), which the main frame's timer then writes into the deal's estimate list.
+// each save of it comes back as a returned T_AKESTMP row (FLG 1) with the file's cells, which
+// the main frame's timer then writes into the deal's estimate list and T_AKEXCEL together.
 
 // What the deal editor hands over for its active row.
 struct EstimateHandOverRequest {

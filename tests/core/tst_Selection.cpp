@@ -150,14 +150,19 @@ struct UrlCatcher : QObject {
 };
 }  // namespace
 
+// An empty manual of that name in the program's manual folder, which the settings name.
+static QString manualFile(TestProgram& p, const QString& name) {
+  QDir(p.dir()).mkpath("HELP");
+  const QString manual = p.path("HELP/" + name);
+  QFile f(manual);
+  if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(manual));
+  p.ctx->serverData.set("MANUAL^HELP", p.path("HELP"));
+  return manual;
+}
+
 void tst_Selection::helpFileOpen() {
   TestProgram p(false);
-  QDir(p.dir()).mkpath("HELP");
-  const QString manual = p.path("HELP/営業支援システム操作説明書_分析メニュー編.pdf");
-  QFile f(manual);
-  QVERIFY(f.open(QIODevice::WriteOnly));
-  f.close();
-  p.ctx->serverData.set("MANUAL^HELP", p.path("HELP"));
+  const QString manual = manualFile(p, "営業支援システム操作説明書_分析メニュー編.pdf");
   UrlCatcher catcher;
   QDesktopServices::setUrlHandler("file", &catcher, "open");
   PNX_HelpFileOpen(*p.ctx, nullptr, 2);
@@ -191,12 +196,7 @@ void tst_Selection::desktopThatCannotOpenTheManual() {
   QFETCH(int, openerEnd);
   QFETCH(bool, told);
   TestProgram p(false);
-  QDir(p.dir()).mkpath("HELP");
-  const QString manual = p.path("HELP/営業支援システム操作説明書_通常メニュー編.pdf");
-  QFile f(manual);
-  QVERIFY(f.open(QIODevice::WriteOnly));
-  f.close();
-  p.ctx->serverData.set("MANUAL^HELP", p.path("HELP"));
+  const QString manual = manualFile(p, "営業支援システム操作説明書_通常メニュー編.pdf");
   StandInOpener opener(openerEnd < 0 ? std::nullopt : std::optional<int>(openerEnd));
   if (told)
     p.presenter.expect("エラーが発生しファイルを開けませんでした。(PNX_HelpFileOpen)\r\nPDFファイルを開くプログラムが見つかりませんでした。\r\n" +
