@@ -12,23 +12,17 @@
 //
 // The load of the machine stands beside the figures: other work moves them.
 #include <QApplication>
-#include <QFile>
 #include <QFont>
 #include <QTextStream>
 #include <malloc.h>
 #include <unistd.h>
 
+#include "BenchProcess.h"
 #include "LiveObjects.h"
 #include "ScreenRound.h"
 #include "TestProgram.h"
 
 namespace {
-
-QString loadAverage() {
-  QFile f(QStringLiteral("/proc/loadavg"));
-  if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
-  return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
-}
 
 QString figures(const LiveObjects& live) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -40,16 +34,10 @@ QString figures(const LiveObjects& live) {
       .arg(loadAverage());
 }
 
-void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(QLatin1String("propagateSizeHints")) || message.contains(QLatin1String("XDG_RUNTIME_DIR")))
-    return;
-  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  qInstallMessageHandler(quietHandler);
+  quietOffscreenRemarks();
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!qEnvironmentVariableIsSet("PNX_PROGRAM_DIR")) qputenv("PNX_PROGRAM_DIR", PNX_BUILD_PROGRAM_DIR);
   QApplication app(argc, argv);

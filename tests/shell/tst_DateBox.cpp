@@ -220,16 +220,13 @@ void tst_DateBox::boxesOfEveryScreenLeaveNothing() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return true;
   };
-  // The first times fill what the run keeps once (fonts, the style's own pictures).
-  for (int i = 0; i < 5; ++i) QVERIFY(openAndClose());
-  const qint64 before = heapInUse();
   constexpr int kTimes = 20;
-  for (int i = 0; i < kTimes; ++i) QVERIFY(openAndClose());
-  const qint64 grown = heapInUse() - before;
+  const std::optional<qint64> grown = heapLeftBy(openAndClose, kTimes);
+  QVERIFY(grown);
   // Fresh icons cost about 6 KB a box (its drop-down triangle and the calendar's month arrows).
   // The style still keeps about 0.7 KB a calendar: the panel of its month arrows, keyed by the
   // calendar's own palette, in Qt's pixmap cache, whose size Qt bounds.
-  QVERIFY2(grown < kTimes * 2048, qPrintable(QStringLiteral("the heap grew by %1 bytes in %2 boxes").arg(grown).arg(kTimes)));
+  QVERIFY2(*grown < kTimes * 2048, qPrintable(QStringLiteral("the heap grew by %1 bytes in %2 boxes").arg(*grown).arg(kTimes)));
 }
 
 void tst_DateBox::optionalBoxHoldsNoValue() {

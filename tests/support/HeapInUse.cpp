@@ -65,3 +65,12 @@ void* valloc(size_t size) { return counted(__libc_memalign(4096, size)); }
 qint64 heapInUse() {
   return g_inUse.load(std::memory_order_relaxed);
 }
+
+std::optional<qint64> heapLeftBy(const std::function<bool()>& action, int times, int warmUp) {
+  for (int i = 0; i < warmUp; ++i)
+    if (!action()) return std::nullopt;
+  const qint64 before = heapInUse();
+  for (int i = 0; i < times; ++i)
+    if (!action()) return std::nullopt;
+  return heapInUse() - before;
+}

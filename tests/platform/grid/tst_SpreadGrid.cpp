@@ -58,6 +58,19 @@ class tst_SpreadGrid : public QObject {
   static QPoint cellCenter(SpreadGrid& g, int col, int row) {
     return g.visualRect(g.spreadModel()->index(row - 1, col - 1)).center();
   }
+  // Column 2 (最終訪問日) of a shown grid holds days, row 1 the day 2026-12-01; returns the format.
+  static CellFormat showDayCell(SpreadGrid& g) {
+    g.setMaxCols(3);
+    g.setMaxRows(2);
+    CellFormat day;
+    day.type = CellType::Date;
+    g.setCellType(2, -1, day);
+    g.setText(2, 0, QStringLiteral("最終訪問日"));
+    g.setColWidth(2, 14);
+    g.setText(2, 1, QStringLiteral("20261201"));
+    showGrid(g);
+    return day;
+  }
   // Opens the cell's editor with F2, as a user does; nullptr when none opened.
   static QLineEdit* openEditor(SpreadGrid& g, int col, int row) {
     g.setActiveCell(col, row);
@@ -728,15 +741,7 @@ void tst_SpreadGrid::typedEntriesTheCellTakes() {
 // A day cell's editor offers a calendar; the day chosen there is the cell's once the edit ends.
 void tst_SpreadGrid::dayCellCalendar() {
   SpreadGrid g;
-  g.setMaxCols(3);
-  g.setMaxRows(2);
-  CellFormat day;
-  day.type = CellType::Date;
-  g.setCellType(2, -1, day);
-  g.setText(2, 0, QStringLiteral("最終訪問日"));
-  g.setColWidth(2, 14);
-  g.setText(2, 1, QStringLiteral("20261201"));
-  showGrid(g);
+  const CellFormat day = showDayCell(g);
   auto* editor = qobject_cast<CellDateEdit*>(openEditor(g, 2, 1));
   QVERIFY(editor);
   QVERIFY(g.grab().save(testOutputPath(QStringLiteral("SpreadGrid_dateEditor.png"))));
@@ -770,13 +775,7 @@ void tst_SpreadGrid::dayCellCalendar() {
 // that picture must not pile up edit after edit.
 void tst_SpreadGrid::dayCellEditsLeaveNothing() {
   SpreadGrid g;
-  g.setMaxCols(2);
-  g.setMaxRows(1);
-  CellFormat day;
-  day.type = CellType::Date;
-  g.setCellType(2, -1, day);
-  g.setText(2, 1, QStringLiteral("20261201"));
-  showGrid(g);
+  showDayCell(g);
   const auto edit = [&g] {
     QLineEdit* editor = openEditor(g, 2, 1);
     if (!editor) return false;
@@ -786,14 +785,11 @@ void tst_SpreadGrid::dayCellEditsLeaveNothing() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return true;
   };
-  // The first edits fill what the grid keeps once (fonts, the style's pictures).
-  for (int i = 0; i < 5; ++i) QVERIFY(edit());
-  const qint64 before = heapInUse();
   constexpr int kEdits = 20;
-  for (int i = 0; i < kEdits; ++i) QVERIFY(edit());
-  const qint64 grown = heapInUse() - before;
+  const std::optional<qint64> grown = heapLeftBy(edit, kEdits);
+  QVERIFY(grown);
   // A picture left in Qt's pixmap cache is about 1 KB an edit.
-  QVERIFY2(grown < kEdits * 128, qPrintable(QStringLiteral("the heap grew by %1 bytes in %2 edits").arg(grown).arg(kEdits)));
+  QVERIFY2(*grown < kEdits * 128, qPrintable(QStringLiteral("the heap grew by %1 bytes in %2 edits").arg(*grown).arg(kEdits)));
 }
 
 QTEST_MAIN(tst_SpreadGrid)
