@@ -5,15 +5,16 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 
 #include "core/DateInput.h"
+#include "platform/grid/DateCalendar.h"
 
 namespace {
 
@@ -33,16 +34,24 @@ int partAt(const QString& text, int pos, int parts) {
 // Where a part stands in the shown text "yyyy/MM/dd": its start and length.
 std::pair<int, int> partSpan(int part) { return part == 0 ? std::pair(0, 4) : std::pair(5 + 3 * (part - 1), 2); }
 
-// A small drop-down triangle in the colour of the text, as a combo box shows it.
+// A small drop-down triangle in the colour of the text, as a combo box shows it. One icon per
+// colour for the whole run: Qt keeps the pictures of every icon it painted in its pixmap
+// cache, so an icon drawn anew for each box left a little more behind with every screen.
 QIcon dropIcon(const QPalette& palette) {
+  // Kept to the end of the run, as the standard icons are (see StandardIcon.cpp).
+  static auto* const icons = new QHash<QRgb, QIcon>;
+  const QColor colour = palette.color(QPalette::Text);
+  if (const auto it = icons->constFind(colour.rgba()); it != icons->constEnd()) return *it;
   QPixmap pm(16, 16);
   pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(palette.color(QPalette::Text));
-  p.drawPolygon(QPolygonF({QPointF(4, 6), QPointF(12, 6), QPointF(8, 11)}));
-  return QIcon(pm);
+  {
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPolygon(QPolygonF({QPointF(4, 6), QPointF(12, 6), QPointF(8, 11)}));
+  }
+  return *icons->insert(colour.rgba(), QIcon(pm));
 }
 
 }  // namespace
@@ -277,11 +286,8 @@ QCalendarWidget* DateBox::calendarWidget() {
   m_popup = new QFrame(this, Qt::Popup);
   m_popup->setObjectName(QStringLiteral("calendarPopup"));
   static_cast<QFrame*>(m_popup)->setFrameShape(QFrame::Box);
-  m_calendar = new QCalendarWidget(m_popup);
+  m_calendar = newDateCalendar(m_popup);
   m_calendar->setObjectName(QStringLiteral("calendar"));
-  // Months and weekdays in Japanese whatever the system's locale.
-  m_calendar->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-  m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   auto* layout = new QHBoxLayout(m_popup);
   layout->setContentsMargins(1, 1, 1, 1);
   layout->addWidget(m_calendar);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "DateTyping.h"
+#include "HeapInUse.h"
 #include "TestProgram.h"
 #include "shell/DateBox.h"
 
@@ -56,6 +57,7 @@ class tst_DateBox : public QObject {
   void calendarPicksADate();
   void optionalBoxHoldsNoValue();
   void codeChangesAreNotTheUsers();
+  void boxesOfEveryScreenLeaveNothing();
   void picture();
 };
 
@@ -194,6 +196,37 @@ void tst_DateBox::calendarPicksADate() {
   QCOMPARE(h.box->date(), QDate(2026, 12, 25));
   QCOMPARE(h.box->text(), QStringLiteral("2026/12/25"));
   QCOMPARE(changed.count(), 1);
+}
+
+// Every screen opened makes its date boxes anew, and a user drops their calendars down: what
+// the painted pictures leave in Qt's caches must not pile up screen after screen.
+void tst_DateBox::boxesOfEveryScreenLeaveNothing() {
+  QWidget screen;
+  screen.resize(320, 240);
+  screen.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&screen));
+  const auto openAndClose = [&screen] {
+    auto* box = new DateBox(DateBox::Day, &screen);
+    box->setDate(QDate(2026, 12, 14));
+    box->show();
+    screen.repaint();
+    box->showCalendar();
+    QWidget* popup = box->calendarPopup();
+    if (!popup || !QTest::qWaitForWindowExposed(popup)) return false;
+    popup->repaint();
+    popup->hide();
+    delete box;
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+  };
+  constexpr int kTimes = 20;
+  const std::optional<qint64> grown = heapLeftBy(openAndClose, kTimes);
+  QVERIFY(grown);
+  // Fresh icons cost about 6 KB a box (its drop-down triangle and the calendar's month arrows).
+  // The style still keeps about 0.7 KB a calendar: the panel of its month arrows, keyed by the
+  // calendar's own palette, in Qt's pixmap cache, whose size Qt bounds.
+  QVERIFY2(*grown < kTimes * 2048, qPrintable(QStringLiteral("the heap grew by %1 bytes in %2 boxes").arg(*grown).arg(kTimes)));
 }
 
 void tst_DateBox::optionalBoxHoldsNoValue() {

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "GridTyping.h"
+#include "HeapInUse.h"
 #include "TestProgram.h"
 #include "platform/grid/CellDateEdit.h"
 #include "platform/grid/SpreadGrid.h"
@@ -47,6 +48,7 @@ class tst_SpreadGrid : public QObject {
   void typedEntriesTheCellTakes_data();
   void typedEntriesTheCellTakes();
   void dayCellCalendar();
+  void dayCellEditsLeaveNothing();
 
  private:
   static void showGrid(SpreadGrid& g) {
@@ -56,6 +58,19 @@ class tst_SpreadGrid : public QObject {
   }
   static QPoint cellCenter(SpreadGrid& g, int col, int row) {
     return g.visualRect(g.spreadModel()->index(row - 1, col - 1)).center();
+  }
+  // Column 2 (最終訪問日) of a shown grid holds days, row 1 the day 2026-12-01; returns the format.
+  static CellFormat showDayCell(SpreadGrid& g) {
+    g.setMaxCols(3);
+    g.setMaxRows(2);
+    CellFormat day;
+    day.type = CellType::Date;
+    g.setCellType(2, -1, day);
+    g.setText(2, 0, QStringLiteral("最終訪問日"));
+    g.setColWidth(2, 14);
+    g.setText(2, 1, QStringLiteral("20261201"));
+    showGrid(g);
+    return day;
   }
   // Opens the cell's editor with F2, as a user does; nullptr when none opened.
   static QLineEdit* openEditor(SpreadGrid& g, int col, int row) {
@@ -737,15 +752,7 @@ void tst_SpreadGrid::typedEntriesTheCellTakes() {
 // A day cell's editor offers a calendar; the day chosen there is the cell's once the edit ends.
 void tst_SpreadGrid::dayCellCalendar() {
   SpreadGrid g;
-  g.setMaxCols(3);
-  g.setMaxRows(2);
-  CellFormat day;
-  day.type = CellType::Date;
-  g.setCellType(2, -1, day);
-  g.setText(2, 0, QStringLiteral("最終訪問日"));
-  g.setColWidth(2, 14);
-  g.setText(2, 1, QStringLiteral("20261201"));
-  showGrid(g);
+  const CellFormat day = showDayCell(g);
   auto* editor = qobject_cast<CellDateEdit*>(openEditor(g, 2, 1));
   QVERIFY(editor);
   QVERIFY(g.grab().save(testOutputPath(QStringLiteral("SpreadGrid_dateEditor.png"))));
@@ -773,6 +780,27 @@ void tst_SpreadGrid::dayCellCalendar() {
   auto* monthEditor = qobject_cast<CellDateEdit*>(openEditor(g, 3, 1));
   QVERIFY(monthEditor);
   QVERIFY(!monthEditor->findChild<QAction*>(QStringLiteral("calendarButton")));
+}
+
+// Day cells edited all day long: every edit paints its calendar button, and what Qt keeps of
+// that picture must not pile up edit after edit.
+void tst_SpreadGrid::dayCellEditsLeaveNothing() {
+  SpreadGrid g;
+  showDayCell(g);
+  const auto edit = [&g] {
+    QLineEdit* editor = openEditor(g, 2, 1);
+    if (!editor) return false;
+    g.repaint();
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+  };
+  constexpr int kEdits = 20;
+  const std::optional<qint64> grown = heapLeftBy(edit, kEdits);
+  QVERIFY(grown);
+  // A picture left in Qt's pixmap cache is about 1 KB an edit.
+  QVERIFY2(*grown < kEdits * 128, qPrintable(QStringLiteral("the heap grew by %1 bytes in %2 edits").arg(*grown).arg(kEdits)));
 }
 
 QTEST_MAIN(tst_SpreadGrid)
