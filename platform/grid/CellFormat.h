@@ -51,12 +51,11 @@ struct CellFormat {
   // The value without formatting, as the list output writes it.
   QString plain(const QVariant& value) const;
   bool isMonth() const { return !dateFormat.contains(QLatin1String("d")); }
-  // Whether the cell takes a text the user typed into its editor: an empty text always; for
-  // a number (or numeric text) what the typed-number rule takes (TypedNumber.h); for a date a
-  // real date (a month for a month format); any text for the other types.
-  bool takes(const QString& typed) const { return refusal(typed, {}).isEmpty(); }
-  // The warning for a typed text the cell does not take, naming the field ("売上額には数値を
-  // 入力してください。"); empty when the cell takes it.
+  // The warning for a text the user typed into the cell's editor that the cell does not take,
+  // naming the field ("売上額には数値を入力してください。"); empty when it takes it: an empty
+  // text always; for a number (or numeric text) what the typed-number rule takes
+  // (TypedNumber.h); for a date a real date (a month for a month format); any text for the
+  // other types.
   QString refusal(const QString& typed, const QString& field) const;
   // What the cell keeps of a typed text it takes: a number in its half-width form.
   QString typedText(const QString& typed) const;
