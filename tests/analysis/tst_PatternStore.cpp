@@ -179,10 +179,10 @@ void tst_PatternStore::savedItemsAndAssignment() {
   QCOMPARE(rows(db, "SELECT PSEQ, PNAME, DSPSEQ FROM T_TNDVNM WHERE TNNO = ? ORDER BY DSPSEQ", {kOwner}),
            QStringList({"0|個人初期設定|0", "1|新規|1"}));
   // 更新 replaces items and assignment; apply leaves the assignment alone.
-  store.update(kOwner, 1, "改名", itemInputs({"甲", "乙"}, {"1", "1"}), {{1, 2, 2}});
+  store.update(kOwner, 1, "改名", itemInputs({"甲", "乙"}, {"1", "1"}), {{1, 2, 2}}, store.asRead(kOwner, 1, "新規"));
   QCOMPARE(rows(db, "SELECT CTNO, DVNO, DSPSEQ FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = 1", {kOwner}),
            QStringList{"1|2|2"});
-  store.apply(kOwner, 1, "再改名", itemInputs({"丙"}, {"0"}));
+  store.apply(kOwner, 1, "再改名", itemInputs({"丙"}, {"0"}), store.asRead(kOwner, 1, "改名"));
   QCOMPARE(rows(db, "SELECT CTNO, DVNO, DSPSEQ FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = 1", {kOwner}),
            QStringList{"1|2|2"});
   QCOMPARE(rows(db, "SELECT DSPNAME, DSP_FLG FROM T_TNDV WHERE TNNO = ? AND PSEQ = 1 AND DSPSEQ <= 2 ORDER BY DSPSEQ",
@@ -225,7 +225,7 @@ void tst_PatternStore::resetToTheCommonDefault() {
   p.loginAs(kOwner);
   PatternStore store(*p.ctx);
   QVERIFY(store.copyCommonDefault(kOwner));
-  store.update(kOwner, 0, "個人初期設定", itemInputs({"自分"}, {"1"}), {{1, 2, 1}});
+  store.update(kOwner, 0, "個人初期設定", itemInputs({"自分"}, {"1"}), {{1, 2, 1}}, store.asRead(kOwner, 0, "個人初期設定"));
   store.add(kOwner, "二番", itemInputs({"二"}, {"1"}), {});
   db.execute("UPDATE T_TNDVNM SET DSPSEQ = 7 WHERE TNNO = ? AND PSEQ = 0", {kOwner});
   QVERIFY(store.resetToCommon(kOwner, 0));
@@ -239,7 +239,7 @@ void tst_PatternStore::resetToTheCommonDefault() {
   QCOMPARE(rows(db, "SELECT DSPNAME FROM T_TNDV WHERE TNNO = ? AND PSEQ = 1 AND DSPSEQ = 1", {kOwner}),
            QStringList{"二"});
   // Without a common default nothing changes.
-  store.update(kOwner, 0, "個人初期設定", itemInputs({"自分"}, {"1"}), {{1, 2, 1}});
+  store.update(kOwner, 0, "個人初期設定", itemInputs({"自分"}, {"1"}), {{1, 2, 1}}, store.asRead(kOwner, 0, "個人初期設定"));
   db.execute("DELETE FROM T_TNDVCR WHERE TNNO = 0");
   const QStringList before = patternTables(db, kOwner);
   QVERIFY(!store.resetToCommon(kOwner, 0));
@@ -276,17 +276,18 @@ void tst_PatternStore::theCommonDefaultNeedsTheAdministrator() {
   const QStringList common = patternTables(db, 0);
   const QString noRight = "管理者権限がないため実行できません。";
   try {
-    store.update(0, 0, "共通集計初期設定", itemInputs({"乗っ取り"}, {"1"}), {});
+    store.update(0, 0, "共通集計初期設定", itemInputs({"乗っ取り"}, {"1"}), {}, store.asRead(0, 0, "共通集計初期設定"));
     QFAIL("a user without the flag wrote the common default");
   } catch (const StoreRefusal& r) {
     QCOMPARE(r.message(), noRight);
   }
-  QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.apply(0, 0, "x", itemInputs({"x"}, {"1"})));
+  QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.apply(0, 0, "x", itemInputs({"x"}, {"1"}), store.asRead(0, 0, "x")));
   QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.add(0, "x", {}, {}));
   QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.remove(0, 0));
   QCOMPARE(patternTables(db, 0), common);
   p.loginAs(kAdmin);
-  store.update(0, 0, "共通集計初期設定", itemInputs({"管理"}, {"1"}), byCategory(store, 0, 0));
+  store.update(0, 0, "共通集計初期設定", itemInputs({"管理"}, {"1"}), byCategory(store, 0, 0),
+               store.asRead(0, 0, "共通集計初期設定"));
   QCOMPARE(rows(db, "SELECT DSPNAME FROM T_TNDV WHERE TNNO = 0 AND DSPSEQ = 1"), QStringList{"管理"});
 }
 

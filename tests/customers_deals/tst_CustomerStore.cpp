@@ -162,7 +162,7 @@ void tst_CustomerStore::valuesWritten() {
   in.closingDay = 20;
   in.collectionDay = 31;
   in.postNo = "100-0001";
-  store.update(csno, PNX_CustomerFromInput(in));
+  store.update(csno, PNX_CustomerFromInput(in), store.read(csno)->asRead);
   const std::optional<CustomerRecord> r = store.read(csno);
   QVERIFY(r);
   QCOMPARE(r->code, 12);
@@ -189,14 +189,15 @@ void tst_CustomerStore::numbersAndRevival() {
 
   // A deleted customer saved again is listed again.
   in.name = "削除済商事";
-  store.update(7, PNX_CustomerFromInput(in));
+  store.update(7, PNX_CustomerFromInput(in), store.read(7)->asRead);
   QVERIFY(!store.read(7)->deleted);
   store.markDeleted(7);
   QVERIFY(store.read(7)->deleted);
 
   // A customer another user has removed meanwhile is not saved as if nothing happened.
+  const RecordAsRead eight = store.read(8)->asRead;
   db.execute("DELETE FROM M_CS WHERE CSNO=8");
-  QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.update(8, PNX_CustomerFromInput(in)));
+  QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.update(8, PNX_CustomerFromInput(in), eight));
   QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.markDeleted(8));
   QVERIFY(!store.read(8));
 }

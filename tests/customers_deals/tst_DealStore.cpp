@@ -43,7 +43,11 @@ DealInput loaded(Db& db, int akno) {
   in.urym = r.urym;
   in.akesseqText = r.akesseq ? QString::number(*r.akesseq) : QString();
   in.kakudo = r.kakudo;
+  in.lvymd = r.lvymd;
+  in.nvymd = r.nvymd;
+  in.dlymd = r.dlymd;
   in.loadedList = store.readEstimates(akno);
+  in.loadedRecord = r.asRead;
   for (const DealEstimateRow& e : in.loadedList)
     in.rows << DealGridRow{e.akesymd, e.uriage ? QString::number(*e.uriage / 10000) : QString(),
                            e.arari ? QString::number(*e.arari / 10000) : QString(),
@@ -380,6 +384,7 @@ void tst_DealStore::documentChangedByAnotherUserIsRefused() {
   DealSaveResult saved = DealStore(db).save(mine, myCache, kToday);
   // The cache as that save left it holds what is stored: saving it again is no clash.
   mine.loadedList = saved.storedList;
+  mine.loadedRecord = saved.storedRecord;
   saved = DealStore(db).save(mine, saved.cache, kToday);
   const QString afterMine = snapshot(db) + documents(db);
 

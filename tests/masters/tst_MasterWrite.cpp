@@ -67,22 +67,24 @@ void tst_MasterWrite::writeAfterTheMenuLockWasForced() {
 
   // A opens the management menu and a holiday's editor.
   QVERIFY(PNX_Exclusive(*p->ctx, kWholeScreen, DispNo::ManageMenu));
+  const RecordAsRead holidayRead = HolidayStore(*p->ctx).asRead(1, "20270101", "元日");
+  const RecordAsRead officeRead = OfficeStore(*p->ctx).asRead(kOsaka, "大阪支店");
   if (forced) {
     // B meets A's lock, forces it free and saves the same holiday.
     b.presenter.expect("ログインユーザ【ADMIN】は他画面を排他しています。").expect("強制的に排他解除しますか？", MsgAnswer::Yes);
     QVERIFY(PNX_Exclusive(b.ctx, kWholeScreen, DispNo::ManageMenu));
-    HolidayStore(b.ctx).update(1, "20270101", "20270101", "BBB");
+    HolidayStore(b.ctx).update(1, "20270101", "20270101", "BBB", HolidayStore(b.ctx).asRead(1, "20270101", "元日"));
   }
   const QString before = masterTables(*b.ctx.connection);
 
   // A, whose editor still shows the old name, saves.
   QString refusal;
   try {
-    if (write == "holiday update") HolidayStore(*p->ctx).update(1, "20270101", "20270101", "AAA");
+    if (write == "holiday update") HolidayStore(*p->ctx).update(1, "20270101", "20270101", "AAA", holidayRead);
     if (write == "holiday add") HolidayStore(*p->ctx).insert("20270505", "こどもの日");
     if (write == "holiday delete") HolidayStore(*p->ctx).remove(1, "20270101");
     if (write == "department add") DepartmentStore(*p->ctx).insert(kHonsha, "新部");
-    if (write == "office update") OfficeStore(*p->ctx).update(kOsaka, "大阪支店", 1);
+    if (write == "office update") OfficeStore(*p->ctx).update(kOsaka, "大阪支店", 1, officeRead);
     if (write == "category delete") CategoryStore(*p->ctx).remove(1);
   } catch (const StoreRefusal& r) {
     refusal = r.message();

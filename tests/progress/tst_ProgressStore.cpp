@@ -222,18 +222,19 @@ void tst_ProgressStore::targetsSave() {
   Db& db = p.ctx->db();
   ProgressStore store(db);
   // A staff member without rows: twelve empty months, saved unchanged as twelve Null rows.
-  QList<ProgressStore::TargetMonth> months = store.loadTargets(kJiro, 2025, 4);
+  ProgressStore::TargetPrints read;
+  QList<ProgressStore::TargetMonth> months = store.loadTargets(kJiro, 2025, 4, &read);
   for (const auto& m : months) QCOMPARE(m, (ProgressStore::TargetMonth{m.ym, {}, {}, {}, {}}));
-  store.saveTargets(kJiro, months);
+  store.saveTargets(kJiro, months, read);
   QCOMPARE(monthRows(db, kJiro, "2025") + monthRows(db, kJiro, "2026"), 12);
   QCOMPARE(monthRow(db, kJiro, "202604"), QStringLiteral("none"));
   QCOMPARE(monthRow(db, kJiro, "202603"), QStringLiteral("-|-|-|-"));
   // Clearing a target stores Null; the others are written as given, fractions whole.
-  months = store.loadTargets(kTaro, 2024, 4);
+  months = store.loadTargets(kTaro, 2024, 4, &read);
   months[0].salesTarget.reset();
   months[0].salesActual = 12345678901234 * k + 5678;
   months[1].grossTarget = -75 * k;
-  store.saveTargets(kTaro, months);
+  store.saveTargets(kTaro, months, read);
   QCOMPARE(monthRow(db, kTaro, "202404"), QStringLiteral("-|12,345,678,901,234.5678|300|-"));
   QCOMPARE(monthRow(db, kTaro, "202405"), QStringLiteral("200|-|-75|-"));
   QCOMPARE(store.loadTargets(kTaro, 2024, 4)[0].salesActual, std::optional<qint64>(12345678901234 * k + 5678));
@@ -244,12 +245,13 @@ void tst_ProgressStore::failureAtTheSeventhMonthWritesNothing() {
   prepare(p);
   Db& db = p.ctx->db();
   ProgressStore store(db);
-  QList<ProgressStore::TargetMonth> months = store.loadTargets(kTaro, 2024, 4);
+  ProgressStore::TargetPrints read;
+  QList<ProgressStore::TargetMonth> months = store.loadTargets(kTaro, 2024, 4, &read);
   for (auto& m : months) m.salesTarget = 777 * k;
   store.beforeStep = [](const QString& step) {
     if (step == "month 7") throw DbError("injected");
   };
-  QVERIFY_THROWS_EXCEPTION(DbError, store.saveTargets(kTaro, months));
+  QVERIFY_THROWS_EXCEPTION(DbError, store.saveTargets(kTaro, months, read));
   QCOMPARE(monthRow(db, kTaro, "202404"), QStringLiteral("1,000|-|300|-"));
   QCOMPARE(monthRows(db, kTaro, "2024") + monthRows(db, kTaro, "2025"), 3);
 }
