@@ -9,9 +9,15 @@
 #include "platform/db/Db.h"
 
 void RowFingerprint::addRow(const QSqlQuery& q) {
+  QVariantList values;
   const int columns = q.record().count();
-  for (int i = 0; i < columns; ++i) {
-    const QVariant v = q.value(i);
+  for (int i = 0; i < columns; ++i) values << q.value(i);
+  addValues(values);
+}
+
+void RowFingerprint::addValues(const QVariantList& values) {
+  for (const QVariant& v : values) {
+    // A Null differs from every text, the empty one included.
     m_hash.addData(v.isNull() ? QByteArrayView("\x01") : QByteArrayView("\x02"));
     if (!v.isNull()) m_hash.addData(v.toString().toUtf8());
     m_hash.addData(QByteArrayView("\x1f"));

@@ -21,6 +21,9 @@ class RowFingerprint {
   void addMark(QByteArrayView mark) { m_hash.addData(mark); }
   // Every column of the query's current row.
   void addRow(const QSqlQuery& q);
+  // A row given as its values, as addRow takes them from a query: for a row a screen shows
+  // although none is stored.
+  void addValues(const QVariantList& values);
   QByteArray result() const { return m_hash.result(); }
 
  private:

@@ -31,6 +31,14 @@ const QString kTargetRows = QStringLiteral(
     "SELECT YM, CAST(M_URIAGE AS VARCHAR(40)), CAST(J_URIAGE AS VARCHAR(40)), CAST(M_ARARI AS VARCHAR(40)), "
     "CAST(J_ARARI AS VARCHAR(40)) FROM T_PROGRESS WHERE TNNO = ? AND YM BETWEEN ? AND ? ORDER BY YM");
 
+// A month as the editor shows it: without a row, its four values are empty.
+QByteArray printOfMissingMonth(const QString& ym) {
+  RowFingerprint print;
+  const QVariant none(QMetaType::fromType<QString>());
+  print.addValues({ym, none, none, none, none});
+  return print.result();
+}
+
 // "2026年04月、2026年05月": the months a refusal names, the first few of them.
 QString monthNames(const QStringList& yms) {
   constexpr int kNamed = 6;
@@ -130,7 +138,7 @@ QList<ProgressStore::TargetMonth> ProgressStore::loadTargets(int tnno, int fisca
   for (int i = 0; i < 12; ++i) {
     const QString ym = first.addMonths(i).toString(QStringLiteral("yyyyMM"));
     out << rows.value(ym, TargetMonth{ym, {}, {}, {}, {}});
-    if (prints) prints->insert(ym, read.value(ym, RowFingerprint().result()));
+    if (prints) prints->insert(ym, read.contains(ym) ? read.value(ym) : printOfMissingMonth(ym));
   }
   return out;
 }
@@ -143,7 +151,9 @@ ProgressStore::TargetPrints ProgressStore::saveTargets(int tnno, const QList<Tar
     from = std::min(from, m.ym);
     to = std::max(to, m.ym);
   }
-  const QByteArray none = RowFingerprint().result();
+  const auto printOf = [](const TargetPrints& rows, const QString& ym) {
+    return rows.contains(ym) ? rows.value(ym) : printOfMissingMonth(ym);
+  };
   TargetPrints stored;
   inTransaction([&] {
     // A month written back as the editor read it would undo another user's target or the
@@ -151,7 +161,7 @@ ProgressStore::TargetPrints ProgressStore::saveTargets(int tnno, const QList<Tar
     const TargetPrints now = PNX_RowFingerprints(m_db, kTargetRows, {tnno, from, to});
     QStringList changed;
     for (const TargetMonth& m : months)
-      if (!read.contains(m.ym) || now.value(m.ym, none) != read.value(m.ym)) changed << m.ym;
+      if (!read.contains(m.ym) || printOf(now, m.ym) != read.value(m.ym)) changed << m.ym;
     if (!changed.isEmpty())
       throw RecordChangedRefusal(PNX_RecordChangedText(monthNames(changed) + QStringLiteral("の目標・実績"),
                                                        QStringLiteral("他のユーザまたは進捗画面の実績入力"),
@@ -168,7 +178,7 @@ ProgressStore::TargetPrints ProgressStore::saveTargets(int tnno, const QList<Tar
     }
     const TargetPrints written = PNX_RowFingerprints(m_db, kTargetRows, {tnno, from, to});
     stored.clear();
-    for (const TargetMonth& m : months) stored.insert(m.ym, written.value(m.ym, none));
+    for (const TargetMonth& m : months) stored.insert(m.ym, printOf(written, m.ym));
   });
   return stored;
 }

@@ -32,7 +32,7 @@ class ProgressStore {
     bool operator==(const TargetMonth&) const = default;
   };
   // Each month's row as read ('yyyymm' to the fingerprint of its row, core/RowFingerprint.h;
-  // a month without a row has the fingerprint of nothing).
+  // a month without a row counts as one whose four values are Null, as the editor shows it).
   using TargetPrints = QHash<QString, QByteArray>;
   // The twelve months of fiscal year `fiscalYear` (empty values where there is no row); the
   // fingerprints of the rows read are added to `prints`.
