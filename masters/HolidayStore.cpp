@@ -11,8 +11,8 @@
 namespace {
 
 // What the editor's save writes back, and so what it confirms is still as read.
-const RecordKind kRecord{"SELECT HLYMD, HLNAME FROM M_HL WHERE HLYMD = ? AND HLNO = ?",
-                         "SELECT 1 FROM M_HL WHERE HLYMD = ? AND HLNO = ?", "休日",
+const RecordKind kRecord{"SELECT HLYMD, HLNAME FROM M_HL WHERE HLNO = ?",
+                         "SELECT 1 FROM M_HL WHERE HLNO = ?", "休日",
                          "他のユーザまたはCSVの取込"};
 
 const char* const kGoneText = "休日が見つかりません。他のユーザにより変更された可能性があります。";
@@ -81,8 +81,8 @@ int HolidayStore::insert(const QString& ymd, const QString& name) {
   return hlno;
 }
 
-RecordAsRead HolidayStore::asRead(int hlno, const QString& ymd, const QString& name) {
-  return RecordAsRead::take(m_ctx.db(), kRecord, {ymd, hlno}, name);
+RecordAsRead HolidayStore::asRead(int hlno, const QString& name) {
+  return RecordAsRead::take(m_ctx.db(), kRecord, {hlno}, name);
 }
 
 void HolidayStore::update(int hlno, const QString& oldYmd, const QString& newYmd, const QString& name,

@@ -32,7 +32,7 @@ class HolidayStore {
   std::optional<HolidayRecord> read(int hlno, const QString& ymd);
   // The record as stored now, named `name` in a refusal; taken in the transaction of the
   // editor's read, and confirmed by update() before it writes.
-  RecordAsRead asRead(int hlno, const QString& ymd, const QString& name);
+  RecordAsRead asRead(int hlno, const QString& name);
   // The number of a holiday on that date (the first the database gives), if any.
   std::optional<int> onDate(const QString& ymd);
 

@@ -53,7 +53,7 @@ bool frmHLEdit::loadRecord() {
     HolidayStore store(m_ctx);
     if (const std::optional<HolidayRecord> r = store.read(m_hno, m_ymd)) {
       txtHLName->setText(r->hlname);
-      m_asRead = store.asRead(m_hno, m_ymd, r->hlname);
+      m_asRead = store.asRead(m_hno, r->hlname);
     }
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, procedure("GetData"), e);

@@ -25,6 +25,8 @@ class tst_PatternStore : public QObject {
   void theCommonDefaultNeedsTheAdministrator();
   void twoLoginsAddingAtOnce_data();
   void twoLoginsAddingAtOnce();
+  void staleSaveIsRefused_data();
+  void staleSaveIsRefused();
 };
 
 namespace {
@@ -348,6 +350,78 @@ void tst_PatternStore::twoLoginsAddingAtOnce() {
   QCOMPARE(rows(db, "SELECT COUNT(*) FROM T_TNDV WHERE DSPNAME = '乙'"), QStringList{"0"});
   QCOMPARE(rows(db, "SELECT COUNT(*) FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = 1", {kOwner}),
            QStringList{QString::number(kLivePurposes)});
+}
+
+void tst_PatternStore::staleSaveIsRefused_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");   // what another login does after this editor loaded the pattern
+  QTest::addColumn<QString>("action");   // this editor's 更新 or 反映
+  QTest::addColumn<QString>("refusal");  // empty: saved
+  const QString changed = "は、画面を開いた後に他のユーザで更新されました。\r\n保存を中止し、集計パターン情報を読み込み直します。"
+                          "内容を確認してから、もう一度更新してください。";
+  const QString deleted = "は、画面を開いた後に他のユーザで削除されました。\r\n保存を中止し、画面を閉じます。";
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    const auto row = [&](const char* change, const char* action, const QString& refusal) {
+      QTest::newRow((name + ": " + change + ", " + action).constData()) << mode << QString(change) << QString(action)
+                                                                         << refusal;
+    };
+    row("the common default's items by another administrator", "update", "集計パターン「共通集計初期設定」" + changed);
+    row("items on another computer", "apply", "集計パターン「甲」" + changed);
+    row("a purpose moved to another category", "update", "集計パターン「甲」" + changed);
+    row("deleted on another computer", "update", "集計パターン「甲」" + deleted);
+    row("another pattern changed", "update", "");
+  }
+}
+
+// Two logins (the same user on two computers, or two administrators on the common default) edit
+// one pattern, or a purpose of it moves meanwhile: the later save would put back what it read,
+// or bring back a deleted pattern. Refused, naming the pattern, nothing written.
+void tst_PatternStore::staleSaveIsRefused() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  QFETCH(QString, action);
+  QFETCH(QString, refusal);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addStaff(db);
+  const bool common = change.startsWith("the common default");
+  const int owner = common ? 0 : kOwner;
+  p.loginAs(common ? kAdmin : kOwner);
+  PatternStore store(*p.ctx);
+  QVERIFY(store.copyCommonDefault(kOwner));
+  QCOMPARE(store.add(kOwner, "甲", itemInputs({"一", "二"}, {"1", "1"}), byCategory(store, kOwner, 0)), 1);
+  const int pseq = common ? 0 : 1;
+  const RecordAsRead read = store.asRead(owner, pseq, common ? "共通集計初期設定" : "甲");
+
+  OtherRun other(p, common ? kAdmin : kOwner);
+  PatternStore theirs(other.ctx);
+  const auto theirSave = [&](int n) {
+    theirs.update(owner, n, n == 0 && !common ? "個人初期設定" : common ? "共通集計初期設定" : "甲",
+                  itemInputs({"別", "二"}, {"1", "1"}), byCategory(theirs, owner, n), theirs.asRead(owner, n, ""));
+  };
+  if (change.startsWith("the common default") || change.startsWith("items")) theirSave(pseq);
+  if (change == "another pattern changed") theirSave(0);
+  if (change == "deleted on another computer") theirs.remove(kOwner, 1);
+  if (change == "a purpose moved to another category") {
+    Transaction tx(other.ctx.db());
+    QVERIFY(PNX_MovePurposePatternRows(other.ctx.db(), 1, 2, 2) > 0);
+    tx.commit();
+  }
+
+  const QStringList before = patternTables(db, owner);
+  try {
+    if (action == "update") store.update(owner, pseq, "乙", itemInputs({"三"}, {"1"}), {}, read);
+    if (action == "apply") store.apply(owner, pseq, "乙", itemInputs({"三"}, {"1"}), read);
+    QVERIFY2(refusal.isEmpty(), "the save went through");
+  } catch (const RecordChangedRefusal& r) {
+    QCOMPARE(r.message(), refusal);
+    QCOMPARE(r.deleted(), refusal.contains("削除"));
+  }
+  if (refusal.isEmpty()) {
+    QCOMPARE(rows(db, "SELECT PNAME FROM T_TNDVNM WHERE TNNO = ? AND PSEQ = 1", {kOwner}), QStringList{"乙"});
+    return;
+  }
+  QCOMPARE(patternTables(db, owner), before);
 }
 
 QTEST_MAIN(tst_PatternStore)

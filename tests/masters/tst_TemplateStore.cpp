@@ -72,7 +72,7 @@ void tst_TemplateStore::writesNeedTheAdministratorFlag() {
     if (write == "template delete") templates.remove(kFtHokoku);
     if (write == "assignment") templates.saveAssignments({}, templates.assignmentsAsRead());
     if (write == "holiday insert") holidays.insert("20260102", "休業");
-    if (write == "holiday update") holidays.update(1, "20260101", "20260102", "休業", holidays.asRead(1, "20260101", ""));
+    if (write == "holiday update") holidays.update(1, "20260101", "20260102", "休業", holidays.asRead(1, ""));
     if (write == "holiday delete") holidays.remove(1, "20260101");
     QFAIL("the write went through");
   } catch (const StoreRefusal& r) {
