@@ -56,7 +56,8 @@ QStringList gridColumn(frmAKEdit& d, int col) {
 
 struct Env {
   TestProgram p;
-  explicit Env(int login = kTaro, bool fixture = true) {
+  explicit Env(int login = kTaro, bool fixture = true, TestProgram::Mode mode = TestProgram::Mode::Embedded)
+      : p(true, mode) {
     Db& db = p.connect();
     if (fixture) addRows(db);
     p.loginAs(login);
@@ -552,12 +553,9 @@ void tst_frmAKEdit::dealChangedElsewhereIsReadAgain_data() {
 void tst_frmAKEdit::dealChangedElsewhereIsReadAgain() {
   QFETCH(TestProgram::Mode, mode);
   QFETCH(QString, change);
-  TestProgram p(true, mode);
-  Db& db = p.connect();
-  addRows(db);
-  p.loginAs(kTaro);
-  settings(p, 1);
-  PNX_LoadColors(*p.ctx);
+  Env env(kTaro, true, mode);
+  TestProgram& p = env.p;
+  Db& db = env.db();
   estimate(db, 1, 1, 1, "1000", "250");
   OtherUser hanako(p, kHanako);
   const QString deleted = "案件「システム更新」は、画面を開いた後に他のユーザ、案件一覧またはCSVの取込で削除されました。\r\n"
@@ -574,8 +572,7 @@ void tst_frmAKEdit::dealChangedElsewhereIsReadAgain() {
   const auto before = [&] { return rows(db, "SELECT * FROM M_AK ORDER BY AKNO") + rows(db, "SELECT * FROM T_AKES"); };
   QStringList stored;
   EntryEditOutcome outcome = EntryEditOutcome::None;
-  p.dialogs.expectDialog([&](QDialog& dialog) {
-    auto& d = static_cast<frmAKEdit&>(dialog);
+  env.edit(1, [&](frmAKEdit& d) {
     QCOMPARE(d.cmbKakudo->currentText(), "A");
     QVERIFY(d.dtpLVYMD->hasValue());
     if (change == "deleted, saved from the estimate sheet") {
@@ -609,11 +606,7 @@ void tst_frmAKEdit::dealChangedElsewhereIsReadAgain() {
     p.presenter.expect("案件情報を更新しました。");
     d.cmdUpdate->click();
     QVERIFY(!d.isVisible());
-  });
-  EntryPickRequest r;
-  r.ankenNo = 1;
-  PNX_EditDeal(*p.ctx, nullptr, r, &outcome);
-  PNX_SetEstimateSheetOpener({});
+  }, &outcome);
   QCOMPARE(p.presenter.pending(), 0);
   QVERIFY(p.presenter.unexpected.isEmpty());
   if (change.startsWith("deleted")) {
