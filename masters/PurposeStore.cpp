@@ -12,9 +12,11 @@
 namespace {
 
 // What the editor's save writes back, and so what it confirms is still as read.
-const RecordKind kRecord{"SELECT DVNO, DVNAME, DVMARK, STATUS, DEL_FLG FROM M_DV WHERE DVCTNO = ? AND DVNO IN (?, ?, ?) ORDER BY DVNO",
-                         "SELECT 1 FROM M_DV WHERE DVCTNO = ? AND DVNO IN (?, ?, ?) AND COALESCE(DEL_FLG, 0) = 0", "分類",
-                         "他のユーザまたはCSVの取込"};
+// The purpose's three rows together.
+const RecordKind kRecord{
+    "SELECT DVNO, DVNAME, DVMARK, STATUS, DEL_FLG FROM M_DV WHERE DVCTNO = ? AND DVNO IN (?, ?, ?) ORDER BY DVNO",
+    "SELECT 1 FROM M_DV WHERE DVCTNO = ? AND DVNO IN (?, ?, ?) AND COALESCE(DEL_FLG, 0) = 0", "分類",
+    "他のユーザまたはCSVの取込"};
 
 const char* const kGoneText = "分類が見つかりません。他のユーザにより変更された可能性があります。";
 
