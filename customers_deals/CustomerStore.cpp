@@ -8,11 +8,18 @@
 #include "platform/db/Db.h"
 #include "platform/text/TypedNumber.h"
 #include "schedule/EntryStore.h"
+#include "schedule/ReadTransaction.h"
 
 namespace {
 
 // A writer that met another user's insert of the same number tries the next one.
 constexpr int kInsertRetries = 20;
+
+// What a save writes back, and so what it confirms is still as read.
+const RecordKind kCustomerRow{
+    "SELECT CSTKCD, CSTKCDSUB, CSNAME, CSNAMER, TNNO, POSTNO, ADDRESS1, ADDRESS2, TELNO, FAXNO, EMAIL, RANK, "
+    "KAKEPC, CLSDAY, COLDAY, DEL_FLG FROM M_CS WHERE CSNO = ?",
+    "SELECT 1 FROM M_CS WHERE CSNO = ? AND COALESCE(DEL_FLG, 0) = 0", "顧客", "他のユーザまたはCSVの取込"};
 
 std::optional<QString> textOrNull(const QString& s) {
   if (s.trimmed().isEmpty()) return std::nullopt;
@@ -139,6 +146,8 @@ CustomerRecord PNX_CustomerFromInput(const CustomerInput& in) {
 }
 
 std::optional<CustomerRecord> CustomerStore::read(int csno) {
+  // One transaction: the fingerprint is of the values read.
+  ReadTransaction reads(m_db);
   QSqlQuery q = m_db.exec(QStringLiteral("SELECT CS.CSTKCD, CS.CSTKCDSUB, CS.CSNAME, CS.CSNAMER, CS.TNNO, TN.BMNO, "
                                          "CS.POSTNO, CS.ADDRESS1, CS.ADDRESS2, CS.TELNO, CS.FAXNO, CS.EMAIL, CS.RANK, "
                                          "CS.KAKEPC, CS.CLSDAY, CS.COLDAY, COALESCE(CS.DEL_FLG,0) DEL_FLG "
@@ -164,6 +173,7 @@ std::optional<CustomerRecord> CustomerStore::read(int csno) {
   r.closingDay = readInt(q, "CLSDAY");
   r.collectionDay = readInt(q, "COLDAY");
   r.deleted = q.value(QStringLiteral("DEL_FLG")).toInt() == 1;
+  r.asRead = RecordAsRead::take(m_db, kCustomerRow, {csno}, r.name);
   return r;
 }
 
@@ -187,17 +197,27 @@ int CustomerStore::insert(const CustomerRecord& r) {
   }
 }
 
-void CustomerStore::update(int csno, const CustomerRecord& r) {
-  Transaction t(m_db);
-  PNX_ExclusiveConfirm(m_db, m_locks);
-  QVariantList params = values(r);
-  params << csno;
-  const int n = m_db.execute(QStringLiteral("UPDATE M_CS SET CSTKCD=?,CSTKCDSUB=?,CSNAME=?,CSNAMER=?,TNNO=?,POSTNO=?,"
-                                            "ADDRESS1=?,ADDRESS2=?,TELNO=?,FAXNO=?,EMAIL=?,RANK=?,KAKEPC=?,CLSDAY=?,"
-                                            "COLDAY=?,DEL_FLG=0 WHERE CSNO=?"),
-                             params);
-  if (n == 0) throw StoreRefusal(QStringLiteral("この顧客は他のユーザにより削除されています。"));
-  t.commit();
+void CustomerStore::update(int csno, const CustomerRecord& r, const RecordAsRead& asRead) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      Transaction t(m_db);
+      PNX_ExclusiveConfirm(m_db, m_locks);
+      asRead.confirm(m_db);
+      QVariantList params = values(r);
+      params << csno;
+      const int n = m_db.execute(QStringLiteral("UPDATE M_CS SET CSTKCD=?,CSTKCDSUB=?,CSNAME=?,CSNAMER=?,TNNO=?,POSTNO=?,"
+                                                "ADDRESS1=?,ADDRESS2=?,TELNO=?,FAXNO=?,EMAIL=?,RANK=?,KAKEPC=?,CLSDAY=?,"
+                                                "COLDAY=?,DEL_FLG=0 WHERE CSNO=?"),
+                                 params);
+      if (n == 0) throw StoreRefusal(QStringLiteral("この顧客は他のユーザにより削除されています。"));
+      t.commit();
+      return;
+    } catch (const DbError& e) {
+      // Another writer committed a change of the row after this transaction began: the next
+      // try sees it, and the confirmation refuses.
+      if (!e.isLockConflict() || attempt >= 2) throw;
+    }
+  }
 }
 
 void CustomerStore::markDeleted(int csno) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/HeldLock.h"
+#include "core/RowFingerprint.h"
 
 class Db;
 
@@ -24,6 +25,8 @@ struct CustomerRecord {
   // and the deleted flag.
   std::optional<int> staffBmno;
   bool deleted = false;
+  // The stored row as read, which a save of this customer confirms first.
+  RecordAsRead asRead;
 };
 
 // The editor's boxes as the user left them, before they are checked.
@@ -75,7 +78,8 @@ CustomerRecord PNX_CustomerFromInput(const CustomerInput& in);
 
 // The customers of M_CS: read, add, change and flag as deleted. Each write is one transaction,
 // which first confirms the edit locks it runs under (`locks`, core/Exclusive.h); errors reach
-// the caller (DbError; StoreRefusal for a customer that is gone or a lock taken away).
+// the caller (DbError; StoreRefusal for a customer that is gone or a lock taken away,
+// RecordChangedRefusal for one changed or deleted since it was read).
 class CustomerStore {
  public:
   explicit CustomerStore(Db& db, QSet<HeldLock> locks = {}) : m_db(db), m_locks(std::move(locks)) {}
@@ -85,8 +89,10 @@ class CustomerStore {
   // insert's transaction; should another user take that number first, the key refuses it and
   // the insert is tried again with the next one. Returns the new number.
   int insert(const CustomerRecord& r);
-  // Writes every column and DEL_FLG 0, so saving a deleted customer revives it.
-  void update(int csno, const CustomerRecord& r);
+  // Writes every column and DEL_FLG 0, so saving a customer read as deleted revives it. Only
+  // when the stored row is still as `asRead` (CustomerRecord::asRead of the read): refused,
+  // nothing written, when another user, the CSV import or a delete changed it since.
+  void update(int csno, const CustomerRecord& r, const RecordAsRead& asRead);
   void markDeleted(int csno);
 
   // The post-code lookup: 3-5 digits (after removing "-" and the blanks around) are looked up

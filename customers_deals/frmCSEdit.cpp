@@ -258,6 +258,7 @@ void frmCSEdit::DspData() {
       if (r->collectionDay) PNX_ComboBoxSelect(cmbCOLDAY, *r->collectionDay);
       txtKAKE->setText(r->rate ? QString::number(*r->rate) : QString());
       m_loadedDeleted = r->deleted;
+      m_asRead = r->asRead;
     }
     PNX_UserLblVisibleSet(m_ctx, this);
   } catch (const std::exception& e) {
@@ -267,6 +268,16 @@ void frmCSEdit::DspData() {
   cmdDelete->setEnabled(m_csno != 0 && !m_loadedDeleted);
   if (m_csno == 0) cmdUpdate->setText(QStringLiteral("追加"));
   EscapeGuard::loaded(this);
+}
+
+void frmCSEdit::reread() {
+  // Boxes a stored Null leaves alone go back to their blank entries first.
+  m_filling = true;
+  for (QComboBox* cmb : {cmbBumon, cmbRank, cmbCLSDAY, cmbCOLDAY}) PNX_ComboSelect(cmb, 0);
+  m_filling = false;
+  m_loadedTnno.reset();
+  m_staffChosen = false;
+  DspData();
 }
 
 void frmCSEdit::cmbBumon_Click() {
@@ -365,18 +376,26 @@ void frmCSEdit::cmdUpdate_Click() {
   const CustomerRecord record = PNX_CustomerFromInput(input());
   const bool adding = m_csno == 0;
   int written = 0;
-  const bool ok = PNX_RunStoreAction(m_ctx, adding ? QStringLiteral("frmCSEdit_Insert") : QStringLiteral("frmCSEdit_Update"),
-                                     [&] {
-                                       HourGlass wait;
-                                       CustomerStore store(m_ctx.db(), m_ctx.heldLocks);
-                                       if (adding) {
-                                         written = store.insert(record);
-                                       } else {
-                                         store.update(m_csno, record);
-                                         written = m_csno;
-                                       }
-                                     });
-  if (!ok) return;
+  const SaveActionResult result =
+      PNX_RunSaveAction(m_ctx, adding ? QStringLiteral("frmCSEdit_Insert") : QStringLiteral("frmCSEdit_Update"), [&] {
+        HourGlass wait;
+        CustomerStore store(m_ctx.db(), m_ctx.heldLocks);
+        if (adding) {
+          written = store.insert(record);
+        } else {
+          store.update(m_csno, record, m_asRead);
+          written = m_csno;
+        }
+      });
+  if (result == SaveActionResult::RecordDeleted) {
+    // Saving would bring the customer back: the editor closes and the list searches again.
+    lock.release();
+    m_outcome = EntryEditOutcome::Deleted;
+    reject();
+    return;
+  }
+  if (result == SaveActionResult::RecordChanged) reread();
+  if (result != SaveActionResult::Saved) return;
   m_csno = written;
   PNX_MsgBox(m_ctx, adding ? QStringLiteral("顧客情報を追加しました。") : QStringLiteral("顧客情報を更新しました。"),
              MsgStyle::Information, QStringLiteral("確認"));

@@ -10,6 +10,11 @@
 
 namespace {
 
+// What the editor's save writes back, and so what it confirms is still as read.
+const RecordKind kRecord{"SELECT HLYMD, HLNAME FROM M_HL WHERE HLNO = ?",
+                         "SELECT 1 FROM M_HL WHERE HLNO = ?", "休日",
+                         "他のユーザまたはCSVの取込"};
+
 const char* const kGoneText = "休日が見つかりません。他のユーザにより変更された可能性があります。";
 
 HolidayRecord rowOf(const QSqlQuery& q) {
@@ -76,8 +81,14 @@ int HolidayStore::insert(const QString& ymd, const QString& name) {
   return hlno;
 }
 
-void HolidayStore::update(int hlno, const QString& oldYmd, const QString& newYmd, const QString& name) {
+RecordAsRead HolidayStore::asRead(int hlno, const QString& name) {
+  return RecordAsRead::take(m_ctx.db(), kRecord, {hlno}, name);
+}
+
+void HolidayStore::update(int hlno, const QString& oldYmd, const QString& newYmd, const QString& name,
+                          const RecordAsRead& asRead) {
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    asRead.confirm(db);
     if (db.execute(QStringLiteral("UPDATE M_HL SET HLYMD = ?, HLNAME = ? WHERE HLYMD = ? AND HLNO = ?"),
                    {newYmd, PNX_Trim(name), oldYmd, hlno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));

@@ -70,8 +70,10 @@ void frmCTEdit::fillBoxes() {
 
 bool frmCTEdit::loadRecord() {
   try {
-    const std::optional<CategoryRow> r = CategoryStore(m_ctx).read(m_ctno);
+    CategoryStore store(m_ctx);
+    const std::optional<CategoryRow> r = store.read(m_ctno);
     if (!r) return false;
+    m_asRead = store.asRead(m_ctno, r->ctname);
     txtBunruiName->setText(r->ctname);
     selectKbn1(r->kbn1);
     selectKbn2(r->kbn2);
@@ -94,7 +96,7 @@ void frmCTEdit::save(bool adding) {
   if (adding) {
     m_savedCtno = store.insert(txtBunruiName->text(), m_kbn1, m_kbn2);
   } else {
-    store.update(m_ctno, txtBunruiName->text(), m_kbn1, m_kbn2);
+    store.update(m_ctno, txtBunruiName->text(), m_kbn1, m_kbn2, m_asRead);
     m_savedCtno = m_ctno;
   }
 }

@@ -50,7 +50,11 @@ void frmHLEdit::fillBoxes() {
 
 bool frmHLEdit::loadRecord() {
   try {
-    if (const std::optional<HolidayRecord> r = HolidayStore(m_ctx).read(m_hno, m_ymd)) txtHLName->setText(r->hlname);
+    HolidayStore store(m_ctx);
+    if (const std::optional<HolidayRecord> r = store.read(m_hno, m_ymd)) {
+      txtHLName->setText(r->hlname);
+      m_asRead = store.asRead(m_hno, r->hlname);
+    }
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, procedure("GetData"), e);
   }
@@ -101,11 +105,12 @@ void frmHLEdit::save(bool adding) {
   if (adding) {
     m_savedNo = store.insert(ymd, txtHLName->text());
   } else if (m_sameDateNo > 0) {
-    // The holiday already on that date keeps its number and date and takes the name.
-    store.update(m_sameDateNo, ymd, ymd, txtHLName->text());
+    // The holiday already on that date keeps its number and date and takes the name, as the
+    // user confirmed for the holiday found there.
+    store.update(m_sameDateNo, ymd, ymd, txtHLName->text(), RecordAsRead{});
     m_savedNo = m_sameDateNo;
   } else {
-    store.update(m_hno, m_ymd, ymd, txtHLName->text());
+    store.update(m_hno, m_ymd, ymd, txtHLName->text(), m_asRead);
     m_savedNo = m_hno;
   }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -36,10 +38,17 @@ class ProgressStore {
     std::optional<qint64> salesTarget, salesActual, grossTarget, grossActual;
     bool operator==(const TargetMonth&) const = default;
   };
-  // The twelve months of fiscal year `fiscalYear` (empty values where there is no row).
-  QList<TargetMonth> loadTargets(int tnno, int fiscalYear, int accountMonth);
-  // Writes every month given, all four columns, in one transaction.
-  void saveTargets(int tnno, const QList<TargetMonth>& months);
+  // Each month's row as read ('yyyymm' to the fingerprint of its row, core/RowFingerprint.h;
+  // a month without a row counts as one whose four values are Null, as the editor shows it).
+  using TargetPrints = QHash<QString, QByteArray>;
+  // The twelve months of fiscal year `fiscalYear` (empty values where there is no row); the
+  // fingerprints of the rows read are added to `prints`.
+  QList<TargetMonth> loadTargets(int tnno, int fiscalYear, int accountMonth, TargetPrints* prints = nullptr);
+  // Writes every month given, all four columns, in one transaction, when each month is still
+  // stored as `read` (from loadTargets) holds it; returns the months' fingerprints as now
+  // stored. Refused (RecordChangedRefusal naming the months, nothing written) when another user
+  // or an actual entered on the progress screen changed a month since.
+  TargetPrints saveTargets(int tnno, const QList<TargetMonth>& months, const TargetPrints& read);
 
   // Called before each step of a write with the step's name ("resum", "updates", "month 7"):
   // a test makes one fail by throwing there.

@@ -14,6 +14,7 @@
 #include "core/Colors.h"
 #include "core/Exclusive.h"
 #include "platform/run/MessagePresenter.h"
+#include "customers_deals/DealList.h"
 #include "customers_deals/DealStore.h"
 #include "shell/DateBox.h"
 #include "customers_deals/frmAKEdit.h"
@@ -56,7 +57,8 @@ QStringList gridColumn(frmAKEdit& d, int col) {
 
 struct Env {
   TestProgram p;
-  explicit Env(int login = kTaro, bool fixture = true) {
+  explicit Env(int login = kTaro, bool fixture = true, TestProgram::Mode mode = TestProgram::Mode::Embedded)
+      : p(true, mode) {
     Db& db = p.connect();
     if (fixture) addRows(db);
     p.loginAs(login);
@@ -135,6 +137,8 @@ class tst_frmAKEdit : public QObject {
   void listChangedElsewhereIsReadAgain();
   void documentChangedElsewhereIsRefused_data() { TestProgram::addModeRows(); }
   void documentChangedElsewhereIsRefused();
+  void dealChangedElsewhereIsReadAgain_data();
+  void dealChangedElsewhereIsReadAgain();
   void excelInitReadsTheListAgainOnYes();
   void unsavedChangesAreToldApart();
   void faultLeavesANewDealNew();
@@ -589,6 +593,87 @@ void tst_frmAKEdit::documentChangedElsewhereIsRefused() {
 }
 
 // The workbook's hand-back reaches the open editor through the seam.
+void tst_frmAKEdit::dealChangedElsewhereIsReadAgain_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");  // another user's, while this editor has deal 1 open
+  for (const auto& [name, mode] : TestProgram::modes())
+    for (const char* change : {"edited in the deal list", "deleted", "deleted, saved from the estimate sheet"})
+      QTest::newRow((name + ": " + change).constData()) << mode << QString(change);
+}
+
+// User 2 edits deal 1 in the deal list, or deletes it, while user 1 has it open. User 1's 更新
+// without a change is refused with the deal named and writes nothing: the editor shows the deal
+// as stored (fields a stored Null leaves empty included) and its next 更新 keeps user 2's change.
+// A deleted deal closes the editor, also when the estimate sheet asked for the save.
+void tst_frmAKEdit::dealChangedElsewhereIsReadAgain() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  Env env(kTaro, true, mode);
+  TestProgram& p = env.p;
+  Db& db = env.db();
+  estimate(db, 1, 1, 1, "1000", "250");
+  OtherUser hanako(p, kHanako);
+  const QString deleted = "案件「システム更新」は、画面を開いた後に他のユーザ、案件一覧またはCSVの取込で削除されました。\r\n"
+                          "保存を中止し、画面を閉じます。";
+  DealSaveOutcome fromSheet = DealSaveOutcome::Saved;
+  PNX_SetEstimateSheetOpener([&](RunContext&, DealEstimateHost& host, const EstimateSheetRequest& req) {
+    DealStore(hanako.ctx.db()).markDeleted(1);
+    p.presenter.expect(deleted);
+    fromSheet = host.saveWithoutClosing();
+    // The editor under the sheet stays until the sheet is closed.
+    if (!host.hostWidget()->isVisible()) fromSheet = DealSaveOutcome::Failed;
+    return EstimateSheetResult{0, 0, 0, req.akesno};
+  });
+  const auto before = [&] { return rows(db, "SELECT * FROM M_AK ORDER BY AKNO") + rows(db, "SELECT * FROM T_AKES"); };
+  QStringList stored;
+  EntryEditOutcome outcome = EntryEditOutcome::None;
+  env.edit(1, [&](frmAKEdit& d) {
+    QCOMPARE(d.cmbKakudo->currentText(), "A");
+    QVERIFY(d.dtpLVYMD->hasValue());
+    if (change == "deleted, saved from the estimate sheet") {
+      d.spdList->setActiveCell(2, 1);
+      d.mnuAKEditES->trigger();
+      QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), 5000);
+      QCOMPARE(fromSheet, DealSaveOutcome::Refused);
+      return;
+    }
+    if (change == "deleted") {
+      DealStore(hanako.ctx.db()).markDeleted(1);
+      stored = before();
+      p.presenter.expect(deleted);
+      d.cmdUpdate->click();
+      QVERIFY(!d.isVisible());
+      return;
+    }
+    QVERIFY(PNX_AKListUpdate(hanako.ctx, 1, DealListField::Name, QString("改名")));
+    QVERIFY(PNX_AKListUpdate(hanako.ctx, 1, DealListField::Likelihood, 0));
+    QVERIFY(PNX_AKListUpdate(hanako.ctx, 1, DealListField::LastVisit, QString()));
+    stored = before();
+    p.presenter.expect("案件「システム更新」は、画面を開いた後に他のユーザ、案件一覧またはCSVの取込で更新されました。\r\n"
+                       "保存を中止し、案件情報を読み込み直します。内容を確認してから、もう一度更新してください。");
+    d.cmdUpdate->click();
+    QVERIFY(d.isVisible());
+    QCOMPARE(before(), stored);
+    QCOMPARE(d.txtAKName->text(), "改名");
+    QCOMPARE(d.cmbKakudo->currentText(), "-");
+    QVERIFY(!d.dtpLVYMD->hasValue());
+    QVERIFY(!d.hasUnsavedChanges());
+    p.presenter.expect("案件情報を更新しました。");
+    d.cmdUpdate->click();
+    QVERIFY(!d.isVisible());
+  }, &outcome);
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(p.presenter.unexpected.isEmpty());
+  if (change.startsWith("deleted")) {
+    QCOMPARE(outcome, EntryEditOutcome::Deleted);
+    QCOMPARE(db.scalar("SELECT DEL_FLG FROM M_AK WHERE AKNO = 1").toInt(), 1);
+    if (!stored.isEmpty()) QCOMPARE(before(), stored);
+    return;
+  }
+  QCOMPARE(outcome, EntryEditOutcome::Saved);
+  QCOMPARE(rows(db, "SELECT AKNAME, KAKUDO, LVYMD FROM M_AK WHERE AKNO = 1"), QStringList{"改名,0,-"});
+}
+
 void tst_frmAKEdit::excelInitReadsTheListAgainOnYes() {
   Env env;
   estimate(env.db(), 1, 1, 1, "1000", "250");

@@ -16,6 +16,8 @@
 #include "platform/grid/SpreadGrid.h"
 #include "progress/frmAZProgress.h"
 #include "progress/frmTarget.h"
+#include "progress/ProgressStore.h"
+#include "core/Codes.h"
 
 using namespace progressfixture;
 
@@ -38,6 +40,7 @@ class tst_frmTarget : public QObject {
   void staffChangeAfterSearchRefusesTheSave();
   void screenRefreshesOnceAfterASave_data();
   void screenRefreshesOnceAfterASave();
+  void actualsTypedMeanwhileAreReadAgain();
 
  private:
   frmAZProgress* openScreen(int bmno, int tnno);
@@ -291,6 +294,44 @@ void tst_frmTarget::screenRefreshesOnceAfterASave() {
     }
   });
   QCOMPARE(w->lblUMTarget->text(), save ? QStringLiteral("2,000") : QStringLiteral("1,000"));
+}
+
+// The progress grid takes an April actual while the targets editor is open: the editor's save
+// would put back the April actual it read (none instead of 550). Refused, naming April, nothing
+// written; the grid shows the months as stored, and the next 更新 keeps both. A second 更新
+// after a save is no clash with itself.
+void tst_frmTarget::actualsTypedMeanwhileAreReadAgain() {
+  openScreen(kDept1, kTaro);
+  Db& db = p->ctx->db();
+  const auto april = [&] {
+    return db.scalar("SELECT CAST(J_URIAGE AS VARCHAR(40)) || '/' || CAST(M_URIAGE AS VARCHAR(40)) FROM T_PROGRESS "
+                     "WHERE TNNO = ? AND YM = '202404'",
+                     {kTaro})
+        .toString();
+  };
+  withEditor([&](frmTarget& d) {
+    QCOMPARE(d.spdList->text(2, 1), QString());
+    d.spdList->setText(1, 2, QStringLiteral("250"));
+    ProgressStore(*p->otherConnection()).enterActual(kTaro, QDate(2024, 4, 26), 50 * kCurrencyScale, 5 * kCurrencyScale);
+    const QString stored = april();
+    p->presenter.expect(QStringLiteral("2024年04月の目標・実績は、画面を開いた後に他のユーザまたは進捗画面の実績入力で更新されました。\r\n"
+                                       "保存を中止し、目標設定を読み込み直します。内容を確認してから、もう一度更新してください。"));
+    d.cmdUpdate->click();
+    QCOMPARE(p->presenter.pending(), 0);
+    QCOMPARE(april(), stored);
+    QCOMPARE(d.spdList->text(2, 1), QStringLiteral("550"));
+    QCOMPARE(d.spdList->text(1, 2), QStringLiteral("200"));
+    d.spdList->setText(1, 2, QStringLiteral("250"));
+    p->presenter.expect(QStringLiteral("2024年度の目標設定を更新しました。"));
+    d.cmdUpdate->click();
+    p->presenter.expect(QStringLiteral("2024年度の目標設定を更新しました。"));
+    d.cmdUpdate->click();
+    QCOMPARE(p->presenter.pending(), 0);
+  });
+  QCOMPARE(april(), QStringLiteral("550.0000/1000.0000"));
+  QCOMPARE(db.scalar("SELECT CAST(M_URIAGE AS VARCHAR(40)) FROM T_PROGRESS WHERE TNNO = ? AND YM = '202405'", {kTaro})
+               .toString(),
+           QStringLiteral("250.0000"));
 }
 
 QTEST_MAIN(tst_frmTarget)
