@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include "platform/text/TypedDate.h"
+
 namespace {
 
 // The drop-down arrow of the style, as a combo box or a date picker shows it.
@@ -64,6 +66,7 @@ void CellDateEdit::showCalendar() {
     m_calendar->setWindowFlags(Qt::Popup);
     m_calendar->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->setDateRange(PNX_FirstDate(), PNX_LastDate());
     connect(m_calendar, &QCalendarWidget::clicked, this, &CellDateEdit::takeCalendarDate);
     connect(m_calendar, &QCalendarWidget::activated, this, &CellDateEdit::takeCalendarDate);
   }

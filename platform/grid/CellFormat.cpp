@@ -132,7 +132,11 @@ QString CellFormat::plain(const QVariant& value) const {
 bool CellFormat::takes(const QString& typed) const {
   const QString t = typed.trimmed();
   if (t.isEmpty()) return true;
-  if (type == CellType::Date) return parse(t).isValid();
+  if (type == CellType::Date) {
+    // A stored date outside the range still shows; a typed one is refused as a date box does.
+    const QString d = parse(t).toString();  // 'yyyyMMdd', or 'yyyyMM' in a month cell
+    return PNX_DateInRange(QDate::fromString(d.size() == 6 ? d + QStringLiteral("01") : d, QStringLiteral("yyyyMMdd")));
+  }
   if (!holdsNumbers()) return true;
   static const QRegularExpression kNumber(QStringLiteral("^[+-]?(?:[0-9][0-9,]*)?(?:\\.([0-9]*))?$"));
   const QRegularExpressionMatch m = kNumber.match(t);
