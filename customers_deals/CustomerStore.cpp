@@ -77,24 +77,27 @@ std::optional<int> PNX_RoundRate(const QString& text) {
   return value;
 }
 
+bool PNX_IsPostCode(const QString& text) {
+  static const QRegularExpression postCode(QStringLiteral("^[0-9]{3}-[0-9]{4}$"));
+  return postCode.match(text).hasMatch();
+}
+
 CustomerCheck PNX_CheckCustomerInput(const CustomerInput& in) {
-  if (!PNX_ParseWholeNumber(in.code, 5))
+  if (!PNX_ParseWholeNumber(in.code, kCustomerCodeDigits))
     return fail(CustomerField::Code, QStringLiteral("得意先コードを数値で入力してください。"));
-  if (!PNX_ParseWholeNumber(in.codeSub, 3))
+  if (!PNX_ParseWholeNumber(in.codeSub, kCustomerCodeSubDigits))
     return fail(CustomerField::CodeSub, QStringLiteral("得意先コード(追番)を数値で入力してください。"));
   if (in.name.trimmed().isEmpty()) return fail(CustomerField::Name, QStringLiteral("顧客名を入力してください。"));
   if (!in.postNo.isEmpty()) {
     if (!in.postNo.contains(u'-'))
       return fail(CustomerField::PostNo, QStringLiteral("郵便番号はハイフン付きの数値で入力してください。"));
-    // Three digits, a hyphen and four digits, nothing around them: a pasted text may hold
-    // more than the keys let through.
-    static const QRegularExpression postCode(QStringLiteral("^[0-9]{3}-[0-9]{4}$"));
-    if (!postCode.match(in.postNo).hasMatch())
+    // A pasted text may hold more than the keys let through.
+    if (!PNX_IsPostCode(in.postNo))
       return fail(CustomerField::PostNo, QStringLiteral("郵便番号を正しく入力してください。"));
   }
   if (!in.rate.isEmpty()) {
     const std::optional<int> rate = PNX_RoundRate(in.rate);
-    if (!rate || *rate > 999) return fail(CustomerField::Rate, QStringLiteral("掛率は数値で入力してください。"));
+    if (!rate || *rate > kCustomerRateMax) return fail(CustomerField::Rate, QStringLiteral("掛率は数値で入力してください。"));
   }
   const struct {
     const QString& text;
@@ -115,8 +118,8 @@ CustomerCheck PNX_CheckCustomerInput(const CustomerInput& in) {
 
 CustomerRecord PNX_CustomerFromInput(const CustomerInput& in) {
   CustomerRecord r;
-  r.code = PNX_ParseWholeNumber(in.code, 5).value_or(0);
-  r.codeSub = PNX_ParseWholeNumber(in.codeSub, 3).value_or(0);
+  r.code = PNX_ParseWholeNumber(in.code, kCustomerCodeDigits).value_or(0);
+  r.codeSub = PNX_ParseWholeNumber(in.codeSub, kCustomerCodeSubDigits).value_or(0);
   r.name = in.name;
   r.nameR = textOrNull(in.nameR);
   r.tnno = in.tnno;

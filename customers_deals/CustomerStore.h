@@ -43,6 +43,17 @@ struct CustomerCheck {
   QString message;
 };
 
+// What the customer editor offers and accepts, which the customer import keeps to as well: the
+// code of five digits and its sub-number of three, a rate from 0, the days of a month.
+inline constexpr int kCustomerCodeDigits = 5;
+inline constexpr int kCustomerCodeSubDigits = 3;
+inline constexpr int kCustomerRateMax = 999;
+inline constexpr int kCustomerLastDay = 31;  // closing and collection day: 1 to this
+
+// A post code as the editor takes it: three ASCII digits, a hyphen and four digits, nothing
+// around them.
+bool PNX_IsPostCode(const QString& text);
+
 // The editor's input check, first failure wins: the code and its sub-number are whole numbers
 // of at most five and three digits; a name; a post code, when given, is "nnn-nnnn" in ASCII
 // digits; a rate, when given, is a number that rounds to at most 999; then every text fits its

@@ -62,7 +62,7 @@ std::optional<int> comboValue(const QComboBox* cmb) {
 void fillDays(QComboBox* cmb) {
   cmb->clear();
   cmb->addItem(QString(), 0);
-  for (int d = 1; d <= 31; ++d) cmb->addItem(QString::number(d), d);
+  for (int d = 1; d <= kCustomerLastDay; ++d) cmb->addItem(QString::number(d), d);
 }
 
 }  // namespace
@@ -238,8 +238,8 @@ void frmCSEdit::DspData() {
       PNX_ComboBoxSelect(cmbBumon, remembered ? m_ctx.login.searchBmno : m_bmno);
       PNX_ComboBoxSelect(cmbTanto, remembered ? m_ctx.login.searchTnno : m_tnno);
     } else {
-      txtCSCD1->setText(padded(r->code, 5));
-      txtCSCD2->setText(padded(r->codeSub, 3));
+      txtCSCD1->setText(padded(r->code, kCustomerCodeDigits));
+      txtCSCD2->setText(padded(r->codeSub, kCustomerCodeSubDigits));
       txtCSName->setText(r->name);
       txtCSNameR->setText(r->nameR.value_or(QString()));
       if (r->staffBmno) {
@@ -279,7 +279,7 @@ bool frmCSEdit::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     if (watched == txtCSCD1 || watched == txtCSCD2) {
       auto* box = static_cast<QLineEdit*>(watched);
-      const int digits = box == txtCSCD1 ? 5 : 3;
+      const int digits = box == txtCSCD1 ? kCustomerCodeDigits : kCustomerCodeSubDigits;
       // A text that is no number stays as typed, for the check to name.
       if (const std::optional<int> n = PNX_ParseWholeNumber(box->text(), digits)) box->setText(padded(*n, digits));
     } else if (watched == txtCSName && txtCSNameR->text().trimmed().isEmpty()) {

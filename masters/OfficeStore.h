@@ -45,6 +45,10 @@ class OfficeStore {
   RunContext& m_ctx;
 };
 
+// The start months the office editor offers, which the office import keeps to as well.
+inline constexpr int kFirstAccountMonth = 1;
+inline constexpr int kLastAccountMonth = 12;
+
 // A start month as the list and the print show it: " 4月", "12月"; empty for none.
 QString PNX_AccountMonthText(int month);
 

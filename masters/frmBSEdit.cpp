@@ -29,7 +29,7 @@ frmBSEdit::frmBSEdit(RunContext& ctx, QWidget* parent)
 void frmBSEdit::fillBoxes() {
   cmbBeinningMonth->clear();
   cmbBeinningMonth->addItem(QString(), 0);
-  for (int m = 1; m <= 12; ++m) cmbBeinningMonth->addItem(QStringLiteral("%1").arg(m, 2, 10, QChar(u'0')), m);
+  for (int m = kFirstAccountMonth; m <= kLastAccountMonth; ++m) cmbBeinningMonth->addItem(QStringLiteral("%1").arg(m, 2, 10, QChar(u'0')), m);
 }
 
 bool frmBSEdit::loadRecord() {

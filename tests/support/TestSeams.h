@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 #include "platform/run/Clock.h"
 #include "platform/run/DialogRunner.h"
@@ -116,4 +119,26 @@ class ScriptedDialogRunner : public DialogRunner {
   QList<Handler> m_dialogs;
   QStringList m_files;
   QList<QColor> m_colors;
+};
+
+// The desktop's opener as a machine may have it, for the program's own launcher
+// (platform/run/DocumentLauncher.h), installed while this lives: an xdg-open that notes the
+// file it was given and ends with `exitCode` (3: no program opens files of that kind), or with
+// none, a desktop without an opener. PATH holds only the stand-in meanwhile.
+class StandInOpener {
+ public:
+  explicit StandInOpener(std::optional<int> exitCode);
+  ~StandInOpener();
+  StandInOpener(const StandInOpener&) = delete;
+  StandInOpener& operator=(const StandInOpener&) = delete;
+  // The files the opener was given.
+  QStringList opened() const;
+  // Waits until `count` opens have come to their end, as the launcher tells them.
+  bool waitForEnds(int count) const;
+
+ private:
+  QTemporaryDir m_bin;
+  QByteArray m_path;
+  int m_ends = 0;
+  QMetaObject::Connection m_counting;
 };
