@@ -28,9 +28,10 @@ HolidayStore::HolidayStore(RunContext& ctx) : m_ctx(ctx) {}
 QString HolidayStore::listSql(int year, QVariantList& params) {
   QString sql = QStringLiteral("SELECT HL.HLNO, HL.HLYMD, HL.HLNAME FROM M_HL HL");
   if (year > 0) {
-    // Text order: every 'yyyy....' of the year lies in [yyyy, yyyy+1), as LEFT(HLYMD,4) = yyyy.
-    sql += QStringLiteral(" WHERE HL.HLYMD >= ? AND HL.HLYMD < ?");
-    params << QString::number(year) << QString::number(year + 1);
+    // As LEFT(HLYMD,4) = yyyy, but served by the date index; no year+1, which for 9999
+    // would be a text of five digits that sorts before the year.
+    sql += QStringLiteral(" WHERE HL.HLYMD STARTING WITH ?");
+    params << QString::number(year);
   }
   return sql + QStringLiteral(" ORDER BY HL.HLYMD");
 }

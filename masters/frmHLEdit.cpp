@@ -9,6 +9,7 @@
 #include "masters/MasterWrite.h"
 #include "platform/run/Clock.h"
 #include "platform/run/MessagePresenter.h"
+#include "platform/text/TypedDate.h"
 #include "shell/DateBox.h"
 
 namespace {
@@ -45,7 +46,9 @@ void frmHLEdit::fillBoxes() {
     // 29 February in a year without one: the last day of that February.
     if (!date.isValid()) date = QDate(year, today.month(), QDate(year, today.month(), 1).daysInMonth());
   }
-  if (date.isValid()) dtpYMD->setDate(date);
+  // A year of the list beyond the range of dates (a holiday stored before the boxes kept to
+  // it) proposes today, as no year does.
+  dtpYMD->setDate(PNX_DateInRange(date) ? date : today);
 }
 
 bool frmHLEdit::loadRecord() {
@@ -71,7 +74,8 @@ bool frmHLEdit::inputCheck() {
     return false;
   };
   if (PNX_Trim(txtHLName->text()).isEmpty()) return refuse(QStringLiteral("名称が入力されていません。"), txtHLName);
-  // Typed text that is no date was not taken; the box shows its date again.
+  // Only a text still shown that is no date: a refused one is gone, and the date the box
+  // shows again is the one saved.
   if (dtpYMD->inputRefused() || !dtpYMD->date().isValid()) return refuse(QStringLiteral("入力した日付に誤りがあります。"), dtpYMD);
   return true;
 }

@@ -16,6 +16,7 @@
 
 #include "core/Codes.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
 #include "shell/SelectionBar.h"
@@ -468,12 +469,14 @@ void frmAZProgress::selectionChanged() {
 void frmAZProgress::moveMonth(QPushButton* own, QPushButton* other, int months) {
   // A move in progress keeps its own button off; the other refuses until it is done.
   if (!other->isEnabled()) return;
+  const QDate month = PNX_StepMonths(dtpYMD->date(), months);
+  if (!month.isValid()) return;
   {
     HourGlass hourGlass;
     other->setFocus();
     own->setEnabled(false);
     m_stepping = true;
-    dtpYMD->setDate(dtpYMD->date().addMonths(months));
+    dtpYMD->setDate(month);
     m_stepping = false;
     if (m_loaded) frmAZProgress_DispData();
   }

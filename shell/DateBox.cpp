@@ -54,7 +54,20 @@ QIcon dropIcon(const QPalette& palette) {
   return *icons->insert(colour.rgba(), QIcon(pm));
 }
 
+// The refusal of a date outside the range, typed or stepped to.
+void refuse() { QApplication::beep(); }
+
+QDate stepped(const QDate& reached) {
+  if (PNX_DateInRange(reached)) return reached;
+  refuse();
+  return {};
+}
+
 }  // namespace
+
+QDate PNX_StepDays(const QDate& from, int days) { return stepped(from.addDays(days)); }
+
+QDate PNX_StepMonths(const QDate& from, int months) { return stepped(from.addMonths(months)); }
 
 // The text of the box: the part a click selects and the digits typed over it.
 class DateBoxText : public QLineEdit {
@@ -178,7 +191,6 @@ DateBox::~DateBox() = default;
 
 void DateBox::setDate(const QDate& date) {
   if (!date.isValid()) return;
-  m_refused = false;
   const bool differs = date != m_date;
   m_date = date;
   m_editing = false;
@@ -205,7 +217,7 @@ QString DateBox::valueText() const {
   return m_date.toString(m_unit == Day ? QStringLiteral("yyyyMMdd") : QStringLiteral("yyyyMM"));
 }
 
-bool DateBox::inputRefused() const { return m_refused || (m_editing && !readText(m_text->text()).isValid()); }
+bool DateBox::inputRefused() const { return m_editing && !readText(m_text->text()).isValid(); }
 
 QString DateBox::text() const { return m_text->text(); }
 
@@ -221,17 +233,11 @@ QDate DateBox::readText(const QString& text) const {
     const int day = (m_editing ? m_beforeEdit : m_date).day();
     d = QDate(month.year(), month.month(), qMin(day, month.daysInMonth()));
   }
-  return inRange(d) ? d : QDate();
-}
-
-bool DateBox::inRange(const QDate& date) const {
-  // A year before 1900 in a sales record is a slip of the keyboard.
-  return date.isValid() && date >= QDate(1900, 1, 1);
+  return PNX_DateInRange(d) ? d : QDate();
 }
 
 void DateBox::takeUserDate(const QDate& date) {
-  if (!inRange(date)) return;
-  m_refused = false;
+  if (!PNX_DateInRange(date)) return;
   if (date == m_date) return;
   m_date = date;
   emit dateChanged(m_date);
@@ -261,16 +267,21 @@ void DateBox::finishEditing() {
   } else {
     // What was taken on the way to a wrong text goes too: the box keeps its value.
     if (editing) takeUserDate(m_beforeEdit);
-    m_refused = true;
-    QApplication::beep();
+    refuse();
+    emit refused();
   }
   showValue();
 }
 
 void DateBox::stepPart(int part, int steps) {
   finishEditing();
-  const QDate d = part == 0 ? m_date.addYears(steps) : part == 1 ? m_date.addMonths(steps) : m_date.addDays(steps);
-  takeUserDate(d);
+  const QDate d = part == 0 ? PNX_StepMonths(m_date, 12 * steps)
+                  : part == 1 ? PNX_StepMonths(m_date, steps)
+                              : PNX_StepDays(m_date, steps);
+  if (d.isValid())
+    takeUserDate(d);
+  else
+    emit refused();
   showValue();
   static_cast<DateBoxText*>(m_text)->selectPart(part);
 }

@@ -94,13 +94,17 @@ class NumberBoxGuard : public QObject {
 
 class SelectAllOnFocus : public QObject {
  public:
-  using QObject::QObject;
+  explicit SelectAllOnFocus(QObject* parent, bool onClick = false) : QObject(parent), m_onClick(onClick) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn) PNX_SelectAllLate(qobject_cast<QWidget*>(watched));
+    if (event->type() == QEvent::FocusIn || (m_onClick && event->type() == QEvent::MouseButtonRelease))
+      PNX_SelectAllLate(qobject_cast<QWidget*>(watched));
     return false;
   }
+
+ private:
+  bool m_onClick;
 };
 
 }  // namespace
@@ -131,4 +135,8 @@ void PNX_SelectAllLate(QWidget* ctl) {
 
 void PNX_InstallSelectAllOnFocus(QLineEdit* txt) {
   if (txt) txt->installEventFilter(new SelectAllOnFocus(txt));
+}
+
+void PNX_InstallTimeBoxSelectAll(QLineEdit* box) {
+  if (box) box->installEventFilter(new SelectAllOnFocus(box, true));
 }

@@ -28,3 +28,7 @@ void PNX_TextSelectAll(QLineEdit* txt);
 void PNX_SelectAllLate(QWidget* ctl);
 // Makes a line edit select its whole text whenever it receives the focus.
 void PNX_InstallSelectAllOnFocus(QLineEdit* txt);
+// The same for a time box (masked "99:99"), also after every click: digits typed from a
+// cursor between others would shift them into another time ("0900" typed after the first
+// place gives "_0:90").
+void PNX_InstallTimeBoxSelectAll(QLineEdit* box);

@@ -203,10 +203,20 @@ void tst_DateInput::typedDate_data() {
   QTest::newRow("month hyphen") << "2025-12" << QDate() << QDate(2025, 12, 1);
   QTest::newRow("month 0") << "2025/0" << QDate() << QDate();
   QTest::newRow("five digits") << "20251" << QDate() << QDate();
+  QTest::newRow("first of the range") << "19000101" << QDate(1900, 1, 1) << QDate();
+  QTest::newRow("last of the range") << "9998/12/31" << QDate(9998, 12, 31) << QDate();
+  QTest::newRow("before the range") << "1899/12/31" << QDate() << QDate();
+  QTest::newRow("year 1") << "00010101" << QDate() << QDate();
+  QTest::newRow("after the range") << "99990101" << QDate() << QDate();
+  QTest::newRow("first month of the range") << "190001" << QDate() << QDate(1900, 1, 1);
+  QTest::newRow("last month of the range") << "9998/12" << QDate() << QDate(9998, 12, 1);
+  QTest::newRow("month after the range") << "9999/01" << QDate() << QDate();
+  QTest::newRow("month before the range") << "189912" << QDate() << QDate();
   QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("\u0662\u0660\u0662\u0665/1") << QDate() << QDate();
 }
 
-// What a date box takes: whole dates and months in the usual forms, nothing else.
+// What a date box takes: whole dates and months in the usual forms, of the range of dates,
+// nothing else.
 void tst_DateInput::typedDate() {
   QFETCH(QString, text);
   QFETCH(QDate, date);

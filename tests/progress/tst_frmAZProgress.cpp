@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "ProgressFixture.h"
+#include "DateTyping.h"
 #include "TestProgram.h"
 #include "core/Colors.h"
 #include "shell/ComboFill.h"
@@ -38,6 +39,8 @@ class tst_frmAZProgress : public QObject {
   void changeEmptiesAndHidesUntilSearch_data();
   void changeEmptiesAndHidesUntilSearch();
   void backFromTheLastOfMarch();
+  void monthButtonsKeepToTheRangeOfDates_data();
+  void monthButtonsKeepToTheRangeOfDates();
   void grossProfitOptionChangesOnlyTheChartCaptions();
   void monthLabelsStayWholeAfterARefresh_data();
   void monthLabelsStayWholeAfterARefresh();
@@ -189,6 +192,25 @@ void tst_frmAZProgress::backFromTheLastOfMarch() {
   QCOMPARE(w->dtpYMD->date(), QDate(2024, 3, 29));
   QCOMPARE(w->spdList->text(0, 6), QStringLiteral("3/31"));
   QCOMPARE(w->spdList->text(1, 5), QStringLiteral("300"));
+}
+
+void tst_frmAZProgress::monthButtonsKeepToTheRangeOfDates_data() {
+  rangeStepColumns();
+  QTest::newRow("next from the last month") << QDate(9998, 12, 1) << true << QDate(9998, 12, 1);
+  QTest::newRow("back from the first month") << QDate(1900, 1, 1) << false << QDate(1900, 1, 1);
+  QTest::newRow("next onto the last month") << QDate(9998, 11, 30) << true << QDate(9998, 12, 30);
+}
+
+// The month buttons stop at the ends of the range of dates; the fiscal year and the charts
+// around the month shown still fit.
+void tst_frmAZProgress::monthButtonsKeepToTheRangeOfDates() {
+  frmAZProgress* w = open(kDept1, kTaro);
+  rangeStep(w->dtpYMD, w->cmdNext, w->cmdBack);
+  QFETCH(QDate, date);
+  QFETCH(QDate, after);
+  QCOMPARE(w->resultVisible(), after != date);
+  QVERIFY(p->presenter.unexpected.isEmpty());
+  QVERIFY(!p->run.ended());
 }
 
 void tst_frmAZProgress::grossProfitOptionChangesOnlyTheChartCaptions() {

@@ -702,6 +702,11 @@ void tst_SpreadGrid::typedEntriesTheCellTakes_data() {
   QTest::newRow("actual emptied") << actual << "33" << QList<Qt::Key>{Qt::Key_Delete} << "" << "" << true << "";
   QTest::newRow("day that does not exist") << day << "20261201" << none << "2026/02/30" << "20261201" << false
                                           << "最終訪問日には正しい日付を入力してください。";
+  QTest::newRow("day after the range") << day << "20261201" << none << "9999/01/01" << "20261201" << false
+                                      << "最終訪問日には正しい日付を入力してください。";
+  QTest::newRow("day before the range") << day << "20261201" << none << "18991231" << "20261201" << false
+                                       << "最終訪問日には正しい日付を入力してください。";
+  QTest::newRow("last day of the range") << day << "" << none << "9998/12/31" << "99981231" << true << "";
   QTest::newRow("letters do not go into a day") << day << "20261201" << none << "x" << "20261201" << false << "";
   QTest::newRow("day typed as digits") << day << "" << none << "20270305" << "20270305" << true << "";
   QTest::newRow("day emptied with Delete") << day << "20261201" << QList<Qt::Key>{Qt::Key_Delete} << "" << "" << true << "";
@@ -713,6 +718,8 @@ void tst_SpreadGrid::typedEntriesTheCellTakes_data() {
   QTest::newRow("month typed as digits") << month << "202612" << none << "202704" << "202704" << true << "";
   QTest::newRow("month that does not exist") << month << "202612" << none << "2027/13" << "202612" << false
                                             << "受注年月には正しい年月を入力してください。";
+  QTest::newRow("month after the range") << month << "202612" << none << "9999/01" << "202612" << false
+                                        << "受注年月には正しい年月を入力してください。";
   QTest::newRow("month emptied") << month << "202612" << QList<Qt::Key>{Qt::Key_Delete} << "" << "" << true << "";
 }
 
