@@ -457,7 +457,6 @@ void tst_DealStore::twoUsersAddingDealsGetDifferentNumbers() {
   QCOMPARE(db.scalar("SELECT SUU FROM T_AKESBR_UNIT WHERE UNIT = '台'").toInt(), 2 * kSaves);
 }
 
-// The planned next visit of a saved deal.
 void tst_DealStore::staleDealRowIsRefused_data() {
   QTest::addColumn<TestProgram::Mode>("mode");
   QTest::addColumn<QString>("change");   // what happens to deal 1 after this editor read it
@@ -535,6 +534,7 @@ void tst_DealStore::staleDealRowIsRefused() {
   QCOMPARE(db.scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 1").toString(), "再改名");
 }
 
+// The planned next visit of a saved deal.
 void tst_DealStore::nextVisit_data() {
   QTest::addColumn<int>("login");
   QTest::addColumn<int>("staff");
