@@ -285,6 +285,7 @@ QList<ProgressRow> ProgressCalc::makeRows(const QList<QDate>& checkpoints,
       if (a.key == key) {
         r.actualU += a.u;
         r.actualA += a.a;
+        r.actualStored = true;
       }
       if (a.key >= fiscalStart && a.key <= upper) {
         r.cumU += a.u;

@@ -63,6 +63,7 @@ enum ProgressDealGroup { kDealFixed = 0, kDealExpected = 1, kDealLost = 2 };
 struct ProgressRow {
   QDate day;
   qint64 actualU = 0, actualA = 0;  // entered for this checkpoint (thousand yen)
+  bool actualStored = false;        // a dated row was read for the day (for one staff member, the values above)
   qint64 cumU = 0, cumA = 0;        // from the fiscal year's first day through the checkpoint
   qint64 monthU = 0, monthA = 0;    // this month's entries through the checkpoint
   std::array<qint64, 3> dealU{}, dealA{};  // deal amounts in yen from the 1st through the checkpoint

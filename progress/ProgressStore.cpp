@@ -69,10 +69,29 @@ void ProgressStore::inTransaction(const std::function<void()>& work) {
   }
 }
 
-void ProgressStore::enterActual(int tnno, const QDate& day, qint64 sales, qint64 grossProfit) {
+std::optional<ProgressStore::DayActuals> ProgressStore::dayActuals(int tnno, const QDate& day) {
+  QSqlQuery q = m_db.execExact(QStringLiteral("SELECT CAST(JISSEKI_U AS VARCHAR(40)), CAST(JISSEKI_A AS VARCHAR(40)) "
+                                              "FROM T_PROGRESS_J WHERE TNNO = ? AND YMD = ?"),
+                               {tnno, day.toString(QStringLiteral("yyyyMMdd"))});
+  if (!q.next()) return std::nullopt;
+  return DayActuals{amountOf(q.value(0)).value_or(0), amountOf(q.value(1)).value_or(0)};
+}
+
+void ProgressStore::enterActual(int tnno, const QDate& day, qint64 sales, qint64 grossProfit,
+                                const std::optional<DayActuals>& read) {
   const QString ymd = day.toString(QStringLiteral("yyyyMMdd"));
   const QString ym = ymd.left(6);
   inTransaction([&] {
+    // The value the user did not type goes back as shown: another user's figure for the day,
+    // or a row added or deleted since, would be lost without a word.
+    if (dayActuals(tnno, day) != read) {
+      const QString name = m_db.scalar(QStringLiteral("SELECT TNNAME FROM M_TN WHERE TNNO = ?"), {tnno}).toString().trimmed();
+      const QString staff = name.isEmpty() ? QStringLiteral("この担当者") : QStringLiteral("担当者「%1」").arg(name);
+      throw RecordChangedRefusal(PNX_RecordChangedText(staff + QStringLiteral("の") + day.toString(QStringLiteral("yyyy年MM月dd日")) +
+                                                           QStringLiteral("の実績"),
+                                                       QStringLiteral("他のユーザ"), QStringLiteral("実績")),
+                                 false);
+    }
     m_db.execute(QStringLiteral("UPDATE OR INSERT INTO T_PROGRESS_J (TNNO, YMD, JISSEKI_U, JISSEKI_A) VALUES (?, ?, %1, %1) "
                                 "MATCHING (TNNO, YMD)")
                      .arg(kDecimal),

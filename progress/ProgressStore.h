@@ -24,9 +24,20 @@ class ProgressStore {
  public:
   explicit ProgressStore(Db& db);
 
-  // Writes a staff member's two actuals (thousand yen, fixed point) of a checkpoint day and
-  // re-sums the day's month into its actual columns; the month row is made when missing.
-  void enterActual(int tnno, const QDate& day, qint64 sales, qint64 grossProfit);
+  // A checkpoint day's two actuals (thousand yen, fixed point) as one staff member's row holds them.
+  struct DayActuals {
+    qint64 sales = 0, grossProfit = 0;
+    bool operator==(const DayActuals&) const = default;
+  };
+  // The day's row as stored now; none without a row.
+  std::optional<DayActuals> dayActuals(int tnno, const QDate& day);
+
+  // Writes a staff member's two actuals of a checkpoint day and re-sums the day's month into
+  // its actual columns; the month row is made when missing. Both values are written, the one
+  // the user did not type as the screen showed it: so the day's row must still be as `read`
+  // holds it (none: no row was read). Refused (RecordChangedRefusal naming the staff member and
+  // the day, nothing written) when another user wrote, added or deleted the row since.
+  void enterActual(int tnno, const QDate& day, qint64 sales, qint64 grossProfit, const std::optional<DayActuals>& read);
 
   // Re-sums every existing month row of the calendar year from the dated actuals (0 for a
   // month without any); a year without month rows gets all twelve first.

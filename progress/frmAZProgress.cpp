@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/Codes.h"
+#include "core/RowFingerprint.h"
 #include "shell/ComboFill.h"
 #include "shell/DateBox.h"
 #include "shell/GridServices.h"
@@ -271,9 +272,21 @@ bool frmAZProgress::frmAZProgress_EditUpdate(int row) {
   const int tnno = selection().tnno;
   const QDate day = PNX_ProgressDayFromText(spdList->text(0, row), dtpYMD->date());
   if (tnno < 1 || !day.isValid()) return false;
+  // Both values are written, the one not typed as the last refresh read it: the row must show
+  // that refresh's day of the same staff member.
+  if (m_snapshot.selection.tnno != tnno || row < 1 || row > m_snapshot.rows.size() || m_snapshot.rows[row - 1].day != day)
+    return false;
+  const ProgressRow& shown = m_snapshot.rows[row - 1];
+  std::optional<ProgressStore::DayActuals> read;
+  if (shown.actualStored) read = ProgressStore::DayActuals{shown.actualU, shown.actualA};
   try {
     ProgressStore(m_ctx.db()).enterActual(tnno, day, PNX_CCurSafe(spdList->text(1, row)),
-                                          PNX_CCurSafe(spdList->text(9, row)));
+                                          PNX_CCurSafe(spdList->text(9, row)), read);
+  } catch (const RecordChangedRefusal& r) {
+    // Nothing was written: the screen shows the day as stored now, for the user to type again.
+    PNX_MsgBox(m_ctx, r.message(), 48, QStringLiteral("警告"));
+    frmAZProgress_DispData();
+    return false;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmAZProgress_EditUpdate"), e);
     return false;

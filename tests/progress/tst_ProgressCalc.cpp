@@ -411,7 +411,8 @@ void tst_ProgressCalc::keptMonthSumsFollowTheDatedActuals() {
     if (committed) tx.commit();
   }
   // The program's own entry writes through the same kept sums.
-  ProgressStore(db).enterActual(kTaro, QDate(2024, 4, 19), 3 * kCurrencyScale, kCurrencyScale);
+  ProgressStore store(db);
+  store.enterActual(kTaro, QDate(2024, 4, 19), 3 * kCurrencyScale, kCurrencyScale, store.dayActuals(kTaro, QDate(2024, 4, 19)));
   QCOMPARE(keptSums(db), groupedSums(db));
   std::unique_ptr<Db> other = p.otherConnection();
   QCOMPARE(keptSums(*other), groupedSums(db));

@@ -57,6 +57,8 @@ class tst_ProgressStore : public QObject {
   void failureAtTheSeventhMonthWritesNothing();
   void staleTargetsAreRefused_data();
   void staleTargetsAreRefused();
+  void staleActualsAreRefused_data();
+  void staleActualsAreRefused();
 };
 
 void tst_ProgressStore::entry_data() {
@@ -86,7 +88,8 @@ void tst_ProgressStore::entry() {
   TestProgram p;
   prepare(p);
   Db& db = p.ctx->db();
-  ProgressStore(db).enterActual(tnno, day, sales, gross);
+  ProgressStore store(db);
+  store.enterActual(tnno, day, sales, gross, store.dayActuals(tnno, day));
   QCOMPARE(datedRow(db, tnno, day.toString("yyyyMMdd")), dated);
   QCOMPARE(monthRow(db, tnno, day.toString("yyyyMM")), month);
 }
@@ -99,8 +102,8 @@ void tst_ProgressStore::failureBeforeTheResumLeavesAllAsItWas() {
   store.beforeStep = [](const QString& step) {
     if (step == "resum") throw DbError("injected");
   };
-  QVERIFY_THROWS_EXCEPTION(DbError, store.enterActual(kTaro, QDate(2024, 4, 5), 1 * k, 2 * k));
-  QVERIFY_THROWS_EXCEPTION(DbError, store.enterActual(kHanako, QDate(2024, 6, 7), 1 * k, 2 * k));
+  QVERIFY_THROWS_EXCEPTION(DbError, store.enterActual(kTaro, QDate(2024, 4, 5), 1 * k, 2 * k, ProgressStore::DayActuals{400 * k, 49 * k}));
+  QVERIFY_THROWS_EXCEPTION(DbError, store.enterActual(kHanako, QDate(2024, 6, 7), 1 * k, 2 * k, std::nullopt));
   QCOMPARE(datedRow(db, kTaro, "20240405"), QStringLiteral("400|49"));
   QCOMPARE(monthRow(db, kTaro, "202404"), QStringLiteral("1,000|-|300|-"));
   QCOMPARE(datedRow(db, kHanako, "20240607"), QStringLiteral("none"));
@@ -123,7 +126,7 @@ void tst_ProgressStore::twoUsersEnterOneMonthsFirstActuals() {
       ++ready;
       while (ready < 2) std::this_thread::yield();
       try {
-        store.enterActual(kTaro, QDate(month.year(), month.month(), day), amount, amount / 10);
+        store.enterActual(kTaro, QDate(month.year(), month.month(), day), amount, amount / 10, std::nullopt);
       } catch (const std::exception& e) {
         errors += QString::fromUtf8(e.what());
       }
@@ -297,8 +300,9 @@ void tst_ProgressStore::staleTargetsAreRefused() {
   QList<ProgressStore::TargetMonth> theirMonths = theirs.loadTargets(whose, 2024, 4, &theirRead);
   if (change != "another user's save without a change") theirMonths[0].salesTarget = 1500 * k;
   if (change.contains("target") || change.contains("without")) theirs.saveTargets(whose, theirMonths, theirRead);
-  if (change.startsWith("an April actual")) theirs.enterActual(kTaro, QDate(2024, 4, 26), 50 * k, 5 * k);
-  if (change.startsWith("a first June actual")) theirs.enterActual(kTaro, QDate(2024, 6, 7), 50 * k, 5 * k);
+  if (change.startsWith("an April actual"))
+    theirs.enterActual(kTaro, QDate(2024, 4, 26), 50 * k, 5 * k, theirs.dayActuals(kTaro, QDate(2024, 4, 26)));
+  if (change.startsWith("a first June actual")) theirs.enterActual(kTaro, QDate(2024, 6, 7), 50 * k, 5 * k, std::nullopt);
 
   const QString before = monthRow(db, kTaro, "202404") + monthRow(db, kTaro, "202405") + monthRow(db, kTaro, "202406");
   try {
@@ -324,6 +328,73 @@ void tst_ProgressStore::staleTargetsAreRefused() {
   if (change.contains("April target")) QCOMPARE(april, "1,500|-|300|-");
   if (change.startsWith("an April actual")) QCOMPARE(april, "1,000|550|300|74");
   if (change.startsWith("a first June actual")) QCOMPARE(monthRow(db, kTaro, "202406"), "-|50|-|5");
+}
+
+void tst_ProgressStore::staleActualsAreRefused_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");  // what another user does after this one read the day
+  QTest::addColumn<QDate>("day");
+  QTest::addColumn<QString>("named");   // the day the refusal names; empty: saved at once
+  QTest::addColumn<QString>("dated");   // the day's row in the end
+  QTest::addColumn<QString>("month");   // April 2024 in the end: M_URIAGE|J_URIAGE|M_ARARI|J_ARARI
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    const auto row = [&](const char* change, int day, const char* named, const char* dated, const char* month) {
+      QTest::newRow((name + ": " + change).constData())
+          << mode << QString(change) << QDate(2024, 4, day) << QString(named) << QString(dated) << QString(month);
+    };
+    row("sales of the day typed", 5, "2024年04月05日", "500|90", "1,000|612.5|300|112.5");
+    row("a first row of the day entered", 12, "2024年04月12日", "30|90", "1,000|542.5|300|161.5");
+    row("the day's row deleted", 5, "2024年04月05日", "0|90", "1,000|112.5|300|112.5");
+    row("the same figures written again", 5, "", "400|90", "1,000|512.5|300|112.5");
+    row("another day typed", 5, "", "400|90", "1,000|482.5|300|99.5");
+  }
+}
+
+// Two progress screens on one staff member's month: this one types 90 into a day's gross
+// profit and writes the sales back as it read them. When the other changed, added or deleted
+// the day's row meanwhile, that would be lost without a word: refused, naming the staff member
+// and the day, nothing written; read again, it goes in beside the other's figures.
+void tst_ProgressStore::staleActualsAreRefused() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  QFETCH(QDate, day);
+  QFETCH(QString, named);
+  QFETCH(QString, dated);
+  QFETCH(QString, month);
+  TestProgram p(true, mode);
+  prepare(p);
+  Db& db = p.ctx->db();
+  ProgressStore store(db);
+  std::optional<ProgressStore::DayActuals> read = store.dayActuals(kTaro, day);
+
+  std::unique_ptr<Db> other = p.otherConnection();
+  ProgressStore theirs(*other);
+  const auto enter = [&](const QDate& d, qint64 sales, qint64 gross) {
+    theirs.enterActual(kTaro, d, sales, gross, theirs.dayActuals(kTaro, d));
+  };
+  if (change == "sales of the day typed") enter(day, 500 * k, 49 * k);
+  if (change == "a first row of the day entered") enter(day, 30 * k, 3 * k);
+  if (change == "the day's row deleted")
+    other->execute("DELETE FROM T_PROGRESS_J WHERE TNNO = ? AND YMD = ?", {kTaro, day.toString("yyyyMMdd")});
+  if (change == "the same figures written again") enter(day, 400 * k, 49 * k);
+  if (change == "another day typed") enter(QDate(2024, 4, 1), 70 * k, 7 * k);
+
+  const QString ymd = day.toString("yyyyMMdd");
+  const QString before = datedRow(db, kTaro, ymd) + ' ' + monthRow(db, kTaro, "202404");
+  try {
+    store.enterActual(kTaro, day, read ? read->sales : 0, 90 * k, read);
+    QVERIFY2(named.isEmpty(), "the stale figure was written");
+  } catch (const RecordChangedRefusal& r) {
+    QCOMPARE(r.message(), "担当者「営業 太郎」の" + named +
+                              "の実績は、画面を開いた後に他のユーザで更新されました。\r\n"
+                              "保存を中止し、実績を読み込み直します。内容を確認してから、もう一度更新してください。");
+    QVERIFY(!r.deleted());
+    QCOMPARE(datedRow(db, kTaro, ymd) + ' ' + monthRow(db, kTaro, "202404"), before);
+    read = store.dayActuals(kTaro, day);
+    store.enterActual(kTaro, day, read ? read->sales : 0, 90 * k, read);
+  }
+  QCOMPARE(datedRow(db, kTaro, ymd), dated);
+  QCOMPARE(monthRow(db, kTaro, "202404"), month);
 }
 
 QTEST_MAIN(tst_ProgressStore)

@@ -26,6 +26,7 @@
 #include "progress/ProgressChartView.h"
 #include "progress/ProgressScreens.h"
 #include "progress/frmAZProgress.h"
+#include "progress/ProgressStore.h"
 
 using namespace progressfixture;
 
@@ -54,6 +55,8 @@ class tst_frmAZProgress : public QObject {
   void actualTypedIntoTheGrid();
   void strayKeysWriteNothing_data();
   void strayKeysWriteNothing();
+  void actualsTypedMeanwhileAreReadAgain_data();
+  void actualsTypedMeanwhileAreReadAgain();
   void rollUpButton_data();
   void rollUpButton();
   void referenceModeHoldsTheFiguresToTheUser();
@@ -445,6 +448,70 @@ void tst_frmAZProgress::strayKeysWriteNothing() {
   QCoreApplication::processEvents();
   QCOMPARE(g->text(col, row), shown);
   QCOMPARE(dated(), before);
+}
+
+void tst_frmAZProgress::actualsTypedMeanwhileAreReadAgain_data() {
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QString>("stored");   // the day's row when the screen opens, "" for none
+  QTest::addColumn<QString>("theirs");   // what another user enters for the day meanwhile
+  QTest::addColumn<QString>("named");    // the day the warning names
+  QTest::newRow("sales typed by another user") << 3 << "300|80" << "500|80" << "2024年04月12日";
+  QTest::newRow("a first figure entered by another user") << 4 << "" << "70|7" << "2024年04月19日";
+}
+
+// Another run types a day's sales while this screen shows the day; this user then types its
+// gross profit. The grid's sales figure, written back with it, would undo the other's without
+// a word: refused with a warning, nothing written, and the grid shows the day as stored. Typed
+// again, the gross profit goes in beside the other's sales.
+void tst_frmAZProgress::actualsTypedMeanwhileAreReadAgain() {
+  QFETCH(int, row);
+  QFETCH(QString, stored);
+  QFETCH(QString, theirs);
+  QFETCH(QString, named);
+  Db& db = p->ctx->db();
+  const QDate day = PNX_AZProgress_SetFriday(QDate(2024, 4, 1)).at(row - 1);
+  if (!stored.isEmpty()) actual(db, kTaro, qPrintable(day.toString("yyyyMMdd")), qPrintable(stored.section(u'|', 0, 0)),
+                                qPrintable(stored.section(u'|', 1, 1)));
+  frmAZProgress* w = open(kDept1, kTaro);
+  SpreadGrid* g = w->spdList;
+  const auto shown = [&] { return g->text(1, row) + u'|' + g->text(9, row); };
+  QCOMPARE(shown(), stored.isEmpty() ? QStringLiteral("0|0") : stored);
+
+  std::unique_ptr<Db> other = p->otherConnection();
+  ProgressStore store(*other);
+  store.enterActual(kTaro, day, theirs.section(u'|', 0, 0).toLongLong() * kCurrencyScale,
+                    theirs.section(u'|', 1, 1).toLongLong() * kCurrencyScale, store.dayActuals(kTaro, day));
+  const auto dated = [&] {
+    QSqlQuery q = db.exec("SELECT CAST(JISSEKI_U AS VARCHAR(40)), CAST(JISSEKI_A AS VARCHAR(40)) FROM T_PROGRESS_J "
+                          "WHERE TNNO = ? AND YMD = ?", {kTaro, day.toString("yyyyMMdd")});
+    return q.next() ? PNX_ProgressAmountText(PNX_CCurSafe(q.value(0))) + u'|' + PNX_ProgressAmountText(PNX_CCurSafe(q.value(1)))
+                    : QString();
+  };
+  const auto typeGrossProfit = [&] {
+    g->setActiveCell(9, row);
+    g->setFocus();
+    QTest::keyClick(g->viewport(), Qt::Key_F2);
+    auto* editor = g->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("90"));
+    QTest::keyClick(editor, Qt::Key_Return);
+  };
+
+  p->presenter.expect("担当者「営業 太郎」の" + named +
+                      "の実績は、画面を開いた後に他のユーザで更新されました。\r\n"
+                      "保存を中止し、実績を読み込み直します。内容を確認してから、もう一度更新してください。");
+  typeGrossProfit();
+  QTRY_COMPARE(p->presenter.pending(), 0);
+  QCOMPARE(p->presenter.shown.last().style, 48);
+  QTRY_COMPARE(shown(), theirs);
+  QCOMPARE(dated(), theirs);
+  QVERIFY(w->resultVisible());
+  QVERIFY(w->grab().save(testOutputPath(QStringLiteral("frmAZProgress_readAgain.png"))));
+
+  typeGrossProfit();
+  const QString mine = theirs.section(u'|', 0, 0) + QStringLiteral("|90");
+  QTRY_COMPARE(dated(), mine);
+  QTRY_COMPARE(shown(), mine);
 }
 
 void tst_frmAZProgress::rollUpButton_data() {

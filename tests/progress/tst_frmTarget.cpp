@@ -312,7 +312,10 @@ void tst_frmTarget::actualsTypedMeanwhileAreReadAgain() {
   withEditor([&](frmTarget& d) {
     QCOMPARE(d.spdList->text(2, 1), QString());
     d.spdList->setText(1, 2, QStringLiteral("250"));
-    ProgressStore(*p->otherConnection()).enterActual(kTaro, QDate(2024, 4, 26), 50 * kCurrencyScale, 5 * kCurrencyScale);
+    std::unique_ptr<Db> other = p->otherConnection();
+    ProgressStore theirs(*other);
+    theirs.enterActual(kTaro, QDate(2024, 4, 26), 50 * kCurrencyScale, 5 * kCurrencyScale,
+                       theirs.dayActuals(kTaro, QDate(2024, 4, 26)));
     const QString stored = april();
     p->presenter.expect(QStringLiteral("2024年04月の目標・実績は、画面を開いた後に他のユーザまたは進捗画面の実績入力で更新されました。\r\n"
                                        "保存を中止し、目標設定を読み込み直します。内容を確認してから、もう一度更新してください。"));
