@@ -14,6 +14,15 @@ namespace {
 
 QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
 
+// The rows the editor shows and writes back: the name, the items and the assignment. The
+// owner's list position (T_TNDVNM.DSPSEQ) is not the pattern's: other patterns move it.
+const RecordKind kPatternRows{
+    "SELECT 1, 0, 0, 0, PNAME FROM T_TNDVNM WHERE TNNO = ? AND PSEQ = ? "
+    "UNION ALL SELECT 2, DSPSEQ, DSP_FLG, 0, DSPNAME FROM T_TNDV WHERE TNNO = ? AND PSEQ = ? "
+    "UNION ALL SELECT 3, DSPSEQ, CTNO, DVNO, CAST(NULL AS VARCHAR(50)) FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = ? "
+    "ORDER BY 1, 2, 3, 4",
+    "SELECT 1 FROM T_TNDVNM WHERE TNNO = ? AND PSEQ = ?", "集計パターン", "他のユーザ"};
+
 void readItems(QSqlQuery& q, QMap<int, PatternItem>& items) {
   while (q.next()) {
     PatternItem it;
@@ -170,9 +179,14 @@ int PatternStore::add(int owner, const QString& name, const QList<PatternItemInp
   return pseq;
 }
 
+RecordAsRead PatternStore::asRead(int owner, int pseq, const QString& name) {
+  return RecordAsRead::take(db(), kPatternRows, {owner, pseq, owner, pseq, owner, pseq}, name);
+}
+
 void PatternStore::update(int owner, int pseq, const QString& name, const QList<PatternItemInput>& items,
-                          const QList<PurposeAssignment>& assignment) {
+                          const QList<PurposeAssignment>& assignment, const RecordAsRead& asRead) {
   inTransaction(owner, [&] {
+    asRead.confirm(db());
     writeHeader(owner, pseq, name);
     writeItems(owner, pseq, items);
     writeAssignment(owner, pseq, assignment);
@@ -180,8 +194,10 @@ void PatternStore::update(int owner, int pseq, const QString& name, const QList<
   });
 }
 
-void PatternStore::apply(int owner, int pseq, const QString& name, const QList<PatternItemInput>& items) {
+void PatternStore::apply(int owner, int pseq, const QString& name, const QList<PatternItemInput>& items,
+                         const RecordAsRead& asRead) {
   inTransaction(owner, [&] {
+    asRead.confirm(db());
     writeHeader(owner, pseq, name);
     writeItems(owner, pseq, items);
     list().renumber(owner);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "analysis/NamedList.h"
+#include "core/RowFingerprint.h"
 
 class Db;
 class RunContext;
@@ -86,14 +87,21 @@ class PatternStore {
   // while the common default is edited; `openPseq` is the pattern the editor has open.
   NameCheck check(int owner, SaveMode mode, const QString& name, int openPseq, bool ownPatterns);
 
+  // The pattern's own rows as stored now (name, items, assignment), named `name` in a refusal:
+  // what update() and apply() confirm before they write.
+  RecordAsRead asRead(int owner, int pseq, const QString& name);
+
   // 追加: a new pattern under the first free number, last in the owner's order; returns its number.
   int add(int owner, const QString& name, const QList<PatternItemInput>& items,
           const QList<PurposeAssignment>& assignment);
-  // 更新: name, items and assignment of an existing pattern.
+  // 更新: name, items and assignment of an existing pattern, when its rows are still as
+  // `asRead`: refused (RecordChangedRefusal) when another login or administrator, or a purpose
+  // moved to another category, changed them since, or the pattern was deleted.
   void update(int owner, int pseq, const QString& name, const QList<PatternItemInput>& items,
-              const QList<PurposeAssignment>& assignment);
-  // Apply: name and items only.
-  void apply(int owner, int pseq, const QString& name, const QList<PatternItemInput>& items);
+              const QList<PurposeAssignment>& assignment, const RecordAsRead& asRead);
+  // Apply: name and items only, confirmed the same way.
+  void apply(int owner, int pseq, const QString& name, const QList<PatternItemInput>& items,
+             const RecordAsRead& asRead);
   // 削除: the pattern's rows of the three tables; the statistics screen's remembered pattern
   // falls back to 0 when it was this one.
   void remove(int owner, int pseq);

@@ -14,7 +14,6 @@
 #include <QPieSeries>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
 #include <memory>
 
 #include "analysis/PatternStore.h"
@@ -28,6 +27,7 @@
 #include "platform/run/Clock.h"
 #include "platform/run/DialogRunner.h"
 #include "platform/run/MessagePresenter.h"
+#include "platform/text/TypedNumber.h"
 #include "platform/xl/Xlsx.h"
 #include "schedule/ReadTransaction.h"
 #include "shell/ComboFill.h"
@@ -265,10 +265,15 @@ void frmAZCircle::frmAZCircle_InitializeGrid() {
 }
 
 std::optional<int> frmAZCircle::angleOfBox() const {
-  bool ok = false;
-  const double v = txtRotate->text().trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(v) || std::fabs(v) > 2e9) return std::nullopt;
-  return int(std::nearbyint(v));  // the default rounding: a half goes to the even neighbour
+  // Read by the rule of every typed number, as a decimal; a half goes to the even neighbour.
+  const TypedNumber n = PNX_ReadNumber(txtRotate->text(), NumberRule::whole(-2000000000, 2000000000, kNumberMaxPlaces));
+  if (n.empty || !n.ok()) return std::nullopt;
+  qint64 whole = n.value / kNumberScale;
+  const qint64 rest = n.value % kNumberScale;
+  const qint64 half = kNumberScale / 2;
+  if (rest > half || (rest == half && whole % 2 != 0)) ++whole;
+  if (rest < -half || (rest == -half && whole % 2 != 0)) --whole;
+  return int(whole);
 }
 
 void frmAZCircle::frmAZCircle_InitialGraph() {

@@ -26,6 +26,7 @@
 #include "schedule/EntryPickers.h"
 #include "schedule/ReadTransaction.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "shell/FormRegistry.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
@@ -237,10 +238,12 @@ void frmAZPlan::cmdSearch_Click() {
 void frmAZPlan::moveMonth(QPushButton* clicked, QPushButton* other, int months) {
   // A move in progress keeps its own button off; the other refuses until it is done.
   if (!other->isEnabled()) return;
+  const QDate date = PNX_StepMonths(dtpYMD->date(), months);
+  if (!date.isValid()) return;
   HourGlass wait;
   other->setFocus();
   clicked->setEnabled(false);
-  dtpYMD->setDate(dtpYMD->date().addMonths(months));
+  dtpYMD->setDate(date);
   frmAZPlan_SearchData(false);
   clicked->setEnabled(true);
   clicked->setFocus();

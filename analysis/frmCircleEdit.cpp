@@ -18,6 +18,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "platform/run/MessagePresenter.h"
 #include "schedule/EntryStore.h"
+#include "schedule/ReadTransaction.h"
 
 namespace {
 
@@ -149,12 +150,26 @@ void frmCircleEdit::frmCircleEdit_Initialize() {
     m_owner = kCommonOwner;
     cmbDVPT->setEnabled(false);
   }
+  // One read transaction: the pattern noted for the save is the one the grids show.
+  ReadTransaction reads(m_ctx.db());
   PNX_ComboSet_DVPT(m_ctx, cmbDVPT, m_owner);
   // The click this raises sets the buttons for the pattern and takes its number.
   PNX_ComboBoxSelect(cmbDVPT, m_openPseq);
+  m_asRead = {};
+  try {
+    m_asRead = m_store.asRead(m_owner, m_openPseq, cmbDVPT->currentText());
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmCircleEdit_Initialize"), e);
+  }
   frmCircleEdit_Initialize_Sub();
   frmCircleEdit_Initialize_Main();
   m_loading = false;
+}
+
+bool frmCircleEdit::afterSave(SaveActionResult result) {
+  if (result == SaveActionResult::RecordDeleted) reject();
+  if (result == SaveActionResult::RecordChanged) frmCircleEdit_Initialize();
+  return result == SaveActionResult::Saved;
 }
 
 void frmCircleEdit::frmCircleEdit_Initialize_Sub() {
@@ -301,8 +316,9 @@ void frmCircleEdit::cmdAdd_Click() {
 void frmCircleEdit::cmdUpdate_Click() {
   if (!frmCircleEdit_fnCheck(SaveMode::Update)) return;
   const QString name = cmbDVPT->currentText();
-  if (!PNX_RunStoreAction(m_ctx, QStringLiteral("cmdUpdate_Click"),
-                          [&] { m_store.update(m_owner, m_openPseq, name, itemInputs(), assignmentInputs()); }))
+  if (!afterSave(PNX_RunSaveAction(m_ctx, QStringLiteral("cmdUpdate_Click"), [&] {
+        m_store.update(m_owner, m_openPseq, name, itemInputs(), assignmentInputs(), m_asRead);
+      })))
     return;
   frmCircleEdit_Initialize();
   PNX_MsgBox(m_ctx, QStringLiteral("集計パターンを更新しました。"), MsgStyle::Information, QStringLiteral("確認"));
@@ -312,8 +328,8 @@ void frmCircleEdit::cmdUpdate_Click() {
 void frmCircleEdit::cmdMove_Click() {
   if (!frmCircleEdit_fnCheck(SaveMode::Update)) return;
   const QString name = cmbDVPT->currentText();
-  if (!PNX_RunStoreAction(m_ctx, QStringLiteral("cmdMove_Click"),
-                          [&] { m_store.apply(m_owner, m_openPseq, name, itemInputs()); }))
+  if (!afterSave(PNX_RunSaveAction(m_ctx, QStringLiteral("cmdMove_Click"),
+                                   [&] { m_store.apply(m_owner, m_openPseq, name, itemInputs(), m_asRead); })))
     return;
   frmCircleEdit_Initialize();
   PNX_MsgBox(m_ctx, QStringLiteral("カテゴリを反映しました。"), MsgStyle::Information, QStringLiteral("確認"));

@@ -5,6 +5,7 @@
 
 #include "analysis/NamedList.h"
 #include "analysis/PatternStore.h"
+#include "schedule/EntryStore.h"
 
 class QComboBox;
 class QFrame;
@@ -80,6 +81,9 @@ class frmCircleEdit : public QDialog {
   QList<PatternItemInput> itemInputs() const;
   QList<PurposeAssignment> assignmentInputs() const;
   void logAction(const QString& caption, const QString& name);
+  // After 更新 or 反映: the pattern read again after another user's change, the editor closed
+  // after its delete. Whether the save went through.
+  bool afterSave(SaveActionResult result);
 
   RunContext& m_ctx;
   PatternStore m_store;
@@ -91,4 +95,6 @@ class frmCircleEdit : public QDialog {
   int m_openPseq = 0;
   bool m_loading = false;
   QMap<int, PatternItem> m_items;  // the items as loaded (MobjSub)
+  // The pattern as loaded, which 更新 and 反映 confirm is still stored so.
+  RecordAsRead m_asRead;
 };

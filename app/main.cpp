@@ -7,6 +7,7 @@
 #include "core/RunContext.h"
 #include "platform/run/Automation.h"
 #include "platform/run/Clock.h"
+#include "platform/run/DocumentLauncher.h"
 #include "platform/run/InstanceGuard.h"
 #include "platform/run/QtDialogRunner.h"
 #include "platform/run/QtMessagePresenter.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
   // Date pickers, calendars and Qt's own dialogs speak Japanese whatever the machine's locale.
   PNX_InstallJapanese(app);
+  // Manuals and estimate workbooks open through it, so that a desktop without a program for
+  // them is told of.
+  DocumentLauncher::install();
 
   registerAllScreens();
 

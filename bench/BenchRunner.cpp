@@ -203,9 +203,3 @@ QString installProgram(const QString& folder) {
   }
   return {};
 }
-
-QString loadAverage() {
-  QFile f(QStringLiteral("/proc/loadavg"));
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
-}

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchProcess.h"
 #include "BenchSeams.h"
 #include "core/RunContext.h"
 #include "customers_deals/ListQuery.h"
@@ -151,4 +152,3 @@ void closeAndDelete(std::unique_ptr<W>& w) {
 // The program, its settings file, templates, layouts, pictures and manuals of the build, so
 // that the folder is a program folder like any other; empty, or what went wrong.
 QString installProgram(const QString& folder);
-QString loadAverage();

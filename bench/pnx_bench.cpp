@@ -44,18 +44,11 @@ QString cell(const QString& s, int width, bool right = true) {
 
 QString number(double v, int decimals = 1) { return QString::number(v, 'f', decimals); }
 
-// The offscreen platform's remarks on window hints say nothing about the screens.
-void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(QLatin1String("propagateSizeHints")) || message.contains(QLatin1String("XDG_RUNTIME_DIR")))
-    return;
-  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QTextStream& out = benchOut();
-  qInstallMessageHandler(quietHandler);
+  quietOffscreenRemarks();
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setStyle(QStringLiteral("Fusion"));

@@ -26,6 +26,7 @@
 #include "schedule/EntryPickers.h"
 #include "schedule/ReadTransaction.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "shell/FormRegistry.h"
 #include "shell/ScreenManagement.h"
 #include "shell/SelectionBar.h"
@@ -257,9 +258,10 @@ void CalendarView::moveWeek(QPushButton* own, QPushButton* other, int days) {
     other->setFocus();
     own->setEnabled(false);
     if (!moveNeedsStaff() || !cmbTanto->currentText().trimmed().isEmpty()) {
-      const QDate start = PNX_WeekStartDate(dtpYMD->date());
+      // A week beyond the range of dates is refused: the weeks shown stay.
+      const QDate start = PNX_StepDays(PNX_WeekStartDate(dtpYMD->date()), days);
       if (start.isValid()) {
-        m_weekStart = start.addDays(days);
+        m_weekStart = start;
         {
           // The fill follows at once: hiding the grid for the date change in between would
           // only make it lay out and paint every list anew when it is shown again.

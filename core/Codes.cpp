@@ -55,6 +55,12 @@ QString PNX_CSRankText(const QString& code) {
   return QStringLiteral("-");
 }
 
+QString PNX_CSRankList() {
+  QStringList texts;
+  for (const char* r : kRanks) texts.append(QString::fromLatin1(r));
+  return texts.join(u'\t');
+}
+
 int PNX_CSRankCode(const QString& text) {
   for (int code = 1; code <= 4; ++code)
     if (text == QLatin1String(kRanks[code])) return code;
@@ -80,13 +86,13 @@ int PNX_AKRankCode(const QString& text) {
 }
 
 QString PNX_DRKindText(int kind) {
-  static const char* const kTexts[] = {"訪問", "社内", "移動", "休暇"};
-  return kind >= 1 && kind <= 4 ? QString::fromUtf8(kTexts[kind - 1]) : QString();
+  static const char* const kTexts[kDRKindCount] = {"訪問", "社内", "移動", "休暇"};
+  return kind >= 1 && kind <= kDRKindCount ? QString::fromUtf8(kTexts[kind - 1]) : QString();
 }
 
 QString PNX_DRStatusText(int status) {
-  static const char* const kTexts[] = {"予定", "実績", "取消"};
-  return status >= 1 && status <= 3 ? QString::fromUtf8(kTexts[status - 1]) : QString();
+  static const char* const kTexts[kDRStatusCount] = {"予定", "実績", "取消"};
+  return status >= 1 && status <= kDRStatusCount ? QString::fromUtf8(kTexts[status - 1]) : QString();
 }
 
 QString PNX_CSVTableTitle(CSVTableKind kind) {

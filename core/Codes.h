@@ -11,6 +11,8 @@
 // The note beside a rank in its list ("(重要)" for 1 ...); empty for 0 and any other code.
 QString PNX_CSRankNote(int code);
 QString PNX_CSRankText(const QString& code);
+// The rank texts in list order ("-" first) joined by TAB.
+QString PNX_CSRankList();
 int PNX_CSRankCode(const QString& text);
 
 // Deal likelihood M_AK.KAKUDO, in list order: 0 "-", 5 "G", 4 "A", 3 "B", 2 "C", 1 "D", 255 "NG".
@@ -20,7 +22,9 @@ QString PNX_AKRankText(const QString& code);
 int PNX_AKRankCode(const QString& text);
 
 // Activity kind M_CT.KBN1 (1 訪問, 2 社内, 3 移動, 4 休暇) and entry status M_DV.STATUS
-// (1 予定, 2 実績, 3 取消); empty for any other code.
+// (1 予定, 2 実績, 3 取消, also the second kind M_CT.KBN2); empty for any other code.
+inline constexpr int kDRKindCount = 4;    // the kinds are 1 to kDRKindCount
+inline constexpr int kDRStatusCount = 3;  // the statuses are 1 to kDRStatusCount
 QString PNX_DRKindText(int kind);
 QString PNX_DRStatusText(int status);
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QtEndian>
 #include <array>
 #include <exception>
 #include <filesystem>
@@ -94,8 +96,63 @@ enum class Fresh { Ready, NotOurs, Newer, Damaged };
 
 struct Checked {
   Fresh kind = Fresh::Ready;
-  QString detail;  // what is wrong, for a damaged one
+  QString detail;       // what is wrong, for a damaged one
+  bool proven = false;  // the file's bytes are the ones its backup wrote
 };
+
+// A backup ends in a trailer that proves its bytes: the length and SHA-256 of everything
+// before it, between two copies of a mark, so that no single damaged byte hides the trailer
+// and lets the file pass for a backup made before there were trailers. The file stays one
+// .bak; the restore hands gbak only what comes before the trailer.
+const QByteArray kProofMark = QByteArrayLiteral("PNX-BACKUP-PROOF");
+constexpr qint64 kProofSize = 16 + 8 + 32 + 16;
+
+QByteArray sha256Of(QFile& f, qint64 length) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  f.seek(0);
+  for (qint64 left = length; left > 0;) {
+    const QByteArray chunk = f.read(qMin<qint64>(left, 1 << 20));
+    if (chunk.isEmpty()) return {};
+    hash.addData(chunk);
+    left -= chunk.size();
+  }
+  return hash.result();
+}
+
+void addProof(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadWrite)) throw fileError(QStringLiteral("ファイル %1 を開けません。(%2)").arg(path, f.errorString()));
+  const qint64 length = f.size();
+  QByteArray trailer = kProofMark;
+  trailer.append(QByteArray(8, '\0'));
+  qToLittleEndian<qint64>(length, trailer.data() + 16);
+  trailer.append(sha256Of(f, length));
+  trailer.append(kProofMark);
+  f.seek(length);
+  if (trailer.size() != kProofSize || f.write(trailer) != kProofSize || !f.flush())
+    throw fileError(QStringLiteral("ファイル %1 に書き込めません。(%2)").arg(path, f.errorString()));
+}
+
+enum class Proof { Whole, Broken, None };
+
+// Whether `path` carries a proof and its bytes agree with it; `length` is then the backup's
+// own length. A file without a mark near its end was made before backups had proofs.
+Proof checkProof(const QString& path, qint64& length) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return Proof::None;
+  const qint64 size = f.size();
+  f.seek(qMax<qint64>(0, size - 2 * kProofSize));
+  const QByteArray tail = f.readAll();
+  if (!tail.contains(kProofMark)) return Proof::None;
+  if (size < kProofSize) return Proof::Broken;
+  const QByteArray trailer = tail.right(kProofSize);
+  length = qFromLittleEndian<qint64>(trailer.constData() + 16);
+  if (!trailer.startsWith(kProofMark) || !trailer.endsWith(kProofMark) || length != size - kProofSize)
+    return Proof::Broken;
+  return sha256Of(f, length) == trailer.mid(24, 32) ? Proof::Whole : Proof::Broken;
+}
+
+const QString kProofBroken = QStringLiteral("ファイルの内容がバックアップ作成時と一致しません。");
 
 // Checks a database file nobody else is attached to: a database of this system (an older
 // schema is brought up to date there, a newer one refused), clean in Firebird's validation,
@@ -146,16 +203,18 @@ bool isBackupFile(const QString& path) {
   return f.read(3) == QByteArray("\x00\x02\x04", 3);
 }
 
-// Makes `fresh` from the chosen file: a backup is restored, a plain database file (as earlier
-// backups were) copied; then it is checked whole. A backup of an older schema is brought up to
-// date; one of a newer program is refused, since this program cannot work on it. The locks
-// of the backup are stale: only the restoring user's current locks (the management menu's)
-// are carried over.
-Checked prepareFresh(const DbConfig& config, const QString& source, const QString& fresh,
-                     const QList<std::array<int, 3>>& keepLocks) {
-  if (isBackupFile(source)) {
+// Makes `fresh` from `source` and checks it whole: a backup's proof is checked before
+// anything else (a changed byte may leave a file that gbak restores without a word), then the
+// backup is restored; a plain database file, as earlier backups were, is copied. A backup of
+// an older schema is brought up to date; one of a newer program is refused, since this
+// program cannot work on it.
+Checked restoreChecked(const DbConfig& config, const QString& source, const QString& fresh) {
+  qint64 length = -1;
+  const Proof proof = checkProof(source, length);
+  if (proof == Proof::Broken) return {Fresh::Damaged, kProofBroken};
+  if (proof == Proof::Whole || isBackupFile(source)) {
     try {
-      FirebirdAdmin::restore(config, source, fresh);
+      FirebirdAdmin::restore(config, source, fresh, length);
     } catch (const DbError& e) {
       return {Fresh::Damaged, e.message()};
     }
@@ -165,7 +224,16 @@ Checked prepareFresh(const DbConfig& config, const QString& source, const QStrin
     QFile(fresh).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                 QFileDevice::WriteGroup);
   }
-  const Checked checked = checkComplete(configOf(config, fresh));
+  Checked checked = checkComplete(configOf(config, fresh));
+  checked.proven = proof == Proof::Whole;
+  return checked;
+}
+
+// The restore's new database. The locks of the backup are stale: only the restoring user's
+// current locks (the management menu's) are carried over.
+Checked prepareFresh(const DbConfig& config, const QString& source, const QString& fresh,
+                     const QList<std::array<int, 3>>& keepLocks) {
+  const Checked checked = restoreChecked(config, source, fresh);
   if (checked.kind != Fresh::Ready) return checked;
   Db db(configOf(config, fresh));
   db.open();
@@ -263,12 +331,13 @@ bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen, WorkProgress& pr
     const QString check = scratch.filePath(QStringLiteral("check.fdb"));
     QString failure;
     try {
-      runAside(progress, QStringLiteral("バックアップ中..."), [&] { FirebirdAdmin::backup(config, part); });
-      Checked checked;
-      runAside(progress, QStringLiteral("バックアップを確認中..."), [&] {
-        FirebirdAdmin::restore(config, part, check);
-        checked = checkComplete(configOf(config, check));
+      runAside(progress, QStringLiteral("バックアップ中..."), [&] {
+        FirebirdAdmin::backup(config, part);
+        addProof(part);
       });
+      Checked checked;
+      runAside(progress, QStringLiteral("バックアップを確認中..."),
+               [&] { checked = restoreChecked(config, part, check); });
       if (checked.kind != Fresh::Ready)
         failure = checked.detail.isEmpty() ? QStringLiteral("バックアップを確認できません。") : checked.detail;
     } catch (const DbError& e) {
@@ -309,6 +378,7 @@ bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen, WorkProgress& p
   }
 
   QString fresh;  // the new database, beside the old one until it is renamed over it
+  bool proven = false;
   auto dropFresh = qScopeGuard([&] {
     if (!fresh.isEmpty()) QFile::remove(fresh);
   });
@@ -327,6 +397,7 @@ bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen, WorkProgress& p
     Checked checked;
     runAside(progress, QStringLiteral("リストアするファイルを確認中..."),
              [&] { checked = prepareFresh(config, path, fresh, myLocks); });
+    proven = checked.proven;
     switch (checked.kind) {
       case Fresh::Ready: break;
       case Fresh::NotOurs:
@@ -395,6 +466,13 @@ bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen, WorkProgress& p
   }
   if (!copyLeftAt.isEmpty())
     warn(ctx, QStringLiteral("リストア前のデータベースは次のファイルに残しました。\r\n") + copyLeftAt);
-  PNX_MsgBox(ctx, QStringLiteral("リストアが完了しました。"), MsgStyle::Information, QStringLiteral("確認"));
+  // A backup made before backups carried a proof passed every other check, yet a changed
+  // byte in it cannot be ruled out.
+  PNX_MsgBox(ctx,
+             QStringLiteral("リストアが完了しました。") +
+                 (proven ? QString()
+                         : QStringLiteral("\r\n指定されたファイルには内容を確かめる検査値がないため、"
+                                          "作成時のままであることは確認できませんでした。")),
+             MsgStyle::Information, QStringLiteral("確認"));
   return true;
 }

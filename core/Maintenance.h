@@ -10,19 +10,24 @@ class WorkProgress;
 // administrator flag and an embedded database: a server's database file lives on the server,
 // where its administrator backs it up and restores it with Firebird's own tools.
 //
-// A backup is Firebird's own consistent copy (gbak format, taken while others may work),
-// written beside the chosen file, checked by restoring it to a scratch file and checking that
-// whole (below), and only then renamed over the chosen file.
+// A backup is Firebird's own consistent copy (gbak format, taken while others may work)
+// followed by a proof of its bytes (their length and SHA-256), written beside the chosen
+// file, checked by restoring it to a scratch file and checking that whole (below), and only
+// then renamed over the chosen file.
 //
-// A restore refuses while other users are attached and refuses the database file itself. It
-// restores the chosen file (a backup, or a plain copy of a database file as earlier backups
-// were) to a new file beside the database and checks it whole: a database of this system (an
+// A restore refuses while other users are attached and refuses the database file itself.
+// Before anything else it checks the chosen file's proof and refuses a file whose bytes
+// disagree with it as a damaged one. It restores the chosen file (a backup, or a plain copy
+// of a database file as earlier backups were) to a new file beside the database and checks
+// it whole: a database of this system (an
 // older schema is upgraded there, a newer one refused), clean in Firebird's validation, with
 // every table, key and index a new database has, every table readable. gbak's own errors (a
 // backup that ends early or is damaged) refuse it too. Only then does it close the
 // connection, keep the old file as the day's safety copy in backdb and rename the new file
 // over the database, so that the database file is always either the old or the new one. It
 // reconnects and says how that went; every refusal leaves the database as it was and says so.
+// A file without a proof (made before backups had one) is restored after the other checks,
+// and the completion message says that it could not be proven unchanged.
 
 // Other users attached to the connection's database (this connection and the engine's own
 // attachments left out). Throws DbError.

@@ -1,14 +1,13 @@
 #include "core/Selection.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QUrl>
 #include <optional>
 
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "platform/run/DocumentLauncher.h"
 
 QString PNX_GetSpecialFolder(int index) {
   // The old folder indexes that have a counterpart here; the rest (virtual or Windows-only
@@ -30,9 +29,18 @@ QString PNX_GetSpecialFolder(int index) {
   return !path.isEmpty() && QFileInfo(path).isDir() ? QDir::toNativeSeparators(path) : QString();
 }
 
-int PNX_ShellOpen(const QString& path) {
-  if (!QFileInfo::exists(path)) return 2;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())) ? 42 : 31;
+bool PNX_OpenDocument(RunContext& ctx, const QString& path, const QString& failure) {
+  const QFileInfo file(path);
+  const QString shown = QDir::toNativeSeparators(file.absoluteFilePath());
+  const auto warn = [&ctx, failure, shown](const QString& why) {
+    PNX_MsgBox(ctx, failure + QStringLiteral("\r\n") + why + QStringLiteral("\r\n") + shown, 48, QStringLiteral("警告"));
+  };
+  if (!file.isFile()) {
+    warn(QStringLiteral("ファイルが見つかりません。"));
+    return false;
+  }
+  const QString why = QStringLiteral("%1ファイルを開くプログラムが見つかりませんでした。").arg(file.suffix().toUpper());
+  return DocumentLauncher::open(file.absoluteFilePath(), [warn, why] { warn(why); });
 }
 
 void PNX_HelpFileOpen(RunContext& ctx, QWidget*, int kind) {
@@ -44,13 +52,8 @@ void PNX_HelpFileOpen(RunContext& ctx, QWidget*, int kind) {
       case 3: name = QStringLiteral("営業支援システム操作説明書_管理メニュー編.pdf"); break;
       default: break;
     }
-    const QString path = QDir(ctx.serverData.value(QStringLiteral("MANUAL^HELP"))).filePath(name);
-    const int result = name.isEmpty() ? 2 : PNX_ShellOpen(path);
-    if (result < 32)
-      PNX_MsgBox(ctx,
-                 QStringLiteral("エラーが発生しファイルを開けませんでした。(PNX_HelpFileOpen)\r\nエラー=") +
-                     QString::number(result),
-                 48, QStringLiteral("警告"));
+    PNX_OpenDocument(ctx, QDir(ctx.serverData.value(QStringLiteral("MANUAL^HELP"))).filePath(name),
+                     QStringLiteral("エラーが発生しファイルを開けませんでした。(PNX_HelpFileOpen)"));
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("Err_PNX_HelpFileOpen"), e);
   }

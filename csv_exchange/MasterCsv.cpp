@@ -23,9 +23,14 @@
 #include "core/RunContext.h"
 #include "core/StoreRefusal.h"
 #include "core/WorkProgress.h"
+#include "customers_deals/CustomerStore.h"
+#include "masters/OfficeStore.h"
+#include "masters/PurposeStore.h"
+#include "masters/StaffStore.h"
 #include "platform/db/Db.h"
 #include "platform/ini/PasswordHash.h"
 #include "platform/run/Clock.h"
+#include "platform/text/TypedDate.h"
 
 namespace {
 
@@ -33,28 +38,44 @@ using C = CsvConv;
 constexpr bool q = true;
 constexpr bool b = false;
 
+// The rules of the records' own editors (their stores in customers_deals/ and masters/).
+// A record's own number: every editor gives the highest plus one, and 0 and below stand for
+// "none" in places.
+const CsvRule kNumbered{1, std::numeric_limits<qint32>::max()};
+const CsvRule kRate{0, kCustomerRateMax};
+const CsvRule kMonthDay{1, kCustomerLastDay};
+const CsvRule kAccountMonth{kFirstAccountMonth, kLastAccountMonth};
+const CsvRule kKind{1, kDRKindCount};
+const CsvRule kStatus{1, kDRStatusCount};
+const CsvRule kPostCode{0, 0, PNX_IsPostCode, "（%1）は「123-4567」の形ではありません。"};
+const CsvRule kUserId{0, 0, PNX_IsSingleByte, "（%1）には全角文字を使用できません。"};
+const CsvRule kPurposeMark{0, 0, [](const QString& m) { return PurposeStore::reservedMarkText(m).isEmpty(); },
+                           "（%1）はシステムで使用しています。"};
+// The progress figures read '0' as "no delivery date" beside Null.
+const CsvRule kDeliveryDate{0, 0, nullptr, nullptr, "0"};
+
 const QList<CsvKindDef>& kinds() {
   static const QList<CsvKindDef> list = {
       {CSVTableKind::CS, "顧客", {"M_CS", nullptr},
        "SELECT CS.CSNO, CS.CSTKCD, CS.CSTKCDSUB, CS.CSNAME, CS.CSNAMER, CS.TNNO, TN.TNNAME, CS.POSTNO, "
        "CS.ADDRESS1, CS.ADDRESS2, CS.TELNO, CS.FAXNO, CS.EMAIL, CS.RANK, CS.KAKEPC, CS.CLSDAY, CS.COLDAY, "
        "CS.DEL_FLG FROM M_CS CS LEFT JOIN M_TN TN ON CS.TNNO=TN.TNNO ORDER BY CS.CSNO",
-       {{"顧客№", b, C::Number, "CSNO", "CSNO", 32},
+       {{"顧客№", b, C::Number, "CSNO", "CSNO", 32, 0, kNumbered},
         {"顧客コード", q, C::CustomerCode, "CSTKCD", "CSTKCD"},
         {"顧客名", q, C::Text, "CSNAME", "CSNAME", 50},
         {"略称", q, C::Text, "CSNAMER", "CSNAMER", 50},
         {"担当者番号", b, C::NumberOrNull, "TNNO", "TNNO", 32},
         {"担当者名", q, C::Name, "TNNAME", nullptr},
-        {"郵便番号", q, C::Text, "POSTNO", "POSTNO", 8},
+        {"郵便番号", q, C::Text, "POSTNO", "POSTNO", 8, 0, kPostCode},
         {"住所１", q, C::Text, "ADDRESS1", "ADDRESS1", 200},
         {"住所２", q, C::Text, "ADDRESS2", "ADDRESS2", 200},
         {"電話番号", q, C::Text, "TELNO", "TELNO", 20},
         {"FAX番号", q, C::Text, "FAXNO", "FAXNO", 20},
         {"E-MAIL", q, C::Text, "EMAIL", "EMAIL", 200},
         {"ランク", q, C::Rank, "RANK", "RANK"},
-        {"掛率", b, C::NumberOrNull, "KAKEPC", "KAKEPC", 16},
-        {"締日", q, C::NumberOrNull, "CLSDAY", "CLSDAY", 16},
-        {"回収日", q, C::NumberOrNull, "COLDAY", "COLDAY", 16},
+        {"掛率", b, C::NumberOrNull, "KAKEPC", "KAKEPC", 16, 0, kRate},
+        {"締日", q, C::NumberOrNull, "CLSDAY", "CLSDAY", 16, 0, kMonthDay},
+        {"回収日", q, C::NumberOrNull, "COLDAY", "COLDAY", 16, 0, kMonthDay},
         {"削除フラグ", q, C::Flag, "DEL_FLG", "DEL_FLG"}},
        {}, 0},
       {CSVTableKind::AK, "案件", {"M_AK", "T_AKES"},
@@ -65,24 +86,24 @@ const QList<CsvKindDef>& kinds() {
        "FROM M_AK AK LEFT JOIN M_TN TN ON AK.TNNO=TN.TNNO LEFT JOIN M_CS CS ON AK.CSNO=CS.CSNO "
        "LEFT JOIN T_AKES AKES ON AK.AKNO=AKES.AKNO LEFT JOIN M_TN AKESTN ON AKES.AKESTNNO=AKESTN.TNNO "
        "ORDER BY AK.AKNO, AKES.AKESSEQ",
-       {{"案件№", b, C::Number, "AKNO", "AKNO", 32},
+       {{"案件№", b, C::Number, "AKNO", "AKNO", 32, 0, kNumbered},
         {"案件名", q, C::Text, "AKNAME", "AKNAME", 100},
         {"担当者No", b, C::NumberOrNull, "TNNO", "TNNO", 32},
         {"担当者名", q, C::Name, "TNNAME", nullptr},
         {"顧客No", b, C::NumberOrNull, "CSNO", "CSNO", 32},
         {"顧客名", q, C::Name, "CSNAME", nullptr},
-        {"受注年月", q, C::Text, "JCYM", "JCYM", 6},
-        {"売上年月", q, C::Text, "URYM", "URYM", 6},
+        {"受注年月", q, C::MonthOrNull, "JCYM", "JCYM", 6},
+        {"売上年月", q, C::MonthOrNull, "URYM", "URYM", 6},
         {"適用見積連番", b, C::NumberOrNull, "AKESSEQ", "AKESSEQ", 32},
         {"確度", q, C::Likelihood, "KAKUDO", "KAKUDO"},
         {"確度(旧)", q, C::Likelihood, "KAKUDO_OLD", "KAKUDO_OLD"},
-        {"確度(旧)年月日", q, C::Text, "KAKUDO_OLDYMD", "KAKUDO_OLDYMD", 8},
-        {"最終訪問日", q, C::Text, "LVYMD", "LVYMD", 8},
-        {"次回訪問予定日", q, C::Text, "NVYMD", "NVYMD", 8},
-        {"納品予定日", q, C::Text, "DLYMD", "DLYMD", 8},
+        {"確度(旧)年月日", q, C::DateOrNull, "KAKUDO_OLDYMD", "KAKUDO_OLDYMD", 8},
+        {"最終訪問日", q, C::DateOrNull, "LVYMD", "LVYMD", 8},
+        {"次回訪問予定日", q, C::DateOrNull, "NVYMD", "NVYMD", 8},
+        {"納品予定日", q, C::DateOrNull, "DLYMD", "DLYMD", 8, 0, kDeliveryDate},
         {"削除フラグ", q, C::Flag, "DEL_FLG", "DEL_FLG"},
-        {"見積番号", b, C::Number, "AKES_AKESSEQ", "AKESSEQ", 32, 1},
-        {"見積登録日", q, C::Text, "AKESYMD", "AKESYMD", 8, 1},
+        {"見積番号", b, C::Number, "AKES_AKESSEQ", "AKESSEQ", 32, 1, kNumbered},
+        {"見積登録日", q, C::DateOrNull, "AKESYMD", "AKESYMD", 8, 1},
         {"売上額", b, C::Amount, "URIAGE", "URIAGE", 0, 1},
         {"粗利額", b, C::Amount, "ARARI", "ARARI", 0, 1},
         {"登録者No", b, C::NumberOrNull, "AKESTNNO", "AKESTNNO", 32, 1},
@@ -101,20 +122,20 @@ const QList<CsvKindDef>& kinds() {
       {CSVTableKind::TN, "担当者", {"M_TN", nullptr},
        "SELECT TN.TNNO, TN.TNNAME, TN.BMNO, BM.BMNAME, TN.USERID, TN.PASSWD, TN.ADMIN_FLG, TN.DEL_FLG "
        "FROM M_TN TN LEFT JOIN M_BM BM ON TN.BMNO=BM.BMNO ORDER BY TN.TNNO",
-       {{"担当者№", b, C::Number, "TNNO", "TNNO", 32},
+       {{"担当者№", b, C::Number, "TNNO", "TNNO", 32, 0, kNumbered},
         {"担当者名", q, C::Text, "TNNAME", "TNNAME", 50},
         {"部門No", b, C::Number, "BMNO", "BMNO", 32},
         {"部門名", q, C::Name, "BMNAME", nullptr},
-        {"ユーザーID", q, C::UserId, "USERID", "USERID", 8},
+        {"ユーザーID", q, C::UserId, "USERID", "USERID", 8, 0, kUserId},
         {"パスワード", q, C::Password, "PASSWD", "PASSWD", 128},
         {"管理者権限", q, C::Admin, "ADMIN_FLG", "ADMIN_FLG"},
         {"削除フラグ", q, C::Flag, "DEL_FLG", "DEL_FLG"}},
        {0, 1}, 0},
       {CSVTableKind::BS, "事業所", {"M_BS", nullptr},
        "SELECT BS.BSNO, BS.BSNAME, BS.ACCOUNTMONTH, BS.DEL_FLG FROM M_BS BS ORDER BY BS.BSNO",
-       {{"事業所№", b, C::Number, "BSNO", "BSNO", 32},
+       {{"事業所№", b, C::Number, "BSNO", "BSNO", 32, 0, kNumbered},
         {"事業所名", q, C::Text, "BSNAME", "BSNAME", 50},
-        {"決算開始月", q, C::NumberOrNull, "ACCOUNTMONTH", "ACCOUNTMONTH", 16},
+        {"決算開始月", q, C::NumberOrNull, "ACCOUNTMONTH", "ACCOUNTMONTH", 16, 0, kAccountMonth},
         {"削除フラグ", q, C::Flag, "DEL_FLG", "DEL_FLG"}},
        {0}},
       {CSVTableKind::BM, "部門", {"M_BM", nullptr},
@@ -122,17 +143,17 @@ const QList<CsvKindDef>& kinds() {
        "LEFT JOIN M_BS BS ON BM.BSNO=BS.BSNO ORDER BY BM.BSNO, BM.BMNO",
        {{"事業所№", b, C::Number, "BSNO", "BSNO", 32},
         {"事業所名", q, C::Name, "BSNAME", nullptr},
-        {"部門No", b, C::Number, "BMNO", "BMNO", 32},
+        {"部門No", b, C::Number, "BMNO", "BMNO", 32, 0, kNumbered},
         {"部門名", q, C::Text, "BMNAME", "BMNAME", 50},
         {"削除フラグ", q, C::Flag, "DEL_FLG", "DEL_FLG"}},
        {0, 2}, 2},
       {CSVTableKind::CT, "分類カテゴリ", {"M_CT", nullptr},
        "SELECT CT.CTNO, CT.CTNAME, CT.KBN1, CT.KBN2, CT.DEL_FLG FROM M_CT CT ORDER BY CT.CTNO",
-       {{"分類カテゴリ№", b, C::Number, "CTNO", "CTNO", 32},
+       {{"分類カテゴリ№", b, C::Number, "CTNO", "CTNO", 32, 0, kNumbered},
         {"分類カテゴリ名", q, C::Text, "CTNAME", "CTNAME", 50},
-        {"区分１No", b, C::Number, "KBN1", "KBN1", 16},
+        {"区分１No", b, C::Number, "KBN1", "KBN1", 16, 0, kKind},
         {"区分１", q, C::KindWord, "KBN1", nullptr},
-        {"区分２No", b, C::Number, "KBN2", "KBN2", 16},
+        {"区分２No", b, C::Number, "KBN2", "KBN2", 16, 0, kStatus},
         {"区分２", q, C::StatusWord, "KBN2", nullptr},
         {"削除フラグ", q, C::Flag, "DEL_FLG", "DEL_FLG"}},
        {0}},
@@ -141,16 +162,16 @@ const QList<CsvKindDef>& kinds() {
        "LEFT JOIN M_CT CT ON DV.DVCTNO=CT.CTNO ORDER BY DV.DVCTNO, DV.DVNAME, DV.STATUS, DV.DVNO",
        {{"分類カテゴリ№", b, C::Number, "DVCTNO", "DVCTNO", 32},
         {"分類カテゴリ名", q, C::Name, "CTNAME", nullptr},
-        {"分類No", b, C::Number, "DVNO", "DVNO", 32},
+        {"分類No", b, C::Number, "DVNO", "DVNO", 32, 0, kNumbered},
         {"分類名", q, C::Text, "DVNAME", "DVNAME", 50},
-        {"分類記号", q, C::Text, "DVMARK", "DVMARK", 2},
-        {"ステータス", q, C::Number, "STATUS", "STATUS", 16},
+        {"分類記号", q, C::Text, "DVMARK", "DVMARK", 2, 0, kPurposeMark},
+        {"ステータス", q, C::Number, "STATUS", "STATUS", 16, 0, kStatus},
         {"削除フラグ", q, C::Flag, "DEL_FLG", "DEL_FLG"}},
        {0, 2}, 2},
       {CSVTableKind::HL, "休日", {"M_HL", nullptr},
        "SELECT HL.HLNO, HL.HLYMD, HL.HLNAME FROM M_HL HL ORDER BY HL.HLNO",
-       {{"休日№", b, C::Number, "HLNO", "HLNO", 32},
-        {"日付", q, C::Text, "HLYMD", "HLYMD", 8},
+       {{"休日№", b, C::Number, "HLNO", "HLNO", 32, 0, kNumbered},
+        {"日付", q, C::Date, "HLYMD", "HLYMD", 8},
         {"休日名", q, C::Text, "HLNAME", "HLNAME", 50}},
        {0, 1}, 0},
       {CSVTableKind::KENALL, "郵便", {"M_KENALL", nullptr},
@@ -317,15 +338,74 @@ QString decimalText(qint64 v) {
          QString::number(a % kCurrencyScale).rightJustified(4, u'0');
 }
 
+// A number outside what the record's own editor gives.
+void checkRange(const QString& file, int line, const CsvColumn& c, const QString& field, qint64 n) {
+  if ((c.rule.low != 0 || c.rule.high != 0) && (n < c.rule.low || n > c.rule.high))
+    refuseField(file, line, c,
+                QStringLiteral("（%1）は%2～%3の範囲にありません。").arg(field.trimmed()).arg(c.rule.low).arg(c.rule.high));
+}
+
+// A date or a month as the date boxes read it, stored in the form of its column. An empty field
+// is Null (the editors store no date so), or is refused where the editor always has a date.
+QVariant dateOf(const QString& file, int line, const CsvColumn& c, const QString& field) {
+  const QString t = field.trimmed();
+  if (t.isEmpty()) {
+    if (c.conv == C::Date) refuseField(file, line, c, QStringLiteral("が空です。"));
+    return QVariant();
+  }
+  if (c.rule.none && t == QLatin1String(c.rule.none)) return t;
+  const bool month = c.conv == C::MonthOrNull;
+  const QDate d = month ? PNX_TypedMonth(t) : PNX_TypedDate(t);
+  if (!d.isValid())
+    refuseField(file, line, c, QStringLiteral("（%1）は%2ではありません。").arg(t, month ? QStringLiteral("年月") : QStringLiteral("日付")));
+  return d.toString(month ? QStringLiteral("yyyyMM") : QStringLiteral("yyyyMMdd"));
+}
+
+// A flag's mark: true for the mark, false for an empty field; anything else is refused, so
+// that a line never turns a row the file means as deleted (or as administrator) into another.
+bool markOf(const QString& file, int line, const CsvColumn& c, const QString& field, const QString& mark) {
+  if (field == mark) return true;
+  if (field.isEmpty()) return false;
+  refuseField(file, line, c, QStringLiteral("（%1）は「%2」でも空でもありません。").arg(field, mark));
+}
+
+// A rank or a likelihood by its letters; "-" and an empty field are none (0).
+int codeOf(const QString& file, int line, const CsvColumn& c, const QString& field) {
+  const QString t = field.trimmed();
+  if (t.isEmpty() || t == QStringLiteral("-")) return 0;
+  const bool rank = c.conv == C::Rank;
+  const int code = rank ? PNX_CSRankCode(t) : PNX_AKRankCode(t);
+  if (code != 0) return code;
+  const QString texts = rank ? PNX_CSRankList() : PNX_AKRankList();
+  refuseField(file, line, c,
+              QStringLiteral("（%1）は「%2」のどれでもありません。").arg(t, QString(texts).replace(u'\t', QStringLiteral("」「"))));
+}
+
+// The customer code's two parts, each of the digits the customer editor takes.
+int codePart(const QString& file, int line, const CsvColumn& c, const QString& part, int digits) {
+  const std::optional<int> n = PNX_ParseWholeNumber(part, digits);
+  if (!n) refuseField(file, line, c, QStringLiteral("は数値ではありません。"));
+  return *n;
+}
+
+// Control characters other than the line breaks and tabs that a value may hold (a NUL, an
+// escape) are nothing any editor takes.
+bool hasControlCharacter(const QString& field) {
+  for (const QChar ch : field)
+    if (ch.category() == QChar::Other_Control && ch != u'\t' && ch != u'\r' && ch != u'\n') return true;
+  return false;
+}
+
 // The value stored for one field; appends one value (two for the customer code).
 void importValue(const QString& file, int line, const CsvColumn& c, const QString& field, QVariantList& out) {
   switch (c.conv) {
     case C::Number:
-      out.append(numberOf(file, line, c, field, false));
+    case C::NumberOrNull: {
+      const QVariant n = numberOf(file, line, c, field, c.conv == C::NumberOrNull);
+      if (!n.isNull()) checkRange(file, line, c, field, n.toLongLong());
+      out.append(n);
       return;
-    case C::NumberOrNull:
-      out.append(numberOf(file, line, c, field, true));
-      return;
+    }
     case C::Amount: {
       if (field.trimmed().isEmpty()) {
         out.append(QVariant());
@@ -336,30 +416,32 @@ void importValue(const QString& file, int line, const CsvColumn& c, const QStrin
                                       std::numeric_limits<qint64>::max())));
       return;
     }
+    case C::Date:
+    case C::DateOrNull:
+    case C::MonthOrNull:
+      out.append(dateOf(file, line, c, field));
+      return;
     case C::Flag:
-      out.append(field == QStringLiteral("×") ? QStringLiteral("1") : QStringLiteral("0"));
+      out.append(markOf(file, line, c, field, QStringLiteral("×")) ? QStringLiteral("1") : QStringLiteral("0"));
       return;
     case C::Admin:
-      out.append(field == QStringLiteral("○") ? 1 : 0);
+      out.append(markOf(file, line, c, field, QStringLiteral("○")) ? 1 : 0);
       return;
     case C::Rank:
-      out.append(QString::number(PNX_CSRankCode(field.trimmed())));
-      return;
     case C::Likelihood:
-      out.append(QString::number(PNX_AKRankCode(field.trimmed())));
+      out.append(QString::number(codeOf(file, line, c, field)));
       return;
-    case C::CustomerCode: {
-      const CsvColumn head{c.title, c.quoted, c.conv, nullptr, nullptr, 32};
-      const CsvColumn tail{c.title, c.quoted, c.conv, nullptr, nullptr, 16};
-      out.append(numberOf(file, line, head, field.left(5), false));
-      out.append(numberOf(file, line, tail, field.right(3), false));
+    case C::CustomerCode:
+      out.append(codePart(file, line, c, field.left(kCustomerCodeDigits), kCustomerCodeDigits));
+      out.append(codePart(file, line, c, field.right(kCustomerCodeSubDigits), kCustomerCodeSubDigits));
       return;
-    }
     case C::UserId:
     case C::Text: {
       const QString v = c.conv == C::UserId ? field.toUpper() : field;
       if (v.size() > c.length)
         refuseField(file, line, c, QStringLiteral("が%1文字を超えています。").arg(c.length));
+      if (c.rule.accepts && !v.isEmpty() && !c.rule.accepts(v))
+        refuseField(file, line, c, QString::fromUtf8(c.rule.refusal).arg(v));
       out.append(v.isNull() ? QStringLiteral("") : v);
       return;
     }
@@ -393,12 +475,17 @@ LineValues lineValues(const CsvKindDef& def, const QString& file, const CsvRecor
   const bool quoteAmiss = (rec.lineCount > 1 && rec.textAfterQuote) ||
                           ((rec.lineCount > 1 || rec.textAfterQuote) && rec.fields.size() != fieldCount);
   if (quoteAmiss) refuse(file, rec.line, QStringLiteral("の引用符が閉じられていません。"));
-  if (rec.fields.size() < fieldCount) refuse(file, rec.line, QStringLiteral("の項目数が足りません。"));
+  // Every line has the header's fields: a comma too many (an unquoted one inside a value)
+  // would move every later value into the wrong column.
+  if (rec.fields.size() != fieldCount)
+    refuse(file, rec.line,
+           rec.fields.size() < fieldCount ? QStringLiteral("の項目数が足りません。") : QStringLiteral("の項目数が多すぎます。"));
   LineValues v;
   v.secondRow = def.kind == CSVTableKind::AK && !rec.fields[16].trimmed().isEmpty();
   for (qsizetype i = 0; i < fieldCount; ++i) {
     const CsvColumn& c = def.columns[i];
     if (!c.target || (c.table == 1 && !v.secondRow)) continue;
+    if (hasControlCharacter(rec.fields[i])) refuseField(file, rec.line, c, QStringLiteral("に制御文字があります。"));
     importValue(file, rec.line, c, rec.fields[i], v.values[c.table]);
   }
   return v;

@@ -9,23 +9,40 @@
 class RunContext;
 
 // The master-data CSV files: one declarative table per kind drives both the export and the
-// import (titles, quoted or bare, the stored column, the conversion, the column's length).
+// import (titles, quoted or bare, the stored column, the conversion, the column's length, and
+// what the record's own editor further asks of a value).
 
 enum class CsvConv {
   Number,        // required whole number
   NumberOrNull,  // whole number; an empty field is Null
   Amount,        // NUMERIC(18,4); an empty field is Null
   Text,          // as stored; an empty field is '' (not Null)
-  Flag,          // DEL_FLG: 1 "×", else empty
+  Date,          // 'yyyymmdd', read as a date box reads it; required
+  DateOrNull,    // the same; an empty field is Null, as the editors store no date
+  MonthOrNull,   // 'yyyymm', read as a month box reads it; an empty field is Null
+  Flag,          // DEL_FLG: 1 "×", else empty; the import takes nothing else
   Rank,          // M_CS.RANK letters
   Likelihood,    // M_AK.KAKUDO letters
-  Admin,         // ADMIN_FLG: 1 "○", else empty
+  Admin,         // ADMIN_FLG: 1 "○", else empty; the import takes nothing else
   KindWord,      // M_CT.KBN1 as a word; written only
   StatusWord,    // M_CT.KBN2 as a word; written only
   CustomerCode,  // CSTKCD and CSTKCDSUB as "00012-003"
   UserId,        // upper-cased on the way in
   Password,      // the stored hash; a plain value is hashed on the way in
   Name,          // a name joined from another table; written only
+};
+
+// A rule of the record's own editor that the import keeps to, beyond the conversion.
+struct CsvRule {
+  // Numbers: the lowest and highest value the editor gives; both 0 for any the column holds.
+  qint64 low = 0;
+  qint64 high = 0;
+  // Texts: the form the editor takes (an empty text always passes), and what the refusal says
+  // of a value of another form ("%1" the value).
+  bool (*accepts)(const QString&) = nullptr;
+  const char* refusal = nullptr;
+  // Dates: a text besides the empty one that older data holds for "none", kept as it is.
+  const char* none = nullptr;
 };
 
 struct CsvColumn {
@@ -36,6 +53,7 @@ struct CsvColumn {
   const char* target;  // the column the import writes; nullptr when the import does not read it
   int length = 0;      // texts: the column's length in characters; numbers: 16 or 32 bits
   int table = 0;       // 1: the kind's second table (the estimate list of a deal)
+  CsvRule rule = {};
 };
 
 struct CsvKindDef {

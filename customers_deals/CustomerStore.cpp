@@ -6,12 +6,20 @@
 
 #include "core/Exclusive.h"
 #include "platform/db/Db.h"
+#include "platform/text/TypedNumber.h"
 #include "schedule/EntryStore.h"
+#include "schedule/ReadTransaction.h"
 
 namespace {
 
 // A writer that met another user's insert of the same number tries the next one.
 constexpr int kInsertRetries = 20;
+
+// What a save writes back, and so what it confirms is still as read.
+const RecordKind kCustomerRow{
+    "SELECT CSTKCD, CSTKCDSUB, CSNAME, CSNAMER, TNNO, POSTNO, ADDRESS1, ADDRESS2, TELNO, FAXNO, EMAIL, RANK, "
+    "KAKEPC, CLSDAY, COLDAY, DEL_FLG FROM M_CS WHERE CSNO = ?",
+    "SELECT 1 FROM M_CS WHERE CSNO = ? AND COALESCE(DEL_FLG, 0) = 0", "顧客", "他のユーザまたはCSVの取込"};
 
 std::optional<QString> textOrNull(const QString& s) {
   if (s.trimmed().isEmpty()) return std::nullopt;
@@ -51,7 +59,8 @@ QVariantList values(const CustomerRecord& r) {
 
 }  // namespace
 
-std::optional<int> PNX_ParseWholeNumber(const QString& text, int maxDigits) {
+std::optional<int> PNX_ParseWholeNumber(const QString& typed, int maxDigits) {
+  const QString text = PNX_HalfWidthNumber(typed);
   if (text.isEmpty() || text.size() > maxDigits) return std::nullopt;
   for (QChar c : text)
     if (c < u'0' || c > u'9') return std::nullopt;
@@ -60,7 +69,7 @@ std::optional<int> PNX_ParseWholeNumber(const QString& text, int maxDigits) {
 
 std::optional<int> PNX_RoundRate(const QString& text) {
   static const QRegularExpression number(QStringLiteral("^([0-9]*)(?:\\.([0-9]*))?$"));
-  const QString t = text.trimmed();
+  const QString t = PNX_HalfWidthNumber(text).trimmed();
   const QRegularExpressionMatch m = number.match(t);
   if (!m.hasMatch()) return std::nullopt;
   QString whole = m.captured(1);
@@ -77,24 +86,27 @@ std::optional<int> PNX_RoundRate(const QString& text) {
   return value;
 }
 
+bool PNX_IsPostCode(const QString& text) {
+  static const QRegularExpression postCode(QStringLiteral("^[0-9]{3}-[0-9]{4}$"));
+  return postCode.match(text).hasMatch();
+}
+
 CustomerCheck PNX_CheckCustomerInput(const CustomerInput& in) {
-  if (!PNX_ParseWholeNumber(in.code, 5))
+  if (!PNX_ParseWholeNumber(in.code, kCustomerCodeDigits))
     return fail(CustomerField::Code, QStringLiteral("得意先コードを数値で入力してください。"));
-  if (!PNX_ParseWholeNumber(in.codeSub, 3))
+  if (!PNX_ParseWholeNumber(in.codeSub, kCustomerCodeSubDigits))
     return fail(CustomerField::CodeSub, QStringLiteral("得意先コード(追番)を数値で入力してください。"));
   if (in.name.trimmed().isEmpty()) return fail(CustomerField::Name, QStringLiteral("顧客名を入力してください。"));
   if (!in.postNo.isEmpty()) {
     if (!in.postNo.contains(u'-'))
       return fail(CustomerField::PostNo, QStringLiteral("郵便番号はハイフン付きの数値で入力してください。"));
-    // Three digits, a hyphen and four digits, nothing around them: a pasted text may hold
-    // more than the keys let through.
-    static const QRegularExpression postCode(QStringLiteral("^[0-9]{3}-[0-9]{4}$"));
-    if (!postCode.match(in.postNo).hasMatch())
+    // A pasted text may hold more than the keys let through.
+    if (!PNX_IsPostCode(in.postNo))
       return fail(CustomerField::PostNo, QStringLiteral("郵便番号を正しく入力してください。"));
   }
   if (!in.rate.isEmpty()) {
     const std::optional<int> rate = PNX_RoundRate(in.rate);
-    if (!rate || *rate > 999) return fail(CustomerField::Rate, QStringLiteral("掛率は数値で入力してください。"));
+    if (!rate || *rate > kCustomerRateMax) return fail(CustomerField::Rate, QStringLiteral("掛率は数値で入力してください。"));
   }
   const struct {
     const QString& text;
@@ -115,8 +127,8 @@ CustomerCheck PNX_CheckCustomerInput(const CustomerInput& in) {
 
 CustomerRecord PNX_CustomerFromInput(const CustomerInput& in) {
   CustomerRecord r;
-  r.code = PNX_ParseWholeNumber(in.code, 5).value_or(0);
-  r.codeSub = PNX_ParseWholeNumber(in.codeSub, 3).value_or(0);
+  r.code = PNX_ParseWholeNumber(in.code, kCustomerCodeDigits).value_or(0);
+  r.codeSub = PNX_ParseWholeNumber(in.codeSub, kCustomerCodeSubDigits).value_or(0);
   r.name = in.name;
   r.nameR = textOrNull(in.nameR);
   r.tnno = in.tnno;
@@ -134,6 +146,8 @@ CustomerRecord PNX_CustomerFromInput(const CustomerInput& in) {
 }
 
 std::optional<CustomerRecord> CustomerStore::read(int csno) {
+  // One transaction: the fingerprint is of the values read.
+  ReadTransaction reads(m_db);
   QSqlQuery q = m_db.exec(QStringLiteral("SELECT CS.CSTKCD, CS.CSTKCDSUB, CS.CSNAME, CS.CSNAMER, CS.TNNO, TN.BMNO, "
                                          "CS.POSTNO, CS.ADDRESS1, CS.ADDRESS2, CS.TELNO, CS.FAXNO, CS.EMAIL, CS.RANK, "
                                          "CS.KAKEPC, CS.CLSDAY, CS.COLDAY, COALESCE(CS.DEL_FLG,0) DEL_FLG "
@@ -159,6 +173,7 @@ std::optional<CustomerRecord> CustomerStore::read(int csno) {
   r.closingDay = readInt(q, "CLSDAY");
   r.collectionDay = readInt(q, "COLDAY");
   r.deleted = q.value(QStringLiteral("DEL_FLG")).toInt() == 1;
+  r.asRead = RecordAsRead::take(m_db, kCustomerRow, {csno}, r.name);
   return r;
 }
 
@@ -182,17 +197,27 @@ int CustomerStore::insert(const CustomerRecord& r) {
   }
 }
 
-void CustomerStore::update(int csno, const CustomerRecord& r) {
-  Transaction t(m_db);
-  PNX_ExclusiveConfirm(m_db, m_locks);
-  QVariantList params = values(r);
-  params << csno;
-  const int n = m_db.execute(QStringLiteral("UPDATE M_CS SET CSTKCD=?,CSTKCDSUB=?,CSNAME=?,CSNAMER=?,TNNO=?,POSTNO=?,"
-                                            "ADDRESS1=?,ADDRESS2=?,TELNO=?,FAXNO=?,EMAIL=?,RANK=?,KAKEPC=?,CLSDAY=?,"
-                                            "COLDAY=?,DEL_FLG=0 WHERE CSNO=?"),
-                             params);
-  if (n == 0) throw StoreRefusal(QStringLiteral("この顧客は他のユーザにより削除されています。"));
-  t.commit();
+void CustomerStore::update(int csno, const CustomerRecord& r, const RecordAsRead& asRead) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      Transaction t(m_db);
+      PNX_ExclusiveConfirm(m_db, m_locks);
+      asRead.confirm(m_db);
+      QVariantList params = values(r);
+      params << csno;
+      const int n = m_db.execute(QStringLiteral("UPDATE M_CS SET CSTKCD=?,CSTKCDSUB=?,CSNAME=?,CSNAMER=?,TNNO=?,POSTNO=?,"
+                                                "ADDRESS1=?,ADDRESS2=?,TELNO=?,FAXNO=?,EMAIL=?,RANK=?,KAKEPC=?,CLSDAY=?,"
+                                                "COLDAY=?,DEL_FLG=0 WHERE CSNO=?"),
+                                 params);
+      if (n == 0) throw StoreRefusal(QStringLiteral("この顧客は他のユーザにより削除されています。"));
+      t.commit();
+      return;
+    } catch (const DbError& e) {
+      // Another writer committed a change of the row after this transaction began: the next
+      // try sees it, and the confirmation refuses.
+      if (!e.isLockConflict() || attempt >= 2) throw;
+    }
+  }
 }
 
 void CustomerStore::markDeleted(int csno) {

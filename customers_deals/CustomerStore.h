@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/HeldLock.h"
+#include "core/RowFingerprint.h"
 
 class Db;
 
@@ -24,6 +25,8 @@ struct CustomerRecord {
   // and the deleted flag.
   std::optional<int> staffBmno;
   bool deleted = false;
+  // The stored row as read, which a save of this customer confirms first.
+  RecordAsRead asRead;
 };
 
 // The editor's boxes as the user left them, before they are checked.
@@ -43,18 +46,30 @@ struct CustomerCheck {
   QString message;
 };
 
+// What the customer editor offers and accepts, which the customer import keeps to as well: the
+// code of five digits and its sub-number of three, a rate from 0, the days of a month.
+inline constexpr int kCustomerCodeDigits = 5;
+inline constexpr int kCustomerCodeSubDigits = 3;
+inline constexpr int kCustomerRateMax = 999;
+inline constexpr int kCustomerLastDay = 31;  // closing and collection day: 1 to this
+
+// A post code as the editor takes it: three ASCII digits, a hyphen and four digits, nothing
+// around them.
+bool PNX_IsPostCode(const QString& text);
+
 // The editor's input check, first failure wins: the code and its sub-number are whole numbers
 // of at most five and three digits; a name; a post code, when given, is "nnn-nnnn" in ASCII
 // digits; a rate, when given, is a number that rounds to at most 999; then every text fits its
 // column. Pasted text meets the same rules as typed text.
 CustomerCheck PNX_CheckCustomerInput(const CustomerInput& in);
 
-// A whole number of at most maxDigits ASCII digits, nothing else (no blank, sign, point or
-// exponent); none otherwise.
+// A whole number of at most maxDigits digits (full-width digits read as half-width), nothing
+// else (no blank, sign, point or exponent); none otherwise.
 std::optional<int> PNX_ParseWholeNumber(const QString& text, int maxDigits);
 
 // The rate box's number rounded to a whole number, a half going to the even neighbour (2.5 -> 2,
-// 3.5 -> 4); blanks around it are ignored. None for a text that is no plain decimal number.
+// 3.5 -> 4); blanks around it are ignored and full-width digits and point read as half-width.
+// None for a text that is no plain decimal number.
 std::optional<int> PNX_RoundRate(const QString& text);
 
 // The record a checked input writes: texts of blanks only become Null, the codes their
@@ -63,7 +78,8 @@ CustomerRecord PNX_CustomerFromInput(const CustomerInput& in);
 
 // The customers of M_CS: read, add, change and flag as deleted. Each write is one transaction,
 // which first confirms the edit locks it runs under (`locks`, core/Exclusive.h); errors reach
-// the caller (DbError; StoreRefusal for a customer that is gone or a lock taken away).
+// the caller (DbError; StoreRefusal for a customer that is gone or a lock taken away,
+// RecordChangedRefusal for one changed or deleted since it was read).
 class CustomerStore {
  public:
   explicit CustomerStore(Db& db, QSet<HeldLock> locks = {}) : m_db(db), m_locks(std::move(locks)) {}
@@ -73,8 +89,10 @@ class CustomerStore {
   // insert's transaction; should another user take that number first, the key refuses it and
   // the insert is tried again with the next one. Returns the new number.
   int insert(const CustomerRecord& r);
-  // Writes every column and DEL_FLG 0, so saving a deleted customer revives it.
-  void update(int csno, const CustomerRecord& r);
+  // Writes every column and DEL_FLG 0, so saving a customer read as deleted revives it. Only
+  // when the stored row is still as `asRead` (CustomerRecord::asRead of the read): refused,
+  // nothing written, when another user, the CSV import or a delete changed it since.
+  void update(int csno, const CustomerRecord& r, const RecordAsRead& asRead);
   void markDeleted(int csno);
 
   // The post-code lookup: 3-5 digits (after removing "-" and the blanks around) are looked up

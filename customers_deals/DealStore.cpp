@@ -14,6 +14,7 @@
 #include "estimates/EstimateStore.h"
 #include "platform/db/Db.h"
 #include "schedule/EntryStore.h"
+#include "schedule/ReadTransaction.h"
 
 const char* const kDealListChangedText =
     "この案件の見積一覧は、画面を開いた後に他のユーザまたはExcelからの取込で更新されました。\r\n"
@@ -37,6 +38,12 @@ std::function<void()>& commitFault() {
 constexpr int kAttempts = 20;
 // AKNAME's length.
 constexpr int kNameLength = 100;
+
+// What a save writes back of the deal row (KAKUDO_OLD follows from the stored KAKUDO), and so
+// what it confirms is still as read.
+const RecordKind kDealRow{
+    "SELECT AKNAME, TNNO, CSNO, JCYM, URYM, AKESSEQ, KAKUDO, LVYMD, NVYMD, DLYMD, DEL_FLG FROM M_AK WHERE AKNO = ?",
+    "SELECT 1 FROM M_AK WHERE AKNO = ? AND COALESCE(DEL_FLG, 0) = 0", "案件", "他のユーザ、案件一覧またはCSVの取込"};
 
 QVariant nullInt() { return QVariant(QMetaType::fromType<int>()); }
 QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
@@ -86,7 +93,11 @@ QVariant amountOrNull(const std::optional<qint64>& v) { return v ? QVariant(PNX_
 
 }  // namespace
 
+RecordAsRead DealStore::asRead(int akno, const QString& name) { return RecordAsRead::take(m_db, kDealRow, {akno}, name); }
+
 std::optional<DealRecord> DealStore::read(int akno) {
+  // One transaction: the fingerprint is of the values read.
+  ReadTransaction reads(m_db);
   QSqlQuery q = m_db.exec(
       QStringLiteral("SELECT AK.AKNO, AK.AKNAME, AK.TNNO, AK.CSNO, AK.JCYM, AK.URYM, AK.AKESSEQ, "
                      "COALESCE(AK.KAKUDO, 0), COALESCE(AK.KAKUDO_OLD, 0), AK.LVYMD, AK.NVYMD, AK.DLYMD, TN.BMNO, "
@@ -111,6 +122,7 @@ std::optional<DealRecord> DealStore::read(int akno) {
   r.bmno = optInt(q.value(12));
   r.csname = q.value(13).isNull() ? QString() : q.value(13).toString();
   r.deleted = q.value(14).toInt() == 1;
+  r.asRead = asRead(akno, r.akname);
   return r;
 }
 
@@ -158,6 +170,7 @@ DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cac
   int akno = in.akno;
 
   if (akno > 0) {
+    in.loadedRecord.confirm(m_db);
     const QList<DealEstimateRow> stored = readEstimates(akno);
     bool same = stored.size() == in.loadedList.size();
     for (int i = 0; same && i < stored.size(); ++i) same = stored[i].sameStored(in.loadedList[i]);
@@ -207,7 +220,8 @@ DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cac
     m_db.execute(QStringLiteral("DELETE FROM T_AKES WHERE AKNO = ?"), {akno});
   }
   if (!updated) {
-    // A new deal, or one whose row is gone (another user's import): written under its number.
+    // A new deal, or one whose row was missing already when the editor read it (a row removed
+    // since is refused above): written under its number.
     if (akno < 1) {
       akno = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(AKNO), 0) FROM M_AK")).toInt() + 1;
       result.inserted = true;
@@ -252,6 +266,7 @@ DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cac
                   intOrNull(s.akestnno), intOrNull(s.akesno)});
     result.storedList << s;
   }
+  result.storedRecord = asRead(akno, in.akname.left(kNameLength));
   if (commitFault()) commitFault()();
   tx.commit();
   result.akno = akno;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/HeldLock.h"
+#include "core/RowFingerprint.h"
 #include "estimates/EstimateCache.h"
 #include "schedule/EntryStore.h"
 
@@ -28,6 +29,8 @@ struct DealRecord {
   int kakudoOld = 0;   // COALESCE(KAKUDO_OLD,0)
   QString lvymd, nvymd, dlymd;  // as stored ('yyyymmdd')
   bool deleted = false;
+  // The stored row as read, which a save of this deal confirms first.
+  RecordAsRead asRead;
 };
 
 // One stored row of a deal's estimate list (T_AKES), with the registrant's name.
@@ -70,6 +73,9 @@ struct DealInput {
   // The estimate list as the editor read it or last saved it: the save refuses when the
   // stored list is no longer this one.
   QList<DealEstimateRow> loadedList;
+  // The deal row as the editor read it or last saved it (DealRecord::asRead, or
+  // DealStore::asRead for a deal whose row was missing); likewise confirmed.
+  RecordAsRead loadedRecord;
 };
 
 struct DealSaveResult {
@@ -79,8 +85,9 @@ struct DealSaveResult {
   QStringList estimateNos;
   // The cache as it stands after the save (new documents under their numbers, all Stored).
   EstimateCache cache;
-  // The estimate list as now stored: the next save compares against it.
+  // The estimate list and the deal row as now stored: the next save compares against them.
   QList<DealEstimateRow> storedList;
+  RecordAsRead storedRecord;
 };
 
 // The messages of the refusals.
@@ -112,16 +119,21 @@ class DealStore {
   explicit DealStore(Db& db, QSet<HeldLock> locks = {}) : m_db(db), m_locks(std::move(locks)) {}
 
   std::optional<DealRecord> read(int akno);
+  // The deal row as stored now, named `name` in a refusal's message (a row missing included).
+  RecordAsRead asRead(int akno, const QString& name);
   // The estimate list of a deal in AKESSEQ order.
   QList<DealEstimateRow> readEstimates(int akno);
 
   // One save, one transaction: the deal row (a new one under MAX(AKNO)+1, taken inside the
   // transaction), the estimate list replaced, the cached documents the rows refer to stored
   // (a copy of `cache`; the caller's stays as it was should anything fail), the deal's
-  // documents no row refers to deleted. Refused (DealChangedRefusal, nothing written) when the
-  // stored estimate list is not in.loadedList, or when a document the save would rewrite is
-  // no longer what the cache read or last stored (EstimateCache::storedPrint). A clash with another user's save (a number
-  // taken, a row changed) is run again on fresh data, and after a few tries refused.
+  // documents no row refers to deleted. Refused, nothing written: when the deal row is no
+  // longer as in.loadedRecord (RecordChangedRefusal: another user, the deal list or an import
+  // changed it, or it was deleted or removed, which a save never undoes); when the stored
+  // estimate list is not in.loadedList, or a document the save would rewrite is no longer what
+  // the cache read or last stored (EstimateCache::storedPrint) (DealChangedRefusal). A clash
+  // with another user's save (a number taken, a row changed) is run again on fresh data, and
+  // after a few tries refused.
   // `today` dates a change of likelihood.
   DealSaveResult save(const DealInput& in, const EstimateCache& cache, const QDate& today);
 

@@ -241,6 +241,9 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   frmAKEdit_Initialize();
   m_cache.clear();
   PNX_GridLoadLayout(m_ctx, *spdList, QStringLiteral("frmAKEdit"));
+  for (int col : {ColUriage, ColArari}) PNX_GridNumberColumn(*spdList, col, kEstimateRowAmountRule);
+  // A typed amount or date the row cannot hold is refused with a warning; the cell keeps its value.
+  PNX_GridWarnRefusals(m_ctx, *spdList);
   spdList->setMaxCols(ColKey);
   spdList->setColHidden(ColKey, true);
   PNX_GridSetColors(m_ctx, *spdList);
@@ -291,6 +294,7 @@ void frmAKEdit::Initialize() {
       txtCustomer->setText(m_csname);
       spdList->setMaxRows(0);
       m_loadedList.clear();
+      m_loadedRecord = {};
     } else {
       frmAKEdit_GetData(true, true);
     }
@@ -316,7 +320,9 @@ void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
       if (!r) {
         PNX_ComboBoxSelect(cmbBumon, m_bmno);
         PNX_ComboBoxSelect(cmbTanto, m_tnno);
+        m_loadedRecord = store.asRead(m_akno, QString());
       } else {
+        m_loadedRecord = r->asRead;
         txtAKName->setText(r->akname);
         if (r->bmno && cmbBumon->count() >= 2) selectFromOne(cmbBumon, *r->bmno);
         if (r->tnno) selectFromOne(cmbTanto, *r->tnno);
@@ -473,6 +479,7 @@ void frmAKEdit::mnuAKEditBoot_Click() {
   const EstimateWorkbookStarter starter = PNX_EstimateWorkbookStarter();
   if (!starter || !rowCommandAllowed()) return;
   starter(m_ctx, *this);
+  if (m_goneElsewhere) reject();
 }
 
 void frmAKEdit::mnuAKEditES_Click() {
@@ -518,6 +525,10 @@ void frmAKEdit::openEstimateSheet() {
   m_sheetRow = row;
   const EstimateSheetResult result = opener(m_ctx, *this, req);
   m_sheetOpen = false;
+  if (m_goneElsewhere) {
+    reject();
+    return;
+  }
   // A reload while the sheet was open may have taken its row away: nothing to write then.
   const int sheetRow = std::exchange(m_sheetRow, 0);
   if (sheetRow < 1 || sheetRow > spdList->maxRows()) return;
@@ -616,10 +627,12 @@ DealInput frmAKEdit::input() const {
     in.rows << DealGridRow{spdList->text(ColDate, r), spdList->text(ColUriage, r), spdList->text(ColArari, r),
                            spdList->text(ColTnNo, r), spdList->text(ColKey, r)};
   in.loadedList = m_loadedList;
+  in.loadedRecord = m_loadedRecord;
   return in;
 }
 
 DealSaveOutcome frmAKEdit::save(bool closing) {
+  if (m_goneElsewhere) return DealSaveOutcome::Refused;
   ExclusiveLock lock(m_ctx, 0, DispNo::Deal);
   if (!lock) return DealSaveOutcome::Refused;
   if (closing && !frmAKEdit_InputCheck()) return DealSaveOutcome::Refused;
@@ -635,6 +648,20 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
     frmAKEdit_GetData(true, false);
     frmAKEdit_SearchSEQ();
     return DealSaveOutcome::Refused;
+  } catch (const RecordChangedRefusal& r) {
+    PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
+    lock.release();
+    if (!r.deleted()) {
+      reread();
+      return DealSaveOutcome::Refused;
+    }
+    // Saving would bring the deal back: nothing is saved any more, and the lists search again.
+    m_goneElsewhere = true;
+    m_outcome = EntryEditOutcome::Deleted;
+    cmdUpdate->setEnabled(false);
+    cmdDelete->setEnabled(false);
+    if (closing) reject();
+    return DealSaveOutcome::Refused;
   } catch (const StoreRefusal& r) {
     PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
     return DealSaveOutcome::Refused;
@@ -649,6 +676,7 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   // The estimate sheet's unit list is read again once stored lines may have new units.
   PNX_ForgetEstimateUnits(m_ctx);
   m_loadedList = result.storedList;
+  m_loadedRecord = result.storedRecord;
   m_loadedTnno = in.tnno;
   m_staffChosen = false;
   for (int r = 1; r <= spdList->maxRows() && r <= result.estimateNos.size(); ++r) {
@@ -670,6 +698,17 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
              QStringLiteral("確認"));
   PNX_WriteLog(m_ctx, QStringLiteral("【") + verb + QStringLiteral("】案件No : ") + QString::number(m_akno));
   return DealSaveOutcome::Saved;
+}
+
+void frmAKEdit::reread() {
+  // Fields a stored Null leaves alone go back to their empty state first.
+  m_filling = true;
+  for (QComboBox* cmb : {cmbBumon, cmbKakudo, cmbKakudo_Old}) PNX_ComboSelect(cmb, 0);
+  for (DateBox* dtp : {dtpJCYM, dtpURYM, dtpLVYMD, dtpNVYMD, dtpDLYMD}) dtp->setHasValue(false);
+  frmAKEdit_GetData(true, true);
+  m_filling = false;
+  frmAKEdit_SearchSEQ();
+  m_cleanState = editState();
 }
 
 void frmAKEdit::bookNextVisit(const DealInput& in, int akno) {

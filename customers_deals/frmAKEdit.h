@@ -145,6 +145,8 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   // The save of both roads: lock, one transaction, the planned visit, the message and log
   // line. `closing`: the update button's save (input check, caption as it stands).
   DealSaveOutcome save(bool closing);
+  // After a save refused because the deal changed since: fields and list as stored now.
+  void reread();
   void bookNextVisit(const DealInput& in, int akno);
   void unload();
 
@@ -158,8 +160,13 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   bool m_filling = false;
   bool m_unloaded = false;
   EstimateCache m_cache;
-  // The estimate list as read or last saved, which the save compares with what is stored.
+  // The estimate list and the deal row as read or last saved, which the save compares with
+  // what is stored.
   QList<DealEstimateRow> m_loadedList;
+  RecordAsRead m_loadedRecord;
+  // The deal was deleted or removed by someone else: nothing is saved any more, and the
+  // editor closes once the estimate screens that asked for the save are done.
+  bool m_goneElsewhere = false;
   // The staff member the deal was loaded with; written back unless the user chose a
   // department or staff member (the lists may not show a deleted one or another office's).
   std::optional<int> m_loadedTnno;

@@ -101,8 +101,7 @@ frmAKList::frmAKList(RunContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(
   connect(cmdPrint, &QPushButton::clicked, this, &frmAKList::cmdPrint_Click);
   connect(spdList, &SpreadGrid::editModeChanged, this, &frmAKList::spdList_EditMode);
   // A month or day that does not exist is not written; the cell keeps the stored one.
-  connect(spdList, &SpreadGrid::entryRefused, this,
-          [this](int, int, const QString& message) { PNX_MsgBox(m_ctx, message, 48, QStringLiteral("警告")); });
+  PNX_GridWarnRefusals(m_ctx, *spdList);
   connect(spdList, &SpreadGrid::dblClick, this, &frmAKList::spdList_DblClick);
   connect(spdList, &SpreadGrid::rightClick, this, &frmAKList::spdList_RightClick);
   connect(mnuPUScheduleHistory, &QAction::triggered, this, &frmAKList::mnuPUScheduleHistory_Click);

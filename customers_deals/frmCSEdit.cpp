@@ -63,7 +63,7 @@ std::optional<int> comboValue(const QComboBox* cmb) {
 void fillDays(QComboBox* cmb) {
   cmb->clear();
   cmb->addItem(QString(), 0);
-  for (int d = 1; d <= 31; ++d) cmb->addItem(QString::number(d), d);
+  for (int d = 1; d <= kCustomerLastDay; ++d) cmb->addItem(QString::number(d), d);
 }
 
 }  // namespace
@@ -80,9 +80,9 @@ frmCSEdit::frmCSEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   Label2 = caption(this, QStringLiteral("－"), "Label2");
   txtCSCD2 = textBox(this, "txtCSCD2", false);
   txtCSCD2->setText(QStringLiteral("000"));
-  // The code is of up to five digits, its sub-number of up to three.
-  txtCSCD1->setValidator(new LengthValidator(5, LengthValidator::Unit::Characters, txtCSCD1));
-  txtCSCD2->setValidator(new LengthValidator(3, LengthValidator::Unit::Characters, txtCSCD2));
+  // The boxes take as many digits as the code and its sub-number have.
+  txtCSCD1->setValidator(new LengthValidator(kCustomerCodeDigits, LengthValidator::Unit::Characters, txtCSCD1));
+  txtCSCD2->setValidator(new LengthValidator(kCustomerCodeSubDigits, LengthValidator::Unit::Characters, txtCSCD2));
   for (QLineEdit* t : {txtCSCD1, txtCSCD2}) {
     t->setFixedWidth(t->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
     t->setAlignment(Qt::AlignRight);
@@ -242,8 +242,8 @@ void frmCSEdit::DspData() {
       PNX_ComboBoxSelect(cmbBumon, remembered ? m_ctx.login.searchBmno : m_bmno);
       PNX_ComboBoxSelect(cmbTanto, remembered ? m_ctx.login.searchTnno : m_tnno);
     } else {
-      txtCSCD1->setText(padded(r->code, 5));
-      txtCSCD2->setText(padded(r->codeSub, 3));
+      txtCSCD1->setText(padded(r->code, kCustomerCodeDigits));
+      txtCSCD2->setText(padded(r->codeSub, kCustomerCodeSubDigits));
       txtCSName->setText(r->name);
       txtCSNameR->setText(r->nameR.value_or(QString()));
       if (r->staffBmno) {
@@ -262,6 +262,7 @@ void frmCSEdit::DspData() {
       if (r->collectionDay) PNX_ComboBoxSelect(cmbCOLDAY, *r->collectionDay);
       txtKAKE->setText(r->rate ? QString::number(*r->rate) : QString());
       m_loadedDeleted = r->deleted;
+      m_asRead = r->asRead;
     }
     PNX_UserLblVisibleSet(m_ctx, this);
   } catch (const std::exception& e) {
@@ -271,6 +272,16 @@ void frmCSEdit::DspData() {
   cmdDelete->setEnabled(m_csno != 0 && !m_loadedDeleted);
   if (m_csno == 0) cmdUpdate->setText(QStringLiteral("追加"));
   EscapeGuard::loaded(this);
+}
+
+void frmCSEdit::reread() {
+  // Boxes a stored Null leaves alone go back to their blank entries first.
+  m_filling = true;
+  for (QComboBox* cmb : {cmbBumon, cmbRank, cmbCLSDAY, cmbCOLDAY}) PNX_ComboSelect(cmb, 0);
+  m_filling = false;
+  m_loadedTnno.reset();
+  m_staffChosen = false;
+  DspData();
 }
 
 void frmCSEdit::cmbBumon_Click() {
@@ -283,7 +294,7 @@ bool frmCSEdit::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     if (watched == txtCSCD1 || watched == txtCSCD2) {
       auto* box = static_cast<QLineEdit*>(watched);
-      const int digits = box == txtCSCD1 ? 5 : 3;
+      const int digits = box == txtCSCD1 ? kCustomerCodeDigits : kCustomerCodeSubDigits;
       // A text that is no number stays as typed, for the check to name.
       if (const std::optional<int> n = PNX_ParseWholeNumber(box->text(), digits)) box->setText(padded(*n, digits));
     } else if (watched == txtCSName && txtCSNameR->text().trimmed().isEmpty()) {
@@ -369,18 +380,26 @@ void frmCSEdit::cmdUpdate_Click() {
   const CustomerRecord record = PNX_CustomerFromInput(input());
   const bool adding = m_csno == 0;
   int written = 0;
-  const bool ok = PNX_RunStoreAction(m_ctx, adding ? QStringLiteral("frmCSEdit_Insert") : QStringLiteral("frmCSEdit_Update"),
-                                     [&] {
-                                       HourGlass wait;
-                                       CustomerStore store(m_ctx.db(), m_ctx.heldLocks);
-                                       if (adding) {
-                                         written = store.insert(record);
-                                       } else {
-                                         store.update(m_csno, record);
-                                         written = m_csno;
-                                       }
-                                     });
-  if (!ok) return;
+  const SaveActionResult result =
+      PNX_RunSaveAction(m_ctx, adding ? QStringLiteral("frmCSEdit_Insert") : QStringLiteral("frmCSEdit_Update"), [&] {
+        HourGlass wait;
+        CustomerStore store(m_ctx.db(), m_ctx.heldLocks);
+        if (adding) {
+          written = store.insert(record);
+        } else {
+          store.update(m_csno, record, m_asRead);
+          written = m_csno;
+        }
+      });
+  if (result == SaveActionResult::RecordDeleted) {
+    // Saving would bring the customer back: the editor closes and the list searches again.
+    lock.release();
+    m_outcome = EntryEditOutcome::Deleted;
+    reject();
+    return;
+  }
+  if (result == SaveActionResult::RecordChanged) reread();
+  if (result != SaveActionResult::Saved) return;
   m_csno = written;
   PNX_MsgBox(m_ctx, adding ? QStringLiteral("顧客情報を追加しました。") : QStringLiteral("顧客情報を更新しました。"),
              MsgStyle::Information, QStringLiteral("確認"));

@@ -93,12 +93,16 @@ class frmCSEdit : public QDialog {
   void cmdPost_Click();
   void cmdUpdate_Click();
   void cmdDelete_Click();
+  // After a save refused because the customer changed since: the boxes as stored now.
+  void reread();
 
   RunContext& m_ctx;
   int m_csno = 0;
   int m_bmno = 0;
   int m_tnno = 0;
   bool m_loadedDeleted = false;
+  // The customer as read, which the save confirms is still stored so.
+  RecordAsRead m_asRead;
   // The staff member the customer was loaded with; written back unless the user chose a
   // department or staff member (the lists may not show a deleted one or another office's).
   std::optional<int> m_loadedTnno;

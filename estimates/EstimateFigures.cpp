@@ -2,6 +2,8 @@
 
 #include "core/Codes.h"
 
+#include <limits>
+
 namespace {
 
 using Wide = __int128;
@@ -27,8 +29,37 @@ Wide roundWide(Wide v, int digits) {
 
 bool isWhole(Wide v) { return v % kWideScale == 0; }
 
-// Eight decimals back to four.
-qint64 narrow(Wide v) { return qint64(divHalfAway(v, kScale)); }
+// Eight decimals back to four. A figure beyond 64 bits, which the sheet refuses to type (a
+// document stored before it did may hold one), stops at the nearest end instead of wrapping.
+qint64 clamped(Wide v) {
+  const Wide lowest = std::numeric_limits<qint64>::min(), highest = std::numeric_limits<qint64>::max();
+  return qint64(v < lowest ? lowest : v > highest ? highest : v);
+}
+qint64 narrow(Wide v) { return clamped(divHalfAway(v, kScale)); }
+
+// A line's figures exactly, at eight decimals.
+struct WideLine {
+  Wide amount = 0, costTotal = 0, grossProfit = 0, standardTotal = 0;
+  bool costs = false;  // the cost columns have values (a positive amount and cost)
+};
+
+WideLine wideLine(const EstimateLineInput& in, int smallNumber) {
+  WideLine w;
+  if (in.comment) return w;
+  const Wide q = in.quantity, p = in.unitPrice;
+  Wide a = q * p;  // eight decimals, exact
+  if (smallNumber >= 1 && !isWhole(a)) {
+    for (int digits = qMin(smallNumber - 1, 8); digits >= 0 && !isWhole(a); --digits) a = roundWide(a, digits);
+  }
+  w.amount = a;
+  if (in.standardPrice > 0) w.standardTotal = q * Wide(in.standardPrice);
+  if (a > 0 && in.cost > 0) {
+    w.costs = true;
+    w.costTotal = q * Wide(in.cost);
+    w.grossProfit = a - w.costTotal;
+  }
+  return w;
+}
 
 // n / d with a half rounded away from zero, d of either sign; 0 when d is 0.
 qint64 quotient(Wide n, Wide d) {
@@ -57,24 +88,18 @@ qint64 wholeYen(qint64 value) { return qint64(divHalfAway(value, kScale)); }
 EstimateLineFigures PNX_EstimateLine(const EstimateLineInput& in, int smallNumber) {
   EstimateLineFigures f;
   if (in.comment) return f;
-  const Wide q = in.quantity, p = in.unitPrice, s = in.standardPrice, c = in.cost;
-  Wide a = q * p;  // eight decimals, exact
-  if (smallNumber >= 1 && !isWhole(a)) {
-    for (int digits = qMin(smallNumber - 1, 8); digits >= 0 && !isWhole(a); --digits) a = roundWide(a, digits);
-  }
-  f.amount = narrow(a);
+  const WideLine w = wideLine(in, smallNumber);
+  f.amount = narrow(w.amount);
   if (in.standardPrice > 0) {
     f.costRate = percentOf(in.cost, in.standardPrice);
     f.salesRate = percentOf(in.unitPrice, in.standardPrice);
-    f.standardTotal = narrow(q * s);
+    f.standardTotal = narrow(w.standardTotal);
   }
-  if (a > 0 && in.cost > 0) {
-    const Wide ct = q * c;
-    const Wide gp = a - ct;
-    f.costTotal = narrow(ct);
-    f.grossProfit = narrow(gp);
+  if (w.costs) {
+    f.costTotal = narrow(w.costTotal);
+    f.grossProfit = narrow(w.grossProfit);
     // From the exact eight-decimal figures: gp / a × 100 at four decimals.
-    f.grossRate = qint64(divHalfAway(gp * 100 * kScale, a));
+    f.grossRate = clamped(divHalfAway(w.grossProfit * 100 * kScale, w.amount));
   }
   return f;
 }
@@ -82,14 +107,57 @@ EstimateLineFigures PNX_EstimateLine(const EstimateLineInput& in, int smallNumbe
 EstimateTotals PNX_EstimateTotals(const QList<EstimateLineFigures>& lines) {
   EstimateTotals t;
   t.any = !lines.isEmpty();
+  Wide amount = 0, costTotal = 0, grossProfit = 0, standardTotal = 0;
   for (const EstimateLineFigures& l : lines) {
-    t.amount += l.amount;
-    t.costTotal += l.costTotal;
-    t.grossProfit += l.grossProfit;
-    t.standardTotal += l.standardTotal;
+    amount += l.amount;
+    costTotal += l.costTotal;
+    grossProfit += l.grossProfit;
+    standardTotal += l.standardTotal;
   }
+  t.amount = clamped(amount);
+  t.costTotal = clamped(costTotal);
+  t.grossProfit = clamped(grossProfit);
+  t.standardTotal = clamped(standardTotal);
   if (t.costTotal > 0 && t.amount != 0) t.rateHundredths = PNX_EstimateRowRate(t.amount, t.grossProfit);
   return t;
+}
+
+EstimateOverflow PNX_EstimateOverflow(const QList<EstimateLineInput>& lines, int smallNumber) {
+  using F = EstimateFigure;
+  // In yen at eight decimals: a line's amount, cost and gross profit (T_AKESBR.MONEY and the
+  // sheet's columns), its standard total, and the totals that become an estimate row's amounts.
+  const Wide lineLimit = Wide(kEstimateLineLimit) * kWideScale;
+  const Wide standardLimit = Wide(kEstimateStandardLimit) * kWideScale;
+  const Wide rowLimit = Wide(kEstimateRowAmountRule.highest) * kScale;
+  const auto beyond = [](Wide v, Wide limit) { return v > limit || v < -limit; };
+  Wide amount = 0, costTotal = 0, grossProfit = 0, standardTotal = 0;
+  for (const EstimateLineInput& in : lines) {
+    const WideLine w = wideLine(in, smallNumber);
+    if (beyond(w.amount, lineLimit)) return {F::Amount, false};
+    if (beyond(w.costTotal, lineLimit)) return {F::CostTotal, false};
+    if (beyond(w.grossProfit, lineLimit)) return {F::GrossProfit, false};
+    if (beyond(w.standardTotal, standardLimit)) return {F::StandardTotal, false};
+    amount += w.amount;
+    costTotal += w.costTotal;
+    grossProfit += w.grossProfit;
+    standardTotal += w.standardTotal;
+  }
+  if (beyond(amount, rowLimit)) return {F::Amount, true};
+  if (beyond(costTotal, rowLimit)) return {F::CostTotal, true};
+  if (beyond(grossProfit, rowLimit)) return {F::GrossProfit, true};
+  if (beyond(standardTotal, standardLimit)) return {F::StandardTotal, true};
+  return {};
+}
+
+QString PNX_EstimateOverflowRefusal(const QString& field, const EstimateOverflow& overflow) {
+  static const char* const kLineNames[] = {"金額", "原価合計", "粗利合計", "標準合計"};
+  static const char* const kTotalNames[] = {"金額総合計", "原価総合計", "粗利総合計", "標準合計の合計"};
+  if (overflow.figure == EstimateFigure::None) return {};
+  const int i = int(overflow.figure) - 1;
+  const qint64 limit = overflow.figure == EstimateFigure::StandardTotal ? kEstimateStandardLimit : kEstimateLineLimit;
+  return QStringLiteral("%1には、%2が%3に収まる数値を入力してください。")
+      .arg(field, QString::fromUtf8(overflow.total ? kTotalNames[i] : kLineNames[i]),
+           PNX_NumberRangeText(NumberRule::whole(-limit, limit)));
 }
 
 qint64 PNX_EstimateRowRate(qint64 uriage, qint64 arari) { return quotient(Wide(arari) * 10000, uriage); }
@@ -120,7 +188,10 @@ std::optional<qint64> PNX_EstimateLeaseFee(const QString& totalText, const QStri
   // x / 100 + 0.9 cut toward zero, in hundreds of yen; x = total × rate / 100 at eight decimals.
   const Wide x = Wide(total) * rate / 100;
   const Wide hundreds = (x + Wide(9) * kWideScale / 10 * 100) / (kWideScale * 100);
-  return qint64(hundreds * 100) * kCurrencyScale;
+  // A stored rate far beyond what the box takes gives no fee rather than a wrapped one.
+  const Wide fee = hundreds * 100 * kScale;
+  if (fee != clamped(fee)) return std::nullopt;
+  return qint64(fee);
 }
 
 QString PNX_EstimateYen(qint64 value) { return groupThousands(wholeYen(value)); }

@@ -5,10 +5,18 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "platform/text/TypedNumber.h"
+
 // The figures of an estimate: each line's amount, cost, gross profit and rates, the totals,
 // the consumption tax and the monthly lease fee. Every value is fixed point with four
 // decimals (core/Codes.h kCurrencyScale) and every step is decimal, never double, so that
 // 0.35 × 7 is 2.45 and rounds to 3 where a double would give 2.
+
+// The 売上額 and 粗利額 of a deal's estimate row (T_AKES, yen, four places), typed in the deal
+// editor or taken from an estimate's totals: at most ±99,999,999,999, what the totals row of
+// the estimate sheet shows, so that the sums over many deals stay far within the 64-bit
+// decimals the database sums them in.
+inline constexpr NumberRule kEstimateRowAmountRule = NumberRule::whole(-99999999999, 99999999999, 4);
 
 // What the user typed on a line (an empty cell counts 0).
 struct EstimateLineInput {
@@ -39,6 +47,27 @@ struct EstimateLineFigures {
 // standard-price columns are 0; without a positive amount and a positive cost the three
 // cost columns are 0. Figures that cannot be exact (rates) are rounded to four decimals.
 EstimateLineFigures PNX_EstimateLine(const EstimateLineInput& in, int smallNumber);
+
+// The most a computed figure may be, in whole yen either way: a line's 金額, 原価合計 and
+// 粗利合計 (the sheet's columns and T_AKESBR.MONEY), and a line's 標準合計 and its sum. The sums
+// of 金額, 原価合計 and 粗利合計 become an estimate row's amounts (kEstimateRowAmountRule).
+inline constexpr qint64 kEstimateLineLimit = 99999999999;
+inline constexpr qint64 kEstimateStandardLimit = 999999999999;
+
+// The computed figure that a sheet's lines would carry beyond its limit: of one line, or of
+// the sums over the lines (`total`).
+enum class EstimateFigure { None, Amount, CostTotal, GrossProfit, StandardTotal };
+struct EstimateOverflow {
+  EstimateFigure figure = EstimateFigure::None;
+  bool total = false;
+  explicit operator bool() const { return figure != EstimateFigure::None; }
+};
+// Checks every line and the sums, exactly: what a typed quantity or price would make of them
+// is refused before it reaches the sheet, so no figure wraps or overflows.
+EstimateOverflow PNX_EstimateOverflow(const QList<EstimateLineInput>& lines, int smallNumber);
+// The warning naming the typed field and the figure it would carry too far: "単価には、金額が
+// -99,999,999,999～99,999,999,999に収まる数値を入力してください。"; empty for no overflow.
+QString PNX_EstimateOverflowRefusal(const QString& field, const EstimateOverflow& overflow);
 
 // The sums over the lines as the totals boxes and the totals row show them.
 struct EstimateTotals {
@@ -74,9 +103,14 @@ qint64 PNX_EstimateRowRate(qint64 uriage, qint64 arari);
 // zero to whole yen. None when the text is not a number (the boxes then stay as they were).
 std::optional<qint64> PNX_EstimateTax(const QString& totalText, qint64 taxRate);
 
+// A typed lease rate in percent (表示リース料率, 契約リース料率; NUMERIC(18,4)): four places, 0 to
+// 999.9999, so that the monthly lease fee of any total the sheet takes stays a figure it shows.
+inline constexpr NumberRule kEstimateLeaseRateRule{4, 0, 9999999};
+
 // The monthly lease fee of a displayed amount total at a lease rate in percent: x = total ×
 // rate / 100, raised to the next multiple of 100 unless it is less than 10 above one
-// (1,230,500 at 1.000 → 12,300; 1,231,000 → 12,400). None when either text is not a number.
+// (1,230,500 at 1.000 → 12,300; 1,231,000 → 12,400). None when either text is not a number
+// or the fee is beyond 64 bits of ten-thousandths.
 std::optional<qint64> PNX_EstimateLeaseFee(const QString& totalText, const QString& leaseRateText);
 
 // A whole amount with thousands separators ("12,400").

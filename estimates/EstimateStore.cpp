@@ -1,14 +1,13 @@
 #include "estimates/EstimateStore.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVariant>
 #include <cmath>
 
 #include "core/Codes.h"
+#include "core/RowFingerprint.h"
 #include "estimates/EstimateCache.h"
 #include "estimates/EstimateFormat.h"
 #include "platform/db/Db.h"
@@ -104,31 +103,6 @@ const QString kSelectLines = QStringLiteral(
     "SELECT AKBRSEQ, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, COST, FIELDS "
     "FROM T_AKESBR WHERE AKNO = ? AND AKESNO = ? ORDER BY AKBRSEQ");
 
-// Every column of a document's header row and lines as read, in line order: any stored value
-// changed, a line added or removed, or the header gone gives another fingerprint.
-class Fingerprint {
- public:
-  void addHeader(const QSqlQuery* header) {
-    m_hash.addData(header ? QByteArrayView("H") : QByteArrayView("-"));
-    if (header) addRow(*header);
-  }
-  void addRow(const QSqlQuery& q) {
-    const int columns = q.record().count();
-    for (int i = 0; i < columns; ++i) {
-      const QVariant v = q.value(i);
-      // A Null differs from every text, the empty one included.
-      m_hash.addData(v.isNull() ? QByteArrayView("\x01") : QByteArrayView("\x02"));
-      if (!v.isNull()) m_hash.addData(v.toString().toUtf8());
-      m_hash.addData(QByteArrayView("\x1f"));
-    }
-    m_hash.addData(QByteArrayView("\x1e"));
-  }
-  QByteArray result() const { return m_hash.result(); }
-
- private:
-  QCryptographicHash m_hash{QCryptographicHash::Sha256};
-};
-
 const QString kInsertHeader = QStringLiteral(
     "INSERT INTO T_AKES_D(AKESNO, AKNO, CSNO, CSNAME, CSTNNAME, DELI_PLACE, DELI_DATE, PAYMENT, LIMITDATE, "
     "PRINTYMD, ESNO, TAX, LEASE, LEASE_RATE, LEASE_CP, CTLEASE_RATE, NOTES) "
@@ -137,13 +111,15 @@ const QString kInsertHeader = QStringLiteral(
 }  // namespace
 
 void mdlReport_ES_GetES(Db& db, EstimateCache& cache, int akno, int akesno) {
-  // The fingerprint is of the very rows the cache is filled from.
-  Fingerprint print;
+  // The fingerprint is of the very rows the cache is filled from: a mark for the header row
+  // (there or missing), then every column of it and of each line in line order.
+  RowFingerprint print;
   QSqlQuery q = db.execExact(kSelectHeader, {akno, akesno});
   const bool found = q.next();
   if (found) {
     if (cache.hasHeader(akesno)) return;
-    print.addHeader(&q);
+    print.addMark("H");
+    print.addRow(q);
     EstimateHeader h;
     h.csno = q.value(QStringLiteral("CSNO")).toInt();
     h.csName = columnText(q.value(QStringLiteral("CSNAME")));
@@ -181,9 +157,14 @@ void mdlReport_ES_GetES(Db& db, EstimateCache& cache, int akno, int akesno) {
 }
 
 QByteArray PNX_EstimateFingerprint(Db& db, int akno, int akesno) {
-  Fingerprint print;
+  RowFingerprint print;
   QSqlQuery q = db.execExact(kSelectHeader, {akno, akesno});
-  print.addHeader(q.next() ? &q : nullptr);
+  if (q.next()) {
+    print.addMark("H");
+    print.addRow(q);
+  } else {
+    print.addMark("-");
+  }
   QSqlQuery l = db.execExact(kSelectLines, {akno, akesno});
   while (l.next()) print.addRow(l);
   return print.result();

@@ -1,6 +1,5 @@
 #include "estimates/ExcelEstimate.h"
 
-#include <QDir>
 #include <QTimer>
 #include <algorithm>
 
@@ -55,9 +54,8 @@ void frmAKEdit_BootExcel(RunContext& ctx, DealEstimateHost& host) {
     const QString path = PNX_ExcelHandOverWorkbook(ctx, req);
     if (path.isEmpty()) return;
     PNX_ExcelReturns(ctx).returned = [&ctx] { switchTimAK(ctx, true); };
-    if (PNX_ShellOpen(path) < 32)
-      PNX_MsgBox(ctx, QStringLiteral("見積書ファイルを開けませんでした。\r\n%1").arg(QDir::toNativeSeparators(path)), 48,
-                 QStringLiteral("警告"));
+    // Left unopened, the file stays watched: the user can open it by the path the warning names.
+    PNX_OpenDocument(ctx, path, QStringLiteral("見積書ファイルを開けませんでした。"));
     switchTimAK(ctx, true);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("frmAKEdit_BootExcel"), e);

@@ -11,14 +11,22 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "estimates/EstimateFormat.h"
+#include "estimates/EstimateStore.h"
 #include "estimates/EstimateWorkbook.h"
 #include "platform/db/Db.h"
 #include "platform/run/Clock.h"
 #include "platform/xl/Xlsx.h"
 
+const char* const kExcelRowMovedText =
+    "見積一覧の行が見積書を開いた後に移動または削除されたため、反映しませんでした。\r\n案件No %1 の %2 行目\r\n%3";
+const char* const kExcelRowChangedText =
+    "見積一覧の行または見積書が見積書を開いた後に更新されたため、反映しませんでした。\r\n案件No %1 の %2 行目\r\n%3";
+
 namespace {
 
 constexpr int kPollMs = 2000;
+// Tries of one write before a clash with other users' saves is given up.
+constexpr int kAttempts = 20;
 
 QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s); }
 
@@ -31,6 +39,43 @@ void warnFile(RunContext& ctx, const QString& path, const QString& why) {
 }
 
 QString today(RunContext& ctx) { return ctx.clock.now().date().toString(QStringLiteral("yyyyMMdd")); }
+
+// The row and its document as stored now. With `lock` the row stays locked until the
+// transaction ends: a deal save of another user then waits, or this write starts over.
+EstimateRowState rowState(Db& db, int akno, int akesseq, bool lock) {
+  EstimateRowState state;
+  QSqlQuery q = db.execExact(QStringLiteral("SELECT AKESYMD, URIAGE, ARARI, AKESTNNO, AKESNO FROM T_AKES WHERE AKNO=? AND AKESSEQ=?") +
+                                 (lock ? QStringLiteral(" WITH LOCK") : QString()),
+                             {akno, akesseq});
+  if (!q.next()) return state;
+  QVariantList columns;
+  for (int i = 0; i < 5; ++i) columns << q.value(i);
+  state.columns = columns;
+  if (!q.value(4).isNull()) state.documentPrint = PNX_EstimateFingerprint(db, akno, q.value(4).toInt());
+  return state;
+}
+
+// Empty while the row is as handed over, else the refusal naming the deal, the row and the file.
+QString refusalOf(const ExcelHandOver& h, const EstimateRowState& now) {
+  if (now == h.handed) return {};
+  const bool moved = h.handed.columns.has_value() != now.columns.has_value() ||
+                     (now.columns && h.handed.columns->value(4) != now.columns->value(4));
+  return QString::fromUtf8(moved ? kExcelRowMovedText : kExcelRowChangedText).arg(h.akno).arg(h.akesseq).arg(shown(h.path));
+}
+
+// Runs `work` in one transaction, committed when it says so. A clash with another user's
+// write to a row it locks starts it over on what is stored now.
+void inTransaction(Db& db, const std::function<bool()>& work) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      Transaction t(db);
+      if (work()) t.commit();
+      return;
+    } catch (const DbError& e) {
+      if (!e.isLockConflict() || attempt >= kAttempts) throw;
+    }
+  }
+}
 
 }  // namespace
 
@@ -86,23 +131,30 @@ bool ExcelReturns::takeBack(ExcelHandOver& h) {
     warnFile(m_ctx, key.path, e.message());
     return false;
   }
+  QString refusal;
   try {
     Db& db = m_ctx.db();
-    Transaction t(db);
-    db.execute(QStringLiteral("DELETE FROM T_AKEXCEL WHERE AKNO=? AND AKESSEQ=?"), {key.akno, key.akesseq});
-    for (const EstimateCellValue& c : ret.cells)
-      db.execute(QStringLiteral("INSERT INTO T_AKEXCEL (AKNO, AKESSEQ, AKKBN, AKLINE, CELLVALUE) VALUES (?, ?, ?, ?, ?)"),
-                 {key.akno, key.akesseq, c.akkbn, c.akline, textOrNull(c.value)});
-    db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=?"), {key.tnno, key.akno, key.akesseq});
-    db.execute(QStringLiteral("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (?, ?, ?, ?, ?, ?, 1)"),
-               {key.tnno, key.akno, key.akesseq, today(m_ctx), PNX_CurrencyDecimalText(ret.uriage),
-                PNX_CurrencyDecimalText(ret.arari)});
-    t.commit();
+    inTransaction(db, [&] {
+      refusal = refusalOf(key, rowState(db, key.akno, key.akesseq, true));
+      if (!refusal.isEmpty()) return false;
+      db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=?"), {key.tnno, key.akno, key.akesseq});
+      db.execute(QStringLiteral("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (?, ?, ?, ?, ?, ?, 1)"),
+                 {key.tnno, key.akno, key.akesseq, today(m_ctx), PNX_CurrencyDecimalText(ret.uriage),
+                  PNX_CurrencyDecimalText(ret.arari)});
+      return true;
+    });
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("PNX_TakeBackAKEdit_Excel"), e);
     return false;
   }
-  if (ExcelHandOver* still = find(key.tnno, key.akno, key.akesseq)) still->refused = false;
+  if (!refusal.isEmpty()) {
+    warn(m_ctx, refusal);
+    return false;
+  }
+  if (ExcelHandOver* still = find(key.tnno, key.akno, key.akesseq)) {
+    still->refused = false;
+    still->returnedCells = ret.cells;
+  }
   if (returned) returned();
   return true;
 }
@@ -142,24 +194,17 @@ QString PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest
   }
 
   Db& db = ctx.db();
-  {
-    Transaction t(db);
-    db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=?"), {tnno, req.akno, req.akesseq});
-    db.execute(QStringLiteral("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (?, ?, ?, ?, ?, ?, 0)"),
-               {tnno, req.akno, req.akesseq, today(ctx), PNX_CurrencyDecimalText(req.uriage), PNX_CurrencyDecimalText(req.arari)});
-    t.commit();
-  }
-
   ExcelHandOver h;
   h.tnno = tnno;
   h.akno = req.akno;
   h.akesseq = req.akesseq;
   {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT AKESNO FROM T_AKES WHERE AKNO=? AND AKESSEQ=?"), {req.akno, req.akesseq});
-    if (q.next()) {
-      h.rowExisted = true;
-      if (!q.value(0).isNull()) h.akesno = q.value(0).toInt();
-    }
+    Transaction t(db);
+    db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=?"), {tnno, req.akno, req.akesseq});
+    db.execute(QStringLiteral("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+               {tnno, req.akno, req.akesseq, today(ctx), PNX_CurrencyDecimalText(req.uriage), PNX_CurrencyDecimalText(req.arari)});
+    h.handed = rowState(db, req.akno, req.akesseq, false);
+    t.commit();
   }
 
   EstimateWorkbookFill fill;
@@ -241,43 +286,52 @@ ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx) {
     }
   }
 
-  QList<Returned> replaced;
+  struct Written {
+    int akno, akesseq;
+    EstimateRowState now;
+  };
+  QList<Written> replaced;
+  QList<Returned> dropped;
+  QStringList refusals;
   if (!rows.isEmpty()) {
-    Transaction t(db);
-    for (const Returned& r : rows) {
-      const ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq);
-      bool exists = false;
-      std::optional<int> akesno;
-      {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT AKESNO FROM T_AKES WHERE AKNO=? AND AKESSEQ=?"), {r.akno, r.akesseq});
-        if (q.next()) {
-          exists = true;
-          if (!q.value(0).isNull()) akesno = q.value(0).toInt();
+    inTransaction(db, [&] {
+      result.returned = 0;
+      replaced.clear();
+      dropped.clear();
+      refusals.clear();
+      for (const Returned& r : rows) {
+        const ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq);
+        db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=? AND FLG=1"), {tnno, r.akno, r.akesseq});
+        ++result.returned;
+        const QString refusal = refusalOf(*h, rowState(db, r.akno, r.akesseq, true));
+        if (!refusal.isEmpty()) {
+          refusals << refusal;
+          dropped << r;
+          continue;
         }
+        db.execute(QStringLiteral("DELETE FROM T_AKES WHERE AKNO=? AND AKESSEQ=?"), {r.akno, r.akesseq});
+        db.execute(QStringLiteral("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {r.akno, r.akesseq, r.ymd, PNX_CurrencyDecimalText(r.uriage), PNX_CurrencyDecimalText(r.arari), tnno});
+        if (h->returnedCells) {
+          db.execute(QStringLiteral("DELETE FROM T_AKEXCEL WHERE AKNO=? AND AKESSEQ=?"), {r.akno, r.akesseq});
+          for (const EstimateCellValue& c : *h->returnedCells)
+            db.execute(QStringLiteral("INSERT INTO T_AKEXCEL (AKNO, AKESSEQ, AKKBN, AKLINE, CELLVALUE) VALUES (?, ?, ?, ?, ?)"),
+                       {r.akno, r.akesseq, c.akkbn, c.akline, textOrNull(c.value)});
+        }
+        replaced.append({r.akno, r.akesseq, rowState(db, r.akno, r.akesseq, false)});
       }
-      db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=? AND FLG=1"), {tnno, r.akno, r.akesseq});
-      ++result.returned;
-      if (exists != h->rowExisted || akesno != h->akesno) {
-        warnings << QStringLiteral("見積一覧の行が見積書を開いた後に移動または削除されたため、反映しませんでした。\r\n案件No %1 の %2 行目\r\n%3")
-                        .arg(r.akno)
-                        .arg(r.akesseq)
-                        .arg(shown(h->path));
-        continue;
-      }
-      db.execute(QStringLiteral("DELETE FROM T_AKES WHERE AKNO=? AND AKESSEQ=?"), {r.akno, r.akesseq});
-      db.execute(QStringLiteral("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (?, ?, ?, ?, ?, ?)"),
-                 {r.akno, r.akesseq, r.ymd, PNX_CurrencyDecimalText(r.uriage), PNX_CurrencyDecimalText(r.arari), tnno});
-      replaced.append(r);
-    }
-    t.commit();
+      return true;
+    });
   }
-  // The row written back has no estimate document, so the next return of the file finds it so.
-  for (const Returned& r : replaced)
+  // The row as written back (without a document) is what the next return of the file meets.
+  for (const Written& r : replaced)
     if (ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq)) {
-      h->rowExisted = true;
-      h->akesno.reset();
+      h->handed = r.now;
+      h->returnedCells.reset();
     }
+  for (const Returned& r : dropped)
+    if (ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq)) h->returnedCells.reset();
   result.replaced = int(replaced.size());
-  for (const QString& text : warnings) warn(ctx, text);
+  for (const QString& text : warnings + refusals) warn(ctx, text);
   return result;
 }

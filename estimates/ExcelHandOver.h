@@ -5,15 +5,18 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVariantList>
 #include <functional>
 #include <optional>
+
+#include "estimates/EstimateWorkbook.h"
 
 class RunContext;
 
 // The estimate workbook's road without a window: an estimate row is staged in T_AKESTMP and
 // handed to a working file made from the template 新規見積書; the run watches the file, and
-// each save of it comes back as the row's T_AKEXCEL values and a returned T_AKESTMP row
-// (FLG 1), which the main frame's timer then writes into the deal's estimate list.
+// each save of it comes back as a returned T_AKESTMP row (FLG 1) with the file's cells, which
+// the main frame's timer then writes into the deal's estimate list and T_AKEXCEL together.
 
 // What the deal editor hands over for its active row.
 struct EstimateHandOverRequest {
@@ -25,16 +28,32 @@ struct EstimateHandOverRequest {
   qint64 arari = 0;
 };
 
+// A row of a deal's estimate list as stored at one moment: its T_AKES columns (none when the
+// row is missing) and the fingerprint of the estimate document it names (empty for none).
+struct EstimateRowState {
+  std::optional<QVariantList> columns;
+  QByteArray documentPrint;
+  bool operator==(const EstimateRowState&) const = default;
+};
+
+// The messages of a return refused because its row is no longer as handed over; %1 the deal,
+// %2 the row, %3 the working file.
+extern const char* const kExcelRowMovedText;
+extern const char* const kExcelRowChangedText;
+
 // One estimate row handed to a working file in this run.
 struct ExcelHandOver {
   QString path;
   int tnno = 0;
   int akno = 0;
   int akesseq = 0;
-  // The T_AKES row as it stood at the hand-over (after a take-back: as written then): the
-  // hand-back replaces it only while it still carries this AKESNO.
-  bool rowExisted = false;
-  std::optional<int> akesno;
+  // The row and its document as they stood at the hand-over (after a hand-back: as written
+  // then). A return is taken back and written only while both are still so: another user's
+  // change, or a row moved by a deletion above it, is never overwritten.
+  EstimateRowState handed;
+  // The cells of the last save taken back, written into T_AKEXCEL together with the returned
+  // row, so that a return refused at the hand-back leaves them as they were too.
+  std::optional<QList<EstimateCellValue>> returnedCells;
   // The file as it was last handed over or taken back, and as the last poll saw it.
   QDateTime takenTime;
   QDateTime seenTime;
@@ -58,9 +77,10 @@ class ExcelReturns : public QObject {
   ExcelHandOver* find(int tnno, int akno, int akesseq);
   // One poll over every hand-over.
   void pollOnce();
-  // Reads the file and writes its values in one transaction; a file that cannot be taken
-  // back gets a warning naming it, nothing is written and the file stays watched. True when
-  // a returned row was written.
+  // Reads the file and, in one transaction that first checks the row and its document are
+  // still as handed over, writes the returned row (T_AKESTMP, FLG 1); its cells wait for the
+  // hand-back. A file that cannot be taken back, or a row changed since, gets a warning naming
+  // it, nothing is written and the file stays watched. True when a returned row was written.
   bool takeBack(ExcelHandOver& h);
 
  private:
@@ -91,9 +111,9 @@ struct ExcelHandBackResult {
   int replaced = 0;  // estimate-list rows written
 };
 
-// Writes this run's returned rows into T_AKES in one transaction and removes them: each row
-// only while the T_AKES row still carries the AKESNO of the hand-over, else a warning and the
-// row is left. Rows that anyone else left for the user stay untouched. A returned row with a
+// Writes this run's returned rows into T_AKES, and their cells into T_AKEXCEL, in one
+// transaction and removes them: each row only while it and its document are still as handed
+// over, else a warning naming the deal and the row and nothing of that return is written. Rows that anyone else left for the user stay untouched. A returned row with a
 // bad date or amount gets a warning naming the file and is not written. Warnings come after
 // the commit. Throws DbError.
 ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx);

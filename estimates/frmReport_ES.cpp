@@ -170,8 +170,9 @@ void frmReport_ES::buildControls() {
   txtLeaseC = textBox(this, "txtLeaseC", 12, true);
   txtLeaseRate = textBox(this, "txtLeaseRate", 7, false);
   txtCTLeaseRate = textBox(this, "txtCTLeaseRate", 12, false);
+  PNX_InstallNumberBox(m_ctx, txtLeaseRate, QStringLiteral("表示リース料率"), kEstimateLeaseRateRule);
+  PNX_InstallNumberBox(m_ctx, txtCTLeaseRate, QStringLiteral("契約リース料率"), kEstimateLeaseRateRule);
   for (QLineEdit* e : {txtLeaseRate, txtCTLeaseRate}) {
-    PNX_InstallNumInputFilter(e);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000000000000")) + 12);
   }
@@ -365,6 +366,10 @@ void frmReport_ES::buildControls() {
     }
   });
   connect(spdList, &SpreadGrid::rightClick, this, &frmReport_ES::spdList_RightClick);
+  // A quantity or price that its cell, or a line or total computed from it, cannot hold is
+  // refused with a warning; the cell keeps its value.
+  spdList->setEntryCheck([this](int col, int row, const QString& typed) { return entryOverflow(col, row, typed); });
+  PNX_GridWarnRefusals(m_ctx, *spdList);
   // The totals row keeps the widths and the sideways scroll of the lines.
   connect(spdList->horizontalHeader(), &QHeaderView::sectionResized, this,
           [this](int section, int, int) { spdListKei->setColWidth(section + 1, spdList->colWidth(section + 1)); });
@@ -451,6 +456,20 @@ EstimateLineInput frmReport_ES::lineInput(int line) const {
   return {PNX_EstimateValue(spdList->plainText(QTY, line)), PNX_EstimateValue(spdList->plainText(PRICE, line)),
           PNX_EstimateValue(spdList->plainText(SDPRICE, line)), PNX_EstimateValue(spdList->plainText(COST, line)),
           spdList->isLocked(QTY, line)};
+}
+
+QString frmReport_ES::entryOverflow(int col, int row, const QString& typed) const {
+  if (col != QTY && col != PRICE && col != SDPRICE && col != COST) return {};
+  QList<EstimateLineInput> lines;
+  for (int r = 1; r <= lineCount(); ++r) lines << lineInput(r);
+  if (row < 1 || row > lines.size()) return {};
+  EstimateLineInput& in = lines[row - 1];
+  const qint64 value = PNX_EstimateValue(typed);
+  if (col == QTY) in.quantity = value;
+  if (col == PRICE) in.unitPrice = value;
+  if (col == SDPRICE) in.standardPrice = value;
+  if (col == COST) in.cost = value;
+  return PNX_EstimateOverflowRefusal(spdList->text(col, 0), PNX_EstimateOverflow(lines, m_smallNumber));
 }
 
 QList<EstimateLineFigures> frmReport_ES::lineFigures() const {

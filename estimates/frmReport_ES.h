@@ -131,6 +131,9 @@ class frmReport_ES : public QDialog {
   void setUpGrids();
   QList<EstimateLineFigures> lineFigures() const;
   EstimateLineInput lineInput(int line) const;
+  // The warning for a typed quantity or price that would carry a line's or the totals' figure
+  // beyond its limit; empty when it fits.
+  QString entryOverflow(int col, int row, const QString& typed) const;
   void makeCommentRow(int line);
   void makeNormalRow(int line);
   void copyLine(int from, int to);

@@ -10,6 +10,11 @@
 
 namespace {
 
+// What the editor's save writes back, and so what it confirms is still as read.
+const RecordKind kRecord{"SELECT CTNAME, KBN1, KBN2, DEL_FLG FROM M_CT WHERE CTNO = ?",
+                         "SELECT 1 FROM M_CT WHERE CTNO = ? AND COALESCE(DEL_FLG, 0) = 0", "分類カテゴリ",
+                         "他のユーザまたはCSVの取込"};
+
 const char* const kGoneText = "分類カテゴリが見つかりません。他のユーザにより変更された可能性があります。";
 
 bool nameTaken(Db& db, const QString& name, int exceptCtno) {
@@ -57,9 +62,14 @@ int CategoryStore::insert(const QString& name, int kbn1, int kbn2) {
   return ctno;
 }
 
-void CategoryStore::update(int ctno, const QString& name, int kbn1, int kbn2) {
+RecordAsRead CategoryStore::asRead(int ctno, const QString& name) {
+  return RecordAsRead::take(m_ctx.db(), kRecord, {ctno}, name);
+}
+
+void CategoryStore::update(int ctno, const QString& name, int kbn1, int kbn2, const RecordAsRead& asRead) {
   const QString stored = PNX_RTrim(name);
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    asRead.confirm(db);
     if (nameTaken(db, stored, ctno)) throw StoreRefusal(PNX_MasterDuplicateText(kCategoryWord, kModeUpdate));
     if (db.execute(QStringLiteral("UPDATE M_CT SET CTNAME = ?, KBN1 = ?, KBN2 = ?, DEL_FLG = 0 WHERE CTNO = ?"),
                    {stored, kbn1, kbn2, ctno}) == 0)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/RowFingerprint.h"
+
 class RunContext;
 
 // One activity category (M_CT) as the list and the editor show it.
@@ -27,11 +29,14 @@ class CategoryStore {
   // Ordered by number; deleted categories only when asked.
   QList<CategoryRow> list(bool withDeleted);
   std::optional<CategoryRow> read(int ctno);
+  // The record as stored now, named `name` in a refusal; taken in the transaction of the
+  // editor's read, and confirmed by update() before it writes.
+  RecordAsRead asRead(int ctno, const QString& name);
 
   // Adds a category; returns its number, one above every number ever given.
   int insert(const QString& name, int kbn1, int kbn2);
   // Saves name and kinds and revives a deleted category.
-  void update(int ctno, const QString& name, int kbn1, int kbn2);
+  void update(int ctno, const QString& name, int kbn1, int kbn2, const RecordAsRead& asRead);
   // Flags the category deleted; its purposes stay as they are.
   void remove(int ctno);
 

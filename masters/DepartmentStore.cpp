@@ -10,6 +10,11 @@
 
 namespace {
 
+// What the editor's save writes back, and so what it confirms is still as read.
+const RecordKind kRecord{"SELECT BSNO, BMNAME, DEL_FLG FROM M_BM WHERE BMNO = ?",
+                         "SELECT 1 FROM M_BM WHERE BMNO = ? AND COALESCE(DEL_FLG, 0) = 0", "部門",
+                         "他のユーザまたはCSVの取込"};
+
 const char* const kGoneText = "部門が見つかりません。他のユーザにより変更された可能性があります。";
 
 bool nameTaken(Db& db, int bsno, const QString& name, int exceptBmno) {
@@ -86,9 +91,14 @@ int DepartmentStore::insert(int bsno, const QString& name) {
   return bmno;
 }
 
-void DepartmentStore::update(int bmno, int bsno, const QString& name) {
+RecordAsRead DepartmentStore::asRead(int bmno, const QString& name) {
+  return RecordAsRead::take(m_ctx.db(), kRecord, {bmno}, name);
+}
+
+void DepartmentStore::update(int bmno, int bsno, const QString& name, const RecordAsRead& asRead) {
   const QString stored = PNX_RTrim(name);
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    asRead.confirm(db);
     if (nameTaken(db, bsno, stored, bmno)) throw StoreRefusal(PNX_MasterDuplicateText(kDepartmentWord, kModeUpdate));
     if (db.execute(QStringLiteral("UPDATE M_BM SET BSNO = ?, BMNAME = ?, DEL_FLG = 0 WHERE BMNO = ?"),
                    {bsno, stored, bmno}) == 0)

@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <optional>
 
+#include "core/RowFingerprint.h"
+
 class RunContext;
 
 // The filters of the department list and its print: 0 takes every office or department.
@@ -37,11 +39,14 @@ class DepartmentStore {
   // The list's row (from 1) of a department; the number of rows when it is not listed.
   int rowOf(const DepartmentFilter& f, int bmno);
   std::optional<DepartmentRow> read(int bmno);
+  // The record as stored now, named `name` in a refusal; taken in the transaction of the
+  // editor's read, and confirmed by update() before it writes.
+  RecordAsRead asRead(int bmno, const QString& name);
 
   // Adds a department to an office; returns its number, one above every number ever given.
   int insert(int bsno, const QString& name);
   // Saves the name and the office (a department may move) and revives a deleted one.
-  void update(int bmno, int bsno, const QString& name);
+  void update(int bmno, int bsno, const QString& name, const RecordAsRead& asRead);
   void remove(int bmno);
 
   // The list's statement (the print's too) with its bound values.

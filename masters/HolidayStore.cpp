@@ -10,6 +10,11 @@
 
 namespace {
 
+// What the editor's save writes back, and so what it confirms is still as read.
+const RecordKind kRecord{"SELECT HLYMD, HLNAME FROM M_HL WHERE HLNO = ?",
+                         "SELECT 1 FROM M_HL WHERE HLNO = ?", "休日",
+                         "他のユーザまたはCSVの取込"};
+
 const char* const kGoneText = "休日が見つかりません。他のユーザにより変更された可能性があります。";
 
 HolidayRecord rowOf(const QSqlQuery& q) {
@@ -23,9 +28,10 @@ HolidayStore::HolidayStore(RunContext& ctx) : m_ctx(ctx) {}
 QString HolidayStore::listSql(int year, QVariantList& params) {
   QString sql = QStringLiteral("SELECT HL.HLNO, HL.HLYMD, HL.HLNAME FROM M_HL HL");
   if (year > 0) {
-    // Text order: every 'yyyy....' of the year lies in [yyyy, yyyy+1), as LEFT(HLYMD,4) = yyyy.
-    sql += QStringLiteral(" WHERE HL.HLYMD >= ? AND HL.HLYMD < ?");
-    params << QString::number(year) << QString::number(year + 1);
+    // As LEFT(HLYMD,4) = yyyy, but served by the date index; no year+1, which for 9999
+    // would be a text of five digits that sorts before the year.
+    sql += QStringLiteral(" WHERE HL.HLYMD STARTING WITH ?");
+    params << QString::number(year);
   }
   return sql + QStringLiteral(" ORDER BY HL.HLYMD");
 }
@@ -76,8 +82,14 @@ int HolidayStore::insert(const QString& ymd, const QString& name) {
   return hlno;
 }
 
-void HolidayStore::update(int hlno, const QString& oldYmd, const QString& newYmd, const QString& name) {
+RecordAsRead HolidayStore::asRead(int hlno, const QString& name) {
+  return RecordAsRead::take(m_ctx.db(), kRecord, {hlno}, name);
+}
+
+void HolidayStore::update(int hlno, const QString& oldYmd, const QString& newYmd, const QString& name,
+                          const RecordAsRead& asRead) {
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    asRead.confirm(db);
     if (db.execute(QStringLiteral("UPDATE M_HL SET HLYMD = ?, HLNAME = ? WHERE HLYMD = ? AND HLNO = ?"),
                    {newYmd, PNX_Trim(name), oldYmd, hlno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));

@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <optional>
 
+#include "core/RowFingerprint.h"
+
 class RunContext;
 
 // One holiday (M_HL): the date as stored, 'yyyymmdd'.
@@ -28,13 +30,16 @@ class HolidayStore {
   QList<int> years();
   // The holiday of that number and date; none when either no longer matches.
   std::optional<HolidayRecord> read(int hlno, const QString& ymd);
+  // The record as stored now, named `name` in a refusal; taken in the transaction of the
+  // editor's read, and confirmed by update() before it writes.
+  RecordAsRead asRead(int hlno, const QString& name);
   // The number of a holiday on that date (the first the database gives), if any.
   std::optional<int> onDate(const QString& ymd);
 
   // Adds a holiday with the name as typed; returns its number, one above the highest.
   int insert(const QString& ymd, const QString& name);
   // Moves the holiday (hlno, oldYmd) to newYmd and renames it; the name is stored trimmed.
-  void update(int hlno, const QString& oldYmd, const QString& newYmd, const QString& name);
+  void update(int hlno, const QString& oldYmd, const QString& newYmd, const QString& name, const RecordAsRead& asRead);
   void remove(int hlno, const QString& ymd);
 
   // The list's statement with its bound values; a year is a range of dates, so that the date

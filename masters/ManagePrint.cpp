@@ -187,9 +187,9 @@ ManagePrintQuery PNX_ManagePrintQuery(RunContext& ctx, ManageList list, const Ma
       sql = QStringLiteral("SELECT HL.HLYMD, HL.HLNAME FROM M_HL HL");
       const int year = f.text.trimmed().toInt();
       if (year > 0) {
-        // The dates of the year as a range, so that the date index serves it.
-        sql += QStringLiteral(" WHERE HL.HLYMD >= ? AND HL.HLYMD < ?");
-        params << QString::number(year) << QString::number(year + 1);
+        // The dates of the year, served by the date index.
+        sql += QStringLiteral(" WHERE HL.HLYMD STARTING WITH ?");
+        params << QString::number(year);
       }
       sql += QStringLiteral(" ORDER BY HL.HLYMD");
       break;

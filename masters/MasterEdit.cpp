@@ -17,6 +17,7 @@
 #include "platform/run/MessagePresenter.h"
 #include "platform/text/LengthValidator.h"
 #include "schedule/EntryStore.h"
+#include "schedule/ReadTransaction.h"
 #include "shell/ComboFill.h"
 #include "shell/DateInput.h"
 #include "shell/HourGlass.h"
@@ -98,6 +99,9 @@ void MasterEdit::Initialize() {
     cmdDelete->setEnabled(false);
     return;
   }
+  ReadTransaction reads(m_ctx.db());
+  m_asRead = {};
+  cmdDelete->setEnabled(true);
   if (loadRecord()) cmdDelete->setEnabled(false);
   if (isOwnRecord()) cmdDelete->setEnabled(false);
 }
@@ -113,8 +117,15 @@ void MasterEdit::cmdUpdate_Click() {
   const bool adding = mode == kModeAdd;
   {
     HourGlass wait;
-    if (!PNX_RunStoreAction(m_ctx, procedure(adding ? "SetData_Insert" : "SetData_Update"), [&] { save(adding); }))
+    const SaveActionResult result =
+        PNX_RunSaveAction(m_ctx, procedure(adding ? "SetData_Insert" : "SetData_Update"), [&] { save(adding); });
+    if (result == SaveActionResult::RecordDeleted) {
+      if (m_list) m_list->setUpdateFlag(true);
+      reject();
       return;
+    }
+    if (result == SaveActionResult::RecordChanged) Initialize();
+    if (result != SaveActionResult::Saved) return;
     // Whichever record was edited: the login user's department, office or name may be it.
     if (!adding && m_reloadLogin) PNX_LoginUserData(m_ctx, m_ctx.login.tnno);
   }

@@ -4,7 +4,9 @@
 #include <QPointer>
 #include <QString>
 
+#include "core/RowFingerprint.h"
 #include "masters/MasterList.h"
+
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -24,7 +26,9 @@ class RunContext;
 // 削除 runs the store's delete. After a save or a delete: the list's update flag, the message
 // "<entity>情報を<mode>しました。", the log line "【<mode>】<keys>", and the editor closes. A
 // refusal (duplicate name, no right, a clash) is a warning and the editor stays open with its
-// input. Text boxes select their whole text when they get the focus.
+// input. A save finding the record changed since it was read (m_asRead) is refused with a
+// warning naming it, and the editor reads it again; one finding it deleted closes the editor
+// (the list searches again). Text boxes select their whole text when they get the focus.
 class MasterEdit : public QDialog {
   Q_OBJECT
  public:
@@ -54,16 +58,17 @@ class MasterEdit : public QDialog {
   virtual bool isAddMode() const = 0;
   // Fills the editor's boxes and, in add mode, selects what the list passed.
   virtual void fillBoxes() {}
-  // Loads the record of the keys passed (update mode); a missing record leaves the boxes as
-  // they are. Returns whether the record is deleted. Errors are shown here.
+  // Loads the record of the keys passed (update mode) and notes it in m_asRead (one read
+  // transaction holds both); a missing record leaves the boxes as they are. Returns whether
+  // the record is deleted. Errors are shown here.
   virtual bool loadRecord() = 0;
   // The login user's own record, which may not be deleted.
   virtual bool isOwnRecord() const { return false; }
   // The checks of the fields in screen order: the first failure shows its warning, takes the
   // focus and gives false.
   virtual bool inputCheck() = 0;
-  // Writes the record (insert or update by the mode) through the store; throws StoreRefusal for
-  // what the user is told. Sets the keys the log line names.
+  // Writes the record (insert or update by the mode) through the store, an update confirming
+  // m_asRead; throws StoreRefusal for what the user is told. Sets the keys the log line names.
   virtual void save(bool adding) = 0;
   // Flags the record deleted through the store.
   virtual void remove() = 0;
@@ -90,6 +95,8 @@ class MasterEdit : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   RunContext& m_ctx;
+  // The record as loadRecord read it.
+  RecordAsRead m_asRead;
 
  private:
   void cmdUpdate_Click();

@@ -10,6 +10,11 @@
 
 namespace {
 
+// What the editor's save writes back, and so what it confirms is still as read.
+const RecordKind kRecord{"SELECT BSNAME, ACCOUNTMONTH, DEL_FLG FROM M_BS WHERE BSNO = ?",
+                         "SELECT 1 FROM M_BS WHERE BSNO = ? AND COALESCE(DEL_FLG, 0) = 0", "事業所",
+                         "他のユーザまたはCSVの取込"};
+
 const char* const kGoneText = "事業所が見つかりません。他のユーザにより変更された可能性があります。";
 
 bool nameTaken(Db& db, const QString& name, int exceptBsno) {
@@ -73,9 +78,14 @@ int OfficeStore::insert(const QString& name, int accountMonth) {
   return bsno;
 }
 
-void OfficeStore::update(int bsno, const QString& name, int accountMonth) {
+RecordAsRead OfficeStore::asRead(int bsno, const QString& name) {
+  return RecordAsRead::take(m_ctx.db(), kRecord, {bsno}, name);
+}
+
+void OfficeStore::update(int bsno, const QString& name, int accountMonth, const RecordAsRead& asRead) {
   const QString stored = PNX_RTrim(name);
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    asRead.confirm(db);
     if (nameTaken(db, stored, bsno)) throw StoreRefusal(PNX_MasterDuplicateText(kOfficeWord, kModeUpdate));
     if (db.execute(QStringLiteral("UPDATE M_BS SET BSNAME = ?, ACCOUNTMONTH = ?, DEL_FLG = 0 WHERE BSNO = ?"),
                    {stored, accountMonth, bsno}) == 0)

@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <optional>
 
+#include "core/RowFingerprint.h"
+
 class RunContext;
 
 // The filters of the office list and its print. The name goes into LIKE as typed: its % and _
@@ -31,11 +33,14 @@ class OfficeStore {
 
   QList<OfficeRow> list(const OfficeFilter& f);
   std::optional<OfficeRow> read(int bsno);
+  // The record as stored now, named `name` in a refusal; taken in the transaction of the
+  // editor's read, and confirmed by update() before it writes.
+  RecordAsRead asRead(int bsno, const QString& name);
 
   // Adds an office; returns its number, one above every number ever given.
   int insert(const QString& name, int accountMonth);
   // Saves name and start month and revives a deleted office.
-  void update(int bsno, const QString& name, int accountMonth);
+  void update(int bsno, const QString& name, int accountMonth, const RecordAsRead& asRead);
   void remove(int bsno);
 
   // The list's statement (the print's too) with its bound values.
@@ -44,6 +49,10 @@ class OfficeStore {
  private:
   RunContext& m_ctx;
 };
+
+// The start months the office editor offers, which the office import keeps to as well.
+inline constexpr int kFirstAccountMonth = 1;
+inline constexpr int kLastAccountMonth = 12;
 
 // A start month as the list and the print show it: " 4月", "12月"; empty for none.
 QString PNX_AccountMonthText(int month);

@@ -11,6 +11,13 @@
 
 namespace {
 
+// What the editor's save writes back, and so what it confirms is still as read.
+// The purpose's three rows together.
+const RecordKind kRecord{
+    "SELECT DVNO, DVNAME, DVMARK, STATUS, DEL_FLG FROM M_DV WHERE DVCTNO = ? AND DVNO IN (?, ?, ?) ORDER BY DVNO",
+    "SELECT 1 FROM M_DV WHERE DVCTNO = ? AND DVNO IN (?, ?, ?) AND COALESCE(DEL_FLG, 0) = 0", "分類",
+    "他のユーザまたはCSVの取込"};
+
 const char* const kGoneText = "分類が見つかりません。他のユーザにより変更された可能性があります。";
 
 // "DVNO NOT IN (?, ?, ?)" for the purpose's own rows, nothing for an add.
@@ -130,11 +137,16 @@ int PurposeStore::insert(int ctno, const QString& name, const QString& mark) {
   return first;
 }
 
+RecordAsRead PurposeStore::asRead(int dvctno, const PurposeRowNumbers& rows, const QString& name) {
+  return RecordAsRead::take(m_ctx.db(), kRecord, {dvctno, rows[0], rows[1], rows[2]}, name);
+}
+
 void PurposeStore::update(const PurposeRowNumbers& rows, int fromCtno, int toCtno, const QString& name,
-                          const QString& mark) {
+                          const QString& mark, const RecordAsRead& asRead) {
   const QString storedName = storedText(name, false);
   const QString storedMark = storedText(mark, false);
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    asRead.confirm(db);
     checkFree(db, storedName, storedMark, &rows, kModeUpdate);
     if (fromCtno != toCtno) {
       // What names the purpose by category and row follows it; otherwise its entries would

@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+#include "core/RowFingerprint.h"
+
 class RunContext;
 
 // The filters of the purpose list and its print: ctno 0 takes every category.
@@ -49,6 +51,9 @@ class PurposeStore {
   QList<int> rowNumbers(int dvctno, int dvno);
   // The purpose as its row dvno of category dvctno holds it.
   std::optional<PurposeListRow> read(int dvctno, int dvno);
+  // The record as stored now, named `name` in a refusal; taken in the transaction of the
+  // editor's read, and confirmed by update() before it writes.
+  RecordAsRead asRead(int dvctno, const PurposeRowNumbers& rows, const QString& name);
 
   // Adds a purpose to a category; returns the number of its planned row, one above every
   // number ever given.
@@ -56,7 +61,8 @@ class PurposeStore {
   // Saves name and mark of the purpose's three rows and revives a deleted one. A move to
   // another category takes along what refers to the purpose: its schedule entries, its notes
   // template and its place in the totalling patterns.
-  void update(const PurposeRowNumbers& rows, int fromCtno, int toCtno, const QString& name, const QString& mark);
+  void update(const PurposeRowNumbers& rows, int fromCtno, int toCtno, const QString& name, const QString& mark,
+              const RecordAsRead& asRead);
   // Flags the three rows deleted.
   void remove(const PurposeRowNumbers& rows, int ctno);
 

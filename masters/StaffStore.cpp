@@ -12,6 +12,11 @@
 
 namespace {
 
+// What the editor's save writes back, and so what it confirms is still as read.
+const RecordKind kRecord{"SELECT TNNAME, BMNO, USERID, ADMIN_FLG, DEL_FLG FROM M_TN WHERE TNNO = ?",
+                         "SELECT 1 FROM M_TN WHERE TNNO = ? AND COALESCE(DEL_FLG, 0) = 0", "担当者",
+                         "他のユーザまたはCSVの取込"};
+
 const char* const kGoneText = "担当者が見つかりません。他のユーザにより変更された可能性があります。";
 
 const QString kColumns = QStringLiteral(
@@ -140,7 +145,12 @@ int StaffStore::insert(const StaffInput& in, const QString& password) {
   return tnno;
 }
 
-void StaffStore::update(int tnno, const StaffInput& in, const std::optional<QString>& password) {
+RecordAsRead StaffStore::asRead(int tnno, const QString& name) {
+  return RecordAsRead::take(m_ctx.db(), kRecord, {tnno}, name);
+}
+
+void StaffStore::update(int tnno, const StaffInput& in, const std::optional<QString>& password,
+                        const RecordAsRead& asRead) {
   const QString name = PNX_RTrim(in.name);
   const QString userId = PNX_StaffUserIdValue(in.userId);
   QString sql = QStringLiteral("UPDATE M_TN SET TNNAME = ?, BMNO = ?, USERID = ?, ADMIN_FLG = ?, DEL_FLG = 0");
@@ -152,6 +162,7 @@ void StaffStore::update(int tnno, const StaffInput& in, const std::optional<QStr
   sql += QStringLiteral(" WHERE TNNO = ?");
   params << tnno;
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    asRead.confirm(db);
     refuseUsed(db, userId, name, tnno);
     if (!in.admin) guardLastAdministrator(db, tnno, kModeUpdate);
     if (db.execute(sql, params) == 0) throw StoreRefusal(QString::fromUtf8(kGoneText));

@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <optional>
 
+#include "core/RowFingerprint.h"
+
 class Db;
 class RunContext;
 
@@ -49,13 +51,16 @@ class StaffStore {
   // The list's row (from 1) of a staff member; the number of rows when he is not listed.
   int rowOf(int bsno, const StaffFilter& f, int tnno);
   std::optional<StaffRow> read(int tnno);
+  // The record as stored now, named `name` in a refusal; taken in the transaction of the
+  // editor's read, and confirmed by update() before it writes.
+  RecordAsRead asRead(int tnno, const QString& name);
 
   // Adds a staff member; returns his number, one above every number ever given. An empty
   // password (after right-trimming) is stored as Null.
   int insert(const StaffInput& in, const QString& password);
   // Saves the record and revives a deleted one. No password keeps the stored value as it is;
   // an empty one stores Null.
-  void update(int tnno, const StaffInput& in, const std::optional<QString>& password);
+  void update(int tnno, const StaffInput& in, const std::optional<QString>& password, const RecordAsRead& asRead);
   void remove(int tnno);
 
   // The list's statement with its bound values; it selects no password.

@@ -10,6 +10,15 @@
 
 namespace {
 
+// What the editor's save writes back, and so what it confirms is still as read.
+const RecordKind kRecord{"SELECT FTNAME, FORMAT, DEL_FLG FROM M_FT WHERE FTNO = ?",
+                         "SELECT 1 FROM M_FT WHERE FTNO = ? AND COALESCE(DEL_FLG, 0) = 0", "様式",
+                         "他のユーザ"};
+
+// The assignment editor writes the whole table back.
+const RecordKind kAssignments{"SELECT CTNO, DVNO, FTNO FROM T_FTDV ORDER BY CTNO, DVNO, FTNO",
+                              "SELECT 1 FROM RDB$DATABASE", "分類様式", "他のユーザ"};
+
 const char* const kGoneText = "様式が見つかりません。他のユーザにより変更された可能性があります。";
 
 bool nameTaken(Db& db, const QString& name, int exceptFtno) {
@@ -72,10 +81,15 @@ int TemplateStore::insert(const QString& name, const QString& format) {
   return ftno;
 }
 
-void TemplateStore::update(int ftno, const QString& name, const QString& format) {
+RecordAsRead TemplateStore::asRead(int ftno, const QString& name) {
+  return RecordAsRead::take(m_ctx.db(), kRecord, {ftno}, name);
+}
+
+void TemplateStore::update(int ftno, const QString& name, const QString& format, const RecordAsRead& asRead) {
   const QString storedName = PNX_RTrim(name);
   const QString storedText = PNX_RTrim(format);
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    asRead.confirm(db);
     if (nameTaken(db, storedName, ftno)) throw StoreRefusal(PNX_MasterDuplicateText(kTemplateWord, kModeUpdate));
     if (db.execute(QStringLiteral("UPDATE M_FT SET FTNAME = ?, FORMAT = ?, DEL_FLG = 0 WHERE FTNO = ?"),
                    {storedName, nullIfEmpty(storedText), ftno}) == 0)
@@ -113,8 +127,11 @@ QList<PurposeTemplateRow> TemplateStore::purposes() {
   return rows;
 }
 
-void TemplateStore::saveAssignments(const QList<TemplateAssignment>& rows) {
+RecordAsRead TemplateStore::assignmentsAsRead() { return RecordAsRead::take(m_ctx.db(), kAssignments, {}, QString()); }
+
+void TemplateStore::saveAssignments(const QList<TemplateAssignment>& rows, const RecordAsRead& asRead) {
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    asRead.confirm(db);
     db.execute(QStringLiteral("DELETE FROM T_FTDV"));
     for (const TemplateAssignment& a : rows)
       if (a.ftno > 0)

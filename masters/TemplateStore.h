@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/RowFingerprint.h"
+
 class RunContext;
 
 // One notes template (M_FT); the text keeps its CR LF line breaks.
@@ -42,11 +44,14 @@ class TemplateStore {
   // The list's row (from 1) of a template; the number of rows when it is not listed.
   int rowOf(bool withDeleted, int ftno);
   std::optional<TemplateRow> read(int ftno);
+  // The record as stored now, named `name` in a refusal; taken in the transaction of the
+  // editor's read, and confirmed by update() before it writes.
+  RecordAsRead asRead(int ftno, const QString& name);
 
   // Adds a template; returns its number, one above every number ever given.
   int insert(const QString& name, const QString& format);
   // Saves name and text and revives a deleted template.
-  void update(int ftno, const QString& name, const QString& format);
+  void update(int ftno, const QString& name, const QString& format, const RecordAsRead& asRead);
   // Flags it deleted; its assignments stay until the next assignment save.
   void remove(int ftno);
 
@@ -54,9 +59,12 @@ class TemplateStore {
   QList<TemplateRow> liveTemplates();
   // Every live purpose, also of a deleted or missing category, by category and number.
   QList<PurposeTemplateRow> purposes();
-  // Replaces the whole assignment table with these rows (ftno above 0) at once: a failure
-  // leaves it as it was.
-  void saveAssignments(const QList<TemplateAssignment>& rows);
+  // The whole assignment table as stored now, for saveAssignments to confirm.
+  RecordAsRead assignmentsAsRead();
+  // Replaces the whole assignment table with these rows (ftno above 0) at once, when it is
+  // still as `asRead`: refused (RecordChangedRefusal) when another user changed it, or moved a
+  // purpose, since. A failure leaves it as it was.
+  void saveAssignments(const QList<TemplateAssignment>& rows, const RecordAsRead& asRead);
 
  private:
   RunContext& m_ctx;

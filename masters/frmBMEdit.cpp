@@ -33,8 +33,10 @@ void frmBMEdit::fillBoxes() {
 
 bool frmBMEdit::loadRecord() {
   try {
-    const std::optional<DepartmentRow> r = DepartmentStore(m_ctx).read(m_bmno);
+    DepartmentStore store(m_ctx);
+    const std::optional<DepartmentRow> r = store.read(m_bmno);
     if (!r) return false;
+    m_asRead = store.asRead(m_bmno, r->bmname);
     // A deleted office is not in the box; the selection then stays as it is.
     for (int i = 1; i < cmbZigyou->count(); ++i)
       if (cmbZigyou->itemData(i).toInt() == r->bsno) {
@@ -68,7 +70,7 @@ void frmBMEdit::save(bool adding) {
   if (adding) {
     m_savedBmno = store.insert(bsno, txtBMName->text());
   } else {
-    store.update(m_bmno, bsno, txtBMName->text());
+    store.update(m_bmno, bsno, txtBMName->text(), m_asRead);
     m_savedBmno = m_bmno;
   }
   m_savedBsno = bsno;

@@ -29,14 +29,16 @@ frmBSEdit::frmBSEdit(RunContext& ctx, QWidget* parent)
 void frmBSEdit::fillBoxes() {
   cmbBeinningMonth->clear();
   cmbBeinningMonth->addItem(QString(), 0);
-  for (int m = 1; m <= 12; ++m) cmbBeinningMonth->addItem(QStringLiteral("%1").arg(m, 2, 10, QChar(u'0')), m);
+  for (int m = kFirstAccountMonth; m <= kLastAccountMonth; ++m) cmbBeinningMonth->addItem(QStringLiteral("%1").arg(m, 2, 10, QChar(u'0')), m);
 }
 
 bool frmBSEdit::loadRecord() {
   try {
     // By its number alone: a start month another user changed meanwhile still finds the office.
-    const std::optional<OfficeRow> r = OfficeStore(m_ctx).read(m_bsno);
+    OfficeStore store(m_ctx);
+    const std::optional<OfficeRow> r = store.read(m_bsno);
     if (!r) return false;
+    m_asRead = store.asRead(m_bsno, r->bsname);
     txtZigyou->setText(r->bsname);
     PNX_ComboBoxSelect(cmbBeinningMonth, r->accountMonth);
     return r->deleted;
@@ -66,7 +68,7 @@ void frmBSEdit::save(bool adding) {
   if (adding) {
     m_savedBsno = store.insert(txtZigyou->text(), month);
   } else {
-    store.update(m_bsno, txtZigyou->text(), month);
+    store.update(m_bsno, txtZigyou->text(), month, m_asRead);
     m_savedBsno = m_bsno;
   }
 }

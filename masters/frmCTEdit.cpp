@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "core/Codes.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
@@ -23,9 +24,9 @@ frmCTEdit::frmCTEdit(RunContext& ctx, QWidget* parent)
   Frame2->setObjectName(QStringLiteral("Frame2"));
   auto* kinds = new QHBoxLayout(Frame2);
   kinds->setContentsMargins(10, 4, 10, 4);
-  const QString kindCaptions[] = {QStringLiteral("訪問(社外)"), QStringLiteral("社内"), QStringLiteral("移動"),
-                                  QStringLiteral("休暇")};
-  for (int k = 1; k <= 4; ++k) {
+  const QString kindCaptions[kDRKindCount] = {QStringLiteral("訪問(社外)"), QStringLiteral("社内"), QStringLiteral("移動"),
+                                              QStringLiteral("休暇")};
+  for (int k = 1; k <= kDRKindCount; ++k) {
     auto* o = new QRadioButton(kindCaptions[k - 1], Frame2);
     o->setObjectName(QStringLiteral("OptToDo%1").arg(k));
     kinds->addWidget(o);
@@ -38,9 +39,8 @@ frmCTEdit::frmCTEdit(RunContext& ctx, QWidget* parent)
   Frame1 = new QGroupBox(this);
   Frame1->setObjectName(QStringLiteral("Frame1"));
   auto* statuses = new QHBoxLayout(Frame1);
-  const QString statusCaptions[] = {QStringLiteral("予定"), QStringLiteral("実績"), QStringLiteral("取消")};
-  for (int k = 1; k <= 3; ++k) {
-    auto* o = new QRadioButton(statusCaptions[k - 1], Frame1);
+  for (int k = 1; k <= kDRStatusCount; ++k) {
+    auto* o = new QRadioButton(PNX_DRStatusText(k), Frame1);
     o->setObjectName(QStringLiteral("OptDo%1").arg(k));
     statuses->addWidget(o);
     OptDo.append(o);
@@ -70,8 +70,10 @@ void frmCTEdit::fillBoxes() {
 
 bool frmCTEdit::loadRecord() {
   try {
-    const std::optional<CategoryRow> r = CategoryStore(m_ctx).read(m_ctno);
+    CategoryStore store(m_ctx);
+    const std::optional<CategoryRow> r = store.read(m_ctno);
     if (!r) return false;
+    m_asRead = store.asRead(m_ctno, r->ctname);
     txtBunruiName->setText(r->ctname);
     selectKbn1(r->kbn1);
     selectKbn2(r->kbn2);
@@ -94,7 +96,7 @@ void frmCTEdit::save(bool adding) {
   if (adding) {
     m_savedCtno = store.insert(txtBunruiName->text(), m_kbn1, m_kbn2);
   } else {
-    store.update(m_ctno, txtBunruiName->text(), m_kbn1, m_kbn2);
+    store.update(m_ctno, txtBunruiName->text(), m_kbn1, m_kbn2, m_asRead);
     m_savedCtno = m_ctno;
   }
 }

@@ -48,6 +48,7 @@ bool frmDVEdit::loadRecord() {
   try {
     const std::optional<PurposeListRow> r = store.read(m_dvctno, m_dvno);
     if (!r) return false;
+    m_asRead = store.asRead(m_dvctno, m_rows, r->dvname);
     for (int i = 1; i < cmbDVCT->count(); ++i)
       if (cmbDVCT->itemData(i).toInt() == r->dvctno) {
         PNX_ComboSelect(cmbDVCT, i);
@@ -86,7 +87,7 @@ void frmDVEdit::save(bool adding) {
   if (adding) {
     m_savedDvno = store.insert(ctno, txtBunruiName->text(), txtBunruiMark->text());
   } else {
-    store.update(m_rows, m_dvctno, ctno, txtBunruiName->text(), txtBunruiMark->text());
+    store.update(m_rows, m_dvctno, ctno, txtBunruiName->text(), txtBunruiMark->text(), m_asRead);
     m_dvno = m_rows[0];
     m_savedDvno = m_rows[0];
   }

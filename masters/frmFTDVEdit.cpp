@@ -12,6 +12,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "platform/run/MessagePresenter.h"
 #include "schedule/EntryStore.h"
+#include "schedule/ReadTransaction.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
 
@@ -66,7 +67,9 @@ void frmFTDVEdit::Initialize_spdList() {
     spdList->setRedraw(false);
     PNX_GridLoadLayout(m_ctx, *spdList, objectName());
     PNX_GridSetColors(m_ctx, *spdList);
+    ReadTransaction reads(m_ctx.db());
     TemplateStore store(m_ctx);
+    m_asRead = store.assignmentsAsRead();
     // Each entry is told apart by its position; a name that would read as 指定なし or as an
     // earlier entry shows its number too.
     QStringList entries{kNone};
@@ -105,8 +108,11 @@ bool frmFTDVEdit::SetData_Insert() {
     if (ftno > 0)
       rows.append({spdList->text(ColCtno, r).toInt(), spdList->text(ColDvno, r).toInt(), ftno});
   }
-  return PNX_RunStoreAction(m_ctx, QStringLiteral("frmFTDVEdit_SetData_Insert"),
-                            [&] { TemplateStore(m_ctx).saveAssignments(rows); });
+  const SaveActionResult result = PNX_RunSaveAction(m_ctx, QStringLiteral("frmFTDVEdit_SetData_Insert"),
+                                                    [&] { TemplateStore(m_ctx).saveAssignments(rows, m_asRead); });
+  // Another user's assignment since: the grid shows the table as stored now.
+  if (result == SaveActionResult::RecordChanged) Initialize_spdList();
+  return result == SaveActionResult::Saved;
 }
 
 void frmFTDVEdit::cmdUpdate_Click() {

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QList>
 
+#include "core/RowFingerprint.h"
+
 class QPushButton;
 class RunContext;
 class SpreadGrid;
@@ -35,5 +37,7 @@ class frmFTDVEdit : public QDialog {
 
   RunContext& m_ctx;
   QList<int> m_entryFtno;  // by drop-down position
+  // The assignment as shown, which the save confirms is still stored so.
+  RecordAsRead m_asRead;
   bool m_unloaded = false;
 };

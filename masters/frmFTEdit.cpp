@@ -75,8 +75,10 @@ bool frmFTEdit::eventFilter(QObject* watched, QEvent* event) {
 
 bool frmFTEdit::loadRecord() {
   try {
-    const std::optional<TemplateRow> r = TemplateStore(m_ctx).read(m_ftno);
+    TemplateStore store(m_ctx);
+    const std::optional<TemplateRow> r = store.read(m_ftno);
     if (!r) return false;
+    m_asRead = store.asRead(m_ftno, r->ftname);
     txtFTName->setText(r->ftname);
     QString text = r->format;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -101,7 +103,7 @@ void frmFTEdit::save(bool adding) {
   if (adding) {
     m_savedFtno = store.insert(txtFTName->text(), text);
   } else {
-    store.update(m_ftno, txtFTName->text(), text);
+    store.update(m_ftno, txtFTName->text(), text, m_asRead);
     m_savedFtno = m_ftno;
   }
 }

@@ -9,6 +9,7 @@
 #include "masters/MasterWrite.h"
 #include "platform/run/Clock.h"
 #include "platform/run/MessagePresenter.h"
+#include "platform/text/TypedDate.h"
 #include "shell/DateBox.h"
 
 namespace {
@@ -45,12 +46,18 @@ void frmHLEdit::fillBoxes() {
     // 29 February in a year without one: the last day of that February.
     if (!date.isValid()) date = QDate(year, today.month(), QDate(year, today.month(), 1).daysInMonth());
   }
-  if (date.isValid()) dtpYMD->setDate(date);
+  // A year of the list beyond the range of dates (a holiday stored before the boxes kept to
+  // it) proposes today, as no year does.
+  dtpYMD->setDate(PNX_DateInRange(date) ? date : today);
 }
 
 bool frmHLEdit::loadRecord() {
   try {
-    if (const std::optional<HolidayRecord> r = HolidayStore(m_ctx).read(m_hno, m_ymd)) txtHLName->setText(r->hlname);
+    HolidayStore store(m_ctx);
+    if (const std::optional<HolidayRecord> r = store.read(m_hno, m_ymd)) {
+      txtHLName->setText(r->hlname);
+      m_asRead = store.asRead(m_hno, r->hlname);
+    }
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, procedure("GetData"), e);
   }
@@ -67,7 +74,8 @@ bool frmHLEdit::inputCheck() {
     return false;
   };
   if (PNX_Trim(txtHLName->text()).isEmpty()) return refuse(QStringLiteral("名称が入力されていません。"), txtHLName);
-  // Typed text that is no date was not taken; the box shows its date again.
+  // Only a text still shown that is no date: a refused one is gone, and the date the box
+  // shows again is the one saved.
   if (dtpYMD->inputRefused() || !dtpYMD->date().isValid()) return refuse(QStringLiteral("入力した日付に誤りがあります。"), dtpYMD);
   return true;
 }
@@ -101,11 +109,12 @@ void frmHLEdit::save(bool adding) {
   if (adding) {
     m_savedNo = store.insert(ymd, txtHLName->text());
   } else if (m_sameDateNo > 0) {
-    // The holiday already on that date keeps its number and date and takes the name.
-    store.update(m_sameDateNo, ymd, ymd, txtHLName->text());
+    // The holiday already on that date keeps its number and date and takes the name, as the
+    // user confirmed for the holiday found there.
+    store.update(m_sameDateNo, ymd, ymd, txtHLName->text(), RecordAsRead{});
     m_savedNo = m_sameDateNo;
   } else {
-    store.update(m_hno, m_ymd, ymd, txtHLName->text());
+    store.update(m_hno, m_ymd, ymd, txtHLName->text(), m_asRead);
     m_savedNo = m_hno;
   }
 }

@@ -71,8 +71,10 @@ void frmTNEdit::fillBoxes() {
 
 bool frmTNEdit::loadRecord() {
   try {
-    const std::optional<StaffRow> r = StaffStore(m_ctx).read(m_tnno);
+    StaffStore store(m_ctx);
+    const std::optional<StaffRow> r = store.read(m_tnno);
     if (!r) return false;
+    m_asRead = store.asRead(m_tnno, r->tnname);
     txtTNName->setText(r->tnname);
     // A deleted department, or one of another office, is not in the box: the selection stays.
     for (int i = 1; i < cmbBumon->count(); ++i)
@@ -143,7 +145,7 @@ void frmTNEdit::save(bool adding) {
   } else {
     std::optional<QString> password;
     if (!passwordUnchanged()) password = txtPassWord->text();
-    store.update(m_tnno, in, password);
+    store.update(m_tnno, in, password, m_asRead);
     m_savedTnno = m_tnno;
   }
   m_savedBmno = in.bmno;

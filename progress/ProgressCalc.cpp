@@ -285,6 +285,7 @@ QList<ProgressRow> ProgressCalc::makeRows(const QList<QDate>& checkpoints,
       if (a.key == key) {
         r.actualU += a.u;
         r.actualA += a.a;
+        r.actualStored = true;
       }
       if (a.key >= fiscalStart && a.key <= upper) {
         r.cumU += a.u;
@@ -326,7 +327,7 @@ ProgressSnapshot ProgressCalc::snapshot(const ProgressSelection& sel) {
   return s;
 }
 
-void PNX_ProgressAxis(qint64 largest, bool sales, bool cumulative, int& maximum, int& majorUnit) {
+void PNX_ProgressAxis(qint64 largest, bool sales, bool cumulative, qint64& maximum, qint64& majorUnit) {
   const qint64 threshold = (cumulative ? (sales ? 3000 : 500) : (sales ? 1000 : 200)) * kCurrencyScale;
   if (largest < threshold) {
     maximum = cumulative ? (sales ? 3000 : 500) : (sales ? 1000 : 200);
@@ -352,8 +353,7 @@ void PNX_ProgressAxis(qint64 largest, bool sales, bool cumulative, int& maximum,
   }
   QString m;
   for (int d : digits) m += QString::number(d);
-  const qint64 value = m.toLongLong() * 1000;
-  maximum = int(qMin<qint64>(value, std::numeric_limits<int>::max()));
+  maximum = m.toLongLong() * 1000;
   majorUnit = maximum / 5;
 }
 

@@ -63,6 +63,7 @@ enum ProgressDealGroup { kDealFixed = 0, kDealExpected = 1, kDealLost = 2 };
 struct ProgressRow {
   QDate day;
   qint64 actualU = 0, actualA = 0;  // entered for this checkpoint (thousand yen)
+  bool actualStored = false;        // a dated row was read for the day (for one staff member, the values above)
   qint64 cumU = 0, cumA = 0;        // from the fiscal year's first day through the checkpoint
   qint64 monthU = 0, monthA = 0;    // this month's entries through the checkpoint
   std::array<qint64, 3> dealU{}, dealA{};  // deal amounts in yen from the 1st through the checkpoint
@@ -82,8 +83,8 @@ struct ProgressChart {
   QStringList labels;
   std::array<QList<qint64>, 4> series;
   qint64 largest = 0;
-  int axisMaximum = 0;
-  int axisMajorUnit = 0;
+  qint64 axisMaximum = 0;  // whole thousand yen
+  qint64 axisMajorUnit = 0;
 };
 inline const QStringList kProgressSeriesNames = {QStringLiteral("実績"), QStringLiteral("予想"), QStringLiteral("前期"),
                                                  QStringLiteral("計画")};
@@ -91,7 +92,7 @@ inline const QStringList kProgressSeriesNames = {QStringLiteral("実績"), QStri
 // The amount axis of a chart from its largest value: the default scale below the threshold
 // (monthly: 1000/250 sales, 200/50 gross profit; cumulative: 3000/500, 500/100), else n =
 // largest ÷ 1000 (a half to even) + 1, its digits raised to the next 5 or carried, × 1000.
-void PNX_ProgressAxis(qint64 largest, bool sales, bool cumulative, int& maximum, int& majorUnit);
+void PNX_ProgressAxis(qint64 largest, bool sales, bool cumulative, qint64& maximum, qint64& majorUnit);
 // The charts drawn empty: nine months around the first checkpoint's ("yyyy/m") and the
 // calendar year of the first checkpoint, every value 0, the default scale.
 ProgressChart PNX_ProgressEmptyMonthChart(const QDate& firstCheckpoint, bool sales);

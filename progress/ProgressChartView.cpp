@@ -41,9 +41,9 @@ void ProgressChartView::draw(const ProgressChart& data, const QColor& background
   m_background = background;
   m_labels = data.labels;
   m_maximum = data.axisMaximum;
-  m_unit = qMax(1, data.axisMajorUnit);
+  m_unit = qMax<qint64>(1, data.axisMajorUnit);
   m_axisLabels.clear();
-  for (int v = 0; v <= m_maximum; v += m_unit) m_axisLabels << PNX_FormatAmount(QString::number(v));
+  for (qint64 v = 0; v <= m_maximum; v += m_unit) m_axisLabels << PNX_FormatAmount(QString::number(v));
   for (int s = 0; s < 4; ++s) {
     m_values[s].clear();
     m_values[s].reserve(data.series[s].size());
@@ -93,9 +93,10 @@ void ProgressChartView::paintChart(QPainter& p, const QSizeF& size) const {
   // Grid: a white line at each amount tick, a line at each month's border over them.
   const qreal n = qMax<qsizetype>(1, m_labels.size());
   const qreal band = plot.width() / n;
-  const auto yOf = [&](double v) { return m_maximum > 0 ? plot.bottom() - v / m_maximum * plot.height() : plot.bottom(); };
+  const auto yOf = [&](double v) { return m_maximum > 0 ? plot.bottom() - v / double(m_maximum) * plot.height() : plot.bottom(); };
   p.setPen(QPen(Qt::white, 1));
-  for (int v = m_unit; v <= m_maximum; v += m_unit) p.drawLine(QPointF(plot.left(), yOf(v)), QPointF(plot.right(), yOf(v)));
+  for (qint64 v = m_unit; v <= m_maximum; v += m_unit)
+    p.drawLine(QPointF(plot.left(), yOf(double(v))), QPointF(plot.right(), yOf(double(v))));
   p.setPen(QPen(kGridColor, 1));
   for (int i = 1; i <= m_labels.size(); ++i)
     p.drawLine(QPointF(plot.left() + i * band, plot.top()), QPointF(plot.left() + i * band, plot.bottom()));

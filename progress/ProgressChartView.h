@@ -59,8 +59,8 @@ class ProgressChartView : public QWidget {
   std::array<QList<double>, 4> m_values;
   QList<QColor> m_colors;
   QColor m_background = Qt::white;
-  int m_maximum = 0;
-  int m_unit = 0;
+  qint64 m_maximum = 0;  // whole thousand yen, as large as the figures charted
+  qint64 m_unit = 0;
   QStringList m_axisLabels;
   QFont m_small;  // the axes' labels
 };

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "core/Codes.h"
+#include "core/RowFingerprint.h"
 #include "platform/db/Db.h"
 #include "progress/ProgressCalc.h"
 
@@ -23,6 +24,29 @@ std::optional<qint64> amountOf(const QVariant& v) {
   qint64 value = 0;
   if (!PNX_DbCurrency(v, value)) return std::nullopt;
   return value;
+}
+
+// A staff member's months: what the targets editor shows and writes back.
+const QString kTargetRows = QStringLiteral(
+    "SELECT YM, CAST(M_URIAGE AS VARCHAR(40)), CAST(J_URIAGE AS VARCHAR(40)), CAST(M_ARARI AS VARCHAR(40)), "
+    "CAST(J_ARARI AS VARCHAR(40)) FROM T_PROGRESS WHERE TNNO = ? AND YM BETWEEN ? AND ? ORDER BY YM");
+
+// A month as the editor shows it: without a row, its four values are empty.
+QByteArray printOfMissingMonth(const QString& ym) {
+  RowFingerprint print;
+  const QVariant none(QMetaType::fromType<QString>());
+  print.addValues({ym, none, none, none, none});
+  return print.result();
+}
+
+// "2026年04月、2026年05月": the months a refusal names, the first few of them.
+QString monthNames(const QStringList& yms) {
+  constexpr int kNamed = 6;
+  QStringList names;
+  for (const QString& ym : yms.mid(0, kNamed)) names << ym.left(4) + QStringLiteral("年") + ym.mid(4, 2) + QStringLiteral("月");
+  QString text = names.join(QStringLiteral("、"));
+  if (yms.size() > kNamed) text += QStringLiteral("ほか%1か月").arg(yms.size() - kNamed);
+  return text;
 }
 
 }  // namespace
@@ -45,10 +69,29 @@ void ProgressStore::inTransaction(const std::function<void()>& work) {
   }
 }
 
-void ProgressStore::enterActual(int tnno, const QDate& day, qint64 sales, qint64 grossProfit) {
+std::optional<ProgressStore::DayActuals> ProgressStore::dayActuals(int tnno, const QDate& day) {
+  QSqlQuery q = m_db.execExact(QStringLiteral("SELECT CAST(JISSEKI_U AS VARCHAR(40)), CAST(JISSEKI_A AS VARCHAR(40)) "
+                                              "FROM T_PROGRESS_J WHERE TNNO = ? AND YMD = ?"),
+                               {tnno, day.toString(QStringLiteral("yyyyMMdd"))});
+  if (!q.next()) return std::nullopt;
+  return DayActuals{amountOf(q.value(0)).value_or(0), amountOf(q.value(1)).value_or(0)};
+}
+
+void ProgressStore::enterActual(int tnno, const QDate& day, qint64 sales, qint64 grossProfit,
+                                const std::optional<DayActuals>& read) {
   const QString ymd = day.toString(QStringLiteral("yyyyMMdd"));
   const QString ym = ymd.left(6);
   inTransaction([&] {
+    // The value the user did not type goes back as shown: another user's figure for the day,
+    // or a row added or deleted since, would be lost without a word.
+    if (dayActuals(tnno, day) != read) {
+      const QString name = m_db.scalar(QStringLiteral("SELECT TNNAME FROM M_TN WHERE TNNO = ?"), {tnno}).toString().trimmed();
+      const QString staff = name.isEmpty() ? QStringLiteral("この担当者") : QStringLiteral("担当者「%1」").arg(name);
+      throw RecordChangedRefusal(PNX_RecordChangedText(staff + QStringLiteral("の") + day.toString(QStringLiteral("yyyy年MM月dd日")) +
+                                                           QStringLiteral("の実績"),
+                                                       QStringLiteral("他のユーザ"), QStringLiteral("実績")),
+                                 false);
+    }
     m_db.execute(QStringLiteral("UPDATE OR INSERT INTO T_PROGRESS_J (TNNO, YMD, JISSEKI_U, JISSEKI_A) VALUES (?, ?, %1, %1) "
                                 "MATCHING (TNNO, YMD)")
                      .arg(kDecimal),
@@ -93,30 +136,56 @@ void ProgressStore::rollUp(int tnno, int year) {
   });
 }
 
-QList<ProgressStore::TargetMonth> ProgressStore::loadTargets(int tnno, int fiscalYear, int accountMonth) {
+QList<ProgressStore::TargetMonth> ProgressStore::loadTargets(int tnno, int fiscalYear, int accountMonth,
+                                                             TargetPrints* prints) {
   const QDate first(fiscalYear, accountMonth, 1);
   const QString from = first.toString(QStringLiteral("yyyyMM"));
   const QString to = first.addMonths(11).toString(QStringLiteral("yyyyMM"));
-  QSqlQuery q = m_db.execExact(QStringLiteral("SELECT YM, CAST(M_URIAGE AS VARCHAR(40)), CAST(J_URIAGE AS VARCHAR(40)), CAST(M_ARARI AS VARCHAR(40)), "
-                                              "CAST(J_ARARI AS VARCHAR(40)) FROM T_PROGRESS "
-                                              "WHERE TNNO = ? AND YM BETWEEN ? AND ? ORDER BY YM"),
-                               {tnno, from, to});
+  QSqlQuery q = m_db.execExact(kTargetRows, {tnno, from, to});
   QHash<QString, TargetMonth> rows;
+  TargetPrints read;
   while (q.next()) {
     TargetMonth m{q.value(0).toString(), amountOf(q.value(1)), amountOf(q.value(2)), amountOf(q.value(3)),
                   amountOf(q.value(4))};
     rows.insert(m.ym, m);
+    // Of the very row the editor shows.
+    RowFingerprint print;
+    print.addRow(q);
+    read.insert(m.ym, print.result());
   }
   QList<TargetMonth> out;
   for (int i = 0; i < 12; ++i) {
     const QString ym = first.addMonths(i).toString(QStringLiteral("yyyyMM"));
     out << rows.value(ym, TargetMonth{ym, {}, {}, {}, {}});
+    if (prints) prints->insert(ym, read.contains(ym) ? read.value(ym) : printOfMissingMonth(ym));
   }
   return out;
 }
 
-void ProgressStore::saveTargets(int tnno, const QList<TargetMonth>& months) {
+ProgressStore::TargetPrints ProgressStore::saveTargets(int tnno, const QList<TargetMonth>& months,
+                                                       const TargetPrints& read) {
+  if (months.isEmpty()) return {};
+  QString from = months.first().ym, to = from;
+  for (const TargetMonth& m : months) {
+    from = std::min(from, m.ym);
+    to = std::max(to, m.ym);
+  }
+  const auto printOf = [](const TargetPrints& rows, const QString& ym) {
+    return rows.contains(ym) ? rows.value(ym) : printOfMissingMonth(ym);
+  };
+  TargetPrints stored;
   inTransaction([&] {
+    // A month written back as the editor read it would undo another user's target or the
+    // actuals entered on the progress screen since.
+    const TargetPrints now = PNX_RowFingerprints(m_db, kTargetRows, {tnno, from, to});
+    QStringList changed;
+    for (const TargetMonth& m : months)
+      if (!read.contains(m.ym) || printOf(now, m.ym) != read.value(m.ym)) changed << m.ym;
+    if (!changed.isEmpty())
+      throw RecordChangedRefusal(PNX_RecordChangedText(monthNames(changed) + QStringLiteral("の目標・実績"),
+                                                       QStringLiteral("他のユーザまたは進捗画面の実績入力"),
+                                                       QStringLiteral("目標設定")),
+                                 false);
     int n = 0;
     for (const TargetMonth& m : months) {
       step(QStringLiteral("month %1").arg(++n));
@@ -126,5 +195,9 @@ void ProgressStore::saveTargets(int tnno, const QList<TargetMonth>& months) {
                    {tnno, m.ym, decimal(m.salesTarget), decimal(m.salesActual), decimal(m.grossTarget),
                     decimal(m.grossActual)});
     }
+    const TargetPrints written = PNX_RowFingerprints(m_db, kTargetRows, {tnno, from, to});
+    stored.clear();
+    for (const TargetMonth& m : months) stored.insert(m.ym, printOf(written, m.ym));
   });
+  return stored;
 }

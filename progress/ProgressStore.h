@@ -1,12 +1,21 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 
+#include "platform/text/TypedNumber.h"
+
 class Db;
+
+// A typed target or actual (thousand yen, four places): at most ±9,999,999,999, so that the
+// month and fiscal-year sums of the progress screens and charts, over every staff member of
+// a department, stay far within the 64-bit decimals the database sums them in.
+inline constexpr NumberRule kProgressAmountRule = NumberRule::whole(-9999999999, 9999999999, 4);
 
 // The writes of the sales progress, without a window: a checkpoint's actuals with the
 // re-sum of their month, the yearly roll-up and the monthly targets. Each user action is one
@@ -15,9 +24,20 @@ class ProgressStore {
  public:
   explicit ProgressStore(Db& db);
 
-  // Writes a staff member's two actuals (thousand yen, fixed point) of a checkpoint day and
-  // re-sums the day's month into its actual columns; the month row is made when missing.
-  void enterActual(int tnno, const QDate& day, qint64 sales, qint64 grossProfit);
+  // A checkpoint day's two actuals (thousand yen, fixed point) as one staff member's row holds them.
+  struct DayActuals {
+    qint64 sales = 0, grossProfit = 0;
+    bool operator==(const DayActuals&) const = default;
+  };
+  // The day's row as stored now; none without a row.
+  std::optional<DayActuals> dayActuals(int tnno, const QDate& day);
+
+  // Writes a staff member's two actuals of a checkpoint day and re-sums the day's month into
+  // its actual columns; the month row is made when missing. Both values are written, the one
+  // the user did not type as the screen showed it: so the day's row must still be as `read`
+  // holds it (none: no row was read). Refused (RecordChangedRefusal naming the staff member and
+  // the day, nothing written) when another user wrote, added or deleted the row since.
+  void enterActual(int tnno, const QDate& day, qint64 sales, qint64 grossProfit, const std::optional<DayActuals>& read);
 
   // Re-sums every existing month row of the calendar year from the dated actuals (0 for a
   // month without any); a year without month rows gets all twelve first.
@@ -29,10 +49,17 @@ class ProgressStore {
     std::optional<qint64> salesTarget, salesActual, grossTarget, grossActual;
     bool operator==(const TargetMonth&) const = default;
   };
-  // The twelve months of fiscal year `fiscalYear` (empty values where there is no row).
-  QList<TargetMonth> loadTargets(int tnno, int fiscalYear, int accountMonth);
-  // Writes every month given, all four columns, in one transaction.
-  void saveTargets(int tnno, const QList<TargetMonth>& months);
+  // Each month's row as read ('yyyymm' to the fingerprint of its row, core/RowFingerprint.h;
+  // a month without a row counts as one whose four values are Null, as the editor shows it).
+  using TargetPrints = QHash<QString, QByteArray>;
+  // The twelve months of fiscal year `fiscalYear` (empty values where there is no row); the
+  // fingerprints of the rows read are added to `prints`.
+  QList<TargetMonth> loadTargets(int tnno, int fiscalYear, int accountMonth, TargetPrints* prints = nullptr);
+  // Writes every month given, all four columns, in one transaction, when each month is still
+  // stored as `read` (from loadTargets) holds it; returns the months' fingerprints as now
+  // stored. Refused (RecordChangedRefusal naming the months, nothing written) when another user
+  // or an actual entered on the progress screen changed a month since.
+  TargetPrints saveTargets(int tnno, const QList<TargetMonth>& months, const TargetPrints& read);
 
   // Called before each step of a write with the step's name ("resum", "updates", "month 7"):
   // a test makes one fail by throwing there.

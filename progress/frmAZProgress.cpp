@@ -15,7 +15,9 @@
 #include <QVBoxLayout>
 
 #include "core/Codes.h"
+#include "core/RowFingerprint.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
 #include "shell/SelectionBar.h"
@@ -192,8 +194,7 @@ frmAZProgress::frmAZProgress(RunContext& ctx, QWidget* parent) : QWidget(parent)
   connect(cmdTarget, &QPushButton::clicked, this, &frmAZProgress::cmdTarget_Click);
   connect(spdList, &SpreadGrid::editModeChanged, this, &frmAZProgress::spdList_EditMode);
   // Text that is no number is not written; the cell keeps the stored actual.
-  connect(spdList, &SpreadGrid::entryRefused, this,
-          [this](int, int, const QString& message) { PNX_MsgBox(m_ctx, message, 48, QStringLiteral("警告")); });
+  PNX_GridWarnRefusals(m_ctx, *spdList);
   connect(spdList, &SpreadGrid::dblClick, this, &frmAZProgress::spdList_DblClick);
   connect(cmdBack, &QPushButton::clicked, this, [this] { moveMonth(cmdBack, cmdNext, -1); });
   connect(cmdNext, &QPushButton::clicked, this, [this] { moveMonth(cmdNext, cmdBack, 1); });
@@ -271,9 +272,21 @@ bool frmAZProgress::frmAZProgress_EditUpdate(int row) {
   const int tnno = selection().tnno;
   const QDate day = PNX_ProgressDayFromText(spdList->text(0, row), dtpYMD->date());
   if (tnno < 1 || !day.isValid()) return false;
+  // Both values are written, the one not typed as the last refresh read it: the row must show
+  // that refresh's day of the same staff member.
+  if (m_snapshot.selection.tnno != tnno || row < 1 || row > m_snapshot.rows.size() || m_snapshot.rows[row - 1].day != day)
+    return false;
+  const ProgressRow& shown = m_snapshot.rows[row - 1];
+  std::optional<ProgressStore::DayActuals> read;
+  if (shown.actualStored) read = ProgressStore::DayActuals{shown.actualU, shown.actualA};
   try {
     ProgressStore(m_ctx.db()).enterActual(tnno, day, PNX_CCurSafe(spdList->text(1, row)),
-                                          PNX_CCurSafe(spdList->text(9, row)));
+                                          PNX_CCurSafe(spdList->text(9, row)), read);
+  } catch (const RecordChangedRefusal& r) {
+    // Nothing was written: the screen shows the day as stored now, for the user to type again.
+    PNX_MsgBox(m_ctx, r.message(), 48, QStringLiteral("警告"));
+    frmAZProgress_DispData();
+    return false;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmAZProgress_EditUpdate"), e);
     return false;
@@ -413,6 +426,7 @@ void frmAZProgress::frmAZProgress_InitialGrid() { m_checkpoints = PNX_AZProgress
 void frmAZProgress::frmAZProgress_InitialSpd() {
   if (!m_layoutLoaded) {
     if (!PNX_GridLoadLayout(m_ctx, *spdList, QStringLiteral("frmAZProgress"))) return;
+    for (int col : {1, 9}) PNX_GridNumberColumn(*spdList, col, kProgressAmountRule);
     m_layoutLoaded = true;
   }
   PNX_GridSetColors(m_ctx, *spdList);
@@ -468,12 +482,14 @@ void frmAZProgress::selectionChanged() {
 void frmAZProgress::moveMonth(QPushButton* own, QPushButton* other, int months) {
   // A move in progress keeps its own button off; the other refuses until it is done.
   if (!other->isEnabled()) return;
+  const QDate month = PNX_StepMonths(dtpYMD->date(), months);
+  if (!month.isValid()) return;
   {
     HourGlass hourGlass;
     other->setFocus();
     own->setEnabled(false);
     m_stepping = true;
-    dtpYMD->setDate(dtpYMD->date().addMonths(months));
+    dtpYMD->setDate(month);
     m_stepping = false;
     if (m_loaded) frmAZProgress_DispData();
   }

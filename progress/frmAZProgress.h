@@ -45,7 +45,8 @@ class frmAZProgress : public QWidget, public SearchSelectionSource {
   bool resultVisible() const;
 
   // Writes the two actuals of a grid row and re-sums their month; false when nothing was
-  // written (a row header that is no date, or an error already shown).
+  // written (a row header that is no date, or an error already shown). Refused when another
+  // user changed the day's row since the refresh read it: the screen is refreshed.
   bool frmAZProgress_EditUpdate(int row);
   // Re-sums the calendar year of the shown month for the chosen staff member.
   bool frmAZProgress_SummaryData();

@@ -14,6 +14,7 @@
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
 #include "core/Log.h"
+#include "core/RowFingerprint.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "platform/grid/SpreadGrid.h"
@@ -127,6 +128,8 @@ frmTarget::frmTarget(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   PNX_ComboSet_Bumon(m_ctx, cmbBumon, false);
   PNX_Combo_ChangeHeight(this);
   PNX_GridLoadLayout(m_ctx, *spdList, QStringLiteral("frmTarget"));
+  for (int col = 1; col <= 4; ++col) PNX_GridNumberColumn(*spdList, col, kProgressAmountRule);
+  PNX_GridWarnRefusals(m_ctx, *spdList);
 }
 
 frmTarget::~frmTarget() = default;
@@ -136,9 +139,7 @@ void frmTarget::Initialize() {
   PNX_ComboBoxSelect(cmbYear, m_year);
   PNX_ComboBoxSelect(cmbBumon, m_bmno > 0 ? m_bmno : m_ctx.login.bmno);
   PNX_ComboBoxSelect(cmbTanto, m_tnno > 0 ? m_tnno : m_ctx.login.tnno);
-  clearGrid();
-  for (int y : yearsToLoad())
-    if (!frmTarget_GetData(y)) break;
+  loadYears();
   PNX_UserLblVisibleSet(m_ctx, this);
   m_initialized = true;
 }
@@ -155,12 +156,24 @@ QList<int> frmTarget::yearsToLoad() const {
 void frmTarget::clearGrid() {
   spdList->setMaxRows(0);
   m_months.clear();
+  m_prints.clear();
+}
+
+bool frmTarget::loadYears() {
+  clearGrid();
+  spdList->setRedraw(false);
+  bool loaded = true;
+  for (int y : yearsToLoad())
+    if (!(loaded = frmTarget_GetData(y))) break;
+  spdList->setRedraw(true);
+  return loaded;
 }
 
 bool frmTarget::frmTarget_GetData(int year) {
   try {
     const int accountMonth = m_ctx.login.accountMonth;
-    const QList<ProgressStore::TargetMonth> months = m_store.loadTargets(selectedKey(cmbTanto), year, accountMonth);
+    const QList<ProgressStore::TargetMonth> months =
+        m_store.loadTargets(selectedKey(cmbTanto), year, accountMonth, &m_prints);
     PNX_GridSetColors(m_ctx, *spdList);
     for (const ProgressStore::TargetMonth& m : months) {
       const int row = spdList->addRow();
@@ -187,11 +200,7 @@ void frmTarget::cmdSearch_Click() {
     return;
   }
   HourGlass hourGlass;
-  clearGrid();
-  spdList->setRedraw(false);
-  for (int y : yearsToLoad())
-    if (!frmTarget_GetData(y)) break;
-  spdList->setRedraw(true);
+  loadYears();
 }
 
 bool frmTarget::frmTarget_InputCheck() {
@@ -231,7 +240,12 @@ bool frmTarget::frmTarget_UpdateData() {
   }
   HourGlass hourGlass;
   try {
-    m_store.saveTargets(selectedKey(cmbTanto), months);
+    m_prints = m_store.saveTargets(selectedKey(cmbTanto), months, m_prints);
+  } catch (const RecordChangedRefusal& r) {
+    // Nothing was written: the grid shows the months as stored now.
+    PNX_MsgBox(m_ctx, r.message(), 48, QStringLiteral("警告"));
+    loadYears();
+    return false;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmTarget_UpdateData_Main"), e);
     return false;

@@ -68,6 +68,8 @@ class frmTarget : public QDialog {
   void cmdUpdate_Click();
   void selectionChanged();
   void clearGrid();
+  // Loads the years the selection asks for into the emptied grid; false after a failure.
+  bool loadYears();
   QList<int> yearsToLoad() const;
   void unload();
 
@@ -80,4 +82,6 @@ class frmTarget : public QDialog {
   bool m_result = false;
   bool m_unloaded = false;
   QStringList m_months;
+  // The months' rows as read or last saved, which the save confirms are still stored so.
+  ProgressStore::TargetPrints m_prints;
 };

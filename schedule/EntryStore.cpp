@@ -12,6 +12,7 @@
 #include "core/Exclusive.h"
 #include "core/Lookups.h"
 #include "core/MsgBox.h"
+#include "core/RowFingerprint.h"
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
 #include "platform/run/Clock.h"
@@ -515,13 +516,20 @@ int EntryStore::pasteDay(int srcTnno, const QString& srcDrymd, bool cut, int tnn
 }
 
 bool PNX_RunStoreAction(RunContext& ctx, const QString& procedure, const std::function<void()>& action) {
+  return PNX_RunSaveAction(ctx, procedure, action) == SaveActionResult::Saved;
+}
+
+SaveActionResult PNX_RunSaveAction(RunContext& ctx, const QString& procedure, const std::function<void()>& action) {
   try {
     action();
-    return true;
+    return SaveActionResult::Saved;
+  } catch (const RecordChangedRefusal& r) {
+    PNX_MsgBox(ctx, r.message(), 48, QStringLiteral("警告"));
+    return r.deleted() ? SaveActionResult::RecordDeleted : SaveActionResult::RecordChanged;
   } catch (const StoreRefusal& r) {
     PNX_MsgBox(ctx, r.message(), 48, QStringLiteral("警告"));
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, procedure, e);
   }
-  return false;
+  return SaveActionResult::Refused;
 }

@@ -161,3 +161,9 @@ class EntryStore {
 // refusal is shown as a warning, anything else as the unexpected-error message naming
 // `procedure`.
 bool PNX_RunStoreAction(RunContext& ctx, const QString& procedure, const std::function<void()>& action);
+
+// How a save of a record its screen read came out: written; refused or failed (told as above);
+// or refused because the record changed since (the warning names it, and the screen reads it
+// again) or was deleted (its editor closes: saving would bring it back).
+enum class SaveActionResult { Saved, Refused, RecordChanged, RecordDeleted };
+SaveActionResult PNX_RunSaveAction(RunContext& ctx, const QString& procedure, const std::function<void()>& action);

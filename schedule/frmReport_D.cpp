@@ -26,6 +26,7 @@
 #include "schedule/frmReport_List.h"
 #include "schedule/frmSchedule.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
 #include "shell/SelectionBar.h"
@@ -197,10 +198,12 @@ void frmReport_D::dtpYMD_Change() {
 
 void frmReport_D::moveDay(QPushButton* clicked, QPushButton* opposite, int days) {
   if (!opposite->isEnabled()) return;
+  const QDate day = PNX_StepDays(dtpYMD->date(), days);
+  if (!day.isValid()) return;
   HourGlass wait;
   opposite->setFocus();
   clicked->setEnabled(false);
-  dtpYMD->setDate(dtpYMD->date().addDays(days));
+  dtpYMD->setDate(day);
   frmReport_D_SetCalendarData();
   clicked->setEnabled(true);
   clicked->setFocus();

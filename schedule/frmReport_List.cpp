@@ -24,6 +24,7 @@
 #include "schedule/DayReport.h"
 #include "schedule/ReadTransaction.h"
 #include "schedule/ReportDPrint.h"
+#include "shell/DateBox.h"
 #include "shell/HourGlass.h"
 #include "shell/StandardIcon.h"
 
@@ -306,14 +307,15 @@ void frmReport_List::fitNotesColumn() {
 
 void frmReport_List::moveDay(QPushButton* clicked, QPushButton* opposite, int days) {
   if (!opposite->isEnabled()) return;
+  const QDate d = PNX_StepDays(day(), days);
+  if (!d.isValid()) return;
   {
     HourGlass wait;
     opposite->setFocus();
     clicked->setEnabled(false);
     const bool printable = cmdPrint->isEnabled();
     cmdPrint->setEnabled(false);
-    const QDate d = day().addDays(days);
-    if (d.isValid()) m_ymd = d.toString(QStringLiteral("yyyyMMdd")).toInt();
+    m_ymd = d.toString(QStringLiteral("yyyyMMdd")).toInt();
     Initialize();
     cmdPrint->setEnabled(printable);
     clicked->setEnabled(true);

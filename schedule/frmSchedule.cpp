@@ -20,6 +20,7 @@
 #include "core/Codes.h"
 #include "core/Exclusive.h"
 #include "core/Log.h"
+#include "core/Lookups.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
@@ -28,6 +29,7 @@
 #include "platform/text/LengthValidator.h"
 #include "schedule/EntryPickers.h"
 #include "shell/ComboFill.h"
+#include "shell/DateBox.h"
 #include "shell/DateInput.h"
 #include "shell/EscapeGuard.h"
 #include "shell/HourGlass.h"
@@ -123,6 +125,7 @@ void frmSchedule::buildControls() {
     box->setInputMask(kTimeMask);
     box->setAlignment(Qt::AlignCenter);
     box->setFixedWidth(64);
+    PNX_InstallTimeBoxSelectAll(box);
     box->installEventFilter(this);
   }
   cmbMove_B = new QComboBox(this);
@@ -369,6 +372,8 @@ bool frmSchedule::frmSchedule_ClearData() {
     m_customerNo = 0;
     chkContents->setChecked(false);
     applyContentsState();
+    PNX_ComboRemoveKept(cmbCategory);
+    m_keptPurpose.reset();
     PNX_ComboSelect(cmbCategory, 0);
     lblStatus->clear();
     ChkStatus->setChecked(false);
@@ -397,6 +402,7 @@ bool frmSchedule::frmSchedule_cmbBunrui_Initialize() {
                                                    " ORDER BY DVNO"),
                                     {cmbCategory->currentData().toInt()});
       while (q.next()) cmbBunrui->addItem(q.value(1).toString(), q.value(0).toInt());
+      if (m_keptPurpose && cmbCategory->currentData().toInt() == m_keptPurpose->ctno) addKeptPurpose();
     }
     cmbBunrui->setCurrentIndex(-1);
     PNX_ComboListPlus(this, cmbBunrui);
@@ -436,9 +442,11 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
           QStringLiteral("SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ, DR.DRSTARTTIME, DR.DRENDTIME, DR.DRMOVETIME_B, "
                          "DR.DRMOVETIME_A, DR.CSNO, CS.CSNAME, DR.DVCTNO, DR.DVNO, DR.AKNO, AK.AKNAME, "
                          "DR.CSTNNAME1, DR.CSTNNAME2, DR.CONTENTS, DR.NOTES, DV.DVNAME, "
-                         "COALESCE(DV.STATUS, 0) AS STATUS "
+                         "COALESCE(DV.STATUS, 0) AS STATUS, COALESCE(DV.DEL_FLG, 0) AS DVDEL, "
+                         "CT.CTNAME, COALESCE(CT.DEL_FLG, 0) AS CTDEL "
                          "FROM T_DR DR LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO "
                          "LEFT JOIN M_AK AK ON DR.AKNO = AK.AKNO "
+                         "LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO "
                          "LEFT JOIN M_DV DV ON DR.DVCTNO = DV.DVCTNO AND DR.DVNO = DV.DVNO "
                          "WHERE DR.TNNO = ? AND DR.DRYMD = ? AND DR.DRSEQ = ?"),
           {m_tantoNo, m_drymd, m_seqNo});
@@ -477,10 +485,26 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
         chkContents->setChecked(false);
       }
       applyContentsState();
-      PNX_ComboBoxSelect(cmbCategory, entry.dvctno.value_or(0));
-      const QString dvName = row.value(QStringLiteral("DVNAME")).toString();
-      if (row.value(QStringLiteral("DVNAME")).isNull() || PNX_ComboBoxSelectText(cmbBunrui, dvName) < 0)
+      // A category or purpose deleted since is shown all the same, marked, and a save keeps it.
+      const int ctno = entry.dvctno.value_or(0);
+      const QVariant ctName = row.value(QStringLiteral("CTNAME"));
+      if (ctno > 0 && !ctName.isNull() && cmbCategory->findData(ctno) < 0)
+        PNX_ComboAddKept(cmbCategory, ctName.toString(), ctno, row.value(QStringLiteral("CTDEL")).toInt() != 0);
+      PNX_ComboBoxSelect(cmbCategory, ctno);
+      const QVariant dvName = row.value(QStringLiteral("DVNAME"));
+      if (dvName.isNull()) {
         PNX_ComboSelect(cmbBunrui, 0);
+      } else if (PNX_ComboBoxSelectText(cmbBunrui, dvName.toString()) < 0) {
+        if (ctno > 0 && cmbCategory->currentData().toInt() == ctno) {
+          // Keyed by its 実績 row, as the list keys every purpose.
+          const int done = PNX_GetSTATUS(m_ctx, ctno, entry.dvno.value_or(0), 2);
+          m_keptPurpose = KeptPurpose{ctno, done > 0 ? done : entry.dvno.value_or(0), dvName.toString(),
+                                      row.value(QStringLiteral("DVDEL")).toInt() != 0};
+          PNX_ComboSelect(cmbBunrui, addKeptPurpose());
+        } else {
+          PNX_ComboSelect(cmbBunrui, 0);
+        }
+      }
       lblStatus->setText(PNX_DRStatusText(entry.status));
       ChkStatus->setChecked(entry.status == 3);
       txtTanto1->setText(entry.cstnName1.value_or(QString()));
@@ -719,11 +743,12 @@ void frmSchedule::cmdDelete_Click() {
 
 void frmSchedule::cmdCancel_Click() { reject(); }
 
-void frmSchedule::moveToDay(int days) {
-  const QDate day = QDate::fromString(m_drymd, QStringLiteral("yyyyMMdd"));
-  if (!day.isValid()) return;
-  m_drymd = day.addDays(days).toString(QStringLiteral("yyyyMMdd"));
+bool frmSchedule::moveToDay(int days) {
+  const QDate day = PNX_StepDays(QDate::fromString(m_drymd, QStringLiteral("yyyyMMdd")), days);
+  if (!day.isValid()) return false;
+  m_drymd = day.toString(QStringLiteral("yyyyMMdd"));
   frmSchedule_GetDayReportData_SEQ();
+  return true;
 }
 
 void frmSchedule::showEntryAtSeq() {
@@ -732,46 +757,45 @@ void frmSchedule::showEntryAtSeq() {
   EscapeGuard::loaded(this);
 }
 
+// A move onto a day beyond the range of dates is refused: the entry shown stays, as typed.
 void frmSchedule::cmdFwd_Click() {
-  if (m_seqNo != 0) {
+  // Through the day's entries and the blank one after them, then the next day's first.
+  if (m_seqNo != 0 && m_seqNo + 1 <= m_maxSeq + 1) {
     ++m_seqNo;
-    if (m_seqNo > m_maxSeq + 1) {
-      moveToDay(1);
-      m_seqNo = m_minSeq;
-    }
   } else {
-    moveToDay(1);
+    if (!moveToDay(1)) return;
     m_seqNo = m_minSeq;
   }
   showEntryAtSeq();
 }
 
 void frmSchedule::cmvRev_Click() {
-  bool otherDay = m_seqNo == 0;
-  if (m_seqNo != 0) {
+  if (m_seqNo != 0 && m_seqNo - 1 >= m_minSeq) {
     --m_seqNo;
-    otherDay = m_seqNo < m_minSeq;
-  }
-  if (otherDay) {
-    moveToDay(-1);
+  } else {
+    if (!moveToDay(-1)) return;
     m_seqNo = m_maxSeq;
   }
   showEntryAtSeq();
 }
 
 void frmSchedule::cmdFwdD_Click() {
-  moveToDay(1);
+  if (!moveToDay(1)) return;
   m_seqNo = m_minSeq;
   showEntryAtSeq();
 }
 
 void frmSchedule::cmdRevD_Click() {
-  moveToDay(-1);
+  if (!moveToDay(-1)) return;
   m_seqNo = m_maxSeq;
   showEntryAtSeq();
 }
 
 void frmSchedule::cmbCategory_Click() { frmSchedule_cmbBunrui_Initialize(); }
+
+int frmSchedule::addKeptPurpose() {
+  return PNX_ComboAddKept(cmbBunrui, m_keptPurpose->name, m_keptPurpose->key, m_keptPurpose->deleted);
+}
 
 void frmSchedule::cmbBunrui_Click() {
   if (!txtNotes->toPlainText().isEmpty() || cmbBunrui->currentIndex() < 0) return;
@@ -862,9 +886,7 @@ void frmSchedule::cmdAnkenClear_Click() {
 
 bool frmSchedule::eventFilter(QObject* watched, QEvent* event) {
   if (watched == medStartTime || watched == medEndTime) {
-    auto* box = static_cast<QLineEdit*>(watched);
-    if (event->type() == QEvent::FocusIn) PNX_SelectAllLate(box);
-    if (event->type() == QEvent::FocusOut) normaliseTimeBox(box);
+    if (event->type() == QEvent::FocusOut) normaliseTimeBox(static_cast<QLineEdit*>(watched));
   } else if (event->type() == QEvent::FocusIn) {
     // Selected at once, not late as in the time boxes: a mouse click that brought the focus
     // then places the cursor, so a click into the notes to add a line does not select them all

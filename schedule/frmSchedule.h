@@ -149,7 +149,8 @@ class frmSchedule : public QDialog {
   EntryCheckInput checkInput() const;
   std::optional<int> editedSeq();
   void focusField(EntryField field);
-  void moveToDay(int days);
+  // False, with nothing changed, when the day would leave the range of dates.
+  bool moveToDay(int days);
   void showEntryAtSeq();
   void refreshParent();
   void unload();
@@ -162,6 +163,8 @@ class frmSchedule : public QDialog {
   void cmdFwdD_Click();
   void cmdRevD_Click();
   void cmbCategory_Click();
+  // Adds the loaded entry's purpose to the purpose list of its category; its index.
+  int addKeptPurpose();
   void cmbBunrui_Click();
   void cmdCustomer_Click();
   void cmdCustomerAdd_Click();
@@ -196,5 +199,14 @@ class frmSchedule : public QDialog {
   // The entry as it was read: a save updates and a delete removes the row that still holds
   // it, wherever another user's renumbering has moved it. None for a new entry.
   std::optional<EntryRecord> m_loaded;
+  // The loaded entry's purpose when the purpose list leaves it out (deleted since): offered
+  // whenever its category is chosen, so the entry keeps it unless the user chooses another.
+  struct KeptPurpose {
+    int ctno = 0;
+    int key = 0;
+    QString name;
+    bool deleted = false;
+  };
+  std::optional<KeptPurpose> m_keptPurpose;
   bool m_unloaded = false;
 };

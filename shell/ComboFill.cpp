@@ -17,6 +17,9 @@
 
 namespace {
 
+// Marks the entries PNX_ComboAddKept added.
+constexpr int kKeptRole = Qt::UserRole + 1;
+
 // Refills a list from a query of (key, text) rows, the blank entry first when asked. The
 // list's own signals stay quiet while it is refilled, and no entry is selected afterwards.
 void fill(RunContext& ctx, QComboBox* cmb, bool withBlank, const QString& sql, const QVariantList& params) {
@@ -176,6 +179,28 @@ void PNX_ComboSet_CTName(RunContext& ctx, QComboBox* cmb, bool bWithDeleted) {
     PNX_UnexpectedError(ctx, QStringLiteral("PNX_ComboSet_CTName"), e);
   }
 }
+
+int PNX_ComboAddKept(QComboBox* cmb, const QString& name, int key, bool deleted) {
+  int at = cmb->count();
+  for (int i = 1; i < cmb->count(); ++i) {
+    if (cmb->itemData(i).toInt() > key) {
+      at = i;
+      break;
+    }
+  }
+  const QSignalBlocker quiet(cmb);
+  cmb->insertItem(at, deleted ? PNX_DeletedName(name) : name, key);
+  cmb->setItemData(at, true, kKeptRole);
+  return at;
+}
+
+void PNX_ComboRemoveKept(QComboBox* cmb) {
+  const QSignalBlocker quiet(cmb);
+  for (int i = cmb->count() - 1; i >= 0; --i)
+    if (cmb->itemData(i, kKeptRole).toBool()) cmb->removeItem(i);
+}
+
+QString PNX_DeletedName(const QString& name) { return name + QStringLiteral("（削除）"); }
 
 void PNX_ComboBoxSelect(QComboBox* cmb, const QVariant& value) {
   if (!cmb || cmb->count() == 0) return;

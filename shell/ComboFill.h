@@ -41,6 +41,16 @@ void PNX_ComboSet_BSName(RunContext& ctx, QComboBox* cmb, bool bWithDeleted);
 // Activity categories, ordered by CTNO.
 void PNX_ComboSet_CTName(RunContext& ctx, QComboBox* cmb, bool bWithDeleted);
 
+// A record that a list leaves out (deleted) but that the record a screen shows still names:
+// the list offers it all the same, so that the screen shows what is stored and a save keeps
+// it. Its entry stands in the order of the keys after the blank entry; a deleted record's
+// text carries the mark PNX_DeletedName gives. Returns the entry's index.
+int PNX_ComboAddKept(QComboBox* cmb, const QString& name, int key, bool deleted);
+// Takes the entries PNX_ComboAddKept added out of the list again.
+void PNX_ComboRemoveKept(QComboBox* cmb);
+// A deleted record's name as a list offers it: "訪問（削除）".
+QString PNX_DeletedName(const QString& name);
+
 // Selects the first entry whose item data equals value as a number (a text of digits
 // matches that number); the blank entry 0 when none does. An empty list stays as it is.
 // Raises the selection event once.

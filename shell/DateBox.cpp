@@ -5,15 +5,16 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 
 #include "core/DateInput.h"
+#include "platform/grid/DateCalendar.h"
 
 namespace {
 
@@ -33,19 +34,40 @@ int partAt(const QString& text, int pos, int parts) {
 // Where a part stands in the shown text "yyyy/MM/dd": its start and length.
 std::pair<int, int> partSpan(int part) { return part == 0 ? std::pair(0, 4) : std::pair(5 + 3 * (part - 1), 2); }
 
-// A small drop-down triangle in the colour of the text, as a combo box shows it.
+// A small drop-down triangle in the colour of the text, as a combo box shows it. One icon per
+// colour for the whole run: Qt keeps the pictures of every icon it painted in its pixmap
+// cache, so an icon drawn anew for each box left a little more behind with every screen.
 QIcon dropIcon(const QPalette& palette) {
+  // Kept to the end of the run, as the standard icons are (see StandardIcon.cpp).
+  static auto* const icons = new QHash<QRgb, QIcon>;
+  const QColor colour = palette.color(QPalette::Text);
+  if (const auto it = icons->constFind(colour.rgba()); it != icons->constEnd()) return *it;
   QPixmap pm(16, 16);
   pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(palette.color(QPalette::Text));
-  p.drawPolygon(QPolygonF({QPointF(4, 6), QPointF(12, 6), QPointF(8, 11)}));
-  return QIcon(pm);
+  {
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPolygon(QPolygonF({QPointF(4, 6), QPointF(12, 6), QPointF(8, 11)}));
+  }
+  return *icons->insert(colour.rgba(), QIcon(pm));
+}
+
+// The refusal of a date outside the range, typed or stepped to.
+void refuse() { QApplication::beep(); }
+
+QDate stepped(const QDate& reached) {
+  if (PNX_DateInRange(reached)) return reached;
+  refuse();
+  return {};
 }
 
 }  // namespace
+
+QDate PNX_StepDays(const QDate& from, int days) { return stepped(from.addDays(days)); }
+
+QDate PNX_StepMonths(const QDate& from, int months) { return stepped(from.addMonths(months)); }
 
 // The text of the box: the part a click selects and the digits typed over it.
 class DateBoxText : public QLineEdit {
@@ -169,7 +191,6 @@ DateBox::~DateBox() = default;
 
 void DateBox::setDate(const QDate& date) {
   if (!date.isValid()) return;
-  m_refused = false;
   const bool differs = date != m_date;
   m_date = date;
   m_editing = false;
@@ -196,7 +217,7 @@ QString DateBox::valueText() const {
   return m_date.toString(m_unit == Day ? QStringLiteral("yyyyMMdd") : QStringLiteral("yyyyMM"));
 }
 
-bool DateBox::inputRefused() const { return m_refused || (m_editing && !readText(m_text->text()).isValid()); }
+bool DateBox::inputRefused() const { return m_editing && !readText(m_text->text()).isValid(); }
 
 QString DateBox::text() const { return m_text->text(); }
 
@@ -212,17 +233,11 @@ QDate DateBox::readText(const QString& text) const {
     const int day = (m_editing ? m_beforeEdit : m_date).day();
     d = QDate(month.year(), month.month(), qMin(day, month.daysInMonth()));
   }
-  return inRange(d) ? d : QDate();
-}
-
-bool DateBox::inRange(const QDate& date) const {
-  // A year before 1900 in a sales record is a slip of the keyboard.
-  return date.isValid() && date >= QDate(1900, 1, 1);
+  return PNX_DateInRange(d) ? d : QDate();
 }
 
 void DateBox::takeUserDate(const QDate& date) {
-  if (!inRange(date)) return;
-  m_refused = false;
+  if (!PNX_DateInRange(date)) return;
   if (date == m_date) return;
   m_date = date;
   emit dateChanged(m_date);
@@ -252,16 +267,21 @@ void DateBox::finishEditing() {
   } else {
     // What was taken on the way to a wrong text goes too: the box keeps its value.
     if (editing) takeUserDate(m_beforeEdit);
-    m_refused = true;
-    QApplication::beep();
+    refuse();
+    emit refused();
   }
   showValue();
 }
 
 void DateBox::stepPart(int part, int steps) {
   finishEditing();
-  const QDate d = part == 0 ? m_date.addYears(steps) : part == 1 ? m_date.addMonths(steps) : m_date.addDays(steps);
-  takeUserDate(d);
+  const QDate d = part == 0 ? PNX_StepMonths(m_date, 12 * steps)
+                  : part == 1 ? PNX_StepMonths(m_date, steps)
+                              : PNX_StepDays(m_date, steps);
+  if (d.isValid())
+    takeUserDate(d);
+  else
+    emit refused();
   showValue();
   static_cast<DateBoxText*>(m_text)->selectPart(part);
 }
@@ -277,11 +297,8 @@ QCalendarWidget* DateBox::calendarWidget() {
   m_popup = new QFrame(this, Qt::Popup);
   m_popup->setObjectName(QStringLiteral("calendarPopup"));
   static_cast<QFrame*>(m_popup)->setFrameShape(QFrame::Box);
-  m_calendar = new QCalendarWidget(m_popup);
+  m_calendar = newDateCalendar(m_popup);
   m_calendar->setObjectName(QStringLiteral("calendar"));
-  // Months and weekdays in Japanese whatever the system's locale.
-  m_calendar->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-  m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   auto* layout = new QHBoxLayout(m_popup);
   layout->setContentsMargins(1, 1, 1, 1);
   layout->addWidget(m_calendar);

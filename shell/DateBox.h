@@ -7,6 +7,12 @@ class QCalendarWidget;
 class QCheckBox;
 class QLineEdit;
 
+// A screen's step from its date (the previous or next day, week or month): the date reached,
+// or, when that leaves the range of dates (PNX_DateInRange), an invalid date after the beep
+// with which a box refuses a date.
+QDate PNX_StepDays(const QDate& from, int days);
+QDate PNX_StepMonths(const QDate& from, int months);
+
 // The box every screen and dialog takes a date or a month in.
 // - Typed whole: "20250107", "2025/01/07" and "2025/1/7" alike; a month "202501", "2025/01"
 //   or "2025/1". Tab selects the whole text, so typing replaces it.
@@ -14,9 +20,9 @@ class QLineEdit;
 //   part; typing on past the part (more digits, a slash) starts the whole date afresh.
 // - Up and down step the part under the cursor; the drop-down button and Alt+Down open a
 //   calendar.
+// - Only dates of the range PNX_DateInRange gives are taken, typed, stepped or picked.
 // - Text that is no date is never turned into another one: when the editing ends the box
-//   shows its value again and inputRefused() tells the screen, for the checks that name a
-//   message for it.
+//   beeps and shows its value again, and that value is what the screen saves.
 // A month box holds a whole date as well (the sales plan's period depends on its day): a
 // typed month keeps the day, cut to the month's last.
 // An optional box has a check box in front; cleared, the box holds no value and is greyed.
@@ -41,8 +47,9 @@ class DateBox : public QWidget {
   // The value as stored: 'yyyyMMdd', or 'yyyyMM' for a month box; empty without a value.
   QString valueText() const;
 
-  // The text typed is no date: refused when the editing ended, or still shown. A screen
-  // whose checks name a message for a wrong date shows it then.
+  // The text shown is no date: typed, and the editing has not ended yet. A screen whose
+  // checks name a message for a wrong date shows it then. Once refused, the box shows its
+  // date again and nothing is wrong any more.
   bool inputRefused() const;
 
   // The texts a box shows: "yyyy/MM/dd" or "yyyy/MM".
@@ -64,6 +71,8 @@ class DateBox : public QWidget {
   void dateChanged(const QDate& date);
   // The user changed the date or the check box.
   void changed();
+  // A text that is no date, or a date outside the range, was refused: the box kept its value.
+  void refused();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -80,12 +89,10 @@ class DateBox : public QWidget {
   void stepPart(int part, int steps);
   void showValue();
   void updateEnabled();
-  bool inRange(const QDate& date) const;
 
   Unit m_unit;
   QDate m_date;
   bool m_optional = false;
-  bool m_refused = false;
   // While the user types: the value before, which a refused text brings back.
   bool m_editing = false;
   QDate m_beforeEdit;

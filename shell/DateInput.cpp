@@ -1,33 +1,53 @@
 #include "shell/DateInput.h"
 
 #include <QAbstractSpinBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
+#include <utility>
+
+#include "core/MsgBox.h"
+#include "platform/run/MessagePresenter.h"
 
 namespace {
+
+int keyCode(QChar c) { return c.unicode() < 128 ? c.unicode() : 128; }
 
 class NumInputFilter : public QObject {
  public:
   explicit NumInputFilter(QLineEdit* edit) : QObject(edit), m_edit(edit) {}
 
  protected:
+  // Full-width digits and point (as the input method gives them) go in as their half-width
+  // forms; a key PNX_IsNumInput refuses is dropped.
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != m_edit) return false;
     if (event->type() == QEvent::KeyPress) {
-      const QString text = static_cast<QKeyEvent*>(event)->text();
-      if (text.isEmpty()) return false;  // cursor and function keys
-      return !PNX_IsNumInput(text.at(0).unicode() < 128 ? text.at(0).unicode() : 128, m_edit->text());
+      const QString typed = static_cast<QKeyEvent*>(event)->text();
+      if (typed.isEmpty()) return false;  // cursor and function keys
+      const QString text = PNX_HalfWidthNumber(typed);
+      if (!PNX_IsNumInput(keyCode(text.at(0)), m_edit->text())) return true;
+      if (text == typed) return false;
+      m_edit->insert(text);
+      return true;
     }
     if (event->type() == QEvent::InputMethod) {
+      auto* ime = static_cast<QInputMethodEvent*>(event);
+      const QString commit = PNX_HalfWidthNumber(ime->commitString());
       QString current = m_edit->text();
-      for (const QChar c : static_cast<QInputMethodEvent*>(event)->commitString()) {
-        if (!PNX_IsNumInput(c.unicode() < 128 ? c.unicode() : 128, current)) return true;
+      for (const QChar c : commit) {
+        if (!PNX_IsNumInput(keyCode(c), current)) return true;
         current += c;
       }
+      if (commit == ime->commitString()) return false;
+      QInputMethodEvent halfWidth(ime->preeditString(), ime->attributes());
+      halfWidth.setCommitString(commit, ime->replacementStart(), ime->replacementLength());
+      QCoreApplication::sendEvent(m_edit, &halfWidth);
+      return true;
     }
     return false;
   }
@@ -36,21 +56,67 @@ class NumInputFilter : public QObject {
   QLineEdit* m_edit;
 };
 
+// Remembers what a number box held when the user went into it, and puts it back when the
+// text the edit leaves is refused.
+class NumberBoxGuard : public QObject {
+ public:
+  NumberBoxGuard(RunContext& ctx, QLineEdit* box, QString field, const NumberRule& rule)
+      : QObject(box), m_ctx(ctx), m_box(box), m_field(std::move(field)), m_rule(rule), m_accepted(box->text()) {
+    box->installEventFilter(this);
+    // Connected before the screen's own handlers, which then see the text put back.
+    connect(box, &QLineEdit::editingFinished, this, &NumberBoxGuard::finished);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) m_accepted = m_box->text();
+    return false;
+  }
+
+ private:
+  void finished() {
+    const TypedNumber n = PNX_ReadNumber(m_box->text(), m_rule);
+    if (n.ok()) {
+      m_box->setText(PNX_HalfWidthNumber(m_box->text()).trimmed());
+      m_accepted = m_box->text();
+      return;
+    }
+    m_box->setText(m_accepted);
+    PNX_MsgBox(m_ctx, PNX_NumberRefusal(m_field, n.fault, m_rule), MsgStyle::Warning, QStringLiteral("警告"));
+  }
+
+  RunContext& m_ctx;
+  QLineEdit* m_box;
+  QString m_field;
+  NumberRule m_rule;
+  QString m_accepted;
+};
+
 class SelectAllOnFocus : public QObject {
  public:
-  using QObject::QObject;
+  explicit SelectAllOnFocus(QObject* parent, bool onClick = false) : QObject(parent), m_onClick(onClick) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn) PNX_SelectAllLate(qobject_cast<QWidget*>(watched));
+    if (event->type() == QEvent::FocusIn || (m_onClick && event->type() == QEvent::MouseButtonRelease))
+      PNX_SelectAllLate(qobject_cast<QWidget*>(watched));
     return false;
   }
+
+ private:
+  bool m_onClick;
 };
 
 }  // namespace
 
 void PNX_InstallNumInputFilter(QLineEdit* edit) {
   if (edit) edit->installEventFilter(new NumInputFilter(edit));
+}
+
+void PNX_InstallNumberBox(RunContext& ctx, QLineEdit* box, const QString& field, const NumberRule& rule) {
+  if (!box) return;
+  PNX_InstallNumInputFilter(box);
+  new NumberBoxGuard(ctx, box, field, rule);
 }
 
 void PNX_TextSelectAll(QLineEdit* txt) {
@@ -69,4 +135,8 @@ void PNX_SelectAllLate(QWidget* ctl) {
 
 void PNX_InstallSelectAllOnFocus(QLineEdit* txt) {
   if (txt) txt->installEventFilter(new SelectAllOnFocus(txt));
+}
+
+void PNX_InstallTimeBoxSelectAll(QLineEdit* box) {
+  if (box) box->installEventFilter(new SelectAllOnFocus(box, true));
 }

@@ -26,3 +26,15 @@ void PNX_GridSetColors(RunContext& ctx, SpreadGrid& grid) {
                            Qt::black);
   grid.setLockBackColor(ctx.colors.color(ColorTable::LOCK));
 }
+
+void PNX_GridWarnRefusals(RunContext& ctx, SpreadGrid& grid) {
+  QObject::connect(&grid, &SpreadGrid::entryRefused, &grid, [&ctx](int, int, const QString& message) {
+    PNX_MsgBox(ctx, message, MsgStyle::Warning, QStringLiteral("警告"));
+  });
+}
+
+void PNX_GridNumberColumn(SpreadGrid& grid, int col, const NumberRule& rule) {
+  CellFormat f = grid.cellFormat(col, -1);
+  f.holdNumbers(rule);
+  grid.setCellType(col, -1, f);
+}

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/text/TypedNumber.h"
+
 class RunContext;
 class SpreadGrid;
 
@@ -17,3 +19,11 @@ bool PNX_GridLoadLayout(RunContext& ctx, SpreadGrid& grid, const QString& screen
 // Odd rows on GRID01, even rows on GRID02, both with black text; locked cells on LOCK where
 // the grid takes typing (a read-only list alternates its rows only, see SpreadGrid).
 void PNX_GridSetColors(RunContext& ctx, SpreadGrid& grid);
+// Every entry the grid refuses (a number its column does not take, a day that does not exist)
+// shows its warning naming the column; the cell keeps its stored value. Connect once, after
+// the grid is made.
+void PNX_GridWarnRefusals(RunContext& ctx, SpreadGrid& grid);
+// Makes a column hold numbers by a rule of the program's, whatever cell type a layout file
+// gave it (a file of an older version may declare an amount plain text): a number column stays
+// one, any other becomes a numeric text column. Call after each layout load.
+void PNX_GridNumberColumn(SpreadGrid& grid, int col, const NumberRule& rule);

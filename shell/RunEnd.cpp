@@ -10,6 +10,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include "core/Connection.h"
 #include "core/Log.h"
 #include "core/RunContext.h"
 #include "platform/run/RunControl.h"
@@ -19,6 +20,7 @@
 namespace {
 
 int g_signals = -1;
+EndBySignal g_how = EndBySignal::InOrder;
 bool g_ending = false;
 
 // How long the orderly end may take before the run ends at once.
@@ -58,6 +60,12 @@ void endInOrder(RunContext& ctx, int sig) {
 }
 
 void onSignal(RunContext& ctx, int sig) {
+  if (g_how == EndBySignal::Quietly) return ctx.endAbruptly(128 + sig);
+  if (g_how == EndBySignal::AtOnce) {
+    ctx.runFolder.reset();
+    PNX_SQLServerDisconnect(ctx);  // the end line too
+    return ctx.endAbruptly(128 + sig);
+  }
   if (g_ending) return endAtOnce(ctx, sig);
   g_ending = true;
   // Windows that the closing itself opens (a question of a screen that closes) go the same way.
@@ -91,7 +99,8 @@ void PNX_HoldEndSignals() {
   pthread_atfork(nullptr, nullptr, unblockInChild);
 }
 
-void PNX_EndRunOnSignals(RunContext& ctx) {
+void PNX_EndRunOnSignals(RunContext& ctx, EndBySignal how) {
+  g_how = how;
   if (g_signals >= 0) return;
   const sigset_t set = endSignals();
   g_signals = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);

@@ -20,5 +20,15 @@ class RunContext;
 // the run starts get them unblocked.
 void PNX_HoldEndSignals();
 
-// From here on a held or later signal ends the run, on the event loop.
-void PNX_EndRunOnSignals(RunContext& ctx);
+// How a signal ends the run; the start-up moves it on as it goes.
+enum class EndBySignal {
+  Quietly,  // before the start is logged (a second start): at once, nothing written
+  AtOnce,   // the rest of the start-up, with no screen or lock to close yet: at once, the
+            // connection closed and the end logged
+  InOrder,  // from the login on: as ﾛｸﾞｵﾌ and 終了 do (above)
+};
+
+// From here on a held or later signal ends the run as `how` says. It is read by whatever
+// event loop runs, a start-up message box's own included, so the run never waits on a box
+// nobody will answer. Called again, it changes only `how`.
+void PNX_EndRunOnSignals(RunContext& ctx, EndBySignal how = EndBySignal::InOrder);

@@ -14,11 +14,14 @@
 #include "shell/frmMain.h"
 
 frmLogin* Main(RunContext& ctx, InstanceGuard& guard) {
+  // A signal (held since main began) ends the run also while a start-up message box waits.
+  PNX_EndRunOnSignals(ctx, EndBySignal::Quietly);
   if (!guard.claim()) {
     PNX_MsgBox(ctx, QStringLiteral("既に起動されています。"), 16, QStringLiteral("エラー"), true);
     return nullptr;
   }
   PNX_WriteLog(ctx, QStringLiteral("システム起動しました。"));
+  PNX_EndRunOnSignals(ctx, EndBySignal::AtOnce);
   if (!QFileInfo(ctx.logFolder).isDir() || !QFileInfo(ctx.logFolder).isWritable()) {
     PNX_MsgBox(ctx, QStringLiteral("ログフォルダ %1 に書き込めません。\r\nログは記録されません。").arg(ctx.logFolder), 48,
                QStringLiteral("警告"), true);
@@ -29,8 +32,6 @@ frmLogin* Main(RunContext& ctx, InstanceGuard& guard) {
     PNX_SQLServerDisconnect(ctx);
     return nullptr;
   }
-  // A signal from here on (held since main began) ends the run as 終了 does.
-  PNX_EndRunOnSignals(ctx);
   if (!PNX_GetServerData(ctx)) {
     PNX_MsgBox(ctx, QStringLiteral("サーバ情報の取得に失敗しました。"), 20, QStringLiteral("エラー"));
     PNX_SQLServerDisconnect(ctx);
@@ -42,5 +43,7 @@ frmLogin* Main(RunContext& ctx, InstanceGuard& guard) {
   PNX_RegisterCoreForms();
   auto* login = new frmLogin(ctx);
   login->show();
+  // From here on a signal ends the run as 終了 does.
+  PNX_EndRunOnSignals(ctx, EndBySignal::InOrder);
   return login;
 }

@@ -36,32 +36,57 @@ QString stringValue(QString s) {
   return s;
 }
 
-// The folders made on the way, from the outermost: remove() takes away those still empty.
-class MadeFolders {
- public:
-  bool make(const QString& path) {
-    QStringList missing;
-    for (QString p = QDir::cleanPath(path); !QFileInfo::exists(p); p = QFileInfo(p).path()) {
-      missing.prepend(p);
-      if (QFileInfo(p).path() == p) break;
-    }
-    if (!QDir().mkpath(path)) return false;
-    m_made << missing;
-    return true;
-  }
-  void remove() {
-    for (auto it = m_made.crbegin(); it != m_made.crend(); ++it) QDir().rmdir(*it);
-    m_made.clear();
-  }
+// Every entry of a folder, hidden ones too.
+QStringList entriesOf(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
 
- private:
-  QStringList m_made;
-};
+// What pnxadmin said when it failed, without the questions it may have asked before: what
+// follows its name (the engine's own message, over several lines as a rule), or all it said
+// when it named nothing.
+QString adminFailure(const QString& said) {
+  const QString tag = QStringLiteral("pnxadmin: ");
+  const qsizetype at = said.lastIndexOf(tag);
+  return at < 0 ? said : said.mid(at + tag.size()).trimmed();
+}
 
 }  // namespace
 
 SetupWork::SetupWork(const QString& deliveryFolder, std::function<void(const QString&)> say)
     : m_delivery(deliveryFolder), m_say(std::move(say)) {}
+
+bool SetupWork::makeFolder(const QString& path) {
+  QStringList missing;
+  for (QString p = QDir::cleanPath(path); !QFileInfo::exists(p); p = QFileInfo(p).path()) {
+    missing.prepend(p);
+    if (QFileInfo(p).path() == p) break;
+  }
+  if (!QDir().mkpath(path)) return false;
+  m_madeFolders << missing;
+  return true;
+}
+
+void SetupWork::removeMade() {
+  bool removed = !m_placed.isEmpty() || !m_madeFolders.isEmpty();
+  for (const QString& f : std::as_const(m_placed)) QFile::remove(f);
+  m_placed.clear();
+  if (!m_databaseFolder.isEmpty()) {
+    const QDir folder(m_databaseFolder);
+    for (const QString& name : entriesOf(m_databaseFolder)) {
+      if (m_heldBefore.contains(name)) continue;
+      const QString path = folder.filePath(name);
+      if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        QDir(path).removeRecursively();
+      else
+        QFile::remove(path);
+      removed = true;
+    }
+    m_databaseFolder.clear();
+  }
+  for (auto it = m_madeFolders.crbegin(); it != m_madeFolders.crend(); ++it) QDir().rmdir(*it);
+  m_madeFolders.clear();
+  if (removed) m_say(QStringLiteral("セットアップで作成したファイルとフォルダを削除しました。"));
+}
 
 QString SetupWork::defaultDatabase(const QString& prefix) {
   return QDir(prefix).filePath(QStringLiteral("PNX_MORVA.fdb"));
@@ -95,19 +120,14 @@ QString SetupWork::copyProgram(const QString& prefix) {
   }
 
   const QDir target(prefix);
-  // A setup that stops leaves the target as it found it: the folders it made go again.
-  MadeFolders made;
   for (const char* sub : {"xlt", "ssf", "img", "HELP"})
-    if (!made.make(target.filePath(QLatin1String(sub)))) {
-      made.remove();
+    if (!makeFolder(target.filePath(QLatin1String(sub))))
       return QStringLiteral("フォルダ %1 を作成できません。").arg(target.filePath(QLatin1String(sub)));
-    }
 
   // Everything is copied aside and checked first; only then does any file take its place.
   QStringList staged;
   auto dropStaged = [&] {
     for (const QString& f : staged) QFile::remove(f + QLatin1String(kStagedSuffix));
-    made.remove();
   };
   for (const QString& rel : files) {
     const QString from = source.filePath(rel);
@@ -119,7 +139,7 @@ QString SetupWork::copyProgram(const QString& prefix) {
       dropStaged();
       return QStringLiteral("%1 が見つかりません（%2）。").arg(head + rel, from);
     }
-    if (!made.make(QFileInfo(to).path())) {
+    if (!makeFolder(QFileInfo(to).path())) {
       dropStaged();
       return QStringLiteral("フォルダ %1 を作成できません。").arg(QFileInfo(to).path());
     }
@@ -147,11 +167,13 @@ QString SetupWork::copyProgram(const QString& prefix) {
     if (!keep) out.setPermissions(in.permissions());
   }
   for (const QString& to : staged) {
+    const bool there = QFileInfo::exists(to);
     QFile::remove(to);
     if (!QFile::rename(to + QLatin1String(kStagedSuffix), to)) {
       dropStaged();
       return QStringLiteral("%1 を置けません。").arg(to);
     }
+    if (!there) m_placed << to;
   }
   m_say(QStringLiteral("プログラムを %1 にコピーしました（%2 個のファイル）。").arg(QDir::toNativeSeparators(prefix)).arg(files.size()));
   return {};
@@ -162,36 +184,38 @@ QString SetupWork::makeDatabase(const SetupRequest& request) {
   QStringList args = {QStringLiteral("init-db"), QStringLiteral("--dir"), request.prefix, QStringLiteral("--if-missing")};
   if (!request.userId.isEmpty()) args << QStringLiteral("--user") << request.userId;
   if (!request.name.isEmpty()) args << QStringLiteral("--name") << request.name;
+  // The password goes in on pnxadmin's input, never on a command line, where every user of
+  // the machine could read it; read as a file, it is taken without a question.
+  const bool password = !request.userId.isEmpty() && !request.password.isEmpty();
+  if (password) args << QStringLiteral("--password-file") << QStringLiteral("-");
+  m_databaseFolder = request.prefix;
+  m_heldBefore = entriesOf(request.prefix);
   QProcess proc;
   proc.setProcessChannelMode(QProcess::MergedChannels);
   proc.setWorkingDirectory(request.prefix);
   proc.start(admin, args);
   if (!proc.waitForStarted(-1))
     return QStringLiteral("%1 を起動できません（%2）。").arg(admin, proc.errorString());
-  // The password goes in on pnxadmin's input, twice as it asks: never on a command line,
-  // where every user of the machine could read it.
-  if (!request.userId.isEmpty() && !request.password.isEmpty()) {
-    const QByteArray line = request.password.toUtf8() + '\n';
-    proc.write(line + line);
-  }
+  if (password) proc.write(request.password.toUtf8() + '\n');
   proc.closeWriteChannel();
   proc.waitForFinished(-1);
   const QString said = QString::fromUtf8(proc.readAll()).trimmed();
   const bool ended = proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0;
-  // pnxadmin speaks English to administrators; the person at setup reads its outcome in
-  // Japanese, and its own words only when it failed.
+  // pnxadmin speaks English to administrators; the person at setup reads in Japanese what
+  // happened, and after a failure the engine's own words.
   static const QRegularExpression created(QStringLiteral("(?:^|\\s)created (.+) with administrator (\\S+)\\s*$"));
   static const QRegularExpression existed(QStringLiteral("(?:^|\\n)(.+) already exists; nothing was changed\\s*$"));
   if (const auto m = created.match(said); ended && m.hasMatch())
     m_say(QStringLiteral("データベース %1 を作成しました。管理者のユーザIDは %2 です。").arg(m.captured(1), m.captured(2)));
   else if (const auto e = existed.match(said); ended && e.hasMatch())
     m_say(QStringLiteral("データベース %1 は既にあるため、そのまま使います（変更していません）。").arg(e.captured(1)));
-  else if (!said.isEmpty())
-    m_say(said);
-  if (proc.exitStatus() != QProcess::NormalExit) return QStringLiteral("pnxadmin init-db が異常終了しました。");
-  if (proc.exitCode() != 0)
-    return QStringLiteral("pnxadmin init-db が終了コード %1 で終了しました。").arg(proc.exitCode());
-  return {};
+  if (ended) return {};
+  const QString how = proc.exitStatus() != QProcess::NormalExit
+                          ? QStringLiteral("pnxadmin init-db が異常終了しました")
+                          : QStringLiteral("pnxadmin init-db が終了コード %1 で終了しました").arg(proc.exitCode());
+  QString text = QStringLiteral("データベースを作成できませんでした（%1）。").arg(how);
+  if (const QString detail = adminFailure(said); !detail.isEmpty()) text += u'\n' + detail;
+  return text;
 }
 
 QString SetupWork::launcherFile() {
@@ -202,7 +226,7 @@ QString SetupWork::launcherFile() {
 
 QString SetupWork::writeLauncher(const QString& prefix) {
   const QString file = launcherFile();
-  if (!QDir().mkpath(QFileInfo(file).path()))
+  if (!makeFolder(QFileInfo(file).path()))
     return QStringLiteral("フォルダ %1 を作成できません。").arg(QFileInfo(file).path());
   QSaveFile out(file);
   if (!out.open(QIODevice::WriteOnly)) return QStringLiteral("%1 に書き込めません。").arg(file);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // What setup is asked to do: the folder the program goes into and the first administrator
@@ -22,6 +23,10 @@ class SetupWork {
   QString copyProgram(const QString& prefix);
   QString makeDatabase(const SetupRequest& request);
   QString writeLauncher(const QString& prefix);
+  // After a step stopped: takes away what the steps made (the files placed where there was
+  // none, what the database step added to the program folder, the folders made on the way),
+  // never a file or folder that was there before.
+  void removeMade();
 
   // Where the launcher goes: applications/ under $XDG_DATA_HOME, or ~/.local/share.
   static QString launcherFile();
@@ -31,6 +36,13 @@ class SetupWork {
   static QString checkAdministrator(const QString& userId, const QString& password);
 
  private:
+  // Makes the folder and those above it that are missing, remembering which it made.
+  bool makeFolder(const QString& path);
+
   QString m_delivery;
   std::function<void(const QString&)> m_say;
+  QStringList m_madeFolders;  // outermost first
+  QStringList m_placed;       // files put where there was none
+  QString m_databaseFolder;   // where the database step ran, and what that folder held before
+  QStringList m_heldBefore;
 };

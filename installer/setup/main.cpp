@@ -107,9 +107,15 @@ int main(int argc, char** argv) {
   request.prefix = QDir::cleanPath(QDir(request.prefix).absolutePath());
 
   SetupWork work(QCoreApplication::applicationDirPath(), say);
-  if (QString p = work.copyProgram(request.prefix); !p.isEmpty()) return refuse(p, 1);
-  if (QString p = work.makeDatabase(request); !p.isEmpty()) return refuse(p, 1);
-  if (QString p = work.writeLauncher(request.prefix); !p.isEmpty()) return refuse(p, 1);
+  QString problem = work.copyProgram(request.prefix);
+  if (problem.isEmpty()) problem = work.makeDatabase(request);
+  if (problem.isEmpty()) problem = work.writeLauncher(request.prefix);
+  if (!problem.isEmpty()) {
+    // A setup that stops leaves the machine as it found it.
+    refuse(problem, 1);
+    work.removeMade();
+    return 1;
+  }
   say(QStringLiteral("セットアップが完了しました: %1").arg(request.prefix));
   return 0;
 }

@@ -51,11 +51,13 @@ unsigned readNumber(const unsigned char* p, int bytes) {
 
 // Starts a service action and reads its output until it ends; returns the output. With
 // `input` the service's standard input is that file, handed over block by block as the
-// service asks; without, a service that asks for input fails at once. Either way it never
+// service asks, up to `inputEnd` when that is given; without, a service that asks for input
+// fails at once. Either way it never
 // reads the program's own standard input or terminal. An error of the action comes back
 // through the status of the query.
 QString runService(ThrowStatusWrapper& status, const DbConfig& config,
-                   const std::function<void(IXpbBuilder*)>& fillStart, QFile* input = nullptr) {
+                   const std::function<void(IXpbBuilder*)>& fillStart, QFile* input = nullptr,
+                   qint64 inputEnd = -1) {
   IMaster* master = fb_get_master_interface();
   IUtil* util = master->getUtilInterface();
   IXpbBuilder* attach = util->getXpbBuilder(&status, IXpbBuilder::SPB_ATTACH, nullptr, 0);
@@ -80,7 +82,9 @@ QString runService(ThrowStatusWrapper& status, const DbConfig& config,
     for (;;) {
       send.clear();
       if (wanted > 0) {
-        const QByteArray block = input->read(std::min(wanted, kMaxInputBlock));
+        qint64 size = std::min(wanted, kMaxInputBlock);
+        if (inputEnd >= 0) size = std::clamp<qint64>(inputEnd - input->pos(), 0, size);
+        const QByteArray block = input->read(size);
         // An empty block is the end of the file: the service sees it as such.
         send.append(char(isc_info_svc_line));
         send.append(char(block.size() & 0xFF));
@@ -176,7 +180,7 @@ void backup(const DbConfig& config, const QString& backupFile) {
   });
 }
 
-void restore(const DbConfig& config, const QString& backupFile, const QString& newDatabaseFile) {
+void restore(const DbConfig& config, const QString& backupFile, const QString& newDatabaseFile, qint64 length) {
   // The backup is handed over as the service's standard input: a file that ends early then
   // fails the restore, where gbak reading the file itself would ask for the next volume.
   QFile input(backupFile);
@@ -191,7 +195,7 @@ void restore(const DbConfig& config, const QString& backupFile, const QString& n
           spb->insertInt(&status, isc_spb_options, isc_spb_res_create);
           spb->insertInt(&status, isc_spb_res_page_size, 16384);
         },
-        &input);
+        &input, length);
     requireNoError(output);
   });
 }

@@ -25,7 +25,8 @@ void backup(const DbConfig& config, const QString& backupFile);
 // Restores a backup into a new database file, which must not exist yet. A backup that ends
 // early or is damaged fails it with gbak's error; nothing is ever asked on standard input.
 // A failed restore may leave a part of the new file behind for the caller to remove.
-void restore(const DbConfig& config, const QString& backupFile, const QString& newDatabaseFile);
+// With `length`, only the file's first `length` bytes are the backup.
+void restore(const DbConfig& config, const QString& backupFile, const QString& newDatabaseFile, qint64 length = -1);
 
 // Firebird's full validation of a database nobody is attached to: its report of what is
 // damaged, empty when nothing is.

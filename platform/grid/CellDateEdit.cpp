@@ -2,25 +2,38 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOption>
 
+#include "platform/grid/DateCalendar.h"
+
 namespace {
 
-// The drop-down arrow of the style, as a combo box or a date picker shows it.
+// The drop-down arrow of the style, as a combo box or a date picker shows it. One icon per
+// picture for the whole run: Qt keeps the pictures of every icon it painted in its pixmap
+// cache, so an icon drawn anew for each cell edit left a little more behind every time.
 QIcon dropArrow(QWidget* w) {
   const qreal ratio = w->devicePixelRatioF();
   QPixmap pixmap(QSize(12, 12) * ratio);
   pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  QStyleOption option;
-  option.initFrom(w);
-  option.rect = QRect(0, 0, 12, 12);
-  w->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, w);
-  return QIcon(pixmap);
+  {
+    QPainter painter(&pixmap);
+    QStyleOption option;
+    option.initFrom(w);
+    option.rect = QRect(0, 0, 12, 12);
+    w->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, w);
+  }
+  // Kept to the end of the run: icons freed after the application object has gone may crash.
+  static auto* const icons = new QHash<QByteArray, QIcon>;
+  const QImage image = pixmap.toImage();
+  const QByteArray picture(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+  if (const auto it = icons->constFind(picture); it != icons->constEnd()) return *it;
+  return *icons->insert(picture, QIcon(pixmap));
 }
 
 }  // namespace
@@ -59,11 +72,9 @@ void CellDateEdit::showCalendar() {
   if (m_format.isMonth()) return;
   if (!m_calendar) {
     // A child of the editor, so the item view sees the focus stay inside its editor.
-    m_calendar = new QCalendarWidget(this);
+    m_calendar = newDateCalendar(this);
     m_calendar->setObjectName(QStringLiteral("cellCalendar"));
     m_calendar->setWindowFlags(Qt::Popup);
-    m_calendar->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     connect(m_calendar, &QCalendarWidget::clicked, this, &CellDateEdit::takeCalendarDate);
     connect(m_calendar, &QCalendarWidget::activated, this, &CellDateEdit::takeCalendarDate);
   }

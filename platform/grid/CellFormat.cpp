@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -81,7 +80,7 @@ QString CellFormat::display(const QVariant& value) const {
 QVariant CellFormat::parse(const QString& text) const {
   switch (type) {
     case CellType::Number: {
-      QString t = text.trimmed();
+      QString t = PNX_HalfWidthNumber(text).trimmed();
       t.remove(QLatin1Char(','));
       if (t.isEmpty()) return {};
       bool ok = false;
@@ -129,18 +128,30 @@ QString CellFormat::plain(const QVariant& value) const {
   return value.toString();
 }
 
-bool CellFormat::takes(const QString& typed) const {
-  const QString t = typed.trimmed();
-  if (t.isEmpty()) return true;
-  if (type == CellType::Date) return parse(t).isValid();
-  if (!holdsNumbers()) return true;
-  static const QRegularExpression kNumber(QStringLiteral("^[+-]?(?:[0-9][0-9,]*)?(?:\\.([0-9]*))?$"));
-  const QRegularExpressionMatch m = kNumber.match(t);
-  if (!m.hasMatch() || !std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); })) return false;
-  if (m.captured(1).size() > decimals) return false;
-  QString n = QString(t).remove(QLatin1Char(','));
-  if (n.endsWith(QLatin1Char('.'))) n.chop(1);  // "5." is five
-  bool ok = false;
-  const double v = QLocale::c().toDouble(n, &ok);
-  return ok && v >= minimum && v <= maximum;
+QString CellFormat::refusal(const QString& typed, const QString& field) const {
+  if (typed.trimmed().isEmpty()) return {};
+  if (type == CellType::Date) {
+    // A stored date outside the range still shows; a typed one is refused as a date box does.
+    const QString d = parse(typed).toString();  // 'yyyyMMdd', or 'yyyyMM' in a month cell
+    if (PNX_DateInRange(QDate::fromString(d.size() == 6 ? d + QStringLiteral("01") : d, QStringLiteral("yyyyMMdd")))) return {};
+    const QString what = isMonth() ? QStringLiteral("正しい年月を入力してください。") : QStringLiteral("正しい日付を入力してください。");
+    return field.isEmpty() ? what : field + QStringLiteral("には") + what;
+  }
+  if (!holdsNumbers()) return {};
+  const NumberRule rule = numberRule();
+  return PNX_NumberRefusal(field, PNX_ReadNumber(typed, rule).fault, rule);
+}
+
+QString CellFormat::typedText(const QString& typed) const {
+  return holdsNumbers() ? PNX_HalfWidthNumber(typed).trimmed() : typed;
+}
+
+void CellFormat::holdNumbers(const NumberRule& rule) {
+  if (type != CellType::Number) {
+    type = CellType::Text;
+    numeric = true;
+  }
+  decimals = rule.places;
+  minimum = rule.lowest;
+  maximum = rule.highest;
 }

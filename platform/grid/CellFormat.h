@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/text/TypedNumber.h"
+
 // What a grid cell holds and how it shows it. The value is what the program reads and writes;
 // the text is what the user sees.
 enum class CellType {
@@ -22,12 +24,13 @@ struct CellFormat {
   CellType type = CellType::Text;
   int maxLength = 0;  // text: most characters accepted while editing; 0 for no limit
   // text: takes only a number (within minimum..maximum, at most `decimals` places), kept as
-  // the text typed, so an amount is never held in binary floating point
+  // the text typed (in half-width form), so an amount is never held in binary floating point
   bool numeric = false;
-  // number (and numeric text)
+  // number (and numeric text): the places kept and shown, and the range in ten-thousandths
+  // (kNumberScale), as NUMERIC(18,4) holds it
   int decimals = 0;
-  double minimum = -99999999999999.0;
-  double maximum = 99999999999999.0;
+  qint64 minimum = -99999999999999 * kNumberScale;
+  qint64 maximum = 99999999999999 * kNumberScale;
   bool separator = false;  // thousands separators in the shown text
   // date: the shown form; a format without "dd" holds a month
   QString dateFormat = QStringLiteral("yyyy/MM/dd");
@@ -48,10 +51,18 @@ struct CellFormat {
   // The value without formatting, as the list output writes it.
   QString plain(const QVariant& value) const;
   bool isMonth() const { return !dateFormat.contains(QLatin1String("d")); }
-  // Whether the cell takes a text the user typed into its editor: an empty text always; for
-  // a number (or numeric text) a number within the range and places; for a date a real date
-  // (a month for a month format); any text for the other types.
-  bool takes(const QString& typed) const;
+  // The warning for a text the user typed into the cell's editor that the cell does not take,
+  // naming the field ("売上額には数値を入力してください。"); empty when it takes it: an empty
+  // text always; for a number (or numeric text) what the typed-number rule takes
+  // (TypedNumber.h); for a date a real date (a month for a month format); any text for the
+  // other types.
+  QString refusal(const QString& typed, const QString& field) const;
+  // What the cell keeps of a typed text it takes: a number in its half-width form.
+  QString typedText(const QString& typed) const;
   // Whether the cell only holds numbers, typed or stored.
   bool holdsNumbers() const { return type == CellType::Number || (type == CellType::Text && numeric); }
+  NumberRule numberRule() const { return {decimals, minimum, maximum}; }
+  // Makes the cell hold numbers by the rule: a number cell stays one, any other becomes a
+  // numeric text cell.
+  void holdNumbers(const NumberRule& rule);
 };

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <limits>
 
 namespace {
 
@@ -29,6 +30,31 @@ QColor colorFrom(const QJsonValue& v, const QString& what, const QString& source
   return c;
 }
 
+// A limit in ten-thousandths as the file writes it: a whole number as a JSON number, one with
+// places as its decimal text, which a JSON number (a double) would not keep exactly.
+QJsonValue limitToJson(qint64 limit) {
+  if (limit % kNumberScale == 0) return QJsonValue(limit / kNumberScale);
+  return QJsonValue(PNX_NumberText(limit));
+}
+
+// A limit of the file in ten-thousandths: a decimal text, or a JSON number, whose text with
+// four places is the decimal a person wrote (99999999.9) as long as it has at most fifteen
+// digits.
+qint64 limitFromJson(const QJsonValue& v, qint64 missing) {
+  constexpr NumberRule kAny{kNumberMaxPlaces, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+  QString text;
+  if (v.isString()) {
+    text = v.toString();
+  } else if (v.isDouble()) {
+    const qint64 whole = v.toInteger(std::numeric_limits<qint64>::min());
+    if (whole != std::numeric_limits<qint64>::min() && qAbs(whole) <= std::numeric_limits<qint64>::max() / kNumberScale)
+      return whole * kNumberScale;
+    text = QString::number(v.toDouble(), 'f', kNumberMaxPlaces);
+  }
+  const TypedNumber n = PNX_ReadNumber(text, kAny);
+  return n.ok() && !n.empty ? n.value : missing;
+}
+
 QJsonObject formatToJson(const CellFormat& f) {
   const CellFormat d;
   QJsonObject o;
@@ -38,14 +64,14 @@ QJsonObject formatToJson(const CellFormat& f) {
       if (f.numeric) {
         o[QStringLiteral("numeric")] = true;
         o[QStringLiteral("decimals")] = f.decimals;
-        o[QStringLiteral("min")] = f.minimum;
-        o[QStringLiteral("max")] = f.maximum;
+        o[QStringLiteral("min")] = limitToJson(f.minimum);
+        o[QStringLiteral("max")] = limitToJson(f.maximum);
       }
       break;
     case CellType::Number:
       o[QStringLiteral("decimals")] = f.decimals;
-      o[QStringLiteral("min")] = f.minimum;
-      o[QStringLiteral("max")] = f.maximum;
+      o[QStringLiteral("min")] = limitToJson(f.minimum);
+      o[QStringLiteral("max")] = limitToJson(f.maximum);
       o[QStringLiteral("separator")] = f.separator;
       break;
     case CellType::Date:
@@ -70,8 +96,8 @@ CellFormat formatFromJson(CellType type, const QJsonObject& o) {
   f.maxLength = o.value(QStringLiteral("maxLength")).toInt(f.maxLength);
   f.numeric = type == CellType::Text && o.value(QStringLiteral("numeric")).toBool(false);
   f.decimals = o.value(QStringLiteral("decimals")).toInt(f.decimals);
-  f.minimum = o.value(QStringLiteral("min")).toDouble(f.minimum);
-  f.maximum = o.value(QStringLiteral("max")).toDouble(f.maximum);
+  f.minimum = limitFromJson(o.value(QStringLiteral("min")), f.minimum);
+  f.maximum = limitFromJson(o.value(QStringLiteral("max")), f.maximum);
   f.separator = o.value(QStringLiteral("separator")).toBool(f.separator);
   f.dateFormat = o.value(QStringLiteral("dateFormat")).toString(f.dateFormat);
   for (const QJsonValue& v : o.value(QStringLiteral("items")).toArray()) f.items << v.toString();

@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include "platform/grid/CellDateEdit.h"
 #include "platform/grid/SpreadModel.h"
 #include "platform/text/LengthValidator.h"
+#include "platform/text/TypedNumber.h"
 
 namespace {
 
@@ -25,26 +25,17 @@ bool acceptsClick(const QModelIndex& index) {
   return m && m->isEditable() && !m->isLocked(index.column() + 1, index.row() + 1);
 }
 
-// Typing into a number cell: a sign (where the range has negatives), digits, separators and a
-// point with at most the cell's places; a number beyond the range stops the typing. The start
-// of a number ("-", ".") passes too, so that Tab and Return end the edit: the model then
-// refuses it and the screen says so, where the item view would keep the editor open in silence.
+// Typing into a number cell: full-width digits, signs, point and commas turn half-width as
+// they come in. Nothing else is stopped key by key, where a dropped key would change the
+// number typed ("1e3" into 13): the model judges the whole text when the edit ends, refuses
+// what its cell does not take and the screen says so, the stored value staying.
 class NumberValidator : public QValidator {
  public:
-  NumberValidator(const CellFormat& f, QObject* parent) : QValidator(parent), m_format(f) {}
+  using QValidator::QValidator;
   State validate(QString& input, int&) const override {
-    const QString t = input.trimmed();
-    if (m_format.takes(t)) return Acceptable;
-    static const QRegularExpression kStart(QStringLiteral("^[+-]?[0-9,]*(?:\\.([0-9]*))?$"));
-    const QRegularExpressionMatch m = kStart.match(t);
-    if (!m.hasMatch() || m.captured(1).size() > m_format.decimals) return Invalid;
-    if (t.startsWith(QLatin1Char('-')) && m_format.minimum >= 0) return Invalid;
-    // With a digit in it the text is a number already, and out of range.
-    return std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); }) ? Invalid : Acceptable;
+    input = PNX_HalfWidthNumber(input);
+    return Acceptable;
   }
-
- private:
-  CellFormat m_format;
 };
 
 }  // namespace
@@ -80,7 +71,7 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
   switch (f.type) {
     case CellType::Number: {
       auto* e = new QLineEdit(parent);
-      e->setValidator(new NumberValidator(f, e));
+      e->setValidator(new NumberValidator(e));
       e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       e->setFrame(false);
       return e;
@@ -100,7 +91,7 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     case CellType::Text: {
       auto* e = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
       if (e && f.numeric) {
-        e->setValidator(new NumberValidator(f, e));
+        e->setValidator(new NumberValidator(e));
         e->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) | Qt::AlignVCenter);
       }
       else if (e)

@@ -72,8 +72,8 @@ SpreadGrid::SpreadGrid(QWidget* parent) : QTableView(parent) {
     if (m_editing.isValid() && m_editing.column() + 1 == col && m_editing.row() + 1 == row) m_editChanged = true;
     emit cellChanged(col, row);
   });
-  connect(m_model, &SpreadModel::entryRefused, this, [this](int col, int row) {
-    if (m_editing.isValid() && m_editing.column() + 1 == col && m_editing.row() + 1 == row) m_editRefused = true;
+  connect(m_model, &SpreadModel::entryRefused, this, [this](int col, int row, const QString& message) {
+    if (m_editing.isValid() && m_editing.column() + 1 == col && m_editing.row() + 1 == row) m_refusal = message;
   });
   connect(m_delegate, &SpreadDelegate::buttonClicked, this,
           [this](const QModelIndex& i, int value) { emit buttonClicked(i.column() + 1, i.row() + 1, value); });
@@ -412,6 +412,10 @@ void SpreadGrid::setCellTextToolTips() {
   m_model->setToolTipProvider([this](int col, int row) { return m_model->text(col, row); });
 }
 
+void SpreadGrid::setEntryCheck(std::function<QString(int, int, const QString&)> check) {
+  m_model->setEntryCheck(std::move(check));
+}
+
 void SpreadGrid::structureUpdated() {}
 
 // --- events
@@ -459,7 +463,7 @@ bool SpreadGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
   if (result && !wasEditing && state() == QAbstractItemView::EditingState) {
     m_editing = index;
     m_editChanged = false;
-    m_editRefused = false;
+    m_refusal.clear();
     emit editModeChanged(index.column() + 1, index.row() + 1, true, false);
   }
   return result;
@@ -471,14 +475,16 @@ void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
   if (m_editing.isValid()) {
     const QPersistentModelIndex index = m_editing;
     const int col = index.column() + 1, row = index.row() + 1;
-    const bool changed = m_editChanged, refused = m_editRefused;
+    const bool changed = m_editChanged;
+    const QString refusal = m_refusal;
     m_editing = QPersistentModelIndex();
-    m_editChanged = m_editRefused = false;
+    m_editChanged = false;
+    m_refusal.clear();
     // The edit is over. A modal message of the screen's takes the focus from the editor, and
     // the delegate would then commit and close it a second time from inside the message's
     // event loop, deleting it under this call.
     if (editor) editor->removeEventFilter(itemDelegateForIndex(index));
-    if (refused) emit entryRefused(col, row, refusalMessage(col, row));
+    if (!refusal.isEmpty()) emit entryRefused(col, row, refusal);
     emit editModeChanged(col, row, false, changed);
     // A screen that built the grid anew let the editor go with its cell (and a message's
     // event loop may have deleted it): the view no longer knows it, and no longer edits.
@@ -489,16 +495,6 @@ void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
   }
   if (!alive) return;
   QTableView::closeEditor(editor, hint);
-}
-
-QString SpreadGrid::refusalMessage(int col, int row) const {
-  const CellFormat& f = m_model->format(col, row);
-  const QString what = f.type != CellType::Date ? QStringLiteral("数値")
-                       : f.isMonth()            ? QStringLiteral("正しい年月")
-                                                : QStringLiteral("正しい日付");
-  const QString where = m_model->headerText(col, m_model->headerRows());
-  return where.isEmpty() ? what + QStringLiteral("を入力してください。")
-                         : where + QStringLiteral("には") + what + QStringLiteral("を入力してください。");
 }
 
 void SpreadGrid::updateGeometries() {

@@ -124,6 +124,10 @@ class SpreadGrid : public QTableView {
   void setToolTipProvider(std::function<QString(int col, int row)> provider);
   // Shows each cell's own text as its tool tip.
   void setCellTextToolTips();
+  // A check of the screen's over what a typed entry would do beyond its own cell: it gets the
+  // text as the cell would keep it (a number in half-width form) and returns the warning that
+  // refuses it, or an empty text; a refusal is told by entryRefused like the cell's own.
+  void setEntryCheck(std::function<QString(int col, int row, const QString& typed)> check);
 
  signals:
   void cellClicked(int col, int row);
@@ -135,9 +139,10 @@ class SpreadGrid : public QTableView {
   void cellChanged(int col, int row);
   // The user begins (entering) or ends editing a cell; changeMade tells whether the value changed.
   void editModeChanged(int col, int row, bool entering, bool changeMade);
-  // The user typed a number or date that the cell does not take: the cell keeps its value.
-  // Raised as the editor closes, before editModeChanged; `message` says what the cell takes
-  // ("受注年月には正しい年月を入力してください。"), for the screen to show.
+  // The user typed a number or date that the cell (or the entry check) does not take: the
+  // cell keeps its value. Raised as the editor closes, before editModeChanged; `message` names
+  // the column and says what it takes ("受注年月には正しい年月を入力してください。"), for the
+  // screen to show.
   void entryRefused(int col, int row, const QString& message);
   // The active cell moved; 0 for "no cell".
   void leaveCell(int col, int row, int newCol, int newRow);
@@ -174,9 +179,7 @@ class SpreadGrid : public QTableView {
   double m_rowHeaderChars = 4;
   double m_defaultRowPoints = 0;
   int m_pendingCol = 0, m_pendingRow = 0;  // an active cell set while the redraw is off
-  QString refusalMessage(int col, int row) const;
-
   QPersistentModelIndex m_editing;
   bool m_editChanged = false;
-  bool m_editRefused = false;
+  QString m_refusal;  // the warning of an entry the edit's cell refused
 };

@@ -597,14 +597,20 @@ bool SpreadModel::setData(const QModelIndex& index, const QVariant& v, int role)
   const QVariant before = value(col, row);
   const CellFormat& f = format(col, row);
   // A typed number or date that the cell cannot take leaves the cell as it was.
-  if (v.typeId() == QMetaType::QString && !f.takes(v.toString())) {
-    emit entryRefused(col, row);
-    return false;
+  QVariant typed = v;
+  if (v.typeId() == QMetaType::QString) {
+    QString why = f.refusal(v.toString(), headerText(col, m_headerRows));
+    typed = f.typedText(v.toString());
+    if (why.isEmpty() && m_entryCheck) why = m_entryCheck(col, row, typed.toString());
+    if (!why.isEmpty()) {
+      emit entryRefused(col, row, why);
+      return false;
+    }
   }
   if (f.type == CellType::Text || f.type == CellType::Combo)
-    setText(col, row, f.numeric ? v.toString().trimmed() : v.toString());
+    setText(col, row, typed.toString());
   else
-    setValue(col, row, v);
+    setValue(col, row, typed);
   if (value(col, row) != before) emit cellEdited(col, row);
   return true;
 }

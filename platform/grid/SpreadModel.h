@@ -114,6 +114,11 @@ class SpreadModel : public QAbstractTableModel {
   bool inBatch() const { return m_batch > 0; }
 
   void setToolTipProvider(std::function<QString(int col, int row)> f) { m_tipProvider = std::move(f); }
+  // A check of the screen's over what a typed entry would do beyond its own cell (a figure
+  // computed from it, a total): it gets the text as the cell would keep it and returns the
+  // warning that refuses it, or an empty text.
+  using EntryCheck = std::function<QString(int col, int row, const QString& typed)>;
+  void setEntryCheck(EntryCheck f) { m_entryCheck = std::move(f); }
 
   // QAbstractItemModel
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -126,8 +131,9 @@ class SpreadModel : public QAbstractTableModel {
  signals:
   // The user changed a cell's value (by editing, a check-box click or a combo choice).
   void cellEdited(int col, int row);
-  // The user typed a number or date that the cell does not take; the cell kept its value.
-  void entryRefused(int col, int row);
+  // The user typed a number or date that the cell (or the screen's entry check) does not
+  // take; the cell kept its value. `message` names the column and says what it takes.
+  void entryRefused(int col, int row, const QString& message);
   // Rows or columns were added, removed or reset: the view applies its geometry again.
   void structureChanged();
   void headerChanged();
@@ -185,4 +191,5 @@ class SpreadModel : public QAbstractTableModel {
   int m_publishedRows = 0;
   int m_publishedCols = 0;
   std::function<QString(int, int)> m_tipProvider;
+  EntryCheck m_entryCheck;
 };

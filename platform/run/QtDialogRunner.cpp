@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTreeView>
 
 #include "platform/run/NormalPointer.h"
@@ -41,6 +42,14 @@ class JapaneseDates : public QIdentityProxyModel {
   }
 };
 
+// The extension of the filter's first entry when it names just one ("CSVファイル(*.csv)" gives
+// "csv"): a save dialog adds it to a name typed without an extension, as the desktop's does.
+QString defaultSuffix(const QString& filter) {
+  static const QRegularExpression single(QStringLiteral("\\(\\s*\\*\\.([^\\s*?.()]+)\\s*\\)\\s*$"));
+  const QRegularExpressionMatch m = single.match(filter.section(QStringLiteral(";;"), 0, 0));
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
 QString runFileDialog(QFileDialog& dialog) {
   NormalPointer pointer;
   if (dialog.exec() != QDialog::Accepted) return {};
@@ -58,6 +67,9 @@ std::unique_ptr<QFileDialog> QtDialogRunner::fileDialog(QWidget* parent, const Q
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAcceptMode(accept);
   dialog->setFileMode(mode);
+  // Added before the dialog's own check, so that it asks before replacing the file the name
+  // comes to.
+  if (accept == QFileDialog::AcceptSave) dialog->setDefaultSuffix(defaultSuffix(filter));
   if (mode == QFileDialog::Directory) dialog->setOption(QFileDialog::ShowDirsOnly);
   dialog->setViewMode(QFileDialog::Detail);
   dialog->setProxyModel(new JapaneseDates(dialog.get()));

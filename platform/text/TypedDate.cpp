@@ -16,10 +16,19 @@ QStringList typedParts(const QString& text) {
 // Year of four digits, month and day of one or two.
 QDate fromParts(const QString& y, const QString& m, const QString& d) {
   if (y.size() != 4 || m.isEmpty() || m.size() > 2 || d.isEmpty() || d.size() > 2) return {};
-  return QDate(y.toInt(), m.toInt(), d.toInt());
+  const QDate date(y.toInt(), m.toInt(), d.toInt());
+  return PNX_DateInRange(date) ? date : QDate();
 }
 
 }  // namespace
+
+QDate PNX_FirstDate() { return QDate(1900, 1, 1); }
+
+QDate PNX_LastDate() { return QDate(9998, 12, 31); }
+
+bool PNX_DateInRange(const QDate& date) {
+  return date.isValid() && date >= PNX_FirstDate() && date <= PNX_LastDate();
+}
 
 QDate PNX_TypedDate(const QString& text) {
   const QStringList parts = typedParts(text);

@@ -25,6 +25,8 @@ class tst_PatternStore : public QObject {
   void theCommonDefaultNeedsTheAdministrator();
   void twoLoginsAddingAtOnce_data();
   void twoLoginsAddingAtOnce();
+  void staleSaveIsRefused_data();
+  void staleSaveIsRefused();
 };
 
 namespace {
@@ -179,10 +181,10 @@ void tst_PatternStore::savedItemsAndAssignment() {
   QCOMPARE(rows(db, "SELECT PSEQ, PNAME, DSPSEQ FROM T_TNDVNM WHERE TNNO = ? ORDER BY DSPSEQ", {kOwner}),
            QStringList({"0|個人初期設定|0", "1|新規|1"}));
   // 更新 replaces items and assignment; apply leaves the assignment alone.
-  store.update(kOwner, 1, "改名", itemInputs({"甲", "乙"}, {"1", "1"}), {{1, 2, 2}});
+  store.update(kOwner, 1, "改名", itemInputs({"甲", "乙"}, {"1", "1"}), {{1, 2, 2}}, store.asRead(kOwner, 1, "新規"));
   QCOMPARE(rows(db, "SELECT CTNO, DVNO, DSPSEQ FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = 1", {kOwner}),
            QStringList{"1|2|2"});
-  store.apply(kOwner, 1, "再改名", itemInputs({"丙"}, {"0"}));
+  store.apply(kOwner, 1, "再改名", itemInputs({"丙"}, {"0"}), store.asRead(kOwner, 1, "改名"));
   QCOMPARE(rows(db, "SELECT CTNO, DVNO, DSPSEQ FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = 1", {kOwner}),
            QStringList{"1|2|2"});
   QCOMPARE(rows(db, "SELECT DSPNAME, DSP_FLG FROM T_TNDV WHERE TNNO = ? AND PSEQ = 1 AND DSPSEQ <= 2 ORDER BY DSPSEQ",
@@ -225,7 +227,7 @@ void tst_PatternStore::resetToTheCommonDefault() {
   p.loginAs(kOwner);
   PatternStore store(*p.ctx);
   QVERIFY(store.copyCommonDefault(kOwner));
-  store.update(kOwner, 0, "個人初期設定", itemInputs({"自分"}, {"1"}), {{1, 2, 1}});
+  store.update(kOwner, 0, "個人初期設定", itemInputs({"自分"}, {"1"}), {{1, 2, 1}}, store.asRead(kOwner, 0, "個人初期設定"));
   store.add(kOwner, "二番", itemInputs({"二"}, {"1"}), {});
   db.execute("UPDATE T_TNDVNM SET DSPSEQ = 7 WHERE TNNO = ? AND PSEQ = 0", {kOwner});
   QVERIFY(store.resetToCommon(kOwner, 0));
@@ -239,7 +241,7 @@ void tst_PatternStore::resetToTheCommonDefault() {
   QCOMPARE(rows(db, "SELECT DSPNAME FROM T_TNDV WHERE TNNO = ? AND PSEQ = 1 AND DSPSEQ = 1", {kOwner}),
            QStringList{"二"});
   // Without a common default nothing changes.
-  store.update(kOwner, 0, "個人初期設定", itemInputs({"自分"}, {"1"}), {{1, 2, 1}});
+  store.update(kOwner, 0, "個人初期設定", itemInputs({"自分"}, {"1"}), {{1, 2, 1}}, store.asRead(kOwner, 0, "個人初期設定"));
   db.execute("DELETE FROM T_TNDVCR WHERE TNNO = 0");
   const QStringList before = patternTables(db, kOwner);
   QVERIFY(!store.resetToCommon(kOwner, 0));
@@ -276,17 +278,18 @@ void tst_PatternStore::theCommonDefaultNeedsTheAdministrator() {
   const QStringList common = patternTables(db, 0);
   const QString noRight = "管理者権限がないため実行できません。";
   try {
-    store.update(0, 0, "共通集計初期設定", itemInputs({"乗っ取り"}, {"1"}), {});
+    store.update(0, 0, "共通集計初期設定", itemInputs({"乗っ取り"}, {"1"}), {}, store.asRead(0, 0, "共通集計初期設定"));
     QFAIL("a user without the flag wrote the common default");
   } catch (const StoreRefusal& r) {
     QCOMPARE(r.message(), noRight);
   }
-  QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.apply(0, 0, "x", itemInputs({"x"}, {"1"})));
+  QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.apply(0, 0, "x", itemInputs({"x"}, {"1"}), store.asRead(0, 0, "x")));
   QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.add(0, "x", {}, {}));
   QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.remove(0, 0));
   QCOMPARE(patternTables(db, 0), common);
   p.loginAs(kAdmin);
-  store.update(0, 0, "共通集計初期設定", itemInputs({"管理"}, {"1"}), byCategory(store, 0, 0));
+  store.update(0, 0, "共通集計初期設定", itemInputs({"管理"}, {"1"}), byCategory(store, 0, 0),
+               store.asRead(0, 0, "共通集計初期設定"));
   QCOMPARE(rows(db, "SELECT DSPNAME FROM T_TNDV WHERE TNNO = 0 AND DSPSEQ = 1"), QStringList{"管理"});
 }
 
@@ -347,6 +350,78 @@ void tst_PatternStore::twoLoginsAddingAtOnce() {
   QCOMPARE(rows(db, "SELECT COUNT(*) FROM T_TNDV WHERE DSPNAME = '乙'"), QStringList{"0"});
   QCOMPARE(rows(db, "SELECT COUNT(*) FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = 1", {kOwner}),
            QStringList{QString::number(kLivePurposes)});
+}
+
+void tst_PatternStore::staleSaveIsRefused_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");   // what another login does after this editor loaded the pattern
+  QTest::addColumn<QString>("action");   // this editor's 更新 or 反映
+  QTest::addColumn<QString>("refusal");  // empty: saved
+  const QString changed = "は、画面を開いた後に他のユーザで更新されました。\r\n保存を中止し、集計パターン情報を読み込み直します。"
+                          "内容を確認してから、もう一度更新してください。";
+  const QString deleted = "は、画面を開いた後に他のユーザで削除されました。\r\n保存を中止し、画面を閉じます。";
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    const auto row = [&](const char* change, const char* action, const QString& refusal) {
+      QTest::newRow((name + ": " + change + ", " + action).constData()) << mode << QString(change) << QString(action)
+                                                                         << refusal;
+    };
+    row("the common default's items by another administrator", "update", "集計パターン「共通集計初期設定」" + changed);
+    row("items on another computer", "apply", "集計パターン「甲」" + changed);
+    row("a purpose moved to another category", "update", "集計パターン「甲」" + changed);
+    row("deleted on another computer", "update", "集計パターン「甲」" + deleted);
+    row("another pattern changed", "update", "");
+  }
+}
+
+// Two logins (the same user on two computers, or two administrators on the common default) edit
+// one pattern, or a purpose of it moves meanwhile: the later save would put back what it read,
+// or bring back a deleted pattern. Refused, naming the pattern, nothing written.
+void tst_PatternStore::staleSaveIsRefused() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  QFETCH(QString, action);
+  QFETCH(QString, refusal);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addStaff(db);
+  const bool common = change.startsWith("the common default");
+  const int owner = common ? 0 : kOwner;
+  p.loginAs(common ? kAdmin : kOwner);
+  PatternStore store(*p.ctx);
+  QVERIFY(store.copyCommonDefault(kOwner));
+  QCOMPARE(store.add(kOwner, "甲", itemInputs({"一", "二"}, {"1", "1"}), byCategory(store, kOwner, 0)), 1);
+  const int pseq = common ? 0 : 1;
+  const RecordAsRead read = store.asRead(owner, pseq, common ? "共通集計初期設定" : "甲");
+
+  OtherRun other(p, common ? kAdmin : kOwner);
+  PatternStore theirs(other.ctx);
+  const auto theirSave = [&](int n) {
+    theirs.update(owner, n, n == 0 && !common ? "個人初期設定" : common ? "共通集計初期設定" : "甲",
+                  itemInputs({"別", "二"}, {"1", "1"}), byCategory(theirs, owner, n), theirs.asRead(owner, n, ""));
+  };
+  if (change.startsWith("the common default") || change.startsWith("items")) theirSave(pseq);
+  if (change == "another pattern changed") theirSave(0);
+  if (change == "deleted on another computer") theirs.remove(kOwner, 1);
+  if (change == "a purpose moved to another category") {
+    Transaction tx(other.ctx.db());
+    QVERIFY(PNX_MovePurposePatternRows(other.ctx.db(), 1, 2, 2) > 0);
+    tx.commit();
+  }
+
+  const QStringList before = patternTables(db, owner);
+  try {
+    if (action == "update") store.update(owner, pseq, "乙", itemInputs({"三"}, {"1"}), {}, read);
+    if (action == "apply") store.apply(owner, pseq, "乙", itemInputs({"三"}, {"1"}), read);
+    QVERIFY2(refusal.isEmpty(), "the save went through");
+  } catch (const RecordChangedRefusal& r) {
+    QCOMPARE(r.message(), refusal);
+    QCOMPARE(r.deleted(), refusal.contains("削除"));
+  }
+  if (refusal.isEmpty()) {
+    QCOMPARE(rows(db, "SELECT PNAME FROM T_TNDVNM WHERE TNNO = ? AND PSEQ = 1", {kOwner}), QStringList{"乙"});
+    return;
+  }
+  QCOMPARE(patternTables(db, owner), before);
 }
 
 QTEST_MAIN(tst_PatternStore)

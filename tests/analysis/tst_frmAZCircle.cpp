@@ -230,6 +230,8 @@ void tst_frmAZCircle::rotation_data() {
   QTest::newRow("a half to even") << "44.5" << "" << 44;
   QTest::newRow("360") << "360" << "" << 0;
   QTest::newRow("not a number") << "abc" << "回転角を指定してください。" << 60;
+  QTest::newRow("full-width") << "９０．５" << "" << 90;
+  QTest::newRow("exponent") << "1e2" << "回転角を指定してください。" << 60;
   QTest::newRow("400") << "400" << "回転角は、0～360の間で指定してください。" << 60;
   QTest::newRow("-1") << "-1" << "回転角は、0～360の間で指定してください。" << 60;
 }

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "DateTyping.h"
 #include "PlanFixture.h"
 #include "analysis/frmAZPlan.h"
 #include "platform/grid/SpreadGrid.h"
@@ -132,6 +133,8 @@ class tst_frmAZPlan : public QObject {
   void filterChangeEmptiesGridAndLegend_data();
   void filterChangeEmptiesGridAndLegend();
   void monthButtons();
+  void monthButtonsKeepToTheRangeOfDates_data();
+  void monthButtonsKeepToTheRangeOfDates();
   void typedMonthSearchesItsPeriod_data();
   void typedMonthSearchesItsPeriod();
   void printShowsThePreview();
@@ -330,6 +333,25 @@ void tst_frmAZPlan::monthButtons() {
   QVERIFY(s.w->cmdBack->isEnabled());
 }
 
+void tst_frmAZPlan::monthButtonsKeepToTheRangeOfDates_data() {
+  rangeStepColumns();
+  QTest::newRow("next from the last month") << QDate(9998, 12, 31) << true << QDate(9998, 12, 31);
+  QTest::newRow("back from the first month") << QDate(1900, 1, 20) << false << QDate(1900, 1, 20);
+  QTest::newRow("next onto the last month") << QDate(9998, 11, 21) << true << QDate(9998, 12, 21);
+}
+
+// The month buttons stop at the ends of the range of dates; the period shown from the 21st
+// then still ends in a year of four digits.
+void tst_frmAZPlan::monthButtonsKeepToTheRangeOfDates() {
+  QFETCH(QDate, date);
+  QFETCH(QDate, after);
+  Screen s;
+  s.open();
+  rangeStep(s.w->dtpYMD, s.w->cmdNext, s.w->cmdBack);
+  // The period of the last month: from 9998/12/21 to 9999/01/20.
+  if (after != date) QCOMPARE(s.w->spdList->headerText(4, 1), QStringLiteral("12月"));
+}
+
 void tst_frmAZPlan::typedMonthSearchesItsPeriod_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QDate>("date");
@@ -339,6 +361,7 @@ void tst_frmAZPlan::typedMonthSearchesItsPeriod_data() {
   QTest::newRow("slash") << "2027/01" << QDate(2027, 1, 14) << "12月";
   QTest::newRow("short month") << "2027/1" << QDate(2027, 1, 14) << "12月";
   QTest::newRow("no month") << "2027/13" << QDate(2026, 12, 14) << "11月";
+  QTest::newRow("after the range") << "9999/01" << QDate(2026, 12, 14) << "11月";
 }
 
 // 年月 takes a month typed whole; 検索 then shows its period.

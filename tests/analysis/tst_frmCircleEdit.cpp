@@ -36,6 +36,8 @@ class tst_frmCircleEdit : public QObject {
   void nameKeepsTwentyCharacters();
   void aFaultLeavesThePatternAsItWas();
   void commonDefaultFromThePurposeList();
+  void anotherLoginsChangeIsReadAgain_data();
+  void anotherLoginsChangeIsReadAgain();
 };
 
 namespace {
@@ -349,6 +351,46 @@ void tst_frmCircleEdit::commonDefaultFromThePurposeList() {
   QCOMPARE(rows(e.db, "SELECT PNAME FROM T_TNDVNM WHERE TNNO = 0"), QStringList{"全社共通"});
   QCOMPARE(rows(e.db, "SELECT DSPNAME FROM T_TNDV WHERE TNNO = 0 AND DSPSEQ = 1"), QStringList{"変更"});
   QCOMPARE(patternTables(e.db, kOwner).first(), QString("0|個人初期設定|0"));
+}
+
+void tst_frmCircleEdit::anotherLoginsChangeIsReadAgain_data() {
+  QTest::addColumn<QString>("change");
+  QTest::newRow("items changed") << "items changed";
+  QTest::newRow("deleted") << "deleted";
+}
+
+// The same user changes or deletes pattern 営業 on another computer while this editor shows
+// it: 更新 is refused with the pattern named and writes nothing; a changed pattern is shown as
+// stored, a deleted one closes the editor.
+void tst_frmCircleEdit::anotherLoginsChangeIsReadAgain() {
+  QFETCH(QString, change);
+  Editor e;
+  frmCircleEdit& w = e.open(false, 1);
+  w.spdSub->setText(1, 2, "内勤");
+  OtherRun other(e.p, kOwner);
+  PatternStore theirs(other.ctx);
+  if (change == "deleted") {
+    theirs.remove(kOwner, 1);
+    e.p.presenter.expect("集計パターン「営業」は、画面を開いた後に他のユーザで削除されました。\r\n保存を中止し、画面を閉じます。");
+  } else {
+    QList<PatternItemInput> items;
+    for (const char* name : {"外回り", "社内", "移動", "休暇"}) items.append({QString::fromUtf8(name), "1"});
+    while (items.size() < kPatternItems) items.append(PatternItemInput{});
+    theirs.apply(kOwner, 1, "営業", items, theirs.asRead(kOwner, 1, ""));
+    e.p.presenter.expect("集計パターン「営業」は、画面を開いた後に他のユーザで更新されました。\r\n"
+                         "保存を中止し、集計パターン情報を読み込み直します。内容を確認してから、もう一度更新してください。");
+  }
+  const QStringList stored = e.stored(1);
+  w.cmdUpdate->click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(e.stored(1), stored);
+  QCOMPARE(w.isVisible(), change != "deleted");
+  if (change == "deleted") return;
+  QCOMPARE(e.items().mid(0, 4), QStringList({"外回り|1", "社内|1", "移動|1", "休暇|1"}));
+  w.spdSub->setText(1, 2, "内勤");
+  e.p.presenter.expect("集計パターンを更新しました。");
+  w.cmdUpdate->click();
+  QCOMPARE(e.stored(1).mid(1, 1), QStringList{"2|内勤|1"});
 }
 
 QTEST_MAIN(tst_frmCircleEdit)

@@ -34,6 +34,8 @@ class tst_frmReport_M : public QObject {
   void entryLinesInTheirColours();
   void listsOfAWeekShareTheirHeight();
   void movingByWeeks();
+  void weeksKeepToTheRangeOfDates_data();
+  void weeksKeepToTheRangeOfDates();
   void searchAndHiddenGrid();
   void doubleClickOpensTheEditor_data();
   void doubleClickOpensTheEditor();
@@ -159,6 +161,9 @@ void tst_frmReport_M::typedWholeDateSearchesItsWeek_data() {
   QTest::newRow("short parts") << "2025/1/7" << QDate(2025, 1, 7) << QDate(2025, 1, 6);
   // Not a date: nothing else is made of it; the week shown stays.
   QTest::newRow("no date") << "2025/13/07" << QDate(2026, 12, 14) << QDate(2026, 12, 14);
+  // Its weeks would run into the year 10000: refused as well.
+  QTest::newRow("after the range") << "9999/12/27" << QDate(2026, 12, 14) << QDate(2026, 12, 14);
+  QTest::newRow("last day of the range") << "9998/12/31" << QDate(9998, 12, 31) << QDate(9998, 12, 28);
 }
 
 // The date typed whole into 年月日, then Enter and 検索, as a user does it.
@@ -256,6 +261,40 @@ void tst_frmReport_M::movingByWeeks() {
   m_view->cmdBack->setEnabled(false);
   QTest::mouseClick(m_view->cmdNext, Qt::LeftButton);
   QCOMPARE(m_view->weekStart(), QDate(2026, 12, 7));
+}
+
+void tst_frmReport_M::weeksKeepToTheRangeOfDates_data() {
+  QTest::addColumn<QDate>("date");  // searched first
+  QTest::addColumn<bool>("next");   // 次週, else 前週
+  QTest::addColumn<QDate>("week");  // the first week shown afterwards
+  QTest::newRow("next from the last week") << QDate(9998, 12, 31) << true << QDate(9998, 12, 28);
+  QTest::newRow("next onto the last week") << QDate(9998, 12, 21) << true << QDate(9998, 12, 28);
+  QTest::newRow("back from the first week") << QDate(1900, 1, 3) << false << QDate(1900, 1, 1);
+  QTest::newRow("back onto the first week") << QDate(1900, 1, 8) << false << QDate(1900, 1, 1);
+}
+
+// The week moves stop at the ends of the range of dates; the weeks then shown, and an entry
+// added on their last day, stay in years of four digits.
+void tst_frmReport_M::weeksKeepToTheRangeOfDates() {
+  QFETCH(QDate, date);
+  QFETCH(bool, next);
+  QFETCH(QDate, week);
+  open();
+  m_view->dtpYMD->setDate(date);
+  QTest::mouseClick(m_view->cmdSearch, Qt::LeftButton);
+  QTest::mouseClick(next ? m_view->cmdNext : m_view->cmdBack, Qt::LeftButton);
+  QCOMPARE(m_view->weekStart(), week);
+  QCOMPARE(m_view->lblDate[0]->tag(), week.toString("yyyyMMdd"));
+  QVERIFY(m_view->detailVisible());
+  QVERIFY(m_view->cmdNext->isEnabled() && m_view->cmdBack->isEnabled());
+  DayList* lastSaturday = list(6 * frmReport_M::kWeeks - 1);
+  Opened o;
+  expectOpened(*p, o);
+  doubleClickLine(lastSaturday, rowOf(lastSaturday, QStringLiteral("新規追加")));
+  QCOMPARE(p->dialogs.pending(), 0);
+  QCOMPARE(o.props.value("DRYMD").toString(), week.addDays(7 * frmReport_M::kWeeks - 2).toString("yyyyMMdd"));
+  QVERIFY(p->presenter.unexpected.isEmpty());
+  QVERIFY(!p->run.ended());
 }
 
 void tst_frmReport_M::searchAndHiddenGrid() {

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -143,10 +144,23 @@ void tst_DateInput::numInputFilterDropsRefusedKeys() {
   QTest::keyClick(&txtKAKE, Qt::Key_Left);  // keys without text pass
   QTest::keyClicks(&txtKAKE, "7");
   QCOMPARE(txtKAKE.text(), QString("12.75"));
+  // Full-width digits from an input method read as their half-width forms; a full-width sign
+  // is still a sign, and the commit that holds it is dropped whole.
   QInputMethodEvent ime;
-  ime.setCommitString(QString::fromUtf8("\xEF\xBC\x91"));  // full-width 1 from an input method
+  ime.setCommitString(QString::fromUtf8("\xEF\xBC\x91"));  // full-width 1
   QApplication::sendEvent(&txtKAKE, &ime);
-  QCOMPARE(txtKAKE.text(), QString("12.75"));
+  QCOMPARE(txtKAKE.text(), QString("12.715"));
+  QInputMethodEvent signed_;
+  signed_.setCommitString(QStringLiteral("－２"));
+  QApplication::sendEvent(&txtKAKE, &signed_);
+  QCOMPARE(txtKAKE.text(), QString("12.715"));
+  // Full-width keys: a digit goes in half-width, a second point is still refused.
+  QTest::keyClick(&txtKAKE, Qt::Key_End);
+  for (const QString& key : {QStringLiteral("０"), QStringLiteral("．")}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
+    QApplication::sendEvent(&txtKAKE, &press);
+  }
+  QCOMPARE(txtKAKE.text(), QString("12.7150"));
 }
 
 void tst_DateInput::selectAllOnFocus() {
@@ -189,10 +203,20 @@ void tst_DateInput::typedDate_data() {
   QTest::newRow("month hyphen") << "2025-12" << QDate() << QDate(2025, 12, 1);
   QTest::newRow("month 0") << "2025/0" << QDate() << QDate();
   QTest::newRow("five digits") << "20251" << QDate() << QDate();
+  QTest::newRow("first of the range") << "19000101" << QDate(1900, 1, 1) << QDate();
+  QTest::newRow("last of the range") << "9998/12/31" << QDate(9998, 12, 31) << QDate();
+  QTest::newRow("before the range") << "1899/12/31" << QDate() << QDate();
+  QTest::newRow("year 1") << "00010101" << QDate() << QDate();
+  QTest::newRow("after the range") << "99990101" << QDate() << QDate();
+  QTest::newRow("first month of the range") << "190001" << QDate() << QDate(1900, 1, 1);
+  QTest::newRow("last month of the range") << "9998/12" << QDate() << QDate(9998, 12, 1);
+  QTest::newRow("month after the range") << "9999/01" << QDate() << QDate();
+  QTest::newRow("month before the range") << "189912" << QDate() << QDate();
   QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("\u0662\u0660\u0662\u0665/1") << QDate() << QDate();
 }
 
-// What a date box takes: whole dates and months in the usual forms, nothing else.
+// What a date box takes: whole dates and months in the usual forms, of the range of dates,
+// nothing else.
 void tst_DateInput::typedDate() {
   QFETCH(QString, text);
   QFETCH(QDate, date);

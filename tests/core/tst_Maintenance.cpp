@@ -58,6 +58,8 @@ QStringList holidaysOf(const TestProgram& p, const QString& file) {
   return holidays(db);
 }
 
+const QString kNotProven = "指定されたファイルには内容を確かめる検査値がないため、作成時のままであることは確認できませんでした。";
+
 // Files that a backup or a restore leaves only while it runs.
 QStringList leftovers(const QString& folder) {
   return QDir(folder).entryList({"*.part-*", "*.restore-*"}, QDir::Files | QDir::Hidden);
@@ -163,6 +165,8 @@ class tst_Maintenance : public QObject {
   void restoreFailuresLeaveDatabaseUnchanged();
   void restoreRefusesDamagedAndIncompleteFiles_data();
   void restoreRefusesDamagedAndIncompleteFiles();
+  void restoreChecksTheBackupsProof_data();
+  void restoreChecksTheBackupsProof();
   void restoreAcceptsPlainDatabaseCopy();
   void backupOfADamagedDatabaseIsNotPutInPlace_data();
   void backupOfADamagedDatabaseIsNotPutInPlace();
@@ -251,6 +255,7 @@ void tst_Maintenance::backupThenRestoreRoundTrip() {
   p.presenter.expect(bak + "をリストアします。\r\nよろしいですか？", 6).expect("リストアが完了しました。");
   QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
   QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.last().text, QString("リストアが完了しました。"));  // proven whole
   watch.stop();
   QCOMPARE(said.mid(2), (QStringList{"リストアするファイルを確認中...", "リストア中..."}));
   QVERIFY(!PNX_InProgramFolders(*p.ctx, p.dialogs.lastProposed));
@@ -481,6 +486,98 @@ void tst_Maintenance::restoreRefusesDamagedAndIncompleteFiles() {
   QVERIFY(leftovers(p.dir()).isEmpty());
 }
 
+void tst_Maintenance::restoreChecksTheBackupsProof_data() {
+  QTest::addColumn<QString>("damage");
+  QTest::addColumn<qint64>("at");  // where, from the file's end when negative
+  QTest::addColumn<QString>("message");
+  const QString damaged = "リストアできませんでした。データベースは元のままです。\r\n"
+                          "指定されたファイルは壊れているか、途中までしかありません。\r\nエラー=";
+  const QString disagrees = damaged + "ファイルの内容がバックアップ作成時と一致しません。";
+  QTest::newRow("first byte changed") << "flip" << qint64(0) << disagrees;
+  QTest::newRow("a byte in the middle changed") << "flip" << qint64(1) << disagrees;
+  QTest::newRow("a user ID changed") << "YAMADA" << qint64(0) << disagrees;
+  QTest::newRow("last byte of the backup changed") << "flip" << qint64(-73) << disagrees;
+  QTest::newRow("last byte of the file changed") << "flip" << qint64(-1) << disagrees;
+  QTest::newRow("first byte of the proof changed") << "flip" << qint64(-72) << disagrees;
+  QTest::newRow("the recorded length changed") << "flip" << qint64(-60) << disagrees;
+  QTest::newRow("the recorded digest changed") << "flip" << qint64(-30) << disagrees;
+  QTest::newRow("another backup's proof") << "other" << qint64(0) << disagrees;
+  QTest::newRow("cut inside the proof") << "cut" << qint64(-10) << disagrees;
+  QTest::newRow("cut at half") << "cut" << qint64(1) << damaged;
+  QTest::newRow("cut into the backup, the proof put back") << "cutback" << qint64(-2000) << disagrees;
+  // A backup made before backups had a proof: restored after every other check, with a note.
+  QTest::newRow("no proof") << "cut" << qint64(-72) << "リストアが完了しました。\r\n" + kNotProven;
+}
+
+// A backup made here carries a proof of its bytes that the restore checks first: any changed
+// byte, also one that gbak and every later check would let through, refuses the file.
+void tst_Maintenance::restoreChecksTheBackupsProof() {
+  QFETCH(QString, damage);
+  QFETCH(qint64, at);
+  QFETCH(QString, message);
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  addStaff(db, 2, "YAMADA", false);
+  for (int i = 1; i <= 400; ++i)
+    db.execute("INSERT INTO T_DR(TNNO,DRYMD,DRSEQ,CSNO,NOTES) VALUES(1,'20261214',?,?,?)",
+               {i, i, QString("打合せの記録 %1 ").arg(i).repeated(8)});
+  addHoliday(db, 1, "backed up");
+  const QString bak = p.path("chosen.bak");
+  p.presenter.expect("バックアップが完了しました。");
+  QVERIFY(PNX_BackupDatabase(*p.ctx, bak));
+  if (damage == "other") {
+    addHoliday(p.ctx->db(), 2, "another backup");
+    p.presenter.expect("バックアップが完了しました。");
+    QVERIFY(PNX_BackupDatabase(*p.ctx, p.path("other.bak")));
+  }
+
+  QFile f(bak);
+  QVERIFY(f.open(QIODevice::ReadWrite));
+  QByteArray bytes = f.readAll();
+  const qint64 size = bytes.size();
+  const qint64 where = at < 0 ? size + at : at == 1 ? size / 2 : at;
+  if (damage == "flip") bytes[where] = char(bytes[where] ^ 0x01);
+  if (damage == "YAMADA") {
+    const qint64 id = bytes.indexOf("YAMADA");
+    QVERIFY(id > 0);
+    bytes[id] = 'X';
+  }
+  if (damage == "other") {
+    QFile other(p.path("other.bak"));
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    bytes = bytes.left(size - 72) + other.readAll().right(72);
+  }
+  if (damage == "cut") bytes.truncate(where);
+  if (damage == "cutback") bytes = bytes.left(where) + bytes.right(72);
+  QVERIFY(f.seek(0));
+  QCOMPARE(f.write(bytes), qint64(bytes.size()));
+  QVERIFY(f.resize(bytes.size()));
+  f.close();
+
+  Db& live = p.ctx->db();
+  live.execute("UPDATE M_HL SET HLNAME='current'");
+  live.execute("UPDATE M_TN SET TNNAME='今の名前'");
+  const QStringList before = contents(live);
+  const ino_t inode = inodeOf(p.databaseFile());
+
+  OpenPipeAsInput pipe;
+  const bool restores = message.startsWith("リストアが完了しました。");
+  p.presenter.expect(message);
+  QCOMPARE(PNX_RestoreDatabase(*p.ctx, bak), restores);
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(!p.run.ended());
+  QVERIFY(leftovers(p.dir()).isEmpty());
+  if (restores) {
+    QCOMPARE(holidays(p.ctx->db()), QStringList{"backed up"});
+    return;
+  }
+  QCOMPARE(p.presenter.shown.last().style, 48);
+  QCOMPARE(inodeOf(p.databaseFile()), inode);
+  QCOMPARE(contents(p.ctx->db()), before);
+  QVERIFY(!QFileInfo(PNX_RestoreSafetyCopy(*p.ctx)).exists());
+}
+
 // Backups made before this version were plain copies of the database file.
 void tst_Maintenance::restoreAcceptsPlainDatabaseCopy() {
   TestProgram p;
@@ -493,7 +590,7 @@ void tst_Maintenance::restoreAcceptsPlainDatabaseCopy() {
   p.connect();
   p.ctx->db().execute("DELETE FROM M_HL");
 
-  p.presenter.expect("リストアが完了しました。");
+  p.presenter.expect("リストアが完了しました。\r\n" + kNotProven);
   QVERIFY(PNX_RestoreDatabase(*p.ctx, bak));
   QCOMPARE(holidays(p.ctx->db()), QStringList{"old style"});
   QVERIFY(holidaysOf(p, PNX_RestoreSafetyCopy(*p.ctx)).isEmpty());

@@ -17,6 +17,8 @@ class tst_Selection : public QObject {
   void specialFolders();
   void helpFileOpen();
   void missingManualIsReported();
+  void desktopThatCannotOpenTheManual_data();
+  void desktopThatCannotOpenTheManual();
 };
 
 namespace {
@@ -148,14 +150,19 @@ struct UrlCatcher : QObject {
 };
 }  // namespace
 
+// An empty manual of that name in the program's manual folder, which the settings name.
+static QString manualFile(TestProgram& p, const QString& name) {
+  QDir(p.dir()).mkpath("HELP");
+  const QString manual = p.path("HELP/" + name);
+  QFile f(manual);
+  if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(manual));
+  p.ctx->serverData.set("MANUAL^HELP", p.path("HELP"));
+  return manual;
+}
+
 void tst_Selection::helpFileOpen() {
   TestProgram p(false);
-  QDir(p.dir()).mkpath("HELP");
-  const QString manual = p.path("HELP/営業支援システム操作説明書_分析メニュー編.pdf");
-  QFile f(manual);
-  QVERIFY(f.open(QIODevice::WriteOnly));
-  f.close();
-  p.ctx->serverData.set("MANUAL^HELP", p.path("HELP"));
+  const QString manual = manualFile(p, "営業支援システム操作説明書_分析メニュー編.pdf");
   UrlCatcher catcher;
   QDesktopServices::setUrlHandler("file", &catcher, "open");
   PNX_HelpFileOpen(*p.ctx, nullptr, 2);
@@ -166,11 +173,39 @@ void tst_Selection::helpFileOpen() {
 void tst_Selection::missingManualIsReported() {
   TestProgram p(false);
   p.ctx->serverData.set("MANUAL^HELP", p.path("HELP"));
-  p.presenter.expect("エラーが発生しファイルを開けませんでした。(PNX_HelpFileOpen)\r\nエラー=2");
+  p.presenter.expect("エラーが発生しファイルを開けませんでした。(PNX_HelpFileOpen)\r\nファイルが見つかりません。\r\n" +
+                     QDir::toNativeSeparators(p.path("HELP/営業支援システム操作説明書_通常メニュー編.pdf")));
   PNX_HelpFileOpen(*p.ctx, nullptr, 1);
   QCOMPARE(p.presenter.pending(), 0);
   QCOMPARE(p.presenter.shown.first().style, 48);
   QCOMPARE(p.presenter.shown.first().title, QString("警告"));
+}
+
+// The program's own launcher on desktops as they come: the opener starts whether or not a
+// program takes the file, and only its end tells.
+void tst_Selection::desktopThatCannotOpenTheManual_data() {
+  QTest::addColumn<int>("openerEnd");  // -1: no opener at all
+  QTest::addColumn<bool>("told");
+  QTest::newRow("a program takes the file") << 0 << false;
+  QTest::newRow("no program for PDF files") << 3 << true;
+  QTest::newRow("the program fails") << 4 << true;
+  QTest::newRow("no opener on the desktop") << -1 << true;
+}
+
+void tst_Selection::desktopThatCannotOpenTheManual() {
+  QFETCH(int, openerEnd);
+  QFETCH(bool, told);
+  TestProgram p(false);
+  const QString manual = manualFile(p, "営業支援システム操作説明書_通常メニュー編.pdf");
+  StandInOpener opener(openerEnd < 0 ? std::nullopt : std::optional<int>(openerEnd));
+  if (told)
+    p.presenter.expect("エラーが発生しファイルを開けませんでした。(PNX_HelpFileOpen)\r\nPDFファイルを開くプログラムが見つかりませんでした。\r\n" +
+                       QDir::toNativeSeparators(manual));
+  PNX_HelpFileOpen(*p.ctx, nullptr, 1);
+  QVERIFY(opener.waitForEnds(1));
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.size(), told ? 1 : 0);
+  QCOMPARE(opener.opened(), openerEnd < 0 ? QStringList() : QStringList{manual});
 }
 
 QTEST_MAIN(tst_Selection)

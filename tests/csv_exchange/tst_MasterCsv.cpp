@@ -168,7 +168,8 @@ QString everything(Db& db) {
 
 // Every master table with the values a round trip must bring back: Nulls in every column that
 // takes one, quotes, commas, line breaks of every kind, blanks, the longest texts, the largest
-// and smallest numbers and amounts, deleted rows, codes without a name.
+// and smallest numbers and amounts (within what the editors give), deleted rows, codes without a
+// name, the '0' older data holds for no delivery date.
 void addEdgeFixture(Db& db) {
   for (const char* t : kTables) db.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
   const auto run = [&](const char* sql, const QVariantList& v = {}) { db.execute(QString::fromUtf8(sql), v); };
@@ -182,7 +183,7 @@ void addEdgeFixture(Db& db) {
   run("INSERT INTO M_TN VALUES (2, ?, 2, 'YAMADA', NULL, 0, 1)", {QStringLiteral("山田, 太郎")});
   run("INSERT INTO M_TN VALUES (2147483647, ?, 0, 'ｶﾅ', NULL, 0, 0)", {long50});
   run("INSERT INTO M_CT VALUES (1, '訪問', 1, 1, 0)");
-  run("INSERT INTO M_CT VALUES (2, 'その他\"', 9, 2, 1)");
+  run("INSERT INTO M_CT VALUES (2, 'その他\"', 4, 3, 1)");
   run("INSERT INTO M_DV VALUES (1, 1, '商談', '商', 1, 0)");
   run("INSERT INTO M_DV VALUES (1, 2, '商談', '商', 2, 0)");
   run("INSERT INTO M_DV VALUES (1, 3, '商談', '×', 3, 0)");
@@ -193,7 +194,7 @@ void addEdgeFixture(Db& db) {
       {QStringLiteral("株式会社\"山田\",東京"), QStringLiteral("一行目\r\n二行目"), QStringLiteral("LF\nだけ、CR\rだけ 〜")});
   run("INSERT INTO M_CS (CSNO, CSNAME, DEL_FLG) VALUES (2, '佐藤商事', 1)");
   run("INSERT INTO M_CS VALUES (2147483647, 99999, 999, ?, '   ', 99, '', '①②㈱髙', ' ', NULL, NULL, NULL, 7, "
-      "-32768, 32767, 31, 0)",
+      "999, 31, 1, 0)",
       {long50});
   run("INSERT INTO M_CS VALUES (3, 0, 0, 'ｱｲｳ', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0, NULL, NULL, 0)");
   run("INSERT INTO M_CSTN VALUES (1, 1, '鈴木', 0)");
@@ -243,6 +244,8 @@ QList<ComparedTable> comparedTables(CSVTableKind kind) {
   // An empty text is written as "" and read back as an empty text, so Null comes back as ''.
   const auto text = [](const QByteArray& c) { return ComparedColumn{c, "COALESCE(" + c + ", '')"}; };
   const ComparedColumn flag{"DEL_FLG", "CASE WHEN DEL_FLG = 0 THEN 0 ELSE 1 END"};
+  // An empty date is written as "" and read back as no date, Null.
+  const auto date = [](const QByteArray& c) { return ComparedColumn{c, "NULLIF(" + c + ", '')"}; };
   switch (kind) {
     case CSVTableKind::CS:
       return {{"M_CS", "CSNO",
@@ -256,10 +259,10 @@ QList<ComparedTable> comparedTables(CSVTableKind kind) {
         return ComparedColumn{c, "CASE WHEN " + c + " IN (1, 2, 3, 4, 5, 255) THEN " + c + " ELSE 0 END"};
       };
       return {{"M_AK", "AKNO",
-               {{"AKNO"}, text("AKNAME"), {"TNNO"}, {"CSNO"}, text("JCYM"), text("URYM"), {"AKESSEQ"}, code("KAKUDO"),
-                code("KAKUDO_OLD"), text("KAKUDO_OLDYMD"), text("LVYMD"), text("NVYMD"), text("DLYMD"), flag}},
+               {{"AKNO"}, text("AKNAME"), {"TNNO"}, {"CSNO"}, date("JCYM"), date("URYM"), {"AKESSEQ"}, code("KAKUDO"),
+                code("KAKUDO_OLD"), date("KAKUDO_OLDYMD"), date("LVYMD"), date("NVYMD"), date("DLYMD"), flag}},
               {"T_AKES", "AKNO, AKESSEQ",
-               {{"AKNO"}, {"AKESSEQ"}, text("AKESYMD"), kUriage, kArari, {"AKESTNNO"}, {"AKESNO"}}}};
+               {{"AKNO"}, {"AKESSEQ"}, date("AKESYMD"), kUriage, kArari, {"AKESTNNO"}, {"AKESNO"}}}};
     }
     case CSVTableKind::CSTN:
       return {{"M_CSTN", "CSNO, CSTNSEQ", {{"CSNO"}, {"CSTNSEQ"}, text("CSTNNAME"), flag}}};
@@ -302,6 +305,47 @@ qint64 residentBytes() {
     if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
   return 0;
 }
+
+// One sound data line of each kind, its fields as they stand in the file.
+QStringList soundLine(CSVTableKind kind) {
+  switch (kind) {
+    case CSVTableKind::CS:
+      return QStringLiteral("1,\"00001-001\",\"甲\",\"甲\",,\"\",\"100-0001\",\"\",\"\",\"\",\"\",\"\",\"A\",80,\"20\",\"10\",\"\"")
+          .split(u',');
+    case CSVTableKind::AK:
+      return QStringLiteral("1,\"案件\",,\"\",,\"\",\"202604\",\"202605\",1,\"A\",\"-\",\"\",\"20260401\",\"\",\"\",\"\",1,"
+                            "\"20260401\",100,10,,\"\",")
+          .split(u',');
+    case CSVTableKind::CSTN:
+      return QStringLiteral("1,\"\",1,\"鈴木\",\"\"").split(u',');
+    case CSVTableKind::TN:
+      return QStringLiteral("1,\"管理者\",1,\"\",\"ADMIN\",\"pass\",\"○\",\"\"").split(u',');
+    case CSVTableKind::BS:
+      return QStringLiteral("1,\"本社\",\"4\",\"\"").split(u',');
+    case CSVTableKind::BM:
+      return QStringLiteral("1,\"\",1,\"営業部\",\"\"").split(u',');
+    case CSVTableKind::CT:
+      return QStringLiteral("1,\"訪問\",1,\"\",1,\"\",\"\"").split(u',');
+    case CSVTableKind::DV:
+      return QStringLiteral("1,\"\",1,\"商談\",\"商\",\"1\",\"\"").split(u',');
+    case CSVTableKind::HL:
+      return QStringLiteral("1,\"20260101\",\"元日\"").split(u',');
+    case CSVTableKind::KENALL:
+      return QStringLiteral("1101,\"060  \",\"0600000\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼ\",\"ｲｶ\",\"北海道\",\"札幌市\",\"以下\",0,0,0,0,0,0")
+          .split(u',');
+  }
+  return {};
+}
+
+// A file of one kind: a header of the kind's field count and its sound data line, where the
+// fields given stand as written here (quotes and all).
+QByteArray kindFile(CSVTableKind kind, const QList<std::pair<int, QString>>& fields) {
+  QStringList line = soundLine(kind);
+  for (const auto& [index, raw] : fields) line[index] = raw;
+  const QString header = QStringLiteral("h") + QStringLiteral(",h").repeated(soundLine(kind).size() - 1);
+  return Cp932::encode(header + QStringLiteral("\r\n") + line.join(u',') + QStringLiteral("\r\n"));
+}
+QByteArray kindFile(CSVTableKind kind, int index, const QString& raw) { return kindFile(kind, {{index, raw}}); }
 
 }  // namespace
 
@@ -495,6 +539,83 @@ void tst_MasterCsv::refused_data() {
   QTest::newRow("quote left open at the end")
       << 9 << enc(hl + QStringLiteral("1,\"20260101\",\"元日\r\n"))
       << QStringLiteral("【%1】2行目の引用符が閉じられていません。\r\n確認してください。");
+
+  // A value the record's own editor would not take: each rule, on the second line of a file
+  // whose other values are sound.
+  const auto row = [](const char* name, CSVTableKind kind, int index, const QString& raw, const QString& what) {
+    QTest::newRow(name) << int(kind) << kindFile(kind, index, raw)
+                        << QStringLiteral("【%1】2行目") + what + QStringLiteral("\r\n確認してください。");
+  };
+  using K = CSVTableKind;
+  const QChar nul(0);
+  // An unquoted comma in a value moves every later value one column on.
+  row("one field more", K::CS, 2, QStringLiteral("株式会社,甲"), QStringLiteral("の項目数が多すぎます。"));
+  row("one field more, empty", K::HL, 2, QStringLiteral("\"元日\","), QStringLiteral("の項目数が多すぎます。"));
+  row("customer number below 1", K::CS, 0, QStringLiteral("-2"),
+      QStringLiteral("の「顧客№」（-2）は1～2147483647の範囲にありません。"));
+  row("customer number 0", K::CS, 0, QStringLiteral("0"), QStringLiteral("の「顧客№」（0）は1～2147483647の範囲にありません。"));
+  row("deal number 0", K::AK, 0, QStringLiteral("0"), QStringLiteral("の「案件№」（0）は1～2147483647の範囲にありません。"));
+  row("estimate number 0", K::AK, 16, QStringLiteral("0"), QStringLiteral("の「見積番号」（0）は1～2147483647の範囲にありません。"));
+  row("staff number 0", K::TN, 0, QStringLiteral("0"), QStringLiteral("の「担当者№」（0）は1～2147483647の範囲にありません。"));
+  row("office number 0", K::BS, 0, QStringLiteral("0"), QStringLiteral("の「事業所№」（0）は1～2147483647の範囲にありません。"));
+  row("department number 0", K::BM, 2, QStringLiteral("0"), QStringLiteral("の「部門No」（0）は1～2147483647の範囲にありません。"));
+  row("category number -1", K::CT, 0, QStringLiteral("-1"),
+      QStringLiteral("の「分類カテゴリ№」（-1）は1～2147483647の範囲にありません。"));
+  row("purpose number 0", K::DV, 2, QStringLiteral("0"), QStringLiteral("の「分類No」（0）は1～2147483647の範囲にありません。"));
+  row("holiday number 0", K::HL, 0, QStringLiteral("0"), QStringLiteral("の「休日№」（0）は1～2147483647の範囲にありません。"));
+  row("negative rate", K::CS, 13, QStringLiteral("-5"), QStringLiteral("の「掛率」（-5）は0～999の範囲にありません。"));
+  row("rate of four digits", K::CS, 13, QStringLiteral("1000"), QStringLiteral("の「掛率」（1000）は0～999の範囲にありません。"));
+  row("closing day 45", K::CS, 14, QStringLiteral("\"45\""), QStringLiteral("の「締日」（45）は1～31の範囲にありません。"));
+  row("closing day 0", K::CS, 14, QStringLiteral("\"0\""), QStringLiteral("の「締日」（0）は1～31の範囲にありません。"));
+  row("collection day -1", K::CS, 15, QStringLiteral("\"-1\""), QStringLiteral("の「回収日」（-1）は1～31の範囲にありません。"));
+  row("start month 13", K::BS, 2, QStringLiteral("\"13\""), QStringLiteral("の「決算開始月」（13）は1～12の範囲にありません。"));
+  row("start month 0", K::BS, 2, QStringLiteral("\"0\""), QStringLiteral("の「決算開始月」（0）は1～12の範囲にありません。"));
+  row("activity kind 9", K::CT, 2, QStringLiteral("9"), QStringLiteral("の「区分１No」（9）は1～4の範囲にありません。"));
+  row("second kind 0", K::CT, 4, QStringLiteral("0"), QStringLiteral("の「区分２No」（0）は1～3の範囲にありません。"));
+  row("purpose status 4", K::DV, 5, QStringLiteral("\"4\""), QStringLiteral("の「ステータス」（4）は1～3の範囲にありません。"));
+  row("impossible holiday", K::HL, 1, QStringLiteral("\"20250230\""), QStringLiteral("の「日付」（20250230）は日付ではありません。"));
+  row("impossible full-width holiday", K::HL, 1, QStringLiteral("\"２０２５０２３０\""),
+      QStringLiteral("の「日付」（２０２５０２３０）は日付ではありません。"));
+  row("letters for a holiday", K::HL, 1, QStringLiteral("\"abcdefgh\""), QStringLiteral("の「日付」（abcdefgh）は日付ではありません。"));
+  row("seven digits for a holiday", K::HL, 1, QStringLiteral("2025013"), QStringLiteral("の「日付」（2025013）は日付ではありません。"));
+  row("holiday without a date", K::HL, 1, QStringLiteral("\"\""), QStringLiteral("の「日付」が空です。"));
+  row("order month 13", K::AK, 6, QStringLiteral("\"202513\""), QStringLiteral("の「受注年月」（202513）は年月ではありません。"));
+  row("sales month 0", K::AK, 7, QStringLiteral("\"2026/00\""), QStringLiteral("の「売上年月」（2026/00）は年月ではありません。"));
+  row("a date for a month", K::AK, 7, QStringLiteral("\"20260401\""), QStringLiteral("の「売上年月」（20260401）は年月ではありません。"));
+  row("impossible last visit", K::AK, 12, QStringLiteral("\"20250230\""),
+      QStringLiteral("の「最終訪問日」（20250230）は日付ではありません。"));
+  row("impossible change day", K::AK, 11, QStringLiteral("\"2025/13/01\""),
+      QStringLiteral("の「確度(旧)年月日」（2025/13/01）は日付ではありません。"));
+  // Only the delivery date has the '0' of older data for "none".
+  row("0 for a next visit", K::AK, 13, QStringLiteral("\"0\""), QStringLiteral("の「次回訪問予定日」（0）は日付ではありません。"));
+  row("zeros for a delivery", K::AK, 14, QStringLiteral("\"00000000\""),
+      QStringLiteral("の「納品予定日」（00000000）は日付ではありません。"));
+  row("impossible estimate day", K::AK, 17, QStringLiteral("\"20250230\""),
+      QStringLiteral("の「見積登録日」（20250230）は日付ではありません。"));
+  row("deleted flag 1", K::CS, 16, QStringLiteral("\"1\""), QStringLiteral("の「削除フラグ」（1）は「×」でも空でもありません。"));
+  row("deleted flag with a blank", K::AK, 15, QStringLiteral("\" ×\""),
+      QStringLiteral("の「削除フラグ」（ ×）は「×」でも空でもありません。"));
+  row("deleted flag x", K::DV, 6, QStringLiteral("\"x\""), QStringLiteral("の「削除フラグ」（x）は「×」でも空でもありません。"));
+  row("administrator flag 1", K::TN, 6, QStringLiteral("\"1\""), QStringLiteral("の「管理者権限」（1）は「○」でも空でもありません。"));
+  row("rank Z", K::CS, 12, QStringLiteral("\"Z\""), QStringLiteral("の「ランク」（Z）は「-」「A」「B」「C」「D」のどれでもありません。"));
+  row("likelihood as its code", K::AK, 9, QStringLiteral("\"4\""),
+      QStringLiteral("の「確度」（4）は「-」「G」「A」「B」「C」「D」「NG」のどれでもありません。"));
+  row("letters for a post code", K::CS, 6, QStringLiteral("\"abcdefgh\""),
+      QStringLiteral("の「郵便番号」（abcdefgh）は「123-4567」の形ではありません。"));
+  row("post code without hyphen", K::CS, 6, QStringLiteral("\"1000001\""),
+      QStringLiteral("の「郵便番号」（1000001）は「123-4567」の形ではありません。"));
+  row("full-width post code", K::CS, 6, QStringLiteral("\"１００-０００１\""),
+      QStringLiteral("の「郵便番号」（１００-０００１）は「123-4567」の形ではありません。"));
+  row("negative customer code", K::CS, 1, QStringLiteral("\"-0001-001\""), QStringLiteral("の「顧客コード」は数値ではありません。"));
+  row("full-width user ID", K::TN, 4, QStringLiteral("\"ＡＤＭＩＮ\""),
+      QStringLiteral("の「ユーザーID」（ＡＤＭＩＮ）には全角文字を使用できません。"));
+  row("the system's own mark", K::DV, 4, QStringLiteral("\"重\""), QStringLiteral("の「分類記号」（重）はシステムで使用しています。"));
+  row("NUL in a name", K::CS, 2, QStringLiteral("\"甲") + nul + QStringLiteral("乙\""), QStringLiteral("の「顧客名」に制御文字があります。"));
+  row("escape in a holiday's name", K::HL, 2, QStringLiteral("\"元\x1b日\""), QStringLiteral("の「休日名」に制御文字があります。"));
+  row("vertical tab in a deal's name", K::AK, 1, QStringLiteral("\"案\x0b件\""), QStringLiteral("の「案件名」に制御文字があります。"));
+  row("DEL in a town", K::KENALL, 8, QStringLiteral("\"以\x7f下\""), QStringLiteral("の「町名」に制御文字があります。"));
+  row("control character in a password", K::TN, 5, QStringLiteral("\"pa\x01ss\""), QStringLiteral("の「パスワード」に制御文字があります。"));
+  row("control character in a contact", K::CSTN, 3, QStringLiteral("\"鈴\x1f木\""), QStringLiteral("の「顧客担当者名」に制御文字があります。"));
 }
 
 void tst_MasterCsv::refused() {
@@ -556,6 +677,46 @@ void tst_MasterCsv::accepted_data() {
       << QStringLiteral("SELECT AK.AKNO, AK.AKESSEQ, CAST(ES.URIAGE AS VARCHAR(30)), CAST(ES.ARARI AS VARCHAR(30)) FROM M_AK AK "
                         "JOIN T_AKES ES ON ES.AKNO=AK.AKNO")
       << QStringLiteral("7|2|1.5000|-0.0001");
+
+  // Values as the records' editors take them, and the forms the export writes.
+  using K = CSVTableKind;
+  const QString hlRow = QStringLiteral("SELECT HLYMD FROM M_HL");
+  QTest::newRow("full-width holiday") << 9 << kindFile(K::HL, 1, QStringLiteral("\"２０２５０１０９\"")) << hlRow
+                                      << QStringLiteral("20250109");
+  QTest::newRow("holiday with slashes") << 9 << kindFile(K::HL, 1, QStringLiteral("2025/1/9")) << hlRow
+                                        << QStringLiteral("20250109");
+  // No date is Null, as the deal editor stores it: the progress figures count a deal without
+  // delivery date (Null or the older '0') by its sales month.
+  QTest::newRow("deal dates as the boxes read them")
+      << 2
+      << kindFile(K::AK, {{6, QStringLiteral("\"2026/4\"")}, {7, QStringLiteral("\"\"")}, {11, QStringLiteral("\" \"")},
+                          {12, QStringLiteral("\"2026-04-01\"")}, {13, QStringLiteral("\"\"")}, {14, QStringLiteral("\"0\"")},
+                          {17, QStringLiteral("\"\"")}})
+      << QStringLiteral("SELECT AK.JCYM, AK.URYM, AK.KAKUDO_OLDYMD, AK.LVYMD, AK.NVYMD, AK.DLYMD, ES.AKESYMD FROM M_AK AK "
+                        "JOIN T_AKES ES ON ES.AKNO=AK.AKNO")
+      << QStringLiteral("202604|N|N|20260401|N|0|N");
+  const QString csRow = QStringLiteral("SELECT DEL_FLG, RANK, POSTNO, ADDRESS1 FROM M_CS");
+  QTest::newRow("customer as the export writes it") << 1 << kindFile(K::CS, {}) << csRow
+                                                    << QStringLiteral("0|1|100-0001|");
+  QTest::newRow("deleted customer, no rank, no post code")
+      << 1 << kindFile(K::CS, {{16, QStringLiteral("\"×\"")}, {12, QStringLiteral("\"-\"")}, {6, QStringLiteral("\"\"")}}) << csRow
+      << QStringLiteral("1|0||");
+  QTest::newRow("tabs and line breaks in a quoted value")
+      << 1 << kindFile(K::CS, 7, QStringLiteral("\"一\t二\r\n三\n四\r五\"")) << csRow
+      << QStringLiteral("0|1|100-0001|一\t二\r\n三\n四\r五");
+  QTest::newRow("staff without administrator flag beside an administrator")
+      << 4
+      << Cp932::encode(QStringLiteral("h,h,h,h,h,h,h,h\r\n1,\"管理者\",1,\"\",\"ADMIN\",\"pass\",\"○\",\"\"\r\n"
+                                      "2,\"山田\",1,\"\",\"ｶﾅ\",\"\",\"\",\"×\"\r\n"))
+      << QStringLiteral("SELECT TNNO, USERID, ADMIN_FLG, DEL_FLG FROM M_TN ORDER BY TNNO") << QStringLiteral("1|ADMIN|1|0;2|ｶﾅ|0|1");
+  QTest::newRow("the highest codes") << 7 << kindFile(K::CT, {{2, QStringLiteral("4")}, {4, QStringLiteral("3")}})
+                                     << QStringLiteral("SELECT KBN1, KBN2 FROM M_CT") << QStringLiteral("4|3");
+  QTest::newRow("the highest customer values")
+      << 1
+      << kindFile(K::CS, {{0, QStringLiteral("2147483647")}, {1, QStringLiteral("\"99999-999\"")}, {13, QStringLiteral("999")},
+                          {14, QStringLiteral("\"31\"")}, {15, QStringLiteral("\"1\"")}})
+      << QStringLiteral("SELECT CSNO, CSTKCD, CSTKCDSUB, KAKEPC, CLSDAY, COLDAY FROM M_CS")
+      << QStringLiteral("2147483647|99999|999|999|31|1");
 }
 
 void tst_MasterCsv::accepted() {

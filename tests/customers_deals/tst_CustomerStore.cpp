@@ -5,6 +5,7 @@
 #include <barrier>
 
 #include "CustomerFixture.h"
+#include "ImportFixture.h"
 #include "customers_deals/CustomerStore.h"
 #include "schedule/EntryStore.h"
 
@@ -49,6 +50,8 @@ class tst_CustomerStore : public QObject {
   void twoConnectionsAddingAtOnce();
   void postLookup_data();
   void postLookup();
+  void staleSaveIsRefused_data();
+  void staleSaveIsRefused();
 };
 
 // The rules in order: the first failure names its box and message.
@@ -74,7 +77,9 @@ void tst_CustomerStore::inputCheck_data() {
   QTest::newRow("code 1e3") << "1e3" << "000" << "新規" << "" << "" << code << F::Code;
   QTest::newRow("code with a blank") << " 12" << "000" << "新規" << "" << "" << code << F::Code;
   QTest::newRow("code of six digits") << "123456" << "000" << "新規" << "" << "" << code << F::Code;
-  QTest::newRow("code full-width") << "１２" << "000" << "新規" << "" << "" << code << F::Code;
+  // Full-width digits, as the input method gives them, read as their half-width forms.
+  QTest::newRow("code full-width") << "１２" << "０１" << "新規" << "" << "１２．５" << "" << F::Code;
+  QTest::newRow("code full-width with a letter") << "１２ａ" << "000" << "新規" << "" << "" << code << F::Code;
   QTest::newRow("sub-number 1.5") << "00001" << "1.5" << "" << "" << "" << sub << F::CodeSub;
   QTest::newRow("sub-number of four digits") << "00001" << "1000" << "新規" << "" << "" << sub << F::CodeSub;
   QTest::newRow("name of blanks") << "00001" << "001" << "  　" << "" << "" << "顧客名を入力してください。" << F::Name;
@@ -122,6 +127,7 @@ void tst_CustomerStore::rateRounding_data() {
   QTest::newRow("whole") << "80" << 80;
   QTest::newRow("point only after") << "7." << 7;
   QTest::newRow("blanks around") << " 9 " << 9;
+  QTest::newRow("full-width") << "　３．５" << 4;
   QTest::newRow("point alone") << "." << -1;
   QTest::newRow("letters") << "abc" << -1;
   QTest::newRow("two points") << "1.2.3" << -1;
@@ -162,7 +168,7 @@ void tst_CustomerStore::valuesWritten() {
   in.closingDay = 20;
   in.collectionDay = 31;
   in.postNo = "100-0001";
-  store.update(csno, PNX_CustomerFromInput(in));
+  store.update(csno, PNX_CustomerFromInput(in), store.read(csno)->asRead);
   const std::optional<CustomerRecord> r = store.read(csno);
   QVERIFY(r);
   QCOMPARE(r->code, 12);
@@ -189,14 +195,15 @@ void tst_CustomerStore::numbersAndRevival() {
 
   // A deleted customer saved again is listed again.
   in.name = "削除済商事";
-  store.update(7, PNX_CustomerFromInput(in));
+  store.update(7, PNX_CustomerFromInput(in), store.read(7)->asRead);
   QVERIFY(!store.read(7)->deleted);
   store.markDeleted(7);
   QVERIFY(store.read(7)->deleted);
 
   // A customer another user has removed meanwhile is not saved as if nothing happened.
+  const RecordAsRead eight = store.read(8)->asRead;
   db.execute("DELETE FROM M_CS WHERE CSNO=8");
-  QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.update(8, PNX_CustomerFromInput(in)));
+  QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.update(8, PNX_CustomerFromInput(in), eight));
   QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.markDeleted(8));
   QVERIFY(!store.read(8));
 }
@@ -265,6 +272,85 @@ void tst_CustomerStore::postLookup() {
   const std::optional<QString> found = CustomerStore(p.ctx->db()).postAddress(typed, &didLook);
   QCOMPARE(didLook, looked);
   QCOMPARE(found.value_or("-"), address);
+}
+
+void tst_CustomerStore::staleSaveIsRefused_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");   // what happens to customer 1 after this editor read it
+  QTest::addColumn<QString>("refusal");  // empty: saved
+  const QString changed = "顧客「株式会社エービーシー」は、画面を開いた後に他のユーザまたはCSVの取込で更新されました。\r\n"
+                          "保存を中止し、顧客情報を読み込み直します。内容を確認してから、もう一度更新してください。";
+  const QString deleted = "顧客「株式会社エービーシー」は、画面を開いた後に他のユーザまたはCSVの取込で削除されました。\r\n"
+                          "保存を中止し、画面を閉じます。";
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    const auto row = [&](const char* change, const QString& refusal) {
+      QTest::newRow((name + ": " + change).constData()) << mode << QString(change) << refusal;
+    };
+    row("another user's address", changed);
+    row("another user's delete", deleted);
+    row("the import's new name", changed);
+    row("the import's removal", deleted);
+    row("another user's save without a change", "");
+    row("another customer changed", "");
+  }
+}
+
+// Two users have customer 1 open; the other user (or a CSV import) gets in first. This
+// editor's save of its own change (the telephone number) must not undo theirs, nor bring back
+// a customer they removed: refused, naming the customer, nothing written. Read again, it saves.
+void tst_CustomerStore::staleSaveIsRefused() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  QFETCH(QString, refusal);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addRows(db);
+  CustomerStore store(db);
+  const CustomerRecord read = *store.read(1);
+
+  OtherRun other(p, kAdmin);
+  CustomerStore theirs(other.ctx.db());
+  if (change == "another user's address" || change == "another user's save without a change") {
+    CustomerRecord r = *theirs.read(1);
+    if (change == "another user's address") r.address1 = "大阪府大阪市北区1-1";
+    theirs.update(1, r, r.asRead);
+  }
+  if (change == "another user's delete") theirs.markDeleted(1);
+  if (change == "another customer changed") {
+    CustomerRecord r = *theirs.read(2);
+    r.telNo = "06-0000-0000";
+    theirs.update(2, r, r.asRead);
+  }
+  if (change.startsWith("the import")) {
+    QVERIFY(importEdited(other.ctx, p.dir(), CSVTableKind::CS, [&](const QString& line) {
+      if (!line.startsWith("1,")) return line;
+      return change == "the import's removal" ? QString() : QString(line).replace("株式会社エービーシー", "エービーシー株式会社");
+    }));
+  }
+
+  const QStringList before = stored(db, 1);
+  CustomerRecord mine = read;
+  mine.telNo = "03-9999-0000";
+  try {
+    store.update(1, mine, read.asRead);
+    QVERIFY2(refusal.isEmpty(), "the save went through");
+  } catch (const RecordChangedRefusal& r) {
+    QCOMPARE(r.message(), refusal);
+    QCOMPARE(r.deleted(), refusal.contains("削除"));
+  }
+  if (refusal.isEmpty()) {
+    QVERIFY(stored(db, 1).contains("TELNO=03-9999-0000"));
+    QVERIFY(stored(db, 1).contains(change == "another user's address" ? "ADDRESS1=大阪府大阪市北区1-1" : "ADDRESS1=-"));
+    return;
+  }
+  QCOMPARE(stored(db, 1), before);
+  if (refusal.contains("削除")) return;
+  // The editor reads the customer again: the same change goes in beside theirs.
+  const CustomerRecord again = *store.read(1);
+  mine = again;
+  mine.telNo = "03-9999-0000";
+  store.update(1, mine, again.asRead);
+  QCOMPARE(stored(db, 1), QStringList(before).replaceInStrings("TELNO=03-1111-2222", "TELNO=03-9999-0000"));
 }
 
 QTEST_GUILESS_MAIN(tst_CustomerStore)

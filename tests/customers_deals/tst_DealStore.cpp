@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "CustomerFixture.h"
+#include "ImportFixture.h"
+#include "customers_deals/DealList.h"
 #include "customers_deals/DealStore.h"
 #include "estimates/EstimateStore.h"
 #include "schedule/EntryStore.h"
@@ -43,7 +45,11 @@ DealInput loaded(Db& db, int akno) {
   in.urym = r.urym;
   in.akesseqText = r.akesseq ? QString::number(*r.akesseq) : QString();
   in.kakudo = r.kakudo;
+  in.lvymd = r.lvymd;
+  in.nvymd = r.nvymd;
+  in.dlymd = r.dlymd;
   in.loadedList = store.readEstimates(akno);
+  in.loadedRecord = r.asRead;
   for (const DealEstimateRow& e : in.loadedList)
     in.rows << DealGridRow{e.akesymd, e.uriage ? QString::number(*e.uriage / 10000) : QString(),
                            e.arari ? QString::number(*e.arari / 10000) : QString(),
@@ -127,6 +133,8 @@ class tst_DealStore : public QObject {
   void documentChangedByAnotherUserIsRefused();
   void twoUsersAddingDealsGetDifferentNumbers_data() { TestProgram::addModeRows(); }
   void twoUsersAddingDealsGetDifferentNumbers();
+  void staleDealRowIsRefused_data();
+  void staleDealRowIsRefused();
   void nextVisit_data();
   void nextVisit();
 };
@@ -380,6 +388,7 @@ void tst_DealStore::documentChangedByAnotherUserIsRefused() {
   DealSaveResult saved = DealStore(db).save(mine, myCache, kToday);
   // The cache as that save left it holds what is stored: saving it again is no clash.
   mine.loadedList = saved.storedList;
+  mine.loadedRecord = saved.storedRecord;
   saved = DealStore(db).save(mine, saved.cache, kToday);
   const QString afterMine = snapshot(db) + documents(db);
 
@@ -446,6 +455,83 @@ void tst_DealStore::twoUsersAddingDealsGetDifferentNumbers() {
            2 * kSaves);
   // Every save counted its line's unit once, whichever of the two had to start over.
   QCOMPARE(db.scalar("SELECT SUU FROM T_AKESBR_UNIT WHERE UNIT = '台'").toInt(), 2 * kSaves);
+}
+
+void tst_DealStore::staleDealRowIsRefused_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");   // what happens to deal 1 after this editor read it
+  QTest::addColumn<QString>("refusal");  // empty: saved
+  const QString changed = "案件「システム更新」は、画面を開いた後に他のユーザ、案件一覧またはCSVの取込で更新されました。\r\n"
+                          "保存を中止し、案件情報を読み込み直します。内容を確認してから、もう一度更新してください。";
+  const QString deleted = "案件「システム更新」は、画面を開いた後に他のユーザ、案件一覧またはCSVの取込で削除されました。\r\n"
+                          "保存を中止し、画面を閉じます。";
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    const auto row = [&](const char* change, const QString& refusal) {
+      QTest::newRow((name + ": " + change).constData()) << mode << QString(change) << refusal;
+    };
+    row("renamed in the deal list", changed);
+    row("renamed in another deal editor", changed);
+    row("deleted in another deal editor", deleted);
+    row("the import's new name", changed);
+    row("the import's removal", deleted);
+    row("another deal renamed in the list", "");
+  }
+}
+
+// This editor has deal 1 open; the deal list, another user's editor or a CSV import changes or
+// removes it. 更新 without a change must not put the old values back, nor bring the deal back:
+// refused, naming the deal, nothing written. Read again, it saves, keeping theirs.
+void tst_DealStore::staleDealRowIsRefused() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  QFETCH(QString, refusal);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addRows(db);
+  estimate(db, 1, 1, 1);
+  // Values the import takes as they are.
+  db.execute("UPDATE M_AK SET URYM = NULL, LVYMD = NULL WHERE AKNO = 4");
+  const DealInput mine = loaded(db, 1);
+
+  OtherUser other(p, kAdmin);
+  if (change == "renamed in the deal list") QVERIFY(PNX_AKListUpdate(other.ctx, 1, DealListField::Name, QString("改名")));
+  if (change == "another deal renamed in the list")
+    QVERIFY(PNX_AKListUpdate(other.ctx, 3, DealListField::Name, QString("改名")));
+  if (change == "renamed in another deal editor") {
+    DealInput theirs = loaded(other.ctx.db(), 1);
+    theirs.akname = "改名";
+    DealStore(other.ctx.db()).save(theirs, {}, kToday);
+  }
+  if (change == "deleted in another deal editor") DealStore(other.ctx.db()).markDeleted(1);
+  if (change.startsWith("the import"))
+    QVERIFY(importEdited(other.ctx, p.dir(), CSVTableKind::AK, [&](const QString& line) {
+      if (!line.startsWith("1,")) return line;
+      return change == "the import's removal" ? QString() : QString(line).replace("システム更新", "改名");
+    }));
+
+  const QString before = snapshot(db) + documents(db);
+  try {
+    DealStore(db).save(mine, {}, kToday);
+    QVERIFY2(refusal.isEmpty(), "the save went through");
+  } catch (const RecordChangedRefusal& r) {
+    QCOMPARE(r.message(), refusal);
+    QCOMPARE(r.deleted(), refusal.contains("削除"));
+  }
+  if (refusal.isEmpty()) {
+    QCOMPARE(db.scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 3").toString(), "改名");
+    return;
+  }
+  QCOMPARE(snapshot(db) + documents(db), before);
+  if (refusal.contains("削除")) return;
+  // Read again: the save keeps the name the other wrote.
+  const DealSaveResult saved = DealStore(db).save(loaded(db, 1), {}, kToday);
+  QCOMPARE(db.scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 1").toString(), "改名");
+  // What the editor now holds is what is stored: its next save is no clash.
+  DealInput next = loaded(db, 1);
+  next.loadedRecord = saved.storedRecord;
+  next.akname = "再改名";
+  DealStore(db).save(next, {}, kToday);
+  QCOMPARE(db.scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 1").toString(), "再改名");
 }
 
 // The planned next visit of a saved deal.

@@ -9,10 +9,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "GridTyping.h"
 #include "ScreenFixture.h"
 #include "core/Colors.h"
 #include "core/Exclusive.h"
 #include "platform/run/MessagePresenter.h"
+#include "customers_deals/DealList.h"
 #include "customers_deals/DealStore.h"
 #include "shell/DateBox.h"
 #include "customers_deals/frmAKEdit.h"
@@ -55,7 +57,8 @@ QStringList gridColumn(frmAKEdit& d, int col) {
 
 struct Env {
   TestProgram p;
-  explicit Env(int login = kTaro, bool fixture = true) {
+  explicit Env(int login = kTaro, bool fixture = true, TestProgram::Mode mode = TestProgram::Mode::Embedded)
+      : p(true, mode) {
     Db& db = p.connect();
     if (fixture) addRows(db);
     p.loginAs(login);
@@ -122,6 +125,8 @@ class tst_frmAKEdit : public QObject {
   void listLoadsInOrderWithItsTick();
   void rateOfTypedAmounts_data();
   void rateOfTypedAmounts();
+  void typedEntriesAreReadOrRefused_data();
+  void typedEntriesAreReadOrRefused();
   void rowCommandsAndTheirRefusals();
   void estimateSheetRoundTrip();
   void blankNameIsRefusedAndTheLockReleased();
@@ -132,6 +137,8 @@ class tst_frmAKEdit : public QObject {
   void listChangedElsewhereIsReadAgain();
   void documentChangedElsewhereIsRefused_data() { TestProgram::addModeRows(); }
   void documentChangedElsewhereIsRefused();
+  void dealChangedElsewhereIsReadAgain_data();
+  void dealChangedElsewhereIsReadAgain();
   void excelInitReadsTheListAgainOnYes();
   void unsavedChangesAreToldApart();
   void faultLeavesANewDealNew();
@@ -238,7 +245,6 @@ void tst_frmAKEdit::rateOfTypedAmounts_data() {
   QTest::newRow("a third") << "3000" << "1000" << "33.33";
   QTest::newRow("two thirds, half up") << "3000" << "2000" << "66.67";
   QTest::newRow("loss") << "1,000" << "-125" << "-12.50";
-  QTest::newRow("not numbers") << "abc" << "x" << "";
 }
 
 void tst_frmAKEdit::rateOfTypedAmounts() {
@@ -264,6 +270,59 @@ void tst_frmAKEdit::rateOfTypedAmounts() {
     QCOMPARE(d.spdList->text(5, 1), rate);
     d.reject();
   });
+}
+
+// 登録日, 売上額 and 粗利額 typed as a user types them (full-width forms from the input method):
+// a number reads in half-width form; what is still no number, has more than four places or
+// leaves what an estimate row holds, and a day that does not exist, are refused with a warning
+// naming the column, and the cell and the stored row keep their values.
+void tst_frmAKEdit::typedEntriesAreReadOrRefused_data() {
+  QTest::addColumn<int>("col");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("message");  // empty: taken
+  QTest::addColumn<QString>("shown");    // the cell afterwards; empty: as it was
+  QTest::addColumn<QString>("stored");   // AKESYMD, URIAGE, ARARI after 更新
+  const QString kept = "20261201,1000.0000,250.0000";
+  const QString noNumber = "売上額には数値を入力してください。";
+  const QString range = "売上額には-99,999,999,999～99,999,999,999の範囲の数値を入力してください。";
+  QTest::newRow("full-width") << 3 << "１０００" << "" << "1000" << "20261201,1000.0000,250.0000";
+  QTest::newRow("full-width commas") << 3 << "１，２００" << "" << "1,200" << "20261201,1200.0000,250.0000";
+  QTest::newRow("full-width minus") << 4 << "－５" << "" << "-5" << "20261201,1000.0000,-5.0000";
+  QTest::newRow("half-width commas") << 3 << "1,500" << "" << "1,500" << "20261201,1500.0000,250.0000";
+  QTest::newRow("half-width minus") << 4 << "-5" << "" << "-5" << "20261201,1000.0000,-5.0000";
+  QTest::newRow("four places") << 3 << "10.1234" << "" << "10.1234" << "20261201,10.1234,250.0000";
+  QTest::newRow("highest") << 3 << "99999999999" << "" << "99999999999" << "20261201,99999999999.0000,250.0000";
+  QTest::newRow("with a unit") << 3 << "200円" << noNumber << "" << kept;
+  QTest::newRow("exponent") << 3 << "1e3" << noNumber << "" << kept;
+  QTest::newRow("letters") << 4 << "abc" << "粗利額には数値を入力してください。" << "" << kept;
+  QTest::newRow("17 digits") << 3 << "12345678901234567" << range << "" << kept;
+  QTest::newRow("beyond an estimate row") << 3 << "100000000000" << range << "" << kept;
+  QTest::newRow("fifth place") << 4 << "1.23456" << "粗利額には小数点以下4桁までの数値を入力してください。" << "" << kept;
+  QTest::newRow("day that does not exist") << 2 << "2026/02/30" << "登録日には正しい日付を入力してください。" << "" << kept;
+  QTest::newRow("day") << 2 << "2027/01/05" << "" << "2027/01/05" << "20270105,1000.0000,250.0000";
+}
+
+void tst_frmAKEdit::typedEntriesAreReadOrRefused() {
+  QFETCH(int, col);
+  QFETCH(QString, typed);
+  QFETCH(QString, message);
+  QFETCH(QString, shown);
+  QFETCH(QString, stored);
+  Env env;
+  estimate(env.db(), 1, 1, 1, "1000", "250");
+  if (!message.isEmpty()) env.p.presenter.expect(message);
+  env.p.presenter.expect("案件情報を更新しました。");
+  env.edit(1, [&](frmAKEdit& d) {
+    SpreadGrid* g = d.spdList;
+    const QString before = g->text(col, 1);
+    typeIntoCell(g, col, 1, typed);
+    QCOMPARE(env.p.presenter.pending(), 1);
+    QCOMPARE(g->text(col, 1), shown.isEmpty() ? before : shown);
+    d.cmdUpdate->click();
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(rows(env.db(), "SELECT AKESYMD, CAST(URIAGE AS VARCHAR(30)), CAST(ARARI AS VARCHAR(30)) FROM T_AKES WHERE AKNO = 1"),
+           QStringList{stored});
 }
 
 void tst_frmAKEdit::rowCommandsAndTheirRefusals() {
@@ -534,6 +593,87 @@ void tst_frmAKEdit::documentChangedElsewhereIsRefused() {
 }
 
 // The workbook's hand-back reaches the open editor through the seam.
+void tst_frmAKEdit::dealChangedElsewhereIsReadAgain_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");  // another user's, while this editor has deal 1 open
+  for (const auto& [name, mode] : TestProgram::modes())
+    for (const char* change : {"edited in the deal list", "deleted", "deleted, saved from the estimate sheet"})
+      QTest::newRow((name + ": " + change).constData()) << mode << QString(change);
+}
+
+// User 2 edits deal 1 in the deal list, or deletes it, while user 1 has it open. User 1's 更新
+// without a change is refused with the deal named and writes nothing: the editor shows the deal
+// as stored (fields a stored Null leaves empty included) and its next 更新 keeps user 2's change.
+// A deleted deal closes the editor, also when the estimate sheet asked for the save.
+void tst_frmAKEdit::dealChangedElsewhereIsReadAgain() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  Env env(kTaro, true, mode);
+  TestProgram& p = env.p;
+  Db& db = env.db();
+  estimate(db, 1, 1, 1, "1000", "250");
+  OtherUser hanako(p, kHanako);
+  const QString deleted = "案件「システム更新」は、画面を開いた後に他のユーザ、案件一覧またはCSVの取込で削除されました。\r\n"
+                          "保存を中止し、画面を閉じます。";
+  DealSaveOutcome fromSheet = DealSaveOutcome::Saved;
+  PNX_SetEstimateSheetOpener([&](RunContext&, DealEstimateHost& host, const EstimateSheetRequest& req) {
+    DealStore(hanako.ctx.db()).markDeleted(1);
+    p.presenter.expect(deleted);
+    fromSheet = host.saveWithoutClosing();
+    // The editor under the sheet stays until the sheet is closed.
+    if (!host.hostWidget()->isVisible()) fromSheet = DealSaveOutcome::Failed;
+    return EstimateSheetResult{0, 0, 0, req.akesno};
+  });
+  const auto before = [&] { return rows(db, "SELECT * FROM M_AK ORDER BY AKNO") + rows(db, "SELECT * FROM T_AKES"); };
+  QStringList stored;
+  EntryEditOutcome outcome = EntryEditOutcome::None;
+  env.edit(1, [&](frmAKEdit& d) {
+    QCOMPARE(d.cmbKakudo->currentText(), "A");
+    QVERIFY(d.dtpLVYMD->hasValue());
+    if (change == "deleted, saved from the estimate sheet") {
+      d.spdList->setActiveCell(2, 1);
+      d.mnuAKEditES->trigger();
+      QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), 5000);
+      QCOMPARE(fromSheet, DealSaveOutcome::Refused);
+      return;
+    }
+    if (change == "deleted") {
+      DealStore(hanako.ctx.db()).markDeleted(1);
+      stored = before();
+      p.presenter.expect(deleted);
+      d.cmdUpdate->click();
+      QVERIFY(!d.isVisible());
+      return;
+    }
+    QVERIFY(PNX_AKListUpdate(hanako.ctx, 1, DealListField::Name, QString("改名")));
+    QVERIFY(PNX_AKListUpdate(hanako.ctx, 1, DealListField::Likelihood, 0));
+    QVERIFY(PNX_AKListUpdate(hanako.ctx, 1, DealListField::LastVisit, QString()));
+    stored = before();
+    p.presenter.expect("案件「システム更新」は、画面を開いた後に他のユーザ、案件一覧またはCSVの取込で更新されました。\r\n"
+                       "保存を中止し、案件情報を読み込み直します。内容を確認してから、もう一度更新してください。");
+    d.cmdUpdate->click();
+    QVERIFY(d.isVisible());
+    QCOMPARE(before(), stored);
+    QCOMPARE(d.txtAKName->text(), "改名");
+    QCOMPARE(d.cmbKakudo->currentText(), "-");
+    QVERIFY(!d.dtpLVYMD->hasValue());
+    QVERIFY(!d.hasUnsavedChanges());
+    p.presenter.expect("案件情報を更新しました。");
+    d.cmdUpdate->click();
+    QVERIFY(!d.isVisible());
+  }, &outcome);
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(p.presenter.unexpected.isEmpty());
+  if (change.startsWith("deleted")) {
+    QCOMPARE(outcome, EntryEditOutcome::Deleted);
+    QCOMPARE(db.scalar("SELECT DEL_FLG FROM M_AK WHERE AKNO = 1").toInt(), 1);
+    if (!stored.isEmpty()) QCOMPARE(before(), stored);
+    return;
+  }
+  QCOMPARE(outcome, EntryEditOutcome::Saved);
+  QCOMPARE(rows(db, "SELECT AKNAME, KAKUDO, LVYMD FROM M_AK WHERE AKNO = 1"), QStringList{"改名,0,-"});
+}
+
 void tst_frmAKEdit::excelInitReadsTheListAgainOnYes() {
   Env env;
   estimate(env.db(), 1, 1, 1, "1000", "250");

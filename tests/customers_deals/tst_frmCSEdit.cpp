@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "GridTyping.h"
 #include "ScreenFixture.h"
 #include "core/Colors.h"
 #include "platform/run/MessagePresenter.h"
@@ -72,6 +73,7 @@ class tst_frmCSEdit : public QObject {
   void addThenChange();
   void boxesTakeOneLineWithinTheirLength_data();
   void boxesTakeOneLineWithinTheirLength();
+  void fullWidthNumbersReadAsHalfWidth();
   void deletedCustomerRevivesAndDelete();
   void staffTheListsCannotShowIsKept();
   void postLookup();
@@ -80,6 +82,8 @@ class tst_frmCSEdit : public QObject {
   void lockTakenAwayRefusesTheWrite();
   void escapeClosesOnlyAnUntouchedCustomer_data();
   void escapeClosesOnlyAnUntouchedCustomer();
+  void anotherUsersChangeIsReadAgain_data();
+  void anotherUsersChangeIsReadAgain();
 };
 
 void tst_frmCSEdit::newCustomerPreselects_data() {
@@ -276,6 +280,31 @@ void tst_frmCSEdit::boxesTakeOneLineWithinTheirLength() {
   QCOMPARE(env.column(11, column.toLatin1().constData()).toString(), stored);
 }
 
+// The code, sub-number and rate as the input method gives them, in full-width digits and
+// point: read as their half-width forms, shown so and stored.
+void tst_frmCSEdit::fullWidthNumbersReadAsHalfWidth() {
+  Env env;
+  env.edit(0, 1, kTaro, [&](frmCSEdit& d) {
+    for (const auto& [box, text] : {std::pair{d.txtCSCD1, QStringLiteral("１２")}, std::pair{d.txtCSCD2, QStringLiteral("３")},
+                                    std::pair{d.txtKAKE, QStringLiteral("３．５")}}) {
+      box->setFocus();
+      box->selectAll();
+      typeAsUser(box, text);
+      leave(box);
+    }
+    QCOMPARE(d.txtCSCD1->text(), QString("00012"));
+    QCOMPARE(d.txtCSCD2->text(), QString("003"));
+    QCOMPARE(d.txtKAKE->text(), QString("3.5"));
+    type(d.txtCSName, "全角商事");
+    env.p.presenter.expect("顧客情報を追加しました。");
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(env.p.presenter.pending(), 0);
+  });
+  QCOMPARE(env.column(11, "CSTKCD").toInt(), 12);
+  QCOMPARE(env.column(11, "CSTKCDSUB").toInt(), 3);
+  QCOMPARE(env.column(11, "KAKEPC").toInt(), 4);
+}
+
 void tst_frmCSEdit::deletedCustomerRevivesAndDelete() {
   Env env;
   std::optional<EntryPick> saved = env.edit(7, 0, 0, [&](frmCSEdit& d) {
@@ -455,6 +484,66 @@ void tst_frmCSEdit::escapeClosesOnlyAnUntouchedCustomer() {
   });
   QCOMPARE(env.customers(), before);
   QCOMPARE(env.p.presenter.pending(), 0);
+}
+
+void tst_frmCSEdit::anotherUsersChangeIsReadAgain_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");  // another user's, while this editor has customer 1 open
+  for (const auto& [name, mode] : TestProgram::modes())
+    for (const char* change : {"address and rank", "delete"})
+      QTest::newRow((name + ": " + change).constData()) << mode << QString(change);
+}
+
+// User 2 saves or deletes the customer user 1 has open. User 1's 更新 is refused with the
+// customer named; the editor then shows the customer as stored (boxes a stored Null leaves
+// empty included), and the next 更新 keeps both changes. A deleted customer closes the editor:
+// saving it would bring it back.
+void tst_frmCSEdit::anotherUsersChangeIsReadAgain() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  Env env(kTaro, 1, mode);
+  auto other = env.p.otherConnection();
+  EntryEditOutcome outcome = EntryEditOutcome::None;
+  const std::optional<EntryPick> saved = env.edit(1, 0, 0, [&](frmCSEdit& d) {
+    QCOMPARE(d.cmbRank->currentText(), QString("A"));
+    type(d.txtTelNo, "03-9999-0000");
+    CustomerStore theirs(*other);
+    if (change == "delete") {
+      theirs.markDeleted(1);
+      env.p.presenter.expect("顧客「株式会社エービーシー」は、画面を開いた後に他のユーザまたはCSVの取込で削除されました。\r\n"
+                             "保存を中止し、画面を閉じます。");
+      QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+      QVERIFY(!d.isVisible());
+      return;
+    }
+    CustomerRecord r = *theirs.read(1);
+    r.address1 = "大阪府大阪市北区1-1";
+    r.rank.reset();
+    theirs.update(1, r, r.asRead);
+    env.p.presenter.expect("顧客「株式会社エービーシー」は、画面を開いた後に他のユーザまたはCSVの取込で更新されました。\r\n"
+                           "保存を中止し、顧客情報を読み込み直します。内容を確認してから、もう一度更新してください。");
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.txtAddress1->text(), QString("大阪府大阪市北区1-1"));
+    QCOMPARE(d.cmbRank->currentText(), QString("-"));
+    QCOMPARE(d.txtTelNo->text(), QString("03-1111-2222"));
+    QCOMPARE(env.column(1, "TELNO").toString(), QString("03-1111-2222"));
+    type(d.txtTelNo, "03-9999-0000");
+    env.p.presenter.expect("顧客情報を更新しました。");
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+  }, &outcome);
+  QCOMPARE(env.p.presenter.pending(), 0);
+  if (change == "delete") {
+    QCOMPARE(outcome, EntryEditOutcome::Deleted);
+    QVERIFY(!saved);
+    QCOMPARE(env.column(1, "DEL_FLG").toInt(), 1);
+    QCOMPARE(env.column(1, "TELNO").toString(), QString("03-1111-2222"));
+    return;
+  }
+  QCOMPARE(outcome, EntryEditOutcome::Saved);
+  QCOMPARE(env.column(1, "TELNO").toString(), QString("03-9999-0000"));
+  QCOMPARE(env.column(1, "ADDRESS1").toString(), QString("大阪府大阪市北区1-1"));
+  QCOMPARE(env.column(1, "RANK").toInt(), 0);
 }
 
 QTEST_MAIN(tst_frmCSEdit)

@@ -30,6 +30,8 @@ class tst_EstimateFigures : public QObject {
   void line();
   void totals_data();
   void totals();
+  void overflow_data();
+  void overflow();
   void tax_data();
   void tax();
   void leaseFee_data();
@@ -61,6 +63,10 @@ void tst_EstimateFigures::line_data() {
   QTest::newRow("rates that do not end") << typed("3", "1000", "3000", "700") << 2
                                          << cols("3000 2100 900 30 23.3333 33.3333 9000");
   QTest::newRow("comment line counts 0") << typed("3", "1000", "1250", "800", true) << 2 << cols("0 0 0 0 0 0 0");
+  // A line stored before the sheet refused it, beyond 64 bits: held at the end, never wrapped
+  // into a negative amount.
+  QTest::newRow("beyond 64 bits, never negative") << typed("999999", "999999999", "0", "0") << 2
+                                                  << cols("922337203685477.5807 0 0 0 0 0 0");
 }
 
 void tst_EstimateFigures::line() {
@@ -97,6 +103,45 @@ void tst_EstimateFigures::totals() {
   for (const EstimateLineInput& in : lines) figures << PNX_EstimateLine(in, 2);
   const EstimateTotals t = PNX_EstimateTotals(figures);
   QCOMPARE((QStringList{t.amountText(), t.costText(), t.grossText(), t.rateText(), t.standardText()}), out);
+}
+
+// What the sheet refuses to let a typed figure carry: a line's amount, cost or gross profit
+// beyond ±99,999,999,999, its standard total beyond ±999,999,999,999, and the same of the sums.
+void tst_EstimateFigures::overflow_data() {
+  QTest::addColumn<QList<EstimateLineInput>>("lines");
+  QTest::addColumn<int>("figure");  // EstimateFigure
+  QTest::addColumn<bool>("total");
+  using F = EstimateFigure;
+  QTest::newRow("the largest line") << QList<EstimateLineInput>{typed("99999", "999999", "0", "0")} << int(F::None) << false;
+  QTest::newRow("amount") << QList<EstimateLineInput>{typed("999999", "999999999", "0", "0")} << int(F::Amount) << false;
+  QTest::newRow("negative amount") << QList<EstimateLineInput>{typed("-999999", "999999999", "0", "0")} << int(F::Amount)
+                                   << false;
+  QTest::newRow("cost total") << QList<EstimateLineInput>{typed("999999", "1", "0", "99999999")} << int(F::CostTotal)
+                              << false;
+  QTest::newRow("gross profit") << QList<EstimateLineInput>{typed("-99999", "-1000000", "0", "1000000")}
+                                << int(F::GrossProfit) << false;
+  QTest::newRow("standard total") << QList<EstimateLineInput>{typed("999999", "1", "9999999999", "0")}
+                                  << int(F::StandardTotal) << false;
+  QTest::newRow("a comment line counts nothing") << QList<EstimateLineInput>{typed("999999", "999999999", "0", "0", true)}
+                                                 << int(F::None) << false;
+  QTest::newRow("sum of amounts") << QList<EstimateLineInput>{typed("60", "999999999", "0", "0"),
+                                                              typed("60", "999999999", "0", "0")}
+                                  << int(F::Amount) << true;
+  QTest::newRow("sums that cancel") << QList<EstimateLineInput>{typed("60", "999999999", "0", "0"),
+                                                                typed("-60", "999999999", "0", "0")}
+                                    << int(F::None) << false;
+  QTest::newRow("sum of standard totals") << QList<EstimateLineInput>{typed("600", "1", "1000000000", "0"),
+                                                                      typed("600", "1", "1000000000", "0")}
+                                          << int(F::StandardTotal) << true;
+}
+
+void tst_EstimateFigures::overflow() {
+  QFETCH(QList<EstimateLineInput>, lines);
+  QFETCH(int, figure);
+  QFETCH(bool, total);
+  const EstimateOverflow o = PNX_EstimateOverflow(lines, 2);
+  QCOMPARE(int(o.figure), figure);
+  QCOMPARE(o.total, total);
 }
 
 void tst_EstimateFigures::tax_data() {

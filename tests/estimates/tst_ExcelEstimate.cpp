@@ -11,11 +11,13 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "core/Codes.h"
+#include "customers_deals/DealStore.h"
 #include "estimates/EstimateFormat.h"
 #include "estimates/EstimateSeams.h"
 #include "estimates/EstimateWorkbook.h"
 #include "estimates/EstimatesScreens.h"
 #include "estimates/ExcelEstimate.h"
+#include "estimates/EstimateStore.h"
 #include "estimates/ExcelHandOver.h"
 #include "shell/frmMain.h"
 #include "platform/xl/Xlsx.h"
@@ -90,6 +92,26 @@ class DealStandIn : public DealEstimateHost {
   RunContext& m_ctx;
 };
 
+// A deal editor on deal 1 (another user's, or this user's own) as its 更新 stores the list:
+// it reads the list and the documents, `edit` changes rows and cached documents, and the deal
+// save writes them through `db`.
+static void dealEditorSaves(Db& db, const std::function<void(DealInput&, EstimateCache&)>& edit) {
+  DealStore store(db);
+  DealInput in;
+  in.akno = 1;
+  in.akname = QStringLiteral("システム更新");
+  in.tnno = 1;
+  in.csno = 1;
+  in.loadedList = store.readEstimates(1);
+  const auto text = [](const auto& v) { return v ? QString::number(*v) : QString(); };
+  for (const DealEstimateRow& r : in.loadedList)
+    in.rows << DealGridRow{r.akesymd, r.uriage ? PNX_CurrencyDecimalText(*r.uriage) : QString(),
+                           r.arari ? PNX_CurrencyDecimalText(*r.arari) : QString(), text(r.akestnno), text(r.akesno)};
+  EstimateCache cache;
+  edit(in, cache);
+  store.save(in, cache, QDate(2026, 12, 14));
+}
+
 // A decimal column in its shortest form ("100000.0000" -> "100000").
 static QString dec(const QVariant& v) {
   qint64 fixed = 0;
@@ -111,6 +133,11 @@ class tst_ExcelEstimate : public QObject {
   void bootSavesFirst_data();
   void bootSavesFirst();
   void newHandOverTakesBackTheWaitingResultFirst();
+  void returnForAMovedRowWritesNothing_data();
+  void returnForAMovedRowWritesNothing();
+  void returnOverAnotherUsersChange_data();
+  void returnOverAnotherUsersChange();
+  void noProgramForTheWorkbook();
 
  private:
   QString handOver();
@@ -118,6 +145,10 @@ class tst_ExcelEstimate : public QObject {
   void saveInSpreadsheet(const QString& path, const std::function<void(XlSheet&)>& edit);
   QStringList tmpRows();
   QString akesRow(int akesseq);
+  // Row 2 of deal 1 names document 8, whose lines are ルータ and ケーブル.
+  void secondRowWithADocument();
+  QStringList documentLines();
+  QStringList excelCells();
 
   std::unique_ptr<TestProgram> p;
   std::unique_ptr<DealStandIn> deal;
@@ -133,7 +164,9 @@ void tst_ExcelEstimate::init() {
   qunsetenv("XDG_CONFIG_HOME");
   QDir(home.path()).removeRecursively();
   QDir().mkpath(home.path());
-  p = std::make_unique<TestProgram>();
+  // Cases that cross both databases name theirs first ("server: ...").
+  const bool server = QByteArray(QTest::currentDataTag()).startsWith("server");
+  p = std::make_unique<TestProgram>(true, server ? TestProgram::Mode::Server : TestProgram::Mode::Embedded);
   Db& db = p->connect();
   db.execute("INSERT INTO M_CS (CSNO, CSTKCD, CSTKCDSUB, CSNAME, DEL_FLG) VALUES (1, 10, 1, '株式会社エービーシー', 0)");
   db.execute("INSERT INTO M_AK (AKNO, AKNAME, TNNO, CSNO, DEL_FLG) VALUES (1, 'システム更新', 1, 1, 0)");
@@ -205,6 +238,32 @@ QString tst_ExcelEstimate::akesRow(int akesseq) {
   QStringList f;
   for (int i = 0; i < 5; ++i) f << (q.value(i).isNull() ? QStringLiteral("null") : i == 1 || i == 2 ? dec(q.value(i)) : q.value(i).toString());
   return f.join(',');
+}
+
+void tst_ExcelEstimate::secondRowWithADocument() {
+  Db& db = p->ctx->db();
+  db.execute("UPDATE T_AKES SET AKESNO=8 WHERE AKNO=1 AND AKESSEQ=2");
+  db.execute("INSERT INTO T_AKES_D (AKESNO, AKNO, CSNO, CSNAME, TAX, LEASE) VALUES (8, 1, 1, '株式会社エービーシー', 0, 0)");
+  db.execute("INSERT INTO T_AKESBR (AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, COST)"
+             " VALUES (8, 1, 1, 1, 'ルータ', 1, '台', 4000, 4000, 4500, 3200)");
+  db.execute("INSERT INTO T_AKESBR (AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, COST)"
+             " VALUES (8, 1, 2, 1, 'ケーブル', 1, '本', 1000, 1000, 1200, 800)");
+  deal->rows[1][8] = QStringLiteral("8");
+}
+
+QStringList tst_ExcelEstimate::documentLines() {
+  QStringList out;
+  QSqlQuery q = p->ctx->db().exec("SELECT AKESNO, AKBRSEQ, NAME FROM T_AKESBR WHERE AKNO=1 ORDER BY AKESNO, AKBRSEQ");
+  while (q.next()) out << QStringLiteral("%1:%2:%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toString());
+  return out;
+}
+
+QStringList tst_ExcelEstimate::excelCells() {
+  QStringList out;
+  QSqlQuery q = p->ctx->db().exec("SELECT AKESSEQ, AKKBN, AKLINE, CELLVALUE FROM T_AKEXCEL WHERE AKNO=1 ORDER BY AKESSEQ, AKKBN, AKLINE");
+  while (q.next())
+    out << QStringLiteral("%1:%2:%3:%4").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toInt()).arg(q.value(3).toString());
+  return out;
 }
 
 static QVariant named(const XlSheet& s, const QString& name, int offset = 0) {
@@ -308,23 +367,26 @@ void tst_ExcelEstimate::savedFileComesBackIntoTheList() {
   // 3000.3 + 20000; cost 2400 + 0.15
   QTRY_COMPARE(tmpRows(), QStringList{"1,1,1,20261214,23000.3,20600.15,1"});
   QVERIFY(frame->timAK->isActive());
+  // The cells wait for the row: both are written by the tick, or neither.
+  QCOMPARE(excelCells(), QStringList{});
+
+  // The tick commits before it asks; Yes reloads the editor's list.
+  auto other = p->otherConnection();
+  bool seenByOthers = false;
+  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6, [&] {
+    seenByOthers = other->exists("SELECT 1 FROM T_AKES WHERE AKNO=1 AND AKESSEQ=1 AND AKESNO IS NULL AND URIAGE=23000.3") &&
+                   other->exists("SELECT 1 FROM T_AKEXCEL WHERE AKNO=1 AND AKESSEQ=1");
+  });
+  frame->timAK->setInterval(10);
+  frame->timAK->start();
+  QTRY_VERIFY(!frame->timAK->isActive());
+  QVERIFY(seenByOthers);
   QSqlQuery q = p->ctx->db().exec("SELECT AKKBN, AKLINE, CELLVALUE FROM T_AKEXCEL WHERE AKNO=1 AND AKESSEQ=1 AND"
                                   " AKKBN IN (1001, 1002, 1015, 101, 102, 105, 201) AND AKLINE <= 2 ORDER BY AKKBN, AKLINE");
   QStringList cells;
   while (q.next()) cells << QStringLiteral("%1:%2:%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toString());
   QCOMPARE(cells, (QStringList{"101:1:サーバ", "101:2:設置", "102:1:3", "102:2:1.5", "105:1:", "105:2:20000", "201:1:以上",
                               "201:2:", "1001:1:15", "1002:1:3", "1015:1:10"}));
-
-  // The tick commits before it asks; Yes reloads the editor's list.
-  auto other = p->otherConnection();
-  bool seenByOthers = false;
-  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6, [&] {
-    seenByOthers = other->exists("SELECT 1 FROM T_AKES WHERE AKNO=1 AND AKESSEQ=1 AND AKESNO IS NULL AND URIAGE=23000.3");
-  });
-  frame->timAK->setInterval(10);
-  frame->timAK->start();
-  QTRY_VERIFY(!frame->timAK->isActive());
-  QVERIFY(seenByOthers);
   QCOMPARE(akesRow(1), QStringLiteral("20261214,23000.3,20600.15,1,null"));
   QCOMPARE(akesRow(2), QStringLiteral("20261201,5000,1000,1,null"));
   QCOMPARE(tmpRows(), QStringList{});
@@ -485,6 +547,160 @@ void tst_ExcelEstimate::newHandOverTakesBackTheWaitingResultFirst() {
   // The new hand-over stages the row as the reloaded list shows it.
   QCOMPARE(tmpRows(), QStringList{"1,1,1,20261214,42000,-28000,0"});
   QCOMPARE(named(readXlsx(again).sheets[0], "KAKAKU").toDouble(), 42000.0);
+}
+
+// 起動 on row 2, then row 2 is deleted in the deal editor: the row the file was made for has
+// moved away, and the next row took its place. A save of the file writes nothing anywhere,
+// and the next 起動 on the new row 2 starts from that row, not from the removed estimate.
+void tst_ExcelEstimate::returnForAMovedRowWritesNothing_data() {
+  QTest::addColumn<bool>("withDocument");
+  QTest::addColumn<QString>("warning");
+  QTest::newRow("row with a document") << true << QString::fromUtf8(kExcelRowMovedText).section('\r', 0, 0);
+  QTest::newRow("row without one") << false << QString::fromUtf8(kExcelRowChangedText).section('\r', 0, 0);
+}
+
+void tst_ExcelEstimate::returnForAMovedRowWritesNothing() {
+  QFETCH(bool, withDocument);
+  QFETCH(QString, warning);
+  Db& db = p->ctx->db();
+  if (withDocument) secondRowWithADocument();
+  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 3, '20261205', 8000, 2000, 1)");
+  deal->rows.append({"", "2026/12/05", "8000", "2000", "", "管理者", "1", "3", ""});
+  deal->active = 2;
+  const QString path = handOver();
+  QVERIFY(!path.isEmpty());
+  const QStringList staged = tmpRows();
+
+  dealEditorSaves(db, [](DealInput& in, EstimateCache&) { in.rows.removeAt(1); });
+  deal->rows.removeAt(1);
+  const QString row2 = akesRow(2), lines = documentLines().join(' ');
+  QCOMPARE(row2, QStringLiteral("20261205,8000,2000,1,null"));
+
+  p->presenter.expect(warning);
+  saveInSpreadsheet(path, [](XlSheet& s) {
+    const XlRange n = PNX_EstimateName(s, "AKNAME");
+    s.setValue(n.firstRow, n.firstCol, QStringLiteral("撤去した見積の品"));
+    for (const auto& [name, value] : {std::pair{"CSTNNAME", "鈴木様"}, {"ESNO", "4711"}, {"NOTES", "撤去した見積の備考"}}) {
+      const XlRange r = PNX_EstimateName(s, name);
+      s.setValue(r.firstRow, r.firstCol, QString::fromUtf8(value));
+    }
+    const XlRange tax = PNX_EstimateName(s, "OPT5");
+    s.setValue(tax.firstRow, tax.firstCol, 0.1);
+  });
+  QTRY_COMPARE(p->presenter.shown.size(), 1);
+  QVERIFY(p->presenter.shown[0].text.contains(QStringLiteral("案件No 1 の 2 行目")));
+  QVERIFY(p->presenter.shown[0].text.contains(QDir::toNativeSeparators(path)));
+  QCOMPARE(excelCells(), QStringList{});
+  QCOMPARE(tmpRows(), staged);
+  QCOMPARE(akesRow(2), row2);
+  QCOMPARE(documentLines().join(' '), lines);
+  QCOMPARE(deal->reloads, 0);
+
+  // The next 起動 on row 2 fills the defaults of the row now there.
+  const QString again = handOver();
+  QVERIFY(again != path);
+  const XlSheet s = readXlsx(again).sheets[0];
+  QCOMPARE(named(s, "AKNAME").toString(), QStringLiteral("システム更新"));
+  QCOMPARE(named(s, "TANKA").toDouble(), 8000.0);
+  for (const char* name : {"CSTNNAME", "ESNO", "NOTES", "OPT5"}) QVERIFY2(named(s, name).toString().isEmpty(), name);
+}
+
+// Another user changes row 2 or its document through the deal editor (another run, another
+// connection) while this user's workbook for that row is open: before the file is saved, or
+// after the save was taken back but before the tick writes it. An unchanged save of the deal
+// by the other user leaves the return to be written.
+void tst_ExcelEstimate::returnOverAnotherUsersChange_data() {
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<bool>("beforeTheTick");
+  QTest::addColumn<bool>("refused");
+  for (const auto& [mode, unused] : TestProgram::modes()) {
+    const QByteArray m = mode + ": ";
+    QTest::newRow(m + "a line of the document") << "line" << false << true;
+    QTest::newRow(m + "a line of the document, before the tick") << "line" << true << true;
+    QTest::newRow(m + "the row's sales") << "sales" << false << true;
+    QTest::newRow(m + "the row's sales, before the tick") << "sales" << true << true;
+    QTest::newRow(m + "nothing") << "none" << false << false;
+  }
+}
+
+void tst_ExcelEstimate::returnOverAnotherUsersChange() {
+  QFETCH(QString, change);
+  QFETCH(bool, beforeTheTick);
+  QFETCH(bool, refused);
+  secondRowWithADocument();
+  deal->active = 2;
+  const QString path = handOver();
+  QVERIFY(!path.isEmpty());
+  frame->timAK->setInterval(3600000);  // ticks when the test says so
+  const QStringList staged = tmpRows();
+  const auto otherUserSaves = [&] {
+    auto other = p->otherConnection();
+    dealEditorSaves(*other, [&](DealInput& in, EstimateCache& cache) {
+      if (change == "line") {
+        mdlReport_ES_GetES(*other, cache, 1, 8);
+        EstimateLine l = cache.lines(8).value(1);
+        l.name = QStringLiteral("ルータB");
+        cache.setLine(8, 1, l);
+      }
+      if (change == "sales") in.rows[1].uriage = QStringLiteral("5500");
+    });
+  };
+  const auto save = [&] {
+    saveInSpreadsheet(path, [](XlSheet& s) { s.setValue(PNX_EstimateName(s, "KAKAKU").firstRow, 5, 6000.0); });
+  };
+  const QString warning = QString::fromUtf8(kExcelRowChangedText).section('\r', 0, 0);
+  if (beforeTheTick) {
+    save();
+    QTRY_COMPARE(tmpRows(), QStringList{"1,1,2,20261214,6000,2000,1"});
+    otherUserSaves();
+    p->presenter.expect(warning);
+    frame->timAK->setInterval(10);
+    QTRY_VERIFY(!frame->timAK->isActive());
+  } else {
+    otherUserSaves();
+    if (refused) p->presenter.expect(warning);
+    else p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6);
+    frame->timAK->setInterval(10);
+    save();
+  }
+  QTRY_COMPARE(p->presenter.shown.size(), 1);
+  const QString bLines = change == "line" ? "8:1:ルータB 8:2:ケーブル" : "8:1:ルータ 8:2:ケーブル";
+  if (refused) {
+    QVERIFY(p->presenter.shown[0].text.contains(QStringLiteral("案件No 1 の 2 行目")));
+    QVERIFY(p->presenter.shown[0].text.contains(QDir::toNativeSeparators(path)));
+    QCOMPARE(akesRow(2), change == "sales" ? QStringLiteral("20261201,5500,1000,1,8") : QStringLiteral("20261201,5000,1000,1,8"));
+    QCOMPARE(documentLines().join(' '), bLines);
+    QCOMPARE(excelCells(), QStringList{});
+    // A return refused at the tick is removed; one refused at the save was never written.
+    QCOMPARE(tmpRows(), beforeTheTick ? QStringList{} : staged);
+    QCOMPARE(deal->reloads, 0);
+  } else {
+    QTRY_COMPARE(deal->reloads, 1);
+    QCOMPARE(akesRow(2), QStringLiteral("20261214,6000,2000,1,null"));
+    QVERIFY(excelCells().contains(QStringLiteral("2:105:1:6000")));
+    QCOMPARE(tmpRows(), QStringList{});
+  }
+}
+
+// A desktop without a spreadsheet program: 起動 says so and names the workbook, which stays
+// watched, so that a save of it made another way still comes back.
+void tst_ExcelEstimate::noProgramForTheWorkbook() {
+  StandInOpener opener(3);
+  p->presenter.expect(QStringLiteral("XLSXファイルを開くプログラムが見つかりませんでした。"));
+  frmAKEdit_BootExcel(*p->ctx, *deal);
+  QVERIFY(opener.waitForEnds(1));
+  QCOMPARE(opener.opened().size(), 1);
+  const QString path = opener.opened().first();
+  QCOMPARE(QFileInfo(path).dir().dirName(), QStringLiteral("見積書作業"));
+  QCOMPARE(p->presenter.shown.size(), 1);
+  QCOMPARE(p->presenter.shown[0].text, QStringLiteral("見積書ファイルを開けませんでした。\r\nXLSXファイルを開くプログラムが見つかりませんでした。\r\n") +
+                                           QDir::toNativeSeparators(path));
+  QCOMPARE(p->presenter.shown[0].style, 48);
+
+  PNX_ExcelReturns(*p->ctx).poll.setInterval(10);
+  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 7);
+  saveInSpreadsheet(path, [](XlSheet& s) { s.setValue(PNX_EstimateName(s, "KAKAKU").firstRow, 5, 42000.0); });
+  QTRY_COMPARE(akesRow(1), QStringLiteral("20261214,42000,-28000,1,null"));
 }
 
 QTEST_MAIN(tst_ExcelEstimate)

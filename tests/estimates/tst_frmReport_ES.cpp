@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "GridTyping.h"
 #include "TestProgram.h"
 #include "core/Colors.h"
 #include "core/Exclusive.h"
@@ -162,6 +163,9 @@ class tst_frmReport_ES : public QObject {
   void init() { qputenv("XDG_RUNTIME_DIR", QDir::tempPath().toUtf8()); }
   void newSheet();
   void figuresFollowTheTyping();
+  void typedFiguresTheSheetHolds_data();
+  void typedFiguresTheSheetHolds();
+  void leaseRatesAreReadOrRefused();
   void taxAndLease_data();
   void taxAndLease();
   void commands();
@@ -284,6 +288,102 @@ void tst_frmReport_ES::taxAndLease() {
   type(*s, 4, 1, "5000000");
   QVERIFY(s->txt5Lease->isHidden());
   QCOMPARE(s->txt5Lease->text(), fee);
+}
+
+// A quantity or price typed as the user types it: full-width forms read as half-width; what
+// its cell does not take, or what would carry a line's figure or a total beyond what its
+// column holds (the amount that wrapped into a negative figure), is refused with a warning
+// naming the cell, which keeps its value, and no figure changes.
+void tst_frmReport_ES::typedFiguresTheSheetHolds_data() {
+  QTest::addColumn<QStringList>("before");  // "col,row,text" written as typed before
+  QTest::addColumn<int>("col");
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("message");  // empty: taken
+  QTest::addColumn<QString>("money");    // 金額 of the typed line afterwards
+  QTest::addColumn<QString>("total");    // 金額総合計 afterwards
+  const QString line = "-99,999,999,999～99,999,999,999に収まる数値を入力してください。";
+  QTest::newRow("amount beyond a line") << QStringList{"2,1,999999"} << 4 << 1 << "999999999"
+                                        << "単価には、金額が" + line << "0" << "0";
+  QTest::newRow("quantity after the price") << QStringList{"4,1,999999999"} << 2 << 1 << "999999"
+                                            << "数量には、金額が" + line << "0" << "0";
+  QTest::newRow("the largest line") << QStringList{"2,1,99999"} << 4 << 1 << "999999"
+                                    << "" << "99,998,900,001" << "99,998,900,001";
+  QTest::newRow("sum beyond the totals") << QStringList{"2,1,60", "4,1,999999999", "2,2,60"} << 4 << 2 << "999999999"
+                                         << "単価には、金額総合計が" + line << "0" << "59,999,999,940";
+  QTest::newRow("cost total beyond a line") << QStringList{"2,1,999999", "4,1,1"} << 7 << 1 << "99999999"
+                                            << "原価には、原価合計が" + line << "999,999" << "999,999";
+  QTest::newRow("standard total") << QStringList{"2,1,999999"} << 6 << 1 << "9999999999"
+                                  << "標準価格には、標準合計が-999,999,999,999～999,999,999,999に収まる数値を入力してください。"
+                                  << "0" << "0";
+  QTest::newRow("full-width quantity") << QStringList{"4,1,1500"} << 2 << 1 << "１２" << "" << "18,000" << "18,000";
+  // Small_Number 2 (a new database): a quantity keeps two places.
+  QTest::newRow("third place of a quantity") << QStringList{"4,1,1500"} << 2 << 1 << "1.505"
+                                             << "数量には小数点以下2桁までの数値を入力してください。" << "0" << "0";
+  QTest::newRow("17-digit price") << QStringList{"2,1,2"} << 4 << 1 << "12345678901234567"
+                                  << "単価には-999,999,999～999,999,999の範囲の数値を入力してください。" << "0" << "0";
+  QTest::newRow("price with a unit") << QStringList{"2,1,2"} << 4 << 1 << "200円" << "単価には数値を入力してください。"
+                                     << "0" << "0";
+}
+
+void tst_frmReport_ES::typedFiguresTheSheetHolds() {
+  QFETCH(QStringList, before);
+  QFETCH(int, col);
+  QFETCH(int, row);
+  QFETCH(QString, typed);
+  QFETCH(QString, message);
+  QFETCH(QString, money);
+  QFETCH(QString, total);
+  Env e;
+  auto s = e.open();
+  s->show();
+  QVERIFY(QTest::qWaitForWindowExposed(s.get()));
+  for (const QString& cell : before) {
+    const QStringList parts = cell.split(u',');
+    type(*s, parts[0].toInt(), parts[1].toInt(), parts[2]);
+  }
+  const QString kept = s->spdList->text(col, row);
+  if (!message.isEmpty()) e.p.presenter.expect(message);
+  typeIntoCell(s->spdList, col, row, typed);
+  QCOMPARE(e.p.presenter.pending(), 0);
+  if (!message.isEmpty()) QCOMPARE(s->spdList->text(col, row), kept);
+  QCOMPARE(s->spdList->text(5, row), money);
+  QCOMPARE(s->txtGokei->text(), total);
+  s->reject();
+}
+
+// The lease rates typed as the user types them: full-width forms read as half-width, a rate
+// with more places than the column keeps or beyond what the fee can be worked from is refused
+// with a warning naming the box, which shows its rate again.
+void tst_frmReport_ES::leaseRatesAreReadOrRefused() {
+  Env e;
+  auto s = e.open();
+  s->show();
+  QVERIFY(QTest::qWaitForWindowExposed(s.get()));
+  s->OptLease2->setChecked(true);
+  type(*s, 2, 1, "1");
+  type(*s, 4, 1, "1231000");
+  const auto typeRate = [&](QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    typeAsUser(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+  };
+  typeRate(s->txtLeaseRate, "１．５");
+  QCOMPARE(s->txtLeaseRate->text(), QStringLiteral("1.500"));
+  QCOMPARE(s->txt5Lease->text(), QStringLiteral("18,500"));
+  e.p.presenter.expect("表示リース料率には小数点以下4桁までの数値を入力してください。");
+  typeRate(s->txtLeaseRate, "1.23456");
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(s->txtLeaseRate->text(), QStringLiteral("1.500"));
+  QCOMPARE(s->txt5Lease->text(), QStringLiteral("18,500"));
+  e.p.presenter.expect("契約リース料率には0～999.9999の範囲の数値を入力してください。");
+  typeRate(s->txtCTLeaseRate, "1000");
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(s->txtCTLeaseRate->text(), QString());
+  typeRate(s->txtCTLeaseRate, "999.9999");
+  QCOMPARE(s->txtCTLeaseRate->text(), QStringLiteral("999.9999"));
+  s->reject();
 }
 
 void tst_frmReport_ES::commands() {

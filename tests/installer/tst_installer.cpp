@@ -254,6 +254,12 @@ void tst_installer::failuresStopTheInstallation_data() {
                                 << QString("setup が終了コード 1 で終了しました。インストールを中止します。")
                                 << QStringList{"apt install -y fonts-noto-cjk"}
                                 << QString("program/pnx が配布時の内容と違います");
+  // The database engine cannot use its lock folder: Japanese words, then the engine's own.
+  QTest::newRow("database step fails") << "lock:blocker/in"
+                                       << QString("setup が終了コード 1 で終了しました。インストールを中止します。")
+                                       << QStringList{"apt install -y fonts-noto-cjk"}
+                                       << QString("データベースを作成できませんでした（pnxadmin init-db が終了コード 1 で終了しました）。\n"
+                                                  "operating system directive access failed");
   QTest::newRow("setup cancelled") << "answers:button=cancel"
                                    << QString("setup が終了コード 2 で終了しました。インストールを中止します。")
                                    << QStringList{"apt install -y fonts-noto-cjk"} << QString("取り消しました");
@@ -277,7 +283,10 @@ void tst_installer::failuresStopTheInstallation() {
     QVERIFY(QFile::remove(QDir(t->delivery()).filePath(arg)));
   else if (what == QLatin1String("apt-exit"))
     t->touch(what, arg.toUtf8());
-  else if (what == QLatin1String("answers"))
+  else if (what == QLatin1String("lock")) {
+    t->touch(QStringLiteral("blocker"));  // a file where the folder must be
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(t->path(arg)));
+  } else if (what == QLatin1String("answers"))
     t->writeAnswers(QStringLiteral("folder=%1\nuser=admin1\npassword=secret\n%2\n").arg(t->prefix(), arg));
   else
     t->touch(what);
@@ -294,8 +303,10 @@ void tst_installer::failuresStopTheInstallation() {
   const QString pane = child<QPlainTextEdit>("txtOutput")->toPlainText();
   QVERIFY2(pane.contains(messages.texts.first()), qPrintable(pane));
   if (!output.isEmpty()) QVERIFY2(pane.contains(output), qPrintable(pane));
-  // Nothing ran after the failure: no program was put in place.
+  QVERIFY2(!pane.contains(QLatin1String("password")), qPrintable(pane));  // no question of pnxadmin's
+  // Nothing ran after the failure: no program was put in place, nor left where a step stopped.
   QVERIFY(!QFileInfo::exists(t->prefix() + QStringLiteral("/pnx")));
+  QVERIFY(!QFileInfo::exists(t->prefix()));
   QVERIFY(!QFileInfo::exists(t->launcher()));
 }
 

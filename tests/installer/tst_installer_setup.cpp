@@ -39,6 +39,15 @@ QByteArray readAll(const QString& file) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Every file and folder under `folder`, hidden ones too, relative to it and sorted.
+QStringList entriesUnder(const QString& folder) {
+  QStringList left;
+  QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) left << QDir(folder).relativeFilePath(it.next());
+  left.sort();
+  return left;
+}
+
 }  // namespace
 
 // setup, run from a delivery folder into a program folder in a temporary folder: the folder
@@ -54,12 +63,18 @@ class tst_installer_setup : public QObject {
   void dialogAnswers();
   void refusesWhatTheListDoesNotVouchFor_data();
   void refusesWhatTheListDoesNotVouchFor();
+  void stopLeavesTheMachineAsFound_data();
+  void stopLeavesTheMachineAsFound();
   void dialogPicture();
 
  private:
   std::unique_ptr<InstallerTestFolder> t;
-  Ended setup(const QStringList& args, const QString& delivery = InstallerTestFolder::builtDelivery());
-  Ended setupWithAdmin(const QString& user, const QString& password);
+  Ended setup(const QStringList& args, const QString& delivery = InstallerTestFolder::builtDelivery(),
+              const QProcessEnvironment& more = {});
+  Ended setupWithAdmin(const QString& user, const QString& password, const QProcessEnvironment& more = {});
+  // The program folder as a user may have made it before setup: a file and img/ (kThereBefore).
+  void putFolderThere();
+  const QStringList kThereBefore = {"img", "memo.txt"};
   // Logs in to the installed program through its own login and leaves again; the log.
   QString logIn(const QString& user, const QString& password);
 };
@@ -72,18 +87,26 @@ void tst_installer_setup::cleanup() {
   t.reset();
 }
 
-Ended tst_installer_setup::setup(const QStringList& args, const QString& delivery) {
+Ended tst_installer_setup::setup(const QStringList& args, const QString& delivery, const QProcessEnvironment& more) {
   QProcess p;
-  p.setProcessEnvironment(t->environment());
+  QProcessEnvironment env = t->environment();
+  env.insert(more);
+  p.setProcessEnvironment(env);
   p.setWorkingDirectory(t->path(QStringLiteral("home")));
   p.start(QDir(delivery).filePath(QStringLiteral("setup")), args);
   return finish(p);
 }
 
-Ended tst_installer_setup::setupWithAdmin(const QString& user, const QString& password) {
+Ended tst_installer_setup::setupWithAdmin(const QString& user, const QString& password, const QProcessEnvironment& more) {
   t->touch(QStringLiteral("password"), password.toUtf8() + '\n');
   return setup({QStringLiteral("--prefix"), t->prefix(), QStringLiteral("--user"), user, QStringLiteral("--password-file"),
-                t->path(QStringLiteral("password"))});
+                t->path(QStringLiteral("password"))},
+               InstallerTestFolder::builtDelivery(), more);
+}
+
+void tst_installer_setup::putFolderThere() {
+  QVERIFY(QDir().mkpath(t->prefix() + QStringLiteral("/img")));
+  t->touch(QStringLiteral("prefix/memo.txt"));
 }
 
 QString tst_installer_setup::logIn(const QString& user, const QString& password) {
@@ -217,10 +240,7 @@ void tst_installer_setup::refusesWhatTheListDoesNotVouchFor() {
   QFETCH(QString, change);
   QFETCH(QString, said);
   QFETCH(bool, folderThere);
-  if (folderThere) {
-    QVERIFY(QDir().mkpath(t->prefix() + QStringLiteral("/img")));
-    t->touch(QStringLiteral("prefix/memo.txt"));
-  }
+  if (folderThere) putFolderThere();
   t->copyDelivery();
   const QString file = QDir(t->delivery()).filePath(change.section(u':', 1));
   const QString what = change.section(u':', 0, 0);
@@ -237,11 +257,48 @@ void tst_installer_setup::refusesWhatTheListDoesNotVouchFor() {
   QCOMPARE(e.exitCode, 1);
   QVERIFY2(e.err.contains(said), qPrintable(e.err));
   // Nothing was put in place, and no folder is left behind that was not there before.
-  QStringList left;
-  QDirIterator placed(t->prefix(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-  while (placed.hasNext()) left << QDir(t->prefix()).relativeFilePath(placed.next());
-  left.sort();
-  QCOMPARE(left, folderThere ? QStringList({"img", "memo.txt"}) : QStringList());
+  QCOMPARE(entriesUnder(t->prefix()), folderThere ? kThereBefore : QStringList());
+  QCOMPARE(QFileInfo::exists(t->prefix()), folderThere);
+  QVERIFY(!QFileInfo::exists(t->launcher()));
+}
+
+void tst_installer_setup::stopLeavesTheMachineAsFound_data() {
+  QTest::addColumn<QString>("step");  // the step made to fail
+  QTest::addColumn<bool>("folderThere");  // the program folder exists, with a file and img/
+  QTest::addColumn<QString>("said");
+  const QString database = QStringLiteral("データベースを作成できませんでした（pnxadmin init-db が終了コード 1 で終了しました）。\n");
+  QTest::newRow("database engine fails") << "database" << false << database;
+  QTest::newRow("database engine fails, folder there") << "database" << true << database;
+  QTest::newRow("launcher folder cannot be made") << "launcher" << false << "を作成できません。";
+  QTest::newRow("launcher folder cannot be made, folder there") << "launcher" << true << "を作成できません。";
+}
+
+// A setup that stops at any step takes away what it made, the program folder and the
+// database included, and keeps what was there before; its words are Japanese, with the
+// engine's own message after them and none of pnxadmin's questions.
+void tst_installer_setup::stopLeavesTheMachineAsFound() {
+  QFETCH(QString, step);
+  QFETCH(bool, folderThere);
+  QFETCH(QString, said);
+  if (folderThere) putFolderThere();
+  // A file where a folder must be made: the engine's lock folder, or the launcher's.
+  t->touch(QStringLiteral("blocker"));
+  QProcessEnvironment more;
+  more.insert(step == QLatin1String("database") ? QStringLiteral("FIREBIRD_LOCK") : QStringLiteral("XDG_DATA_HOME"),
+              t->path(QStringLiteral("blocker/in")));
+  const Ended e = setupWithAdmin(QStringLiteral("admin1"), QStringLiteral("secret"), more);
+  QCOMPARE(e.exitCode, 1);
+  const QString all = e.out + e.err;
+  QVERIFY2(e.err.contains(said), qPrintable(all));
+  if (step == QLatin1String("database")) {
+    // The engine's own message follows, naming the folder it could not use.
+    QVERIFY2(e.err.section(said, 1).contains(t->path(QStringLiteral("blocker/in"))), qPrintable(all));
+    for (const char* asked : {"password", "user ID", "pnxadmin:", "secret"}) QVERIFY2(!all.contains(QLatin1String(asked)), qPrintable(all));
+  } else {
+    QVERIFY2(e.out.contains(QStringLiteral("データベース %1/PNX_MORVA.fdb を作成しました。").arg(t->prefix())), qPrintable(all));
+  }
+  QVERIFY2(e.out.contains(QStringLiteral("セットアップで作成したファイルとフォルダを削除しました。")), qPrintable(all));
+  QCOMPARE(entriesUnder(t->prefix()), folderThere ? kThereBefore : QStringList());
   QCOMPARE(QFileInfo::exists(t->prefix()), folderThere);
   QVERIFY(!QFileInfo::exists(t->launcher()));
 }

@@ -210,9 +210,12 @@ void tst_ManagePrint::cells_data() {
   QTest::newRow("staff, administrators") << "TN" << 0 << 1 << true << "" << "部門名: 全て"
                                          << QStringList{"営業部|管理者|ADMIN||○", "総務部|佐藤 花子|SATO|×|○"};
   QTest::newRow("holidays of every year, grouped by year")
-      << "HL" << 0 << 0 << false << "0" << "" << QStringList{"2025|12/31|大晦日", "2026|01/01|元日", "|01/12|成人の日"};
+      << "HL" << 0 << 0 << false << "0" << ""
+      << QStringList{"2025|12/31|大晦日", "2026|01/01|元日", "|01/12|成人の日", "9999|12/31|古い休日"};
   QTest::newRow("holidays of a year") << "HL" << 0 << 0 << false << "2026" << ""
                                       << QStringList{"2026|01/01|元日", "|01/12|成人の日"};
+  QTest::newRow("holidays of the year 9999") << "HL" << 0 << 0 << false << "9999" << ""
+                                             << QStringList{"9999|12/31|古い休日"};
   QTest::newRow("offices: months") << "BS" << 0 << 0 << true << "" << ""
                                    << QStringList{"本社| 4月|", "大阪| 1月|", "旧札幌| 4月|×", "博多||", "那覇|10月|"};
   QTest::newRow("offices: name part as typed") << "BS" << 0 << 0 << false << "阪" << "" << QStringList{"大阪| 1月|"};
@@ -238,6 +241,8 @@ void tst_ManagePrint::cells() {
   office(db, 4, "博多", QVariant());
   office(db, 5, "那覇", 10);
   db.execute("INSERT INTO M_CT (CTNO, CTNAME, KBN1, KBN2, DEL_FLG) VALUES (5, 'その他', 7, 1, 0)");
+  // Stored before the date boxes kept to their range of dates.
+  db.execute("INSERT INTO M_HL (HLNO, HLYMD, HLNAME) VALUES (4, '99991231', '古い休日')");
   QVERIFY(print(which, n1, n2, flag, text));
   const Printed out(*xls);
   const int columns = entries.first().count(u'|') + 1;

@@ -1,4 +1,7 @@
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
+#include <functional>
 
 #include "MasterFixture.h"
 #include "core/Exclusive.h"
@@ -6,6 +9,9 @@
 #include "masters/DepartmentStore.h"
 #include "masters/HolidayStore.h"
 #include "masters/OfficeStore.h"
+#include "masters/PurposeStore.h"
+#include "masters/StaffStore.h"
+#include "masters/TemplateStore.h"
 #include "platform/run/MessagePresenter.h"
 #include "schedule/EntryStore.h"
 
@@ -29,6 +35,66 @@ QString masterTables(Db& db) {
 
 }  // namespace
 
+// One master record as an editor reads and saves it, and what another administrator does to it.
+struct MasterCase {
+  const char* table;
+  std::function<RecordAsRead(RunContext&)> read;
+  std::function<void(RunContext&, const RecordAsRead&)> save;    // this editor's own change
+  std::function<void(RunContext&)> change;                        // another's save of the record
+  std::function<void(RunContext&)> remove;                        // another's delete
+};
+
+const QMap<QString, MasterCase>& masterCases() {
+  static const QMap<QString, MasterCase> cases{
+      {"department",
+       {"M_BM", [](RunContext& c) { return DepartmentStore(c).asRead(kSomu, "総務部"); },
+        [](RunContext& c, const RecordAsRead& r) { DepartmentStore(c).update(kSomu, kHonsha, "総務課", r); },
+        [](RunContext& c) { DepartmentStore s(c); s.update(kSomu, kOsaka, "総務部", s.asRead(kSomu, "総務部")); },
+        [](RunContext& c) { DepartmentStore(c).remove(kSomu); }}},
+      {"office",
+       {"M_BS", [](RunContext& c) { return OfficeStore(c).asRead(kOsaka, "大阪"); },
+        [](RunContext& c, const RecordAsRead& r) { OfficeStore(c).update(kOsaka, "大阪支社", 1, r); },
+        [](RunContext& c) { OfficeStore s(c); s.update(kOsaka, "大阪", 4, s.asRead(kOsaka, "大阪")); },
+        [](RunContext& c) { OfficeStore(c).remove(kOsaka); }}},
+      {"staff",
+       {"M_TN", [](RunContext& c) { return StaffStore(c).asRead(91, "鈴木"); },
+        [](RunContext& c, const RecordAsRead& r) { StaffStore(c).update(91, {"鈴木一郎", kSomu, "SUZUKI", false}, {}, r); },
+        [](RunContext& c) { StaffStore s(c); s.update(91, {"鈴木", kEigyo, "SUZUKI", false}, {}, s.asRead(91, "鈴木")); },
+        [](RunContext& c) { StaffStore(c).remove(91); }}},
+      {"holiday",
+       {"M_HL", [](RunContext& c) { return HolidayStore(c).asRead(91, "成人の日"); },
+        [](RunContext& c, const RecordAsRead& r) { HolidayStore(c).update(91, "20270111", "20270111", "成人式", r); },
+        [](RunContext& c) {
+          HolidayStore s(c);
+          s.update(91, "20270111", "20270111", "成人の日（祝）", s.asRead(91, "成人の日"));
+        },
+        [](RunContext& c) { HolidayStore(c).remove(91, "20270111"); }}},
+      {"category",
+       {"M_CT", [](RunContext& c) { return CategoryStore(c).asRead(91, "外回り"); },
+        [](RunContext& c, const RecordAsRead& r) { CategoryStore(c).update(91, "外回り中", 1, 1, r); },
+        [](RunContext& c) { CategoryStore s(c); s.update(91, "外回り", 2, 1, s.asRead(91, "外回り")); },
+        [](RunContext& c) { CategoryStore(c).remove(91); }}},
+      {"purpose",
+       {"M_DV", [](RunContext& c) { return PurposeStore(c).asRead(91, {901, 902, 903}, "巡回点検"); },
+        [](RunContext& c, const RecordAsRead& r) { PurposeStore(c).update({901, 902, 903}, 91, 91, "巡回", "巡", r); },
+        [](RunContext& c) {
+          PurposeStore s(c);
+          s.update({901, 902, 903}, 91, 91, "巡回点検", "点", s.asRead(91, {901, 902, 903}, "巡回点検"));
+        },
+        [](RunContext& c) { PurposeStore(c).remove({901, 902, 903}, 91); }}},
+      {"template",
+       {"M_FT", [](RunContext& c) { return TemplateStore(c).asRead(91, "巡回報告"); },
+        [](RunContext& c, const RecordAsRead& r) { TemplateStore(c).update(91, "巡回報告書", "本文", r); },
+        [](RunContext& c) { TemplateStore s(c); s.update(91, "巡回報告", "別の本文", s.asRead(91, "巡回報告")); },
+        [](RunContext& c) { TemplateStore(c).remove(91); }}},
+      {"assignment",
+       {"T_FTDV", [](RunContext& c) { return TemplateStore(c).assignmentsAsRead(); },
+        [](RunContext& c, const RecordAsRead& r) { TemplateStore(c).saveAssignments({{91, 902, 91}, {91, 901, 91}}, r); },
+        [](RunContext& c) { TemplateStore s(c); s.saveAssignments({}, s.assignmentsAsRead()); }, nullptr}},
+  };
+  return cases;
+}
+
 // Two administrators on one database: A works in the management menu, B forces A's lock of
 // it free. Every master write of A is refused from then on, and writes nothing.
 class tst_MasterWrite : public QObject {
@@ -36,6 +102,8 @@ class tst_MasterWrite : public QObject {
  private slots:
   void writeAfterTheMenuLockWasForced_data();
   void writeAfterTheMenuLockWasForced();
+  void staleSaveIsRefused_data();
+  void staleSaveIsRefused();
 };
 
 void tst_MasterWrite::writeAfterTheMenuLockWasForced_data() {
@@ -67,22 +135,24 @@ void tst_MasterWrite::writeAfterTheMenuLockWasForced() {
 
   // A opens the management menu and a holiday's editor.
   QVERIFY(PNX_Exclusive(*p->ctx, kWholeScreen, DispNo::ManageMenu));
+  const RecordAsRead holidayRead = HolidayStore(*p->ctx).asRead(1, "元日");
+  const RecordAsRead officeRead = OfficeStore(*p->ctx).asRead(kOsaka, "大阪支店");
   if (forced) {
     // B meets A's lock, forces it free and saves the same holiday.
     b.presenter.expect("ログインユーザ【ADMIN】は他画面を排他しています。").expect("強制的に排他解除しますか？", MsgAnswer::Yes);
     QVERIFY(PNX_Exclusive(b.ctx, kWholeScreen, DispNo::ManageMenu));
-    HolidayStore(b.ctx).update(1, "20270101", "20270101", "BBB");
+    HolidayStore(b.ctx).update(1, "20270101", "20270101", "BBB", HolidayStore(b.ctx).asRead(1, "元日"));
   }
   const QString before = masterTables(*b.ctx.connection);
 
   // A, whose editor still shows the old name, saves.
   QString refusal;
   try {
-    if (write == "holiday update") HolidayStore(*p->ctx).update(1, "20270101", "20270101", "AAA");
+    if (write == "holiday update") HolidayStore(*p->ctx).update(1, "20270101", "20270101", "AAA", holidayRead);
     if (write == "holiday add") HolidayStore(*p->ctx).insert("20270505", "こどもの日");
     if (write == "holiday delete") HolidayStore(*p->ctx).remove(1, "20270101");
     if (write == "department add") DepartmentStore(*p->ctx).insert(kHonsha, "新部");
-    if (write == "office update") OfficeStore(*p->ctx).update(kOsaka, "大阪支店", 1);
+    if (write == "office update") OfficeStore(*p->ctx).update(kOsaka, "大阪支店", 1, officeRead);
     if (write == "category delete") CategoryStore(*p->ctx).remove(1);
   } catch (const StoreRefusal& r) {
     refusal = r.message();
@@ -98,6 +168,95 @@ void tst_MasterWrite::writeAfterTheMenuLockWasForced() {
   QCOMPARE(b.ctx.connection->scalar("SELECT LIST(EXTNNO || ',' || WRTNNO || ',' || DISPNO) FROM T_HAITA").toString(),
            QString("7,-1,200"));
   QVERIFY(!db.inTransaction());
+}
+
+void tst_MasterWrite::staleSaveIsRefused_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("record");
+  QTest::addColumn<QString>("change");  // what the other administrator does: "changed", "deleted", "none"
+  QTest::addColumn<QString>("refusal");
+  const QString changed = "は、画面を開いた後に%1で更新されました。\r\n保存を中止し、%2情報を読み込み直します。"
+                          "内容を確認してから、もう一度更新してください。";
+  const QString deleted = "は、画面を開いた後に%1で削除されました。\r\n保存を中止し、画面を閉じます。";
+  const QString csv = "他のユーザまたはCSVの取込";
+  const struct {
+    const char* record;
+    const char* name;
+    const char* word;
+    QString by;
+  } records[] = {{"department", "部門「総務部」", "部門", csv},      {"office", "事業所「大阪」", "事業所", csv},
+                 {"staff", "担当者「鈴木」", "担当者", csv},         {"holiday", "休日「成人の日」", "休日", csv},
+                 {"category", "分類カテゴリ「外回り」", "分類カテゴリ", csv}, {"purpose", "分類「巡回点検」", "分類", csv},
+                 {"template", "様式「巡回報告」", "様式", "他のユーザ"},   {"assignment", "この分類様式", "分類様式", "他のユーザ"}};
+  for (const auto& [name, mode] : TestProgram::modes())
+    for (const auto& r : records) {
+      const QString head = QString::fromUtf8(r.name);
+      QTest::newRow((name + ": " + r.record + " changed").constData())
+          << mode << r.record << "changed" << head + changed.arg(r.by, QString::fromUtf8(r.word));
+      if (QByteArray(r.record) != "assignment")
+        QTest::newRow((name + ": " + r.record + " deleted").constData())
+            << mode << r.record << "deleted" << head + deleted.arg(r.by);
+      if (QByteArray(r.record) == "department" || QByteArray(r.record) == "assignment")
+        QTest::newRow((name + ": " + r.record + " untouched").constData()) << mode << r.record << "none" << "";
+    }
+}
+
+// Two administrators have the same master record open; B saves or deletes it first. A's save
+// of its own change must neither undo B's nor bring back what B deleted: refused, naming the
+// record, nothing written. Read again, A's change goes in.
+void tst_MasterWrite::staleSaveIsRefused() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, record);
+  QFETCH(QString, change);
+  QFETCH(QString, refusal);
+  auto p = organisation(mode);
+  Db& db = p->ctx->db();
+  db.execute("INSERT INTO M_TN (TNNO, TNNAME, BMNO, USERID, ADMIN_FLG, DEL_FLG) VALUES (91, '鈴木', ?, 'SUZUKI', 0, 0)",
+             {kSomu});
+  db.execute("INSERT INTO M_TN (TNNO, TNNAME, BMNO, USERID, ADMIN_FLG, DEL_FLG) VALUES (?, '佐藤', 1, 'SATO', 1, 0)",
+             {kSato});
+  db.execute("INSERT INTO M_HL (HLNO, HLYMD, HLNAME) VALUES (91, '20270111', '成人の日')");
+  db.execute("INSERT INTO M_CT (CTNO, CTNAME, KBN1, KBN2, DEL_FLG) VALUES (91, '外回り', 1, 1, 0)");
+  for (int status = 1; status <= 3; ++status)
+    db.execute("INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) VALUES (91, ?, '巡回点検', ?, ?, 0)",
+               {900 + status, status == 3 ? "×" : "巡", status});
+  db.execute("INSERT INTO M_FT (FTNO, FTNAME, FORMAT, DEL_FLG) VALUES (91, '巡回報告', '本文', 0)");
+  db.execute("INSERT INTO T_FTDV (CTNO, DVNO, FTNO) VALUES (91, 902, 91)");
+  const MasterCase& c = masterCases()[record];
+  const RecordAsRead read = c.read(*p->ctx);
+
+  OtherRun b(*p, kSato);
+  if (change == "changed") c.change(b.ctx);
+  if (change == "deleted") c.remove(b.ctx);
+  if (change == "none") DepartmentStore(b.ctx).update(kOsakaEigyo, kOsaka, "大阪営業課", DepartmentStore(b.ctx).asRead(kOsakaEigyo, ""));
+  const QString table = QString::fromLatin1(c.table);
+  const QString dump = QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(table);
+  const auto rows = [&] {
+    QStringList out;
+    QSqlQuery q = db.exec(dump);
+    while (q.next()) {
+      QStringList cells;
+      for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
+      out << cells.join(u'|');
+    }
+    return out;
+  };
+  const QStringList before = rows();
+  try {
+    c.save(*p->ctx, read);
+    QVERIFY2(refusal.isEmpty(), "the save went through");
+  } catch (const RecordChangedRefusal& r) {
+    QCOMPARE(r.message(), refusal);
+    QCOMPARE(r.deleted(), change == "deleted");
+  }
+  if (refusal.isEmpty()) {
+    QVERIFY(rows() != before);
+    return;
+  }
+  QCOMPARE(rows(), before);
+  if (change == "deleted") return;
+  c.save(*p->ctx, c.read(*p->ctx));
+  QVERIFY(rows() != before);
 }
 
 QTEST_MAIN(tst_MasterWrite)

@@ -6,6 +6,7 @@
 
 #include "MasterFixture.h"
 #include "ManageMenuFixture.h"
+#include "masters/DepartmentStore.h"
 #include "masters/MasterScreens.h"
 #include "masters/frmBMEdit.h"
 #include "masters/frmBMList.h"
@@ -36,6 +37,8 @@ class tst_frmBMList : public QObject {
   void reselectAfterEdit_data();
   void reselectAfterEdit();
   void movingTheLoginDepartmentReloadsTheLoginState();
+  void anotherAdministratorsChangeIsReadAgain_data();
+  void anotherAdministratorsChangeIsReadAgain();
   void openedFromTheManagementMenu();
   void screenshots();
 
@@ -306,6 +309,52 @@ void tst_frmBMList::movingTheLoginDepartmentReloadsTheLoginState() {
   QCOMPARE(login.bmno, kEigyo);
   QCOMPARE(login.bsno, kOsaka);
   QCOMPARE(login.accountMonth, 1);
+}
+
+void tst_frmBMList::anotherAdministratorsChangeIsReadAgain_data() {
+  QTest::addColumn<QString>("change");
+  QTest::newRow("renamed") << "renamed";
+  QTest::newRow("deleted") << "deleted";
+}
+
+// Another administrator renames or deletes the department this editor has open. The save is
+// refused with the department named and writes nothing; a renamed one is shown as stored, a
+// deleted one closes the editor and leaves the list (saving it would bring it back).
+void tst_frmBMList::anotherAdministratorsChangeIsReadAgain() {
+  QFETCH(QString, change);
+  frmBMList list(*p->ctx);
+  int row = 0;
+  for (int r = 1; r <= list.spdList->maxRows(); ++r)
+    if (list.spdList->text(3, r).toInt() == kSomu) row = r;
+  OtherRun other(*p, kAdmin);
+  bool closed = false;
+  p->dialogs.expectDialog([&](QDialog& d) {
+    auto& e = dynamic_cast<frmBMEdit&>(d);
+    e.txtBMName->setText("総務課");
+    DepartmentStore theirs(other.ctx);
+    if (change == "renamed") {
+      theirs.update(kSomu, kHonsha, "総務部門", theirs.asRead(kSomu, ""));
+      p->presenter.expect("部門「総務部」は、画面を開いた後に他のユーザまたはCSVの取込で更新されました。\r\n"
+                          "保存を中止し、部門情報を読み込み直します。内容を確認してから、もう一度更新してください。");
+    } else {
+      theirs.remove(kSomu);
+      p->presenter.expect("部門「総務部」は、画面を開いた後に他のユーザまたはCSVの取込で削除されました。\r\n"
+                          "保存を中止し、画面を閉じます。");
+    }
+    QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
+    closed = !e.isVisible();
+    if (closed) return;
+    QCOMPARE(e.txtBMName->text(), QString("総務部門"));
+    QVERIFY(e.cmdDelete->isEnabled());
+    QTest::mouseClick(e.cmdCancel, Qt::LeftButton);
+  });
+  emit list.spdList->dblClick(2, row);
+  QCOMPARE(closed, change == "deleted");
+  QCOMPARE(p->ctx->db().scalar("SELECT BMNAME || DEL_FLG FROM M_BM WHERE BMNO = ?", {kSomu}).toString(),
+           change == "deleted" ? QString("総務部1") : QString("総務部門0"));
+  bool listed = false;
+  for (int r = 1; r <= list.spdList->maxRows(); ++r) listed = listed || list.spdList->text(3, r).toInt() == kSomu;
+  QCOMPARE(listed, change != "deleted");
 }
 
 void tst_frmBMList::openedFromTheManagementMenu() {

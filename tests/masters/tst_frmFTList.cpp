@@ -38,6 +38,7 @@ class tst_frmFTList : public QObject {
   void assignmentListsEveryLivePurpose();
   void assignmentSavesExactlyTheChosenRows();
   void assignmentWithoutLiveTemplates();
+  void assignmentChangedElsewhereIsReadAgain();
   void templateReachesTheNotesOfAnEntry();
   void openedFromTheManagementMenu();
   void screenshots();
@@ -264,6 +265,30 @@ void tst_frmFTList::assignmentWithoutLiveTemplates() {
     QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
   });
   QCOMPARE(p->ctx->db().scalar("SELECT COUNT(*) FROM T_FTDV").toInt(), 0);
+}
+
+// Another administrator assigns a template while this screen is open: its 更新 would write its
+// older table back. Refused, nothing written, the grid shows the table as stored; the next
+// 更新 keeps the other's row.
+void tst_frmFTList::assignmentChangedElsewhereIsReadAgain() {
+  runAssignment([&](frmFTDVEdit& e) {
+    SpreadGrid& g = *e.spdList;
+    g.setText(3, rowOf(g, 2, "点検"), "報告");
+    p->otherConnection()->execute("INSERT INTO T_FTDV (CTNO, DVNO, FTNO) VALUES (1, 5, 2)");
+    const QString stored = assignments(p->ctx->db());
+    p->presenter.expect("この分類様式は、画面を開いた後に他のユーザで更新されました。\r\n"
+                        "保存を中止し、分類様式情報を読み込み直します。内容を確認してから、もう一度更新してください。");
+    QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(p->presenter.pending(), 0);
+    QVERIFY(e.isVisible());
+    QCOMPARE(assignments(p->ctx->db()), stored);
+    QCOMPARE(g.text(3, rowOf(g, 2, "Demo")), QString("報告"));
+    QCOMPARE(g.text(3, rowOf(g, 2, "点検")), QString("指定なし"));
+    g.setText(3, rowOf(g, 2, "点検"), "報告");
+    p->presenter.expect("様式情報を更新しました。");
+    QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
+  });
+  QCOMPARE(assignments(p->ctx->db()), QString("1:2:1/1:5:2/2:11:2"));
 }
 
 void tst_frmFTList::templateReachesTheNotesOfAnEntry() {

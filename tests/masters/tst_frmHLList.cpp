@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +114,16 @@ void tst_frmHLList::listAndYearBox() {
   QTest::mouseClick(list.cmdSerach, Qt::LeftButton);
   QCOMPARE(p->presenter.shown.last().style, 64);
   QCOMPARE(list.spdList->maxRows(), 0);
+  // A holiday of the year 9999, stored before the date boxes kept to their range of dates,
+  // is found under its year.
+  p->ctx->db().execute("INSERT INTO M_HL (HLNO, HLYMD, HLNAME) VALUES (9, '99991231', '古い休日')");
+  frmHLList again(*p->ctx);
+  chooseYear(again, "9999");
+  QTest::mouseClick(again.cmdSerach, Qt::LeftButton);
+  QCOMPARE(gridRows(*again.spdList), QStringList{"9|9999|12/31|古い休日|99991231"});
+  // 追加 for that year proposes today: a date box keeps to the range of dates.
+  p->dialogs.expectDialog([&](QDialog& d) { QCOMPARE(dynamic_cast<frmHLEdit&>(d).dtpYMD->date(), QDate(2026, 12, 14)); });
+  QTest::mouseClick(again.cmbAdd, Qt::LeftButton);
 }
 
 void tst_frmHLList::saveKeepsTheChosenYear_data() {
@@ -263,24 +274,45 @@ void tst_frmHLList::typedDate_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QStringList>("messages");
   QTest::addColumn<QString>("added");  // the new holiday's date, empty for none
-  QTest::newRow("slashes") << "2027/1/3" << QStringList{"休日情報追加しました。"} << "20270103";
-  QTest::newRow("digits") << "20270103" << QStringList{"休日情報追加しました。"} << "20270103";
-  QTest::newRow("no such day") << "2027/02/30" << QStringList{"入力した日付に誤りがあります。"} << "";
+  QTest::addColumn<bool>("left");      // the focus leaves the date box before 追加
+  const QStringList saved{"休日情報追加しました。"}, wrong{"入力した日付に誤りがあります。"};
+  QTest::newRow("slashes") << "2027/1/3" << saved << "20270103" << false;
+  QTest::newRow("digits") << "20270103" << saved << "20270103" << false;
+  QTest::newRow("no such day") << "2027/02/30" << wrong << "" << false;
+  QTest::newRow("year 1") << "0001/01/01" << wrong << "" << false;
+  // Refused when the focus left: the box shows its date again, and that date is saved.
+  QTest::newRow("no such day, left") << "2027/02/30" << saved << "20261214" << true;
+  QTest::newRow("year 1, left") << "0001/01/01" << saved << "20261214" << true;
+  QTest::newRow("after the range, left") << "9999/12/27" << saved << "20261214" << true;
+  QTest::newRow("digits, left") << "20270103" << saved << "20270103" << true;
 }
 
-// The date typed into the editor; text that is no date is refused with the editor's message
-// and never stored as some other day.
+// The date typed into the editor; text that is no date is refused and never stored as some
+// other day: while it is shown, with the editor's message; once the box has refused it and
+// shows its date again, that date is what 追加 saves.
 void tst_frmHLList::typedDate() {
   QFETCH(QString, typed);
   QFETCH(QStringList, messages);
   QFETCH(QString, added);
+  QFETCH(bool, left);
   frmHLList list(*p->ctx);
   for (const QString& m : messages) p->presenter.expect(m);
   p->dialogs.expectDialog([&](QDialog& d) {
     auto& e = dynamic_cast<frmHLEdit&>(d);
     e.txtHLName->setText("臨時休業");
+    if (left) {
+      QApplication::setActiveWindow(&d);
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      e.dtpYMD->setFocus(Qt::TabFocusReason);
+      QTRY_VERIFY(e.dtpYMD->lineEdit()->hasFocus());
+    }
     e.dtpYMD->lineEdit()->selectAll();
     QTest::keyClicks(e.dtpYMD, typed);
+    if (left) {
+      e.txtHLName->setFocus(Qt::TabFocusReason);
+      QTRY_VERIFY(e.txtHLName->hasFocus());
+      QCOMPARE(e.dtpYMD->text(), e.dtpYMD->displayText(e.dtpYMD->date()));
+    }
     QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
     if (added.isEmpty()) {
       QCOMPARE(e.dtpYMD->date(), QDate(2026, 12, 14));

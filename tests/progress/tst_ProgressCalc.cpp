@@ -411,7 +411,8 @@ void tst_ProgressCalc::keptMonthSumsFollowTheDatedActuals() {
     if (committed) tx.commit();
   }
   // The program's own entry writes through the same kept sums.
-  ProgressStore(db).enterActual(kTaro, QDate(2024, 4, 19), 3 * kCurrencyScale, kCurrencyScale);
+  ProgressStore store(db);
+  store.enterActual(kTaro, QDate(2024, 4, 19), 3 * kCurrencyScale, kCurrencyScale, store.dayActuals(kTaro, QDate(2024, 4, 19)));
   QCOMPARE(keptSums(db), groupedSums(db));
   std::unique_ptr<Db> other = p.otherConnection();
   QCOMPARE(keptSums(*other), groupedSums(db));
@@ -439,9 +440,9 @@ void tst_ProgressCalc::axis_data() {
   QTest::addColumn<bool>("cumulative");
   QTest::addColumn<bool>("sales");
   QTest::addColumn<QString>("largest");
-  QTest::addColumn<int>("maximum");
-  QTest::addColumn<int>("unit");
-  const struct { bool cum, sales; const char* largest; int max, unit; } rows[] = {
+  QTest::addColumn<qint64>("maximum");
+  QTest::addColumn<qint64>("unit");
+  const struct { bool cum, sales; const char* largest; qint64 max, unit; } rows[] = {
       {false, true, "0", 1000, 250},       {false, true, "999", 1000, 250},    {false, true, "1000", 2000, 400},
       {false, true, "1499", 2000, 400},    {false, true, "1500", 3000, 600},   {false, true, "2500", 3000, 600},
       {false, true, "9600", 15000, 3000},  {false, true, "12345", 15000, 3000}, {false, true, "14000", 20000, 4000},
@@ -451,7 +452,9 @@ void tst_ProgressCalc::axis_data() {
       {true, true, "3499", 4000, 800},     {true, true, "3500", 5000, 1000},   {true, true, "8500", 9000, 1800},
       {true, true, "9500", 15000, 3000},   {true, true, "17800", 20000, 4000}, {true, true, "94000", 100000, 20000},
       {true, true, "999600", 1555000, 311000}, {true, false, "499", 500, 100}, {true, false, "500", 1000, 200},
-      {true, false, "2500", 3000, 600},    {true, false, "4600", 6000, 1200}};
+      {true, false, "2500", 3000, 600},    {true, false, "4600", 6000, 1200},
+      // Beyond 32 bits: a year of the largest targets the editor takes.
+      {true, true, "119999999988", 155555555000, 31111111000}};
   for (const auto& r : rows)
     QTest::addRow("%s %s %s", r.cum ? "cumulative" : "monthly", r.sales ? "sales" : "gross", r.largest)
         << r.cum << r.sales << QString::fromLatin1(r.largest) << r.max << r.unit;
@@ -461,11 +464,11 @@ void tst_ProgressCalc::axis() {
   QFETCH(bool, cumulative);
   QFETCH(bool, sales);
   QFETCH(QString, largest);
-  QFETCH(int, maximum);
-  QFETCH(int, unit);
+  QFETCH(qint64, maximum);
+  QFETCH(qint64, unit);
   qint64 value = 0;
   QVERIFY(PNX_ParseCurrency(largest, value));
-  int m = 0, u = 0;
+  qint64 m = 0, u = 0;
   PNX_ProgressAxis(value, sales, cumulative, m, u);
   QCOMPARE(m, maximum);
   QCOMPARE(u, unit);

@@ -6,6 +6,7 @@
 #include "ProgressFixture.h"
 #include "TestProgram.h"
 #include "core/Codes.h"
+#include "core/RowFingerprint.h"
 #include "core/RunContext.h"
 #include "progress/ProgressCalc.h"
 #include "progress/ProgressStore.h"
@@ -54,6 +55,10 @@ class tst_ProgressStore : public QObject {
   void targetsOfAFiscalYear();
   void targetsSave();
   void failureAtTheSeventhMonthWritesNothing();
+  void staleTargetsAreRefused_data();
+  void staleTargetsAreRefused();
+  void staleActualsAreRefused_data();
+  void staleActualsAreRefused();
 };
 
 void tst_ProgressStore::entry_data() {
@@ -83,7 +88,8 @@ void tst_ProgressStore::entry() {
   TestProgram p;
   prepare(p);
   Db& db = p.ctx->db();
-  ProgressStore(db).enterActual(tnno, day, sales, gross);
+  ProgressStore store(db);
+  store.enterActual(tnno, day, sales, gross, store.dayActuals(tnno, day));
   QCOMPARE(datedRow(db, tnno, day.toString("yyyyMMdd")), dated);
   QCOMPARE(monthRow(db, tnno, day.toString("yyyyMM")), month);
 }
@@ -96,8 +102,8 @@ void tst_ProgressStore::failureBeforeTheResumLeavesAllAsItWas() {
   store.beforeStep = [](const QString& step) {
     if (step == "resum") throw DbError("injected");
   };
-  QVERIFY_THROWS_EXCEPTION(DbError, store.enterActual(kTaro, QDate(2024, 4, 5), 1 * k, 2 * k));
-  QVERIFY_THROWS_EXCEPTION(DbError, store.enterActual(kHanako, QDate(2024, 6, 7), 1 * k, 2 * k));
+  QVERIFY_THROWS_EXCEPTION(DbError, store.enterActual(kTaro, QDate(2024, 4, 5), 1 * k, 2 * k, ProgressStore::DayActuals{400 * k, 49 * k}));
+  QVERIFY_THROWS_EXCEPTION(DbError, store.enterActual(kHanako, QDate(2024, 6, 7), 1 * k, 2 * k, std::nullopt));
   QCOMPARE(datedRow(db, kTaro, "20240405"), QStringLiteral("400|49"));
   QCOMPARE(monthRow(db, kTaro, "202404"), QStringLiteral("1,000|-|300|-"));
   QCOMPARE(datedRow(db, kHanako, "20240607"), QStringLiteral("none"));
@@ -120,7 +126,7 @@ void tst_ProgressStore::twoUsersEnterOneMonthsFirstActuals() {
       ++ready;
       while (ready < 2) std::this_thread::yield();
       try {
-        store.enterActual(kTaro, QDate(month.year(), month.month(), day), amount, amount / 10);
+        store.enterActual(kTaro, QDate(month.year(), month.month(), day), amount, amount / 10, std::nullopt);
       } catch (const std::exception& e) {
         errors += QString::fromUtf8(e.what());
       }
@@ -222,18 +228,19 @@ void tst_ProgressStore::targetsSave() {
   Db& db = p.ctx->db();
   ProgressStore store(db);
   // A staff member without rows: twelve empty months, saved unchanged as twelve Null rows.
-  QList<ProgressStore::TargetMonth> months = store.loadTargets(kJiro, 2025, 4);
+  ProgressStore::TargetPrints read;
+  QList<ProgressStore::TargetMonth> months = store.loadTargets(kJiro, 2025, 4, &read);
   for (const auto& m : months) QCOMPARE(m, (ProgressStore::TargetMonth{m.ym, {}, {}, {}, {}}));
-  store.saveTargets(kJiro, months);
+  store.saveTargets(kJiro, months, read);
   QCOMPARE(monthRows(db, kJiro, "2025") + monthRows(db, kJiro, "2026"), 12);
   QCOMPARE(monthRow(db, kJiro, "202604"), QStringLiteral("none"));
   QCOMPARE(monthRow(db, kJiro, "202603"), QStringLiteral("-|-|-|-"));
   // Clearing a target stores Null; the others are written as given, fractions whole.
-  months = store.loadTargets(kTaro, 2024, 4);
+  months = store.loadTargets(kTaro, 2024, 4, &read);
   months[0].salesTarget.reset();
   months[0].salesActual = 12345678901234 * k + 5678;
   months[1].grossTarget = -75 * k;
-  store.saveTargets(kTaro, months);
+  store.saveTargets(kTaro, months, read);
   QCOMPARE(monthRow(db, kTaro, "202404"), QStringLiteral("-|12,345,678,901,234.5678|300|-"));
   QCOMPARE(monthRow(db, kTaro, "202405"), QStringLiteral("200|-|-75|-"));
   QCOMPARE(store.loadTargets(kTaro, 2024, 4)[0].salesActual, std::optional<qint64>(12345678901234 * k + 5678));
@@ -244,14 +251,150 @@ void tst_ProgressStore::failureAtTheSeventhMonthWritesNothing() {
   prepare(p);
   Db& db = p.ctx->db();
   ProgressStore store(db);
-  QList<ProgressStore::TargetMonth> months = store.loadTargets(kTaro, 2024, 4);
+  ProgressStore::TargetPrints read;
+  QList<ProgressStore::TargetMonth> months = store.loadTargets(kTaro, 2024, 4, &read);
   for (auto& m : months) m.salesTarget = 777 * k;
   store.beforeStep = [](const QString& step) {
     if (step == "month 7") throw DbError("injected");
   };
-  QVERIFY_THROWS_EXCEPTION(DbError, store.saveTargets(kTaro, months));
+  QVERIFY_THROWS_EXCEPTION(DbError, store.saveTargets(kTaro, months, read));
   QCOMPARE(monthRow(db, kTaro, "202404"), QStringLiteral("1,000|-|300|-"));
   QCOMPARE(monthRows(db, kTaro, "2024") + monthRows(db, kTaro, "2025"), 3);
+}
+
+void tst_ProgressStore::staleTargetsAreRefused_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");  // what happens after this editor read fiscal 2024
+  QTest::addColumn<QString>("months");  // the months the refusal names; empty: saved
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    const auto row = [&](const char* change, const char* months) {
+      QTest::newRow((name + ": " + change).constData()) << mode << QString(change) << QString(months);
+    };
+    row("another user's April target", "2024年04月");
+    row("an April actual typed on the progress grid", "2024年04月");
+    row("a first June actual typed on the progress grid", "2024年06月");
+    row("another user's save without a change", "");
+    row("another staff member's targets", "");
+  }
+}
+
+// Two targets editors (or a targets editor and the progress grid) on one staff member's year:
+// this editor's May target must not put back the April target or the actuals it read before
+// the other wrote them. Refused, naming the months, nothing written; read again, it saves.
+void tst_ProgressStore::staleTargetsAreRefused() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  QFETCH(QString, months);
+  TestProgram p(true, mode);
+  prepare(p);
+  Db& db = p.ctx->db();
+  ProgressStore store(db);
+  ProgressStore::TargetPrints read;
+  QList<ProgressStore::TargetMonth> mine = store.loadTargets(kTaro, 2024, 4, &read);
+  mine[1].salesTarget = 250 * k;
+
+  std::unique_ptr<Db> other = p.otherConnection();
+  ProgressStore theirs(*other);
+  const int whose = change == "another staff member's targets" ? kHanako : kTaro;
+  ProgressStore::TargetPrints theirRead;
+  QList<ProgressStore::TargetMonth> theirMonths = theirs.loadTargets(whose, 2024, 4, &theirRead);
+  if (change != "another user's save without a change") theirMonths[0].salesTarget = 1500 * k;
+  if (change.contains("target") || change.contains("without")) theirs.saveTargets(whose, theirMonths, theirRead);
+  if (change.startsWith("an April actual"))
+    theirs.enterActual(kTaro, QDate(2024, 4, 26), 50 * k, 5 * k, theirs.dayActuals(kTaro, QDate(2024, 4, 26)));
+  if (change.startsWith("a first June actual")) theirs.enterActual(kTaro, QDate(2024, 6, 7), 50 * k, 5 * k, std::nullopt);
+
+  const QString before = monthRow(db, kTaro, "202404") + monthRow(db, kTaro, "202405") + monthRow(db, kTaro, "202406");
+  try {
+    store.saveTargets(kTaro, mine, read);
+    QVERIFY2(months.isEmpty(), "the save went through");
+  } catch (const RecordChangedRefusal& r) {
+    QCOMPARE(r.message(), months + "の目標・実績は、画面を開いた後に他のユーザまたは進捗画面の実績入力で更新されました。\r\n"
+                                   "保存を中止し、目標設定を読み込み直します。内容を確認してから、もう一度更新してください。");
+    QVERIFY(!r.deleted());
+  }
+  if (months.isEmpty()) {
+    QCOMPARE(monthRow(db, kTaro, "202405"), "250|-|60|-");
+    return;
+  }
+  QCOMPARE(monthRow(db, kTaro, "202404") + monthRow(db, kTaro, "202405") + monthRow(db, kTaro, "202406"), before);
+  // Read again, the May target goes in and what the other wrote stays.
+  read.clear();
+  mine = store.loadTargets(kTaro, 2024, 4, &read);
+  mine[1].salesTarget = 250 * k;
+  store.saveTargets(kTaro, mine, read);
+  QCOMPARE(monthRow(db, kTaro, "202405"), "250|-|60|-");
+  const QString april = monthRow(db, kTaro, "202404");
+  if (change.contains("April target")) QCOMPARE(april, "1,500|-|300|-");
+  if (change.startsWith("an April actual")) QCOMPARE(april, "1,000|550|300|74");
+  if (change.startsWith("a first June actual")) QCOMPARE(monthRow(db, kTaro, "202406"), "-|50|-|5");
+}
+
+void tst_ProgressStore::staleActualsAreRefused_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");  // what another user does after this one read the day
+  QTest::addColumn<QDate>("day");
+  QTest::addColumn<QString>("named");   // the day the refusal names; empty: saved at once
+  QTest::addColumn<QString>("dated");   // the day's row in the end
+  QTest::addColumn<QString>("month");   // April 2024 in the end: M_URIAGE|J_URIAGE|M_ARARI|J_ARARI
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    const auto row = [&](const char* change, int day, const char* named, const char* dated, const char* month) {
+      QTest::newRow((name + ": " + change).constData())
+          << mode << QString(change) << QDate(2024, 4, day) << QString(named) << QString(dated) << QString(month);
+    };
+    row("sales of the day typed", 5, "2024年04月05日", "500|90", "1,000|612.5|300|112.5");
+    row("a first row of the day entered", 12, "2024年04月12日", "30|90", "1,000|542.5|300|161.5");
+    row("the day's row deleted", 5, "2024年04月05日", "0|90", "1,000|112.5|300|112.5");
+    row("the same figures written again", 5, "", "400|90", "1,000|512.5|300|112.5");
+    row("another day typed", 5, "", "400|90", "1,000|482.5|300|99.5");
+  }
+}
+
+// Two progress screens on one staff member's month: this one types 90 into a day's gross
+// profit and writes the sales back as it read them. When the other changed, added or deleted
+// the day's row meanwhile, that would be lost without a word: refused, naming the staff member
+// and the day, nothing written; read again, it goes in beside the other's figures.
+void tst_ProgressStore::staleActualsAreRefused() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  QFETCH(QDate, day);
+  QFETCH(QString, named);
+  QFETCH(QString, dated);
+  QFETCH(QString, month);
+  TestProgram p(true, mode);
+  prepare(p);
+  Db& db = p.ctx->db();
+  ProgressStore store(db);
+  std::optional<ProgressStore::DayActuals> read = store.dayActuals(kTaro, day);
+
+  std::unique_ptr<Db> other = p.otherConnection();
+  ProgressStore theirs(*other);
+  const auto enter = [&](const QDate& d, qint64 sales, qint64 gross) {
+    theirs.enterActual(kTaro, d, sales, gross, theirs.dayActuals(kTaro, d));
+  };
+  if (change == "sales of the day typed") enter(day, 500 * k, 49 * k);
+  if (change == "a first row of the day entered") enter(day, 30 * k, 3 * k);
+  if (change == "the day's row deleted")
+    other->execute("DELETE FROM T_PROGRESS_J WHERE TNNO = ? AND YMD = ?", {kTaro, day.toString("yyyyMMdd")});
+  if (change == "the same figures written again") enter(day, 400 * k, 49 * k);
+  if (change == "another day typed") enter(QDate(2024, 4, 1), 70 * k, 7 * k);
+
+  const QString ymd = day.toString("yyyyMMdd");
+  const QString before = datedRow(db, kTaro, ymd) + ' ' + monthRow(db, kTaro, "202404");
+  try {
+    store.enterActual(kTaro, day, read ? read->sales : 0, 90 * k, read);
+    QVERIFY2(named.isEmpty(), "the stale figure was written");
+  } catch (const RecordChangedRefusal& r) {
+    QCOMPARE(r.message(), "担当者「営業 太郎」の" + named +
+                              "の実績は、画面を開いた後に他のユーザで更新されました。\r\n"
+                              "保存を中止し、実績を読み込み直します。内容を確認してから、もう一度更新してください。");
+    QVERIFY(!r.deleted());
+    QCOMPARE(datedRow(db, kTaro, ymd) + ' ' + monthRow(db, kTaro, "202404"), before);
+    read = store.dayActuals(kTaro, day);
+    store.enterActual(kTaro, day, read ? read->sales : 0, 90 * k, read);
+  }
+  QCOMPARE(datedRow(db, kTaro, ymd), dated);
+  QCOMPARE(monthRow(db, kTaro, "202404"), month);
 }
 
 QTEST_MAIN(tst_ProgressStore)

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "ProgressFixture.h"
+#include "DateTyping.h"
 #include "TestProgram.h"
 #include "core/Colors.h"
 #include "shell/ComboFill.h"
@@ -25,6 +26,7 @@
 #include "progress/ProgressChartView.h"
 #include "progress/ProgressScreens.h"
 #include "progress/frmAZProgress.h"
+#include "progress/ProgressStore.h"
 
 using namespace progressfixture;
 
@@ -38,6 +40,8 @@ class tst_frmAZProgress : public QObject {
   void changeEmptiesAndHidesUntilSearch_data();
   void changeEmptiesAndHidesUntilSearch();
   void backFromTheLastOfMarch();
+  void monthButtonsKeepToTheRangeOfDates_data();
+  void monthButtonsKeepToTheRangeOfDates();
   void grossProfitOptionChangesOnlyTheChartCaptions();
   void monthLabelsStayWholeAfterARefresh_data();
   void monthLabelsStayWholeAfterARefresh();
@@ -51,6 +55,8 @@ class tst_frmAZProgress : public QObject {
   void actualTypedIntoTheGrid();
   void strayKeysWriteNothing_data();
   void strayKeysWriteNothing();
+  void actualsTypedMeanwhileAreReadAgain_data();
+  void actualsTypedMeanwhileAreReadAgain();
   void rollUpButton_data();
   void rollUpButton();
   void referenceModeHoldsTheFiguresToTheUser();
@@ -191,6 +197,25 @@ void tst_frmAZProgress::backFromTheLastOfMarch() {
   QCOMPARE(w->spdList->text(1, 5), QStringLiteral("300"));
 }
 
+void tst_frmAZProgress::monthButtonsKeepToTheRangeOfDates_data() {
+  rangeStepColumns();
+  QTest::newRow("next from the last month") << QDate(9998, 12, 1) << true << QDate(9998, 12, 1);
+  QTest::newRow("back from the first month") << QDate(1900, 1, 1) << false << QDate(1900, 1, 1);
+  QTest::newRow("next onto the last month") << QDate(9998, 11, 30) << true << QDate(9998, 12, 30);
+}
+
+// The month buttons stop at the ends of the range of dates; the fiscal year and the charts
+// around the month shown still fit.
+void tst_frmAZProgress::monthButtonsKeepToTheRangeOfDates() {
+  frmAZProgress* w = open(kDept1, kTaro);
+  rangeStep(w->dtpYMD, w->cmdNext, w->cmdBack);
+  QFETCH(QDate, date);
+  QFETCH(QDate, after);
+  QCOMPARE(w->resultVisible(), after != date);
+  QVERIFY(p->presenter.unexpected.isEmpty());
+  QVERIFY(!p->run.ended());
+}
+
 void tst_frmAZProgress::grossProfitOptionChangesOnlyTheChartCaptions() {
   frmAZProgress* w = open(kDept1, kTaro);
   const QStringList beforeTotals = totals();
@@ -319,6 +344,8 @@ void tst_frmAZProgress::actualTypedIntoTheGrid_data() {
   QTest::addColumn<QString>("dated");   // T_PROGRESS_J of the row's day afterwards
   QTest::addColumn<QString>("cells");   // columns 1, 2, 6, 9, 14 of the row after the refresh
   QTest::newRow("sales of the first Friday") << 1 << 2 << "" << "600" << "600.0000|49.0000" << "600|700|70.0|49|8.2";
+  QTest::newRow("full-width, as the input method gives it") << 1 << 2 << "" << "６００" << "600.0000|49.0000"
+                                                             << "600|700|70.0|49|8.2";
   QTest::newRow("gross profit only, sales written again") << 9 << 2 << "" << "80" << "400.0000|80.0000" << "400|500|50.0|80|20.0";
   QTest::newRow("cleared sales cell") << 1 << 2 << "" << "" << "0.0000|49.0000" << "0|100|10.0|49|0.0";
   QTest::newRow("a row header that is no date") << 1 << 3 << "x/y" << "5" << "" << "";
@@ -365,9 +392,10 @@ void tst_frmAZProgress::actualTypedIntoTheGrid() {
   QVERIFY(w->resultVisible());
 }
 
-// Keys that make no number, typed into an actual as a user does (the key opens the cell, Tab
-// leaves it): the cell takes no letter at all, and a sign or point alone is refused with a
-// message; nothing is written and the month's sums stay as they were.
+// Keys that make no number, or one beyond what the month and year sums can hold, typed into an
+// actual as a user does (the key opens the cell, Tab leaves it): refused with a message naming
+// the column, no key dropped on the way (which would write another number than the one typed);
+// nothing is written and the month's sums stay as they were.
 void tst_frmAZProgress::strayKeysWriteNothing_data() {
   QTest::addColumn<int>("col");
   QTest::addColumn<int>("row");
@@ -375,10 +403,13 @@ void tst_frmAZProgress::strayKeysWriteNothing_data() {
   QTest::addColumn<QString>("message");  // empty for none
   QTest::addColumn<QString>("shown");
   const QString notANumber = QStringLiteral("実績には数値を入力してください。");
-  QTest::newRow("letter on a stored actual") << 1 << 2 << "a" << "" << "400";
+  QTest::newRow("letter on a stored actual") << 1 << 2 << "a" << notANumber << "400";
   QTest::newRow("point alone in an empty day") << 1 << 3 << "." << notANumber << "0";
   QTest::newRow("sign alone in gross profit") << 9 << 2 << "-" << notANumber << "49";
-  QTest::newRow("letters after a number") << 1 << 2 << "12ab" << "" << "12";
+  QTest::newRow("letters after a number") << 1 << 2 << "12ab" << notANumber << "400";
+  QTest::newRow("exponent") << 1 << 2 << "1e3" << notANumber << "400";
+  QTest::newRow("beyond what the sums hold") << 9 << 2 << "10000000000"
+                                             << "実績には-9,999,999,999～9,999,999,999の範囲の数値を入力してください。" << "49";
 }
 
 void tst_frmAZProgress::strayKeysWriteNothing() {
@@ -412,18 +443,75 @@ void tst_frmAZProgress::strayKeysWriteNothing() {
   QWidget* editor = g->indexWidget(g->currentIndex());
   QVERIFY(editor);
   QTest::keyClicks(editor, typed.mid(1));
-  if (typed == QLatin1String("12ab")) {
-    // A number typed before the letters is still written: only the letters were not taken.
-    QTest::keyClick(editor, Qt::Key_Tab);
-    QTRY_VERIFY(dated() != before);
-    QTRY_COMPARE(g->text(col, row), shown);
-    return;
-  }
   QTest::keyClick(editor, Qt::Key_Tab);
   QCOMPARE(p->presenter.pending(), 0);
   QCoreApplication::processEvents();
   QCOMPARE(g->text(col, row), shown);
   QCOMPARE(dated(), before);
+}
+
+void tst_frmAZProgress::actualsTypedMeanwhileAreReadAgain_data() {
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QString>("stored");   // the day's row when the screen opens, "" for none
+  QTest::addColumn<QString>("theirs");   // what another user enters for the day meanwhile
+  QTest::addColumn<QString>("named");    // the day the warning names
+  QTest::newRow("sales typed by another user") << 3 << "300|80" << "500|80" << "2024年04月12日";
+  QTest::newRow("a first figure entered by another user") << 4 << "" << "70|7" << "2024年04月19日";
+}
+
+// Another run types a day's sales while this screen shows the day; this user then types its
+// gross profit. The grid's sales figure, written back with it, would undo the other's without
+// a word: refused with a warning, nothing written, and the grid shows the day as stored. Typed
+// again, the gross profit goes in beside the other's sales.
+void tst_frmAZProgress::actualsTypedMeanwhileAreReadAgain() {
+  QFETCH(int, row);
+  QFETCH(QString, stored);
+  QFETCH(QString, theirs);
+  QFETCH(QString, named);
+  Db& db = p->ctx->db();
+  const QDate day = PNX_AZProgress_SetFriday(QDate(2024, 4, 1)).at(row - 1);
+  if (!stored.isEmpty()) actual(db, kTaro, qPrintable(day.toString("yyyyMMdd")), qPrintable(stored.section(u'|', 0, 0)),
+                                qPrintable(stored.section(u'|', 1, 1)));
+  frmAZProgress* w = open(kDept1, kTaro);
+  SpreadGrid* g = w->spdList;
+  const auto shown = [&] { return g->text(1, row) + u'|' + g->text(9, row); };
+  QCOMPARE(shown(), stored.isEmpty() ? QStringLiteral("0|0") : stored);
+
+  std::unique_ptr<Db> other = p->otherConnection();
+  ProgressStore store(*other);
+  store.enterActual(kTaro, day, theirs.section(u'|', 0, 0).toLongLong() * kCurrencyScale,
+                    theirs.section(u'|', 1, 1).toLongLong() * kCurrencyScale, store.dayActuals(kTaro, day));
+  const auto dated = [&] {
+    QSqlQuery q = db.exec("SELECT CAST(JISSEKI_U AS VARCHAR(40)), CAST(JISSEKI_A AS VARCHAR(40)) FROM T_PROGRESS_J "
+                          "WHERE TNNO = ? AND YMD = ?", {kTaro, day.toString("yyyyMMdd")});
+    return q.next() ? PNX_ProgressAmountText(PNX_CCurSafe(q.value(0))) + u'|' + PNX_ProgressAmountText(PNX_CCurSafe(q.value(1)))
+                    : QString();
+  };
+  const auto typeGrossProfit = [&] {
+    g->setActiveCell(9, row);
+    g->setFocus();
+    QTest::keyClick(g->viewport(), Qt::Key_F2);
+    auto* editor = g->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("90"));
+    QTest::keyClick(editor, Qt::Key_Return);
+  };
+
+  p->presenter.expect("担当者「営業 太郎」の" + named +
+                      "の実績は、画面を開いた後に他のユーザで更新されました。\r\n"
+                      "保存を中止し、実績を読み込み直します。内容を確認してから、もう一度更新してください。");
+  typeGrossProfit();
+  QTRY_COMPARE(p->presenter.pending(), 0);
+  QCOMPARE(p->presenter.shown.last().style, 48);
+  QTRY_COMPARE(shown(), theirs);
+  QCOMPARE(dated(), theirs);
+  QVERIFY(w->resultVisible());
+  QVERIFY(w->grab().save(testOutputPath(QStringLiteral("frmAZProgress_readAgain.png"))));
+
+  typeGrossProfit();
+  const QString mine = theirs.section(u'|', 0, 0) + QStringLiteral("|90");
+  QTRY_COMPARE(dated(), mine);
+  QTRY_COMPARE(shown(), mine);
 }
 
 void tst_frmAZProgress::rollUpButton_data() {

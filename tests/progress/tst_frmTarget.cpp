@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "GridTyping.h"
 #include "ProgressFixture.h"
 #include "TestProgram.h"
 #include "core/Colors.h"
@@ -15,6 +16,8 @@
 #include "platform/grid/SpreadGrid.h"
 #include "progress/frmAZProgress.h"
 #include "progress/frmTarget.h"
+#include "progress/ProgressStore.h"
+#include "core/Codes.h"
 
 using namespace progressfixture;
 
@@ -32,9 +35,12 @@ class tst_frmTarget : public QObject {
   void allYears();
   void cellsAreReadBeforeAnythingIsWritten_data();
   void cellsAreReadBeforeAnythingIsWritten();
+  void typedTargetsAreReadOrRefused_data();
+  void typedTargetsAreReadOrRefused();
   void staffChangeAfterSearchRefusesTheSave();
   void screenRefreshesOnceAfterASave_data();
   void screenRefreshesOnceAfterASave();
+  void actualsTypedMeanwhileAreReadAgain();
 
  private:
   frmAZProgress* openScreen(int bmno, int tnno);
@@ -219,6 +225,44 @@ void tst_frmTarget::cellsAreReadBeforeAnythingIsWritten() {
   QCOMPARE(april.isNull() ? QStringLiteral("-") : april.toString(), refused ? QStringLiteral("1000.0000") : QStringLiteral("-"));
 }
 
+// Targets typed as the user types them: full-width forms read as half-width; a figure the
+// month and year sums cannot hold, or one with more places than the column keeps, is refused
+// with a warning naming the column, and the cell keeps its value.
+void tst_frmTarget::typedTargetsAreReadOrRefused_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("message");  // empty: taken
+  QTest::addColumn<QString>("shown");    // the cell afterwards
+  QTest::addColumn<QString>("stored");   // M_URIAGE of 2024/06 after 更新 ("-" for Null)
+  const QString range = QStringLiteral("目標には-9,999,999,999～9,999,999,999の範囲の数値を入力してください。");
+  QTest::newRow("full-width") << "１，２５０．５" << "" << "1,250.5" << "1250.5000";
+  QTest::newRow("the highest") << "9999999999" << "" << "9999999999" << "9999999999.0000";
+  QTest::newRow("17 digits") << "12345678901234567" << range << "" << "-";
+  QTest::newRow("beyond what the sums hold") << "-10000000000" << range << "" << "-";
+  QTest::newRow("fifth place") << "1.23456" << "目標には小数点以下4桁までの数値を入力してください。" << "" << "-";
+  QTest::newRow("with a unit") << "200千円" << "目標には数値を入力してください。" << "" << "-";
+}
+
+void tst_frmTarget::typedTargetsAreReadOrRefused() {
+  QFETCH(QString, typed);
+  QFETCH(QString, message);
+  QFETCH(QString, shown);
+  QFETCH(QString, stored);
+  openScreen(kDept1, kTaro);
+  withEditor([&](frmTarget& d) {
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    if (!message.isEmpty()) p->presenter.expect(message);
+    typeIntoCell(d.spdList, 1, 3, typed);  // June 2024
+    QCOMPARE(p->presenter.pending(), 0);
+    QCOMPARE(d.spdList->text(1, 3), shown);
+    p->presenter.expect(QStringLiteral("2024年度の目標設定を更新しました。"));
+    d.cmdUpdate->click();
+    QCOMPARE(p->presenter.pending(), 0);
+  });
+  const QVariant june = p->ctx->db().scalar("SELECT CAST(M_URIAGE AS VARCHAR(40)) FROM T_PROGRESS WHERE TNNO = ? AND YM = '202406'", {kTaro});
+  QCOMPARE(june.isNull() ? QStringLiteral("-") : june.toString(), stored);
+}
+
 void tst_frmTarget::staffChangeAfterSearchRefusesTheSave() {
   openScreen(kDept1, kTaro);
   withEditor([&](frmTarget& d) {
@@ -250,6 +294,47 @@ void tst_frmTarget::screenRefreshesOnceAfterASave() {
     }
   });
   QCOMPARE(w->lblUMTarget->text(), save ? QStringLiteral("2,000") : QStringLiteral("1,000"));
+}
+
+// The progress grid takes an April actual while the targets editor is open: the editor's save
+// would put back the April actual it read (none instead of 550). Refused, naming April, nothing
+// written; the grid shows the months as stored, and the next 更新 keeps both. A second 更新
+// after a save is no clash with itself.
+void tst_frmTarget::actualsTypedMeanwhileAreReadAgain() {
+  openScreen(kDept1, kTaro);
+  Db& db = p->ctx->db();
+  const auto april = [&] {
+    return db.scalar("SELECT CAST(J_URIAGE AS VARCHAR(40)) || '/' || CAST(M_URIAGE AS VARCHAR(40)) FROM T_PROGRESS "
+                     "WHERE TNNO = ? AND YM = '202404'",
+                     {kTaro})
+        .toString();
+  };
+  withEditor([&](frmTarget& d) {
+    QCOMPARE(d.spdList->text(2, 1), QString());
+    d.spdList->setText(1, 2, QStringLiteral("250"));
+    std::unique_ptr<Db> other = p->otherConnection();
+    ProgressStore theirs(*other);
+    theirs.enterActual(kTaro, QDate(2024, 4, 26), 50 * kCurrencyScale, 5 * kCurrencyScale,
+                       theirs.dayActuals(kTaro, QDate(2024, 4, 26)));
+    const QString stored = april();
+    p->presenter.expect(QStringLiteral("2024年04月の目標・実績は、画面を開いた後に他のユーザまたは進捗画面の実績入力で更新されました。\r\n"
+                                       "保存を中止し、目標設定を読み込み直します。内容を確認してから、もう一度更新してください。"));
+    d.cmdUpdate->click();
+    QCOMPARE(p->presenter.pending(), 0);
+    QCOMPARE(april(), stored);
+    QCOMPARE(d.spdList->text(2, 1), QStringLiteral("550"));
+    QCOMPARE(d.spdList->text(1, 2), QStringLiteral("200"));
+    d.spdList->setText(1, 2, QStringLiteral("250"));
+    p->presenter.expect(QStringLiteral("2024年度の目標設定を更新しました。"));
+    d.cmdUpdate->click();
+    p->presenter.expect(QStringLiteral("2024年度の目標設定を更新しました。"));
+    d.cmdUpdate->click();
+    QCOMPARE(p->presenter.pending(), 0);
+  });
+  QCOMPARE(april(), QStringLiteral("550.0000/1000.0000"));
+  QCOMPARE(db.scalar("SELECT CAST(M_URIAGE AS VARCHAR(40)) FROM T_PROGRESS WHERE TNNO = ? AND YM = '202405'", {kTaro})
+               .toString(),
+           QStringLiteral("250.0000"));
 }
 
 QTEST_MAIN(tst_frmTarget)

@@ -104,6 +104,8 @@ class tst_frmReport_D : public QObject {
   void fillsTheDepartment();
   void slotColours();
   void scrolledTo0800AfterEachFill();
+  void dayButtonsKeepToTheRangeOfDates_data();
+  void dayButtonsKeepToTheRangeOfDates();
   void filtersEmptyTheGrid();
   void referenceModeZeroShowsOnlyTheUser();
   void doubleClickOnSlotOpensThatEntry();
@@ -170,6 +172,19 @@ void tst_frmReport_D::scrolledTo0800AfterEachFill() {
   s.w->spdList->horizontalScrollBar()->setValue(0);
   s.w->RefreshData();
   QCOMPARE(s.w->spdList->firstVisibleSlot(), 48);
+}
+
+void tst_frmReport_D::dayButtonsKeepToTheRangeOfDates_data() {
+  rangeStepColumns();
+  QTest::newRow("next from the last day") << QDate(9998, 12, 31) << true << QDate(9998, 12, 31);
+  QTest::newRow("back from the first day") << QDate(1900, 1, 1) << false << QDate(1900, 1, 1);
+  QTest::newRow("back from the last day") << QDate(9998, 12, 31) << false << QDate(9998, 12, 30);
+}
+
+void tst_frmReport_D::dayButtonsKeepToTheRangeOfDates() {
+  Screen s;
+  s.open();
+  rangeStep(s.w->dtpYMD, s.w->cmdNext, s.w->cmdBack);
 }
 
 void tst_frmReport_D::filtersEmptyTheGrid() {

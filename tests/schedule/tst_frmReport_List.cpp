@@ -67,6 +67,8 @@ class tst_frmReport_List : public QObject {
   void splitNotes_data();
   void splitNotes();
   void browsesDayByDay();
+  void browsingKeepsToTheRangeOfDates_data();
+  void browsingKeepsToTheRangeOfDates();
   void printHandsTheDayToTheDailyReport();
   void notesColumnShowsAWholeLine_data();
   void notesColumnShowsAWholeLine();
@@ -163,6 +165,26 @@ void tst_frmReport_List::browsesDayByDay() {
   QTest::mouseClick(d.w->cmdBack, Qt::LeftButton);
   QCOMPARE(d.w->YMD(), 20261129);
   QCOMPARE(d.totals(), QStringList({"0分", "0分", "0", "0", "0"}));
+}
+
+void tst_frmReport_List::browsingKeepsToTheRangeOfDates_data() {
+  QTest::addColumn<int>("ymd");
+  QTest::addColumn<bool>("next");
+  QTest::addColumn<int>("after");
+  QTest::newRow("next from the last day") << 99981231 << true << 99981231;
+  QTest::newRow("back from the first day") << 19000101 << false << 19000101;
+  QTest::newRow("next onto the last day") << 99981230 << true << 99981231;
+}
+
+void tst_frmReport_List::browsingKeepsToTheRangeOfDates() {
+  QFETCH(int, ymd);
+  QFETCH(bool, next);
+  QFETCH(int, after);
+  Dialog d;
+  d.open(kOwner, ymd);
+  QTest::mouseClick(next ? d.w->cmdNext : d.w->cmdBack, Qt::LeftButton);
+  QCOMPARE(d.w->YMD(), after);
+  QVERIFY(d.w->cmdNext->isEnabled() && d.w->cmdBack->isEnabled());
 }
 
 void tst_frmReport_List::printHandsTheDayToTheDailyReport() {

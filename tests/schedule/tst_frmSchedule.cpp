@@ -160,8 +160,14 @@ class tst_frmSchedule : public QObject {
   void travelTimeLimits();
   void timeBoxKeepsTensOfMinutes();
   void focusSelectsTheTextButAClickPlacesTheCursor();
+  void aClickSelectsTheWholeTimeBox_data();
+  void aClickSelectsTheWholeTimeBox();
   void browsingEntryByEntryAndDayByDay();
+  void browsingKeepsToTheRangeOfDates_data();
+  void browsingKeepsToTheRangeOfDates();
   void loadingShowsTheStoredEntry();
+  void deletedCategoryAndPurposeAreShownAndKept_data();
+  void deletedCategoryAndPurposeAreShownAndKept();
   void notesTemplateFillsEmptyNotesOnly();
   void deleteAsksAndShowsTheEntryThatMovedUp();
   void deleteOfANewEntryNeedsNothing();
@@ -751,6 +757,52 @@ void tst_frmSchedule::focusSelectsTheTextButAClickPlacesTheCursor() {
   QCOMPARE(dlg->medStartTime->selectedText(), QStringLiteral("09:00"));
 }
 
+void tst_frmSchedule::aClickSelectsTheWholeTimeBox_data() {
+  QTest::addColumn<bool>("endBox");   // the end box, with a start of 09:00; else the start box
+  QTest::addColumn<bool>("focused");  // the box holds the focus before the click
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("shown");    // the box once the focus has left it
+  QTest::addColumn<QString>("message");  // what 更新 says
+  const QString saved = QStringLiteral("スケジュールを登録しました。");
+  QTest::newRow("start, focused") << false << true << "0900" << "09:00" << saved;
+  QTest::newRow("start, from another box") << false << false << "0900" << "09:00" << saved;
+  QTest::newRow("start, no such time") << false << true << "2570" << "25:70" << "開始時刻を正しく入力してください。";
+  QTest::newRow("end, focused") << true << true << "1130" << "11:30" << saved;
+  QTest::newRow("end, no such time") << true << true << "2570" << "25:70" << "終了時刻を正しく入力してください。";
+}
+
+// A click into the middle of a time box selects it whole, as the focus by Tab does, so the
+// four digits typed are the time and an impossible one stays for the check to refuse.
+void tst_frmSchedule::aClickSelectsTheWholeTimeBox() {
+  QFETCH(bool, endBox);
+  QFETCH(bool, focused);
+  QFETCH(QString, typed);
+  QFETCH(QString, shown);
+  QFETCH(QString, message);
+  Env env;
+  auto dlg = env.open(kOwner, kToday, 0);
+  QApplication::setActiveWindow(dlg.get());
+  QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+  QLineEdit* box = endBox ? dlg->medEndTime : dlg->medStartTime;
+  if (endBox) dlg->medStartTime->setText("09:00");
+  (focused ? static_cast<QWidget*>(box) : dlg->txtTanto1)->setFocus(Qt::TabFocusReason);
+  QTRY_COMPARE(QApplication::focusWidget(), focused ? static_cast<QWidget*>(box) : dlg->txtTanto1);
+  // The focus's own select-all has come and gone before the click.
+  if (focused) QTRY_COMPARE(box->selectedText(), box->displayText());
+  // Between the two digits of the hour.
+  box->setCursorPosition(1);
+  const QPoint middle = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+  QTest::mouseClick(box, Qt::LeftButton, {}, middle);
+  QTRY_COMPARE(box->selectedText(), box->displayText());
+  QTest::keyClicks(box, typed);
+  dlg->txtTanto1->setFocus(Qt::TabFocusReason);
+  QCOMPARE(box->displayText(), shown);
+  env.p.presenter.expect(message);
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(entries(*env.db), message.startsWith(u'ス') ? 1 : 0);
+}
+
 // ---- Browsing and loading ---------------------------------------------------------------
 
 void tst_frmSchedule::browsingEntryByEntryAndDayByDay() {
@@ -798,6 +850,34 @@ void tst_frmSchedule::browsingEntryByEntryAndDayByDay() {
   dlg->cmdFwdD->click();
   QCOMPARE(at(), QStringLiteral("20261214/1/14-1"));
   QCOMPARE(env.p.presenter.shown.size(), 0);
+}
+
+void tst_frmSchedule::browsingKeepsToTheRangeOfDates_data() {
+  QTest::addColumn<QString>("drymd");
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<QString>("after");  // the day shown afterwards
+  QTest::newRow("next day from the last") << "99981231" << "cmdFwdD" << "99981231";
+  QTest::newRow("next entry from the last") << "99981231" << "cmdFwd" << "99981231";
+  QTest::newRow("previous day from the first") << "19000101" << "cmdRevD" << "19000101";
+  QTest::newRow("previous entry from the first") << "19000101" << "cmvRev" << "19000101";
+  QTest::newRow("previous day from the last") << "99981231" << "cmdRevD" << "99981230";
+}
+
+// The moves to another day stop at the ends of the range of dates: the dialog stays on its
+// entry, with what was typed.
+void tst_frmSchedule::browsingKeepsToTheRangeOfDates() {
+  QFETCH(QString, drymd);
+  QFETCH(QString, button);
+  QFETCH(QString, after);
+  Env env;
+  put(*env.db, {.drymd = drymd, .drseq = 1, .start = "0900", .notes = "端"});
+  // On the blank entry after the day's last, so that the next entry is the next day's.
+  auto dlg = env.open(kOwner, drymd, button == "cmvRev" ? 1 : 2);
+  dlg->txtTanto1->setText("書きかけ");
+  dlg->findChild<QPushButton*>(button)->click();
+  QCOMPARE(dlg->DRYMD(), after);
+  if (after == drymd) QCOMPARE(dlg->txtTanto1->text(), QStringLiteral("書きかけ"));
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
 }
 
 void tst_frmSchedule::loadingShowsTheStoredEntry() {
@@ -861,6 +941,69 @@ void tst_frmSchedule::loadingShowsTheStoredEntry() {
   QVERIFY(q.next());
   QCOMPARE(q.value(0).toInt(), 0);
   QVERIFY(q.value(1).isNull());
+}
+
+void tst_frmSchedule::deletedCategoryAndPurposeAreShownAndKept_data() {
+  QTest::addColumn<bool>("categoryDeleted");  // 訪問
+  QTest::addColumn<bool>("purposeDeleted");   // 商談, its three rows
+  QTest::addColumn<int>("dvno");              // the stored purpose row
+  QTest::addColumn<QString>("category");      // what the lists show
+  QTest::addColumn<QString>("purpose");
+  QTest::newRow("category deleted") << true << false << kShodanDone << "訪問（削除）" << "商談";
+  QTest::newRow("purpose deleted") << false << true << kShodanDone << "訪問" << "商談（削除）";
+  QTest::newRow("both deleted") << true << true << kShodanDone << "訪問（削除）" << "商談（削除）";
+  QTest::newRow("both deleted, a cancelled entry") << true << true << kShodanDone + 1 << "訪問（削除）"
+                                                   << "商談（削除）";
+}
+
+// An entry whose category or purpose was deleted after it was saved shows them, marked as
+// deleted, and a save of other changes keeps them; the lists of other entries do not offer them.
+void tst_frmSchedule::deletedCategoryAndPurposeAreShownAndKept() {
+  QFETCH(bool, categoryDeleted);
+  QFETCH(bool, purposeDeleted);
+  QFETCH(int, dvno);
+  QFETCH(QString, category);
+  QFETCH(QString, purpose);
+  Env env;
+  put(*env.db, {.drseq = 1, .start = "0900", .dvctno = 1, .dvno = dvno});
+  if (categoryDeleted) env.db->execute("UPDATE M_CT SET DEL_FLG = 1 WHERE CTNO = 1");
+  if (purposeDeleted) env.db->execute("UPDATE M_DV SET DEL_FLG = 1 WHERE DVNAME = '商談'");
+  const int liveCategories = count(*env.db, "SELECT COUNT(*) FROM M_CT WHERE DEL_FLG = 0");
+
+  auto dlg = env.open(kOwner, kToday, 1);
+  QCOMPARE(dlg->cmbCategory->currentText(), category);
+  QCOMPARE(dlg->cmbBunrui->currentText(), purpose);
+  QCOMPARE(dlg->ChkStatus->isChecked(), dvno == kShodanDone + 1);
+  QVERIFY(dlg->grab().save(testOutputPath(QStringLiteral("frmSchedule-deleted-%1.png").arg(QTest::currentDataTag()))));
+
+  // Another category chosen and the stored one again: its purpose is offered again.
+  PNX_ComboBoxSelect(dlg->cmbCategory, 2);
+  QCOMPARE(dlg->cmbBunrui->findText(purpose), -1);
+  PNX_ComboBoxSelect(dlg->cmbCategory, 1);
+  QCOMPARE(dlg->cmbCategory->currentText(), category);
+  QVERIFY(PNX_ComboBoxSelectText(dlg->cmbBunrui, purpose) > 0);
+
+  dlg->txtNotes->setPlainText("追記");
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QSqlQuery q = env.db->exec("SELECT DVCTNO, DVNO, NOTES FROM T_DR WHERE TNNO = ? AND DRYMD = ?", {kOwner, kToday});
+  QVERIFY(q.next());
+  QCOMPARE(q.value(0).toInt(), 1);
+  QCOMPARE(q.value(1).toInt(), dvno);
+  QCOMPARE(q.value(2).toString(), QStringLiteral("追記"));
+
+  // The next, blank entry offers only what is not deleted.
+  QCOMPARE(dlg->SEQNo(), 2);
+  QCOMPARE(dlg->cmbCategory->count(), liveCategories + 1);
+  PNX_ComboBoxSelect(dlg->cmbCategory, 1);
+  QCOMPARE(dlg->cmbBunrui->findText(purpose), -1);
+  // And browsing back shows the entry as stored again.
+  dlg->cmvRev->click();
+  QCOMPARE(dlg->cmbCategory->currentText(), category);
+  QCOMPARE(dlg->cmbBunrui->currentText(), purpose);
+  dlg->cmdFwdD->click();
+  QCOMPARE(dlg->cmbCategory->count(), liveCategories + 1);
 }
 
 void tst_frmSchedule::notesTemplateFillsEmptyNotesOnly() {

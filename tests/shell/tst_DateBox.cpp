@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "DateTyping.h"
+#include "HeapInUse.h"
 #include "TestProgram.h"
 #include "shell/DateBox.h"
 
@@ -53,9 +54,12 @@ class tst_DateBox : public QObject {
   void typedOverAPart();
   void enterTakesTheTextAtOnce();
   void upAndDownStepThePart();
+  void stepsKeepToTheRange_data();
+  void stepsKeepToTheRange();
   void calendarPicksADate();
   void optionalBoxHoldsNoValue();
   void codeChangesAreNotTheUsers();
+  void boxesOfEveryScreenLeaveNothing();
   void picture();
 };
 
@@ -64,7 +68,7 @@ void tst_DateBox::typedWhole_data() {
   QTest::addColumn<QDate>("start");
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QDate>("date");     // the box's value afterwards
-  QTest::addColumn<bool>("refused");
+  QTest::addColumn<bool>("refused");   // the box refused the text and shows its value again
   const QDate start(2026, 12, 14);
   const int day = DateBox::Day, month = DateBox::Month;
   QTest::newRow("digits") << day << start << "20250107" << QDate(2025, 1, 7) << false;
@@ -79,6 +83,10 @@ void tst_DateBox::typedWhole_data() {
   QTest::newRow("missing day") << day << start << "2025/1/" << start << true;
   QTest::newRow("two-digit year") << day << start << "25/1/7" << start << true;
   QTest::newRow("before 1900") << day << start << "1899/12/31" << start << true;
+  QTest::newRow("year 1") << day << start << "0001/01/01" << start << true;
+  QTest::newRow("first day") << day << start << "1900/01/01" << QDate(1900, 1, 1) << false;
+  QTest::newRow("last day") << day << start << "9998/12/31" << QDate(9998, 12, 31) << false;
+  QTest::newRow("after 9998") << day << start << "9999/12/27" << start << true;
   QTest::newRow("letters are not typed") << day << start << "abc" << start << false;
   QTest::newRow("month digits") << month << start << "202501" << QDate(2025, 1, 14) << false;
   QTest::newRow("month slash") << month << start << "2025/01" << QDate(2025, 1, 14) << false;
@@ -87,10 +95,14 @@ void tst_DateBox::typedWhole_data() {
   QTest::newRow("month 13 of a month box") << month << start << "2025/13" << start << true;
   QTest::newRow("a date in a month box") << month << start << "20250107" << start << true;
   QTest::newRow("five digits") << month << start << "20251" << start << true;
+  QTest::newRow("last month") << month << start << "9998/12" << QDate(9998, 12, 14) << false;
+  QTest::newRow("month after 9998") << month << start << "9999/01" << start << true;
+  QTest::newRow("month before 1900") << month << start << "1899/12" << start << true;
 }
 
-// Every date box takes the whole date in each of the usual forms; a text that is no date is
-// not taken and never becomes another date: the box shows its value again.
+// Every date box takes the whole date in each of the usual forms; a text that is no date, or
+// a date outside the range, is not taken and never becomes another date: the box shows its
+// value again, and that value is then what the screen finds, with nothing left refused.
 void tst_DateBox::typedWhole() {
   QFETCH(int, unit);
   QFETCH(QDate, start);
@@ -98,9 +110,11 @@ void tst_DateBox::typedWhole() {
   QFETCH(QDate, date);
   QFETCH(bool, refused);
   Host h(DateBox::Unit(unit), start);
+  QSignalSpy refusals(h.box, &DateBox::refused);
   h.typeWhole(typed);
   QCOMPARE(h.box->date(), date);
-  QCOMPARE(h.box->inputRefused(), refused);
+  QCOMPARE(refusals.count(), refused ? 1 : 0);
+  QVERIFY(!h.box->inputRefused());
   QCOMPARE(h.box->text(), h.box->displayText(date));
 }
 
@@ -150,14 +164,17 @@ void tst_DateBox::enterTakesTheTextAtOnce() {
   QTest::keyClick(h.box, Qt::Key_Return);
   QCOMPARE(h.box->text(), QStringLiteral("2025/01/07"));
   QVERIFY(changed.count() >= 1);
-  // Enter on a text that is no date shows the value again.
+  // While a text that is no date is shown, the box says so to a check that runs meanwhile.
+  QSignalSpy refusals(h.box, &DateBox::refused);
   h.box->lineEdit()->selectAll();
   QTest::keyClicks(h.box, "2025/19");
+  QVERIFY(h.box->inputRefused());
+  // Enter on it shows the value again, which is then what the box holds.
   QTest::keyClick(h.box, Qt::Key_Return);
   QCOMPARE(h.box->date(), QDate(2025, 1, 7));
   QCOMPARE(h.box->text(), QStringLiteral("2025/01/07"));
-  QVERIFY(h.box->inputRefused());
-  // The next date taken clears the refusal.
+  QCOMPARE(refusals.count(), 1);
+  QVERIFY(!h.box->inputRefused());
   h.box->lineEdit()->selectAll();
   QTest::keyClicks(h.box, "20250108");
   QVERIFY(!h.box->inputRefused());
@@ -180,6 +197,40 @@ void tst_DateBox::upAndDownStepThePart() {
   QCOMPARE(h.box->date(), QDate(2026, 2, 27));
 }
 
+void tst_DateBox::stepsKeepToTheRange_data() {
+  QTest::addColumn<QDate>("start");
+  QTest::addColumn<QString>("before");  // the text left of the click: the part stepped
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QDate>("date");
+  QTest::newRow("year up from 9998") << QDate(9998, 3, 1) << "2" << int(Qt::Key_Up) << QDate(9998, 3, 1);
+  QTest::newRow("month up from 9998/12") << QDate(9998, 12, 1) << "9998/1" << int(Qt::Key_Up) << QDate(9998, 12, 1);
+  QTest::newRow("day up from the last") << QDate(9998, 12, 31) << "9998/12/3" << int(Qt::Key_Up) << QDate(9998, 12, 31);
+  QTest::newRow("day down from the first") << QDate(1900, 1, 1) << "1900/01/0" << int(Qt::Key_Down)
+                                           << QDate(1900, 1, 1);
+  QTest::newRow("day up within") << QDate(9998, 12, 30) << "9998/12/3" << int(Qt::Key_Up) << QDate(9998, 12, 31);
+}
+
+// Up and Down never step past the range of dates: the box keeps its date, as for a date typed.
+void tst_DateBox::stepsKeepToTheRange() {
+  QFETCH(QDate, start);
+  QFETCH(QString, before);
+  QFETCH(int, key);
+  QFETCH(QDate, date);
+  Host h(DateBox::Day, start);
+  QVERIFY(QTest::qWaitForWindowExposed(&h.window));
+  QSignalSpy refusals(h.box, &DateBox::refused);
+  typeIntoDatePart(h.box, before, "");
+  QTest::keyClick(h.box, Qt::Key(key));
+  QCOMPARE(h.box->date(), date);
+  QCOMPARE(refusals.count(), date == start ? 1 : 0);
+  QCOMPARE(h.box->text(), h.box->displayText(date));
+  h.box->showCalendar();
+  QTRY_VERIFY(h.box->calendarPopup() && h.box->calendarPopup()->isVisible());
+  QCOMPARE(h.box->calendarWidget()->maximumDate(), QDate(9998, 12, 31));
+  QCOMPARE(h.box->calendarWidget()->minimumDate(), QDate(1900, 1, 1));
+  h.box->calendarPopup()->hide();
+}
+
 void tst_DateBox::calendarPicksADate() {
   Host h(DateBox::Day, QDate(2026, 12, 14));
   QSignalSpy changed(h.box, &DateBox::changed);
@@ -194,6 +245,37 @@ void tst_DateBox::calendarPicksADate() {
   QCOMPARE(h.box->date(), QDate(2026, 12, 25));
   QCOMPARE(h.box->text(), QStringLiteral("2026/12/25"));
   QCOMPARE(changed.count(), 1);
+}
+
+// Every screen opened makes its date boxes anew, and a user drops their calendars down: what
+// the painted pictures leave in Qt's caches must not pile up screen after screen.
+void tst_DateBox::boxesOfEveryScreenLeaveNothing() {
+  QWidget screen;
+  screen.resize(320, 240);
+  screen.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&screen));
+  const auto openAndClose = [&screen] {
+    auto* box = new DateBox(DateBox::Day, &screen);
+    box->setDate(QDate(2026, 12, 14));
+    box->show();
+    screen.repaint();
+    box->showCalendar();
+    QWidget* popup = box->calendarPopup();
+    if (!popup || !QTest::qWaitForWindowExposed(popup)) return false;
+    popup->repaint();
+    popup->hide();
+    delete box;
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+  };
+  constexpr int kTimes = 20;
+  const std::optional<qint64> grown = heapLeftBy(openAndClose, kTimes);
+  QVERIFY(grown);
+  // Fresh icons cost about 6 KB a box (its drop-down triangle and the calendar's month arrows).
+  // The style still keeps about 0.7 KB a calendar: the panel of its month arrows, keyed by the
+  // calendar's own palette, in Qt's pixmap cache, whose size Qt bounds.
+  QVERIFY2(*grown < kTimes * 2048, qPrintable(QStringLiteral("the heap grew by %1 bytes in %2 boxes").arg(*grown).arg(kTimes)));
 }
 
 void tst_DateBox::optionalBoxHoldsNoValue() {

@@ -174,7 +174,8 @@ void tst_Manuals::missingManualIsReported() {
   frmMain* frame = PNX_OpenMainFrame(*p.ctx);
   auto* menu = qobject_cast<MenuForm*>(PNX_FindForm(*p.ctx, QStringLiteral("frmMainMenu")));
   QVERIFY(menu);
-  p.presenter.expect(QStringLiteral("エラーが発生しファイルを開けませんでした。(PNX_HelpFileOpen)\r\nエラー=2"));
+  p.presenter.expect(QStringLiteral("エラーが発生しファイルを開けませんでした。(PNX_HelpFileOpen)\r\nファイルが見つかりません。\r\n") +
+                     QDir::toNativeSeparators(p.path(QStringLiteral("HELP/営業支援システム操作説明書_管理メニュー編.pdf"))));
   menu->findChild<QAction*>(QStringLiteral("mnuPUOptionManagement"))->trigger();
   QCOMPARE(p.presenter.pending(), 0);
   QCOMPARE(p.presenter.shown.first().style, 48);

@@ -27,6 +27,8 @@ class tst_Startup : public QObject {
   void terminateEndsTheRun();
   void signalEndsTheRunAsItsOwnEndDoes_data();
   void signalEndsTheRunAsItsOwnEndDoes();
+  void signalEndsTheStartupWhileItsBoxWaits_data();
+  void signalEndsTheStartupWhileItsBoxWaits();
 
  private:
   struct Result {
@@ -38,6 +40,9 @@ class tst_Startup : public QObject {
   // A test that fails half-way returns early: the owner then ends the program it started
   // (QProcess kills its process when destroyed), so no program is left running after the test.
   static std::unique_ptr<QProcess> start(TestProgram& p, const QString& steps, const QString& tempDir = {});
+  // The program as a user starts it: its message boxes are real ones that wait for an answer.
+  static std::unique_ptr<QProcess> startByHand(TestProgram& p);
+  static std::unique_ptr<QProcess> launch(TestProgram& p, QProcessEnvironment env);
   static Result finish(TestProgram& p, std::unique_ptr<QProcess> proc);
   static QStringList untimed(const QStringList& lines);
 };
@@ -51,10 +56,20 @@ void tst_Startup::install(TestProgram& p, const QByteArray& ini) {
 }
 
 std::unique_ptr<QProcess> tst_Startup::start(TestProgram& p, const QString& steps, const QString& tempDir) {
-  auto proc = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("PNX_AUTOMATE"), steps);
   if (!tempDir.isEmpty()) env.insert(QStringLiteral("TMPDIR"), tempDir);
+  return launch(p, env);
+}
+
+std::unique_ptr<QProcess> tst_Startup::startByHand(TestProgram& p) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("PNX_AUTOMATE"));
+  return launch(p, env);
+}
+
+std::unique_ptr<QProcess> tst_Startup::launch(TestProgram& p, QProcessEnvironment env) {
+  auto proc = std::make_unique<QProcess>();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   proc->setProcessEnvironment(env);
   proc->setWorkingDirectory(p.dir());
@@ -280,6 +295,63 @@ void tst_Startup::signalEndsTheRunAsItsOwnEndDoes() {
   QVERIFY2(logout > 0, qPrintable(log.join(u'\n')));
   QCOMPARE(log.mid(logout + 1), (QStringList{"ログイン画面 LOAD", "システム終了しました。", "ログイン画面 UNLOAD"}));
   QVERIFY2(!out.contains(QLatin1String("PNX-AUTOMATE")), qPrintable(out));
+}
+
+namespace {
+
+// Whether the process holds SIGTERM, as the program does from the first line of main on: a
+// signal sent from then on waits for the program to read it.
+bool holdsTerminate(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("SigBlk:")) return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+  return false;
+}
+
+}  // namespace
+
+void tst_Startup::signalEndsTheStartupWhileItsBoxWaits_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QStringList>("log");  // what the run logs, when it may log
+  QTest::newRow("second start") << "second" << QStringList();
+  QTest::newRow("no database") << "nodb" << QStringList{"システム起動しました。", "システム終了しました。"};
+  QTest::newRow("settings row missing, connection open")
+      << "nolog" << QStringList{"システム起動しました。", "システム終了しました。"};
+}
+
+// SIGTERM while a start-up message box waits for an answer (a desktop that goes away will
+// not give one) ends the run at once, from the box's own event loop.
+void tst_Startup::signalEndsTheStartupWhileItsBoxWaits() {
+  QFETCH(QString, box);
+  QFETCH(QStringList, log);
+  TestProgram p(box != "nodb");
+  if (box == "nolog") {
+    Db& db = p.connect();
+    db.execute("DELETE FROM M_SERVER WHERE SECTION='OPTION' AND KEY_VAL='LOG'");
+    db.close();
+  }
+  install(p);
+  std::unique_ptr<QProcess> first;
+  QStringList before;
+  if (box == "second") {
+    first = start(p, QStringLiteral("wait:200000"));
+    QTRY_VERIFY_WITH_TIMEOUT(untimed(p.allLogLines()).contains("ログイン画面 LOAD"), 30000);
+    before = p.allLogLines();
+  }
+  std::unique_ptr<QProcess> proc = startByHand(p);
+  QTRY_VERIFY_WITH_TIMEOUT(holdsTerminate(proc->processId()), 30000);
+  if (!log.isEmpty()) QTRY_VERIFY_WITH_TIMEOUT(!p.allLogLines().isEmpty(), 30000);
+  ::kill(pid_t(proc->processId()), SIGTERM);
+  QVERIFY(proc->waitForFinished(30000));
+  QCOMPARE(proc->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(proc->exitCode(), 128 + SIGTERM);
+  if (box == "second") {
+    QCOMPARE(p.allLogLines(), before);  // the running program's log gets nothing
+    QCOMPARE(first->state(), QProcess::Running);
+  } else {
+    QCOMPARE(untimed(p.allLogLines()), log);
+  }
 }
 
 QTEST_MAIN(tst_Startup)

@@ -1,10 +1,15 @@
 #include "TestSeams.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QFile>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include "platform/run/DocumentLauncher.h"
 
 ScriptedPresenter& ScriptedPresenter::expect(const QString& textPart, int answer) {
   m_expected.append({textPart, answer, {}});
@@ -41,6 +46,14 @@ int ScriptedDialogRunner::exec(QDialog& dialog) {
   }
   Handler h = m_dialogs.takeFirst();
   dialog.setResult(QDialog::Rejected);
+  if (m_modal) {
+    // A handler that leaves the dialog open would leave the loop running for ever.
+    QTimer::singleShot(0, &dialog, [&dialog, h] {
+      h(dialog);
+      if (dialog.isVisible()) dialog.reject();
+    });
+    return dialog.exec();
+  }
   dialog.show();
   h(dialog);
   if (dialog.isVisible()) dialog.hide();
@@ -78,4 +91,37 @@ void runModalMessageBox(const QString& text, const QString& title) {
     if (!QTest::qWaitFor([under] { return QApplication::activeWindow() == under; }))
       QTest::qFail("the window under the message box did not get the focus back", __FILE__, __LINE__);
   }
+}
+
+StandInOpener::StandInOpener(std::optional<int> exitCode) : m_path(qgetenv("PATH")) {
+  if (exitCode) {
+    QFile script(m_bin.filePath(QStringLiteral("xdg-open")));
+    if (!script.open(QIODevice::WriteOnly))
+      qFatal("cannot write the stand-in opener");
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n")
+                     .arg(m_bin.filePath(QStringLiteral("opened.txt")))
+                     .arg(*exitCode)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  qputenv("PATH", QFile::encodeName(m_bin.path()));
+  DocumentLauncher::install();
+  m_counting = QObject::connect(&PNX_DocumentLauncher(), &DocumentLauncher::ended, [this] { ++m_ends; });
+}
+
+StandInOpener::~StandInOpener() {
+  QObject::disconnect(m_counting);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  qputenv("PATH", m_path);
+}
+
+QStringList StandInOpener::opened() const {
+  QFile f(m_bin.filePath(QStringLiteral("opened.txt")));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+bool StandInOpener::waitForEnds(int count) const {
+  return QTest::qWaitFor([&] { return m_ends >= count; }, 10000);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 #include "platform/run/Clock.h"
 #include "platform/run/DialogRunner.h"
@@ -94,6 +97,9 @@ class ScriptedDialogRunner : public DialogRunner {
   void expectDialog(Handler h) { m_dialogs.append(std::move(h)); }
   void answerFile(const QString& path) { m_files.append(path); }
   void answerColor(const QColor& c) { m_colors.append(c); }
+  // Each dialog runs its own modal loop, as the program runs it, and its handler works it from
+  // inside that loop (a dialog the handler leaves open is rejected).
+  void execModally(bool modal = true) { m_modal = modal; }
 
   int exec(QDialog& dialog) override;
   QString openFileName(QWidget*, const QString&, const QString& folder, const QString&) override {
@@ -116,4 +122,27 @@ class ScriptedDialogRunner : public DialogRunner {
   QList<Handler> m_dialogs;
   QStringList m_files;
   QList<QColor> m_colors;
+  bool m_modal = false;
+};
+
+// The desktop's opener as a machine may have it, for the program's own launcher
+// (platform/run/DocumentLauncher.h), installed while this lives: an xdg-open that notes the
+// file it was given and ends with `exitCode` (3: no program opens files of that kind), or with
+// none, a desktop without an opener. PATH holds only the stand-in meanwhile.
+class StandInOpener {
+ public:
+  explicit StandInOpener(std::optional<int> exitCode);
+  ~StandInOpener();
+  StandInOpener(const StandInOpener&) = delete;
+  StandInOpener& operator=(const StandInOpener&) = delete;
+  // The files the opener was given.
+  QStringList opened() const;
+  // Waits until `count` opens have come to their end, as the launcher tells them.
+  bool waitForEnds(int count) const;
+
+ private:
+  QTemporaryDir m_bin;
+  QByteArray m_path;
+  int m_ends = 0;
+  QMetaObject::Connection m_counting;
 };

@@ -30,7 +30,7 @@ GridLayout tst_GridLayout::sample() {
   no.format.type = CellType::Number;
   no.format.decimals = 0;
   no.format.minimum = 0;
-  no.format.maximum = 99999999;
+  no.format.maximum = 99999999 * kNumberScale;
   no.alignment = Qt::AlignRight | Qt::AlignVCenter;
   no.locked = true;
   ColumnLayout name;
@@ -60,7 +60,8 @@ GridLayout tst_GridLayout::sample() {
   actual.header = QStringLiteral("実績");
   actual.format.numeric = true;
   actual.format.decimals = 4;
-  actual.format.minimum = -99999999999999;
+  actual.format.minimum = -99999999999999 * kNumberScale;
+  actual.format.maximum = 99999999999999 * kNumberScale + 9999;  // a limit with places keeps them exactly
   actual.alignment = Qt::AlignRight | Qt::AlignVCenter;
   l.columns = {no, name, staff, month, applied, button, key, actual};
   l.rowCount = 3;

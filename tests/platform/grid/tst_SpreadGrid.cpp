@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include "GridTyping.h"
+#include "HeapInUse.h"
 #include "TestProgram.h"
 #include "platform/grid/CellDateEdit.h"
 #include "platform/grid/SpreadGrid.h"
@@ -47,6 +49,7 @@ class tst_SpreadGrid : public QObject {
   void typedEntriesTheCellTakes_data();
   void typedEntriesTheCellTakes();
   void dayCellCalendar();
+  void dayCellEditsLeaveNothing();
 
  private:
   static void showGrid(SpreadGrid& g) {
@@ -56,6 +59,19 @@ class tst_SpreadGrid : public QObject {
   }
   static QPoint cellCenter(SpreadGrid& g, int col, int row) {
     return g.visualRect(g.spreadModel()->index(row - 1, col - 1)).center();
+  }
+  // Column 2 (最終訪問日) of a shown grid holds days, row 1 the day 2026-12-01; returns the format.
+  static CellFormat showDayCell(SpreadGrid& g) {
+    g.setMaxCols(3);
+    g.setMaxRows(2);
+    CellFormat day;
+    day.type = CellType::Date;
+    g.setCellType(2, -1, day);
+    g.setText(2, 0, QStringLiteral("最終訪問日"));
+    g.setColWidth(2, 14);
+    g.setText(2, 1, QStringLiteral("20261201"));
+    showGrid(g);
+    return day;
   }
   // Opens the cell's editor with F2, as a user does; nullptr when none opened.
   static QLineEdit* openEditor(SpreadGrid& g, int col, int row) {
@@ -399,7 +415,7 @@ void tst_SpreadGrid::editingRaisesEditModeAndChange() {
   g.setMaxRows(3);
   CellFormat number;
   number.type = CellType::Number;
-  number.maximum = 999;
+  number.maximum = 999 * kNumberScale;
   g.setCellType(2, -1, number);
   showGrid(g);
   QSignalSpy mode(&g, &SpreadGrid::editModeChanged);
@@ -665,9 +681,10 @@ void tst_SpreadGrid::messageAsTheEditEndsLeavesTheGridWorking() {
   QTRY_COMPARE(g.text(3, 2), QStringLiteral("next"));
 }
 
-// What a cell takes from its editor, typed key by key: a numeric text cell only numbers, a
-// date cell only real dates, and both can be emptied. What the cell does not take leaves the
-// stored value and is reported with a message naming the column.
+// What a cell takes from its editor, typed key by key: a numeric text cell only numbers (full-
+// width forms read as half-width), a date cell only real dates, and both can be emptied. What
+// the cell does not take leaves the stored value and is reported with a message naming the
+// column; no key of a number is dropped on the way, which would change the number typed.
 void tst_SpreadGrid::typedEntriesTheCellTakes_data() {
   QTest::addColumn<CellFormat>("format");
   QTest::addColumn<QString>("stored");
@@ -682,24 +699,38 @@ void tst_SpreadGrid::typedEntriesTheCellTakes_data() {
   CellFormat count = actual;
   count.decimals = 0;
   count.minimum = 0;
-  count.maximum = 100;
+  count.maximum = 100 * kNumberScale;
   CellFormat day;
   day.type = CellType::Date;
   CellFormat month = day;
   month.dateFormat = QStringLiteral("yyyy/MM");
   const QList<Qt::Key> none;
   const QList<Qt::Key> selectAllAndDelete{Qt::Key_End, Qt::Key_A, Qt::Key_Delete};  // Key_A with Ctrl, below
-  QTest::newRow("letter into an actual") << actual << "33" << none << "a" << "33" << false << "";
-  QTest::newRow("point alone") << actual << "0" << none << "." << "0" << false << "実績には数値を入力してください。";
-  QTest::newRow("sign alone") << actual << "33" << none << "-" << "33" << false << "実績には数値を入力してください。";
+  const QString notANumber = "実績には数値を入力してください。";
+  const QString countRange = "実績には0～100の範囲の数値を入力してください。";
+  QTest::newRow("letter into an actual") << actual << "33" << none << "a" << "33" << false << notANumber;
+  QTest::newRow("point alone") << actual << "0" << none << "." << "0" << false << notANumber;
+  QTest::newRow("sign alone") << actual << "33" << none << "-" << "33" << false << notANumber;
   QTest::newRow("amount with separators") << actual << "33" << none << "-1,234.5" << "-1,234.5" << true << "";
+  QTest::newRow("full-width amount") << actual << "33" << none << "－１，２３４．５" << "-1,234.5" << true << "";
+  QTest::newRow("exponent") << actual << "33" << none << "1e3" << "33" << false << notANumber;
+  QTest::newRow("unit after the number") << actual << "33" << none << "200円" << "33" << false << notANumber;
+  QTest::newRow("17 digits") << actual << "33" << none << "12345678901234567" << "33" << false
+                             << "実績には-99,999,999,999,999～99,999,999,999,999の範囲の数値を入力してください。";
   QTest::newRow("point after a number") << actual << "" << none << "5." << "5." << true << "";
-  QTest::newRow("fifth decimal not taken") << actual << "" << none << "1.23456" << "1.2345" << true << "";
-  QTest::newRow("no sign below a minimum of 0") << count << "7" << none << "-5" << "5" << true << "";
-  QTest::newRow("no digit beyond the maximum") << count << "7" << none << "999" << "99" << true << "";
+  QTest::newRow("fifth decimal refused") << actual << "" << none << "1.23456" << "" << false
+                                         << "実績には小数点以下4桁までの数値を入力してください。";
+  QTest::newRow("sign below a minimum of 0") << count << "7" << none << "-5" << "7" << false << countRange;
+  QTest::newRow("beyond the maximum") << count << "7" << none << "999" << "7" << false << countRange;
+  QTest::newRow("the maximum") << count << "7" << none << "100" << "100" << true << "";
   QTest::newRow("actual emptied") << actual << "33" << QList<Qt::Key>{Qt::Key_Delete} << "" << "" << true << "";
   QTest::newRow("day that does not exist") << day << "20261201" << none << "2026/02/30" << "20261201" << false
                                           << "最終訪問日には正しい日付を入力してください。";
+  QTest::newRow("day after the range") << day << "20261201" << none << "9999/01/01" << "20261201" << false
+                                      << "最終訪問日には正しい日付を入力してください。";
+  QTest::newRow("day before the range") << day << "20261201" << none << "18991231" << "20261201" << false
+                                       << "最終訪問日には正しい日付を入力してください。";
+  QTest::newRow("last day of the range") << day << "" << none << "9998/12/31" << "99981231" << true << "";
   QTest::newRow("letters do not go into a day") << day << "20261201" << none << "x" << "20261201" << false << "";
   QTest::newRow("day typed as digits") << day << "" << none << "20270305" << "20270305" << true << "";
   QTest::newRow("day emptied with Delete") << day << "20261201" << QList<Qt::Key>{Qt::Key_Delete} << "" << "" << true << "";
@@ -711,6 +742,8 @@ void tst_SpreadGrid::typedEntriesTheCellTakes_data() {
   QTest::newRow("month typed as digits") << month << "202612" << none << "202704" << "202704" << true << "";
   QTest::newRow("month that does not exist") << month << "202612" << none << "2027/13" << "202612" << false
                                             << "受注年月には正しい年月を入力してください。";
+  QTest::newRow("month after the range") << month << "202612" << none << "9999/01" << "202612" << false
+                                        << "受注年月には正しい年月を入力してください。";
   QTest::newRow("month emptied") << month << "202612" << QList<Qt::Key>{Qt::Key_Delete} << "" << "" << true << "";
 }
 
@@ -737,7 +770,7 @@ void tst_SpreadGrid::typedEntriesTheCellTakes() {
   QVERIFY(editor);
   for (Qt::Key k : clearing) QTest::keyClick(editor, k, k == Qt::Key_A ? Qt::ControlModifier : Qt::NoModifier);
   if (!clearing.isEmpty()) QCOMPARE(editor->text(), QString());
-  QTest::keyClicks(editor, typed);
+  typeAsUser(editor, typed);
   QTest::keyClick(editor, Qt::Key_Tab);
   QCOMPARE(g.plainText(2, 1), value);
   // Tab opens the next cell's editor: the end of this edit is the one before.
@@ -750,15 +783,7 @@ void tst_SpreadGrid::typedEntriesTheCellTakes() {
 // A day cell's editor offers a calendar; the day chosen there is the cell's once the edit ends.
 void tst_SpreadGrid::dayCellCalendar() {
   SpreadGrid g;
-  g.setMaxCols(3);
-  g.setMaxRows(2);
-  CellFormat day;
-  day.type = CellType::Date;
-  g.setCellType(2, -1, day);
-  g.setText(2, 0, QStringLiteral("最終訪問日"));
-  g.setColWidth(2, 14);
-  g.setText(2, 1, QStringLiteral("20261201"));
-  showGrid(g);
+  const CellFormat day = showDayCell(g);
   auto* editor = qobject_cast<CellDateEdit*>(openEditor(g, 2, 1));
   QVERIFY(editor);
   QVERIFY(g.grab().save(testOutputPath(QStringLiteral("SpreadGrid_dateEditor.png"))));
@@ -786,6 +811,27 @@ void tst_SpreadGrid::dayCellCalendar() {
   auto* monthEditor = qobject_cast<CellDateEdit*>(openEditor(g, 3, 1));
   QVERIFY(monthEditor);
   QVERIFY(!monthEditor->findChild<QAction*>(QStringLiteral("calendarButton")));
+}
+
+// Day cells edited all day long: every edit paints its calendar button, and what Qt keeps of
+// that picture must not pile up edit after edit.
+void tst_SpreadGrid::dayCellEditsLeaveNothing() {
+  SpreadGrid g;
+  showDayCell(g);
+  const auto edit = [&g] {
+    QLineEdit* editor = openEditor(g, 2, 1);
+    if (!editor) return false;
+    g.repaint();
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+  };
+  constexpr int kEdits = 20;
+  const std::optional<qint64> grown = heapLeftBy(edit, kEdits);
+  QVERIFY(grown);
+  // A picture left in Qt's pixmap cache is about 1 KB an edit.
+  QVERIFY2(*grown < kEdits * 128, qPrintable(QStringLiteral("the heap grew by %1 bytes in %2 edits").arg(*grown).arg(kEdits)));
 }
 
 QTEST_MAIN(tst_SpreadGrid)

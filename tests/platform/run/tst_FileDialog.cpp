@@ -20,6 +20,8 @@ class tst_FileDialog : public QObject {
  private slots:
   void initTestCase() { QVERIFY(PNX_InstallJapanese(*QCoreApplication::instance())); }
   void japaneseWithWholeDates();
+  void saveAddsTheExtensionOfItsFilter_data();
+  void saveAddsTheExtensionOfItsFilter();
 };
 
 // Whatever the desktop's language, the dialog is Qt's own in Japanese, its dates read
@@ -50,6 +52,37 @@ void tst_FileDialog::japaneseWithWholeDates() {
   QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("更新日"));
   QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("新しい帳票.pdf"));
   dialog->grab().save(testOutputPath(QStringLiteral("FileDialog.png")));
+}
+
+void tst_FileDialog::saveAddsTheExtensionOfItsFilter_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("saved");
+  const QString backups = QStringLiteral("バックアップファイル(*.bak);;すべてのファイル(*.*)");
+  QTest::newRow("backup without an extension") << backups << "月末" << "月末.bak";
+  QTest::newRow("backup with its extension") << backups << "月末.bak" << "月末.bak";
+  QTest::newRow("another extension stays") << backups << "月末.old" << "月末.old";
+  QTest::newRow("list without an extension") << "CSVファイル(*.csv);;すべてのファイル(*.*)" << "顧客一覧" << "顧客一覧.csv";
+  QTest::newRow("workbook without an extension") << "Excel ブック (*.xlsx)" << "見積書" << "見積書.xlsx";
+  QTest::newRow("a filter of several kinds adds none") << "画像 (*.png *.jpg)" << "地図" << "地図";
+}
+
+// A name typed without an extension is saved with the one its filter names, as the desktop's
+// own save dialog does; a backup saved so is then listed by the restore's "*.bak".
+void tst_FileDialog::saveAddsTheExtensionOfItsFilter() {
+  QFETCH(QString, filter);
+  QFETCH(QString, typed);
+  QFETCH(QString, saved);
+  QTemporaryDir dir;
+  auto dialog = QtDialogRunner::fileDialog(nullptr, QStringLiteral("保存"), dir.path(), filter, QFileDialog::AcceptSave,
+                                           QFileDialog::AnyFile);
+  dialog->show();
+  QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  name->setText(typed);
+  QTest::keyClick(name, Qt::Key_Return);
+  QCOMPARE(dialog->result(), int(QDialog::Accepted));
+  QCOMPARE(dialog->selectedFiles(), QStringList{dir.filePath(saved)});
 }
 
 QTEST_MAIN(tst_FileDialog)

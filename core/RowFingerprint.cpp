@@ -1,0 +1,79 @@
+#include "core/RowFingerprint.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <map>
+#include <stdexcept>
+
+#include "platform/db/Db.h"
+
+void RowFingerprint::addRow(const QSqlQuery& q) {
+  QVariantList values;
+  const int columns = q.record().count();
+  for (int i = 0; i < columns; ++i) values << q.value(i);
+  addValues(values);
+}
+
+void RowFingerprint::addValues(const QVariantList& values) {
+  for (const QVariant& v : values) {
+    // A Null differs from every text, the empty one included.
+    m_hash.addData(v.isNull() ? QByteArrayView("\x01") : QByteArrayView("\x02"));
+    if (!v.isNull()) m_hash.addData(v.toString().toUtf8());
+    m_hash.addData(QByteArrayView("\x1f"));
+  }
+  m_hash.addData(QByteArrayView("\x1e"));
+}
+
+QByteArray PNX_RowFingerprint(Db& db, const QString& sql, const QVariantList& params) {
+  RowFingerprint print;
+  QSqlQuery q = db.execExact(sql, params);
+  while (q.next()) print.addRow(q);
+  return print.result();
+}
+
+QHash<QString, QByteArray> PNX_RowFingerprints(Db& db, const QString& sql, const QVariantList& params) {
+  std::map<QString, RowFingerprint> prints;
+  QSqlQuery q = db.execExact(sql, params);
+  while (q.next()) prints[q.value(0).toString()].addRow(q);
+  QHash<QString, QByteArray> out;
+  for (const auto& [key, print] : prints) out.insert(key, print.result());
+  return out;
+}
+
+QString PNX_RecordChangedText(const QString& record, const QString& by, const QString& rereads) {
+  return record + QStringLiteral("は、画面を開いた後に") + by + QStringLiteral("で更新されました。\r\n保存を中止し、") +
+         rereads + QStringLiteral("を読み込み直します。内容を確認してから、もう一度更新してください。");
+}
+
+QString PNX_RecordDeletedText(const QString& record, const QString& by) {
+  return record + QStringLiteral("は、画面を開いた後に") + by +
+         QStringLiteral("で削除されました。\r\n保存を中止し、画面を閉じます。");
+}
+
+RecordAsRead RecordAsRead::take(Db& db, const RecordKind& kind, const QVariantList& key, const QString& name) {
+  RecordAsRead r;
+  r.m_kind = &kind;
+  r.m_key = key;
+  r.m_name = name;
+  r.m_print = PNX_RowFingerprint(db, QString::fromUtf8(kind.rowSql), key);
+  return r;
+}
+
+RecordAsRead RecordAsRead::retaken(Db& db, const QString& name) const {
+  if (isEmpty()) throw std::logic_error("a record never read is taken again");
+  return take(db, *m_kind, m_key, name);
+}
+
+void RecordAsRead::confirm(Db& db) const {
+  if (isEmpty()) return;
+  if (PNX_RowFingerprint(db, QString::fromUtf8(m_kind->rowSql), m_key) == m_print) return;
+  const QString word = QString::fromUtf8(m_kind->word);
+  const QString record = m_name.trimmed().isEmpty() ? QStringLiteral("この") + word
+                                                    : word + QStringLiteral("「") + m_name.trimmed() + QStringLiteral("」");
+  const QString by = QString::fromUtf8(m_kind->by);
+  const QString live = QString::fromUtf8(m_kind->liveSql);
+  if (!db.exists(live, m_key.mid(0, live.count(u'?'))))
+    throw RecordChangedRefusal(PNX_RecordDeletedText(record, by), true);
+  throw RecordChangedRefusal(PNX_RecordChangedText(record, by, word + QStringLiteral("情報")), false);
+}

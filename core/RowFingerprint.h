@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QCryptographicHash>
+#include <QHash>
+#include <QString>
+#include <QVariantList>
+
+#include "core/StoreRefusal.h"
+
+class Db;
+class QSqlQuery;
+
+// What a save compares to learn whether the rows its screen read are still stored as read:
+// SHA-256 over every column of every row, in the order read. A value changed, a row added or
+// removed gives another fingerprint; a Null differs from every text, the empty one included.
+class RowFingerprint {
+ public:
+  // A mark of the caller's own between rows (whether an optional row was there).
+  void addMark(QByteArrayView mark) { m_hash.addData(mark); }
+  // Every column of the query's current row.
+  void addRow(const QSqlQuery& q);
+  // A row given as its values, as addRow takes them from a query: for a row a screen shows
+  // although none is stored.
+  void addValues(const QVariantList& values);
+  QByteArray result() const { return m_hash.result(); }
+
+ private:
+  QCryptographicHash m_hash{QCryptographicHash::Sha256};
+};
+
+// The fingerprint of every row `sql` returns with `params` bound, decimals read whole as the
+// stores read them. No row gives the fingerprint of nothing, which no row set shares.
+QByteArray PNX_RowFingerprint(Db& db, const QString& sql, const QVariantList& params = {});
+
+// One fingerprint per value of the first column, over the rows holding it in the order read:
+// for a screen that shows many records at once and names the ones that changed.
+QHash<QString, QByteArray> PNX_RowFingerprints(Db& db, const QString& sql, const QVariantList& params = {});
+
+// A save refused because a record it would write back was changed since its screen read it
+// (by another user, a list, an import) or deleted. Nothing was written. The screen reads the
+// record again; a deleted one leaves nothing to save, and its editor closes.
+class RecordChangedRefusal : public StoreRefusal {
+ public:
+  RecordChangedRefusal(const QString& message, bool deleted) : StoreRefusal(message), m_deleted(deleted) {}
+  bool deleted() const { return m_deleted; }
+
+ private:
+  bool m_deleted;
+};
+
+// The two messages. `record` names the record as the screen read it (顧客「ABC商事」), `by`
+// who else writes it (他のユーザまたはCSVの取込), `rereads` what the screen reads again (顧客情報).
+QString PNX_RecordChangedText(const QString& record, const QString& by, const QString& rereads);
+QString PNX_RecordDeletedText(const QString& record, const QString& by);
+
+// A kind of record that an editor reads and writes back whole.
+struct RecordKind {
+  // The columns a save writes back (the deleted flag included), of the record's own table,
+  // by its key as bound values.
+  const char* rowSql;
+  // A row when the record is there and not flagged deleted, by the same key (its first
+  // values, as many as the statement binds).
+  const char* liveSql;
+  // What the messages call it (顧客) and who else writes it (他のユーザまたはCSVの取込).
+  const char* word;
+  const char* by;
+};
+
+// One record as its editor read it: taken in the transaction of the screen's read, so that it
+// is of the values shown, and confirmed inside the save's transaction.
+class RecordAsRead {
+ public:
+  RecordAsRead() = default;
+  static RecordAsRead take(Db& db, const RecordKind& kind, const QVariantList& key, const QString& name);
+
+  // Refuses (RecordChangedRefusal, as deleted when the record is gone or flagged deleted now)
+  // unless the record is stored as it was read. An empty one (the screen found no record to
+  // read) has nothing to confirm: the write then finds the row or not.
+  void confirm(Db& db) const;
+  // The same record as stored now: after a save, for the next save of an editor left open.
+  RecordAsRead retaken(Db& db, const QString& name) const;
+
+  bool isEmpty() const { return m_kind == nullptr; }
+  const QVariantList& key() const { return m_key; }
+
+ private:
+  const RecordKind* m_kind = nullptr;
+  QVariantList m_key;
+  QByteArray m_print;
+  QString m_name;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include "platform/grid/SpreadGrid.h"
+
+// Types a text into the focused editor as a user does: key by key, or, when it holds
+// full-width characters, as one commit of the input method, which is how those arrive.
+inline void typeAsUser(QWidget* editor, const QString& text) {
+  if (text.toLatin1() == text.toUtf8()) {
+    QTest::keyClicks(editor, text);
+    return;
+  }
+  QInputMethodEvent ime;
+  ime.setCommitString(text);
+  QApplication::sendEvent(editor, &ime);
+}
+
+// Types into a cell of a grid as a user does: F2 opens its editor, the text goes in over what
+// it held, Return ends the edit. Returns once the view has ended it, from its event loop: a
+// refusal has been warned of by then.
+inline void typeIntoCell(SpreadGrid* g, int col, int row, const QString& text) {
+  g->setActiveCell(col, row);
+  g->setFocus();
+  QTest::keyClick(g->viewport(), Qt::Key_F2);
+  QPointer<QLineEdit> editor;
+  for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+    if (e->isVisible()) editor = e;
+  QVERIFY(editor);
+  editor->selectAll();
+  typeAsUser(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTRY_VERIFY(!editor || !editor->isVisible());
+}
