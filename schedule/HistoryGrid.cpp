@@ -1,8 +1,10 @@
 #include "schedule/HistoryGrid.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <limits>
 
 #include "schedule/HistoryModel.h"
 
@@ -90,11 +92,35 @@ void HistoryGrid::fitNotesColumn(int firstRow, int lastRow) {
   // A line of 92 bytes in wide letters (capitals, symbols) is wider than 46 kanji: the column
   // grows to the widest line read, and the grid scrolls sideways rather than cut it.
   constexpr int kPadding = 12;  // the cell's text margins and its grid line
-  for (int row = firstRow; row <= lastRow; ++row)
-    m_widestNotes = qMax(m_widestNotes,
-                         fontMetrics().horizontalAdvance(m_model->text(HistoryModel::kColumns, row + 1)) + kPadding);
+  const int before = qMax(m_widestNotes, m_notesWidth);
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const QString line = m_model->text(HistoryModel::kColumns, row + 1);
+    // Laying out every line of a long history cost a sixth of its opening. Most lines fit the
+    // column as it is, which the sum of their characters' advances shows without a layout.
+    if (advanceSum(line) + kPadding <= qMax(m_widestNotes, m_notesWidth)) continue;
+    m_widestNotes = qMax(m_widestNotes, fontMetrics().horizontalAdvance(line) + kPadding);
+  }
+  const int width = qMax(m_widestNotes, m_notesWidth);
+  if (firstRow > 0 && width == before) return;
   QHeaderView* header = horizontalHeader();
   header->setStretchLastSection(false);
-  setColumnWidth(HistoryModel::kColumns - 1, qMax(m_widestNotes, m_notesWidth));
+  setColumnWidth(HistoryModel::kColumns - 1, width);
   header->setStretchLastSection(m_widestNotes <= m_notesWidth);
+}
+
+int HistoryGrid::advanceSum(const QString& line) {
+  int sum = 0;
+  for (const QChar c : line) {
+    // Half a surrogate pair has no advance of its own: such a line is laid out whole.
+    if (c.isSurrogate()) return std::numeric_limits<int>::max() / 2;
+    auto it = m_charAdvance.constFind(c.unicode());
+    if (it == m_charAdvance.constEnd()) it = m_charAdvance.insert(c.unicode(), fontMetrics().horizontalAdvance(c));
+    sum += *it;
+  }
+  return sum;
+}
+
+void HistoryGrid::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) m_charAdvance.clear();
+  QTableView::changeEvent(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QTableView>
 
 class HistoryModel;
@@ -19,8 +20,16 @@ class HistoryGrid : public QTableView {
  private:
   // Widens the notes column to the widest line of the rows read so far (0-based rows).
   void fitNotesColumn(int firstRow, int lastRow);
+  // The sum of the line's characters' own advances, each measured once per font.
+  int advanceSum(const QString& line);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
 
   HistoryModel* m_model;
   int m_notesWidth = 0;    // the notes column's width as set, in pixels
   int m_widestNotes = 0;   // the widest notes line of the rows read, with the cell's margins
+  QHash<char16_t, int> m_charAdvance;
 };
