@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "schedule/HistoryModel.h"
+#include "shell/TextFit.h"
 
 namespace {
 
@@ -89,23 +90,17 @@ void HistoryGrid::setColumnWidthsTwips(const QList<int>& twips) {
 }
 
 void HistoryGrid::fitNotesColumn(int firstRow, int lastRow) {
-  // A line of 92 bytes in wide letters (capitals, symbols) is wider than 46 kanji: the column
-  // grows to the widest line read, and the grid scrolls sideways rather than cut it.
-  constexpr int kPadding = 12;  // the cell's text margins and its grid line
-  const int before = qMax(m_widestNotes, m_notesWidth);
+  // A line of 92 bytes in wide letters (capitals, symbols) is wider than 46 kanji.
+  const int before = m_widestNotes;
   for (int row = firstRow; row <= lastRow; ++row) {
     const QString line = m_model->text(HistoryModel::kColumns, row + 1);
     // Laying out every line of a long history cost a sixth of its opening. Most lines fit the
     // column as it is, which the sum of their characters' advances shows without a layout.
-    if (advanceSum(line) + kPadding <= qMax(m_widestNotes, m_notesWidth)) continue;
-    m_widestNotes = qMax(m_widestNotes, fontMetrics().horizontalAdvance(line) + kPadding);
+    if (advanceSum(line) + kCellTextPadding <= qMax(m_widestNotes + kCellTextPadding, m_notesWidth)) continue;
+    m_widestNotes = qMax(m_widestNotes, fontMetrics().horizontalAdvance(line));
   }
-  const int width = qMax(m_widestNotes, m_notesWidth);
-  if (firstRow > 0 && width == before) return;
-  QHeaderView* header = horizontalHeader();
-  header->setStretchLastSection(false);
-  setColumnWidth(HistoryModel::kColumns - 1, width);
-  header->setStretchLastSection(m_widestNotes <= m_notesWidth);
+  if (firstRow > 0 && m_widestNotes == before) return;
+  PNX_FitLastColumn(*this, HistoryModel::kColumns - 1, m_widestNotes, m_notesWidth);
 }
 
 int HistoryGrid::advanceSum(const QString& line) {

@@ -30,6 +30,6 @@ class HistoryGrid : public QTableView {
 
   HistoryModel* m_model;
   int m_notesWidth = 0;    // the notes column's width as set, in pixels
-  int m_widestNotes = 0;   // the widest notes line of the rows read, with the cell's margins
+  int m_widestNotes = 0;   // the advance of the widest notes line of the rows read
   QHash<char16_t, int> m_charAdvance;
 };

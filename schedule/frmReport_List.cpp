@@ -27,6 +27,7 @@
 #include "shell/DateBox.h"
 #include "shell/HourGlass.h"
 #include "shell/StandardIcon.h"
+#include "shell/TextFit.h"
 
 namespace {
 
@@ -293,16 +294,11 @@ void frmReport_List::frmReport_List_GetData() {
 }
 
 void frmReport_List::fitNotesColumn() {
-  // A line of 92 bytes in wide letters (capitals, symbols) is wider than 46 kanji: the column
-  // grows to the widest line shown, and the grid scrolls sideways rather than cut it.
-  constexpr int kPadding = 12;  // the cell's text margins and its grid line
+  // A line of 92 bytes in wide letters (capitals, symbols) is wider than 46 kanji.
   int widest = 0;
   for (int row = 1; row <= mfgMain->maxRows(); ++row)
-    widest = qMax(widest, mfgMain->fontMetrics().horizontalAdvance(mfgMain->text(3, row)) + kPadding);
-  QHeaderView* header = mfgMain->horizontalHeader();
-  header->setStretchLastSection(false);
-  mfgMain->setColumnWidth(2, qMax(widest, m_notesWidth));
-  header->setStretchLastSection(widest <= m_notesWidth);
+    widest = qMax(widest, mfgMain->fontMetrics().horizontalAdvance(mfgMain->text(3, row)));
+  PNX_FitLastColumn(*mfgMain, 2, widest, m_notesWidth);
 }
 
 void frmReport_List::moveDay(QPushButton* clicked, QPushButton* opposite, int days) {

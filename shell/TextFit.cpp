@@ -1,5 +1,8 @@
 #include "shell/TextFit.h"
 
+#include <QHeaderView>
+#include <QTableView>
+
 namespace {
 
 // A few thousand texts a font: more than a screen's worth, little memory.
@@ -19,4 +22,12 @@ const TextFit& TextFits::fit(const QString& text, int width) {
     it = m_fits->insert({text, width},
                         TextFit{m_metrics.horizontalAdvance(text), m_metrics.elidedText(text, Qt::ElideRight, width)});
   return *it;
+}
+
+void PNX_FitLastColumn(QTableView& list, int col, int widest, int base) {
+  const int width = widest + kCellTextPadding;
+  QHeaderView* header = list.horizontalHeader();
+  header->setStretchLastSection(false);
+  list.setColumnWidth(col, qMax(width, base));
+  header->setStretchLastSection(width <= base);
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <utility>
 
+class QTableView;
+
 // A text as a font sets it: its full advance and the text cut with "…" to a width. Lists and
 // grids that show the same names, places and activities over and over (the day view's bars,
 // the calendars' day lists) lay each out once per font and width; the layout of a text was
@@ -28,3 +30,9 @@ class TextFits {
   QFontMetrics m_metrics;
   QHash<std::pair<QString, int>, TextFit>* m_fits;
 };
+
+// A list's last column widened to its widest line: `widest` is the widest text's advance, and
+// the column keeps at least `base` pixels. The column stretches while nothing is wider; else it
+// takes the line whole and the list scrolls sideways rather than cut it.
+inline constexpr int kCellTextPadding = 12;  // a cell's text margins and its grid line
+void PNX_FitLastColumn(QTableView& list, int col, int widest, int base);
