@@ -106,6 +106,7 @@ QString SetupDialog::problem() const {
   const QString folder = txtFolder->text().trimmed();
   if (folder.isEmpty()) return QStringLiteral("インストール先のフォルダを入力してください。");
   if (QDir::isRelativePath(folder)) return QStringLiteral("インストール先は / で始まるフォルダで入力してください。");
+  if (QString p = SetupWork::checkFolder(QDir::cleanPath(folder)); !p.isEmpty()) return p;
   const QFileInfo fi(folder);
   if (fi.exists() && !fi.isDir()) return QStringLiteral("%1 はフォルダではありません。").arg(folder);
   if (databaseExists()) return {};

@@ -92,6 +92,16 @@ QString SetupWork::defaultDatabase(const QString& prefix) {
   return QDir(prefix).filePath(QStringLiteral("PNX_MORVA.fdb"));
 }
 
+QString SetupWork::checkFolder(const QString& prefix) {
+  // The engine takes what comes before a ':' for the name of a server.
+  if (prefix.contains(u':'))
+    return QStringLiteral("インストール先 %1 には「:」（コロン）が含まれています。"
+                          "データベースは「:」の前をサーバの名前として読むため、このフォルダは使えません。"
+                          "「:」を含まないフォルダを指定してください。")
+        .arg(QDir::toNativeSeparators(prefix));
+  return {};
+}
+
 QString SetupWork::checkAdministrator(const QString& userId, const QString& password) {
   bool idOk = !userId.isEmpty() && userId.size() <= 8;
   for (QChar c : userId) idOk = idOk && c.unicode() >= 0x21 && c.unicode() <= 0x7e;

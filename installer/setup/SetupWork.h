@@ -32,6 +32,9 @@ class SetupWork {
   static QString launcherFile();
   // The database file of a folder as the program makes it by default (embedded).
   static QString defaultDatabase(const QString& prefix);
+  // A folder whose path the database engine would read as something else ("host:file");
+  // an empty text when it can hold the database.
+  static QString checkFolder(const QString& prefix);
   // The rules pnxadmin applies to the first administrator; an empty text when they hold.
   static QString checkAdministrator(const QString& userId, const QString& password);
 

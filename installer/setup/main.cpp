@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     request = dlg.request();
   }
   request.prefix = QDir::cleanPath(QDir(request.prefix).absolutePath());
+  if (QString p = SetupWork::checkFolder(request.prefix); !p.isEmpty()) return refuse(p, 2);
 
   SetupWork work(QCoreApplication::applicationDirPath(), say);
   QString problem = work.copyProgram(request.prefix);

@@ -61,6 +61,8 @@ class tst_installer_setup : public QObject {
   void runAgainKeepsTheDatabaseAndSettings();
   void dialogAnswers_data();
   void dialogAnswers();
+  void refusesAFolderTheEngineReadsOtherwise_data();
+  void refusesAFolderTheEngineReadsOtherwise();
   void refusesWhatTheListDoesNotVouchFor_data();
   void refusesWhatTheListDoesNotVouchFor();
   void stopLeavesTheMachineAsFound_data();
@@ -221,6 +223,38 @@ void tst_installer_setup::dialogAnswers() {
   QCOMPARE(QFileInfo::exists(t->prefix() + QStringLiteral("/PNX_MORVA.fdb")), exitCode == 0);
   QCOMPARE(QFileInfo::exists(t->launcher()), exitCode == 0);
   QVERIFY(!QFileInfo::exists(t->path(QStringLiteral("home/prefix"))));
+}
+
+void tst_installer_setup::refusesAFolderTheEngineReadsOtherwise_data() {
+  QTest::addColumn<bool>("dialog");    // asked in the dialog, or given with --prefix
+  QTest::addColumn<QString>("folder");  // under the test's folder
+  QTest::newRow("dialog, ':' in the name") << true << "office:2";
+  QTest::newRow("dialog, ':' in a folder above") << true << "office:2/pnx";
+  QTest::newRow("command line, ':' in the name") << false << "office:2";
+  QTest::newRow("command line, ':' in a folder above") << false << "office:2/pnx";
+}
+
+// The database engine reads "a:b" as server a and file b: such a folder is refused in Japanese,
+// naming the character, before anything is copied or made.
+void tst_installer_setup::refusesAFolderTheEngineReadsOtherwise() {
+  QFETCH(bool, dialog);
+  QFETCH(QString, folder);
+  const QString prefix = t->path(folder);
+  Ended e;
+  if (dialog) {
+    t->writeAnswers(QStringLiteral("folder=%1\nuser=admin1\npassword=secret\n").arg(prefix));
+    e = setup({});
+  } else {
+    t->touch(QStringLiteral("password"), "secret\n");
+    e = setup({QStringLiteral("--prefix"), prefix, QStringLiteral("--user"), QStringLiteral("admin1"),
+               QStringLiteral("--password-file"), t->path(QStringLiteral("password"))});
+  }
+  QCOMPARE(e.exitCode, 2);
+  QVERIFY2(e.err.contains(QStringLiteral("インストール先 %1 には「:」（コロン）が含まれています。").arg(prefix)),
+           qPrintable(e.out + e.err));
+  QVERIFY2(!(e.out + e.err).contains(QLatin1String("network")), qPrintable(e.out + e.err));
+  QVERIFY(!QFileInfo::exists(t->path(QStringLiteral("office:2"))));
+  QVERIFY(!QFileInfo::exists(t->launcher()));
 }
 
 void tst_installer_setup::refusesWhatTheListDoesNotVouchFor_data() {
