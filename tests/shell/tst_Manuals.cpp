@@ -33,6 +33,8 @@ class tst_Manuals : public QObject {
   void initTestCase();
   void manualsAreReadablePdfs_data();
   void manualsAreReadablePdfs();
+  void noLineDrawnTwiceAtAPageBreak_data();
+  void noLineDrawnTwiceAtAPageBreak();
   void helpEntriesOpenTheManuals_data();
   void helpEntriesOpenTheManuals();
   void missingManualIsReported();
@@ -131,6 +133,42 @@ void tst_Manuals::manualsAreReadablePdfs() {
     if (form != QLatin1String("frmCSEdit") && form != QLatin1String("frmAKEdit") && form != QLatin1String("frmReport_ES"))
       QVERIFY2(QFile::exists(shots.filePath(form + QStringLiteral(".png"))), qPrintable(form));
   }
+}
+
+void tst_Manuals::noLineDrawnTwiceAtAPageBreak_data() {
+  QTest::addColumn<QString>("file");
+  QTest::newRow("normal") << kNormal;
+  QTest::newRow("analysis") << kAnalysis;
+  QTest::newRow("manage") << kManage;
+}
+
+// What does not fit on a page goes whole to the next (a table row, a paragraph's lines from the
+// first that does not fit) and is drawn there only: the text layer holds no line of the foot of
+// a page again at the head of the next.
+void tst_Manuals::noLineDrawnTwiceAtAPageBreak() {
+  QFETCH(QString, file);
+  const QString text = run(QStringLiteral("pdftotext"), {QDir(helpDir()).filePath(file), QStringLiteral("-")});
+  QVERIFY2(!text.isEmpty(), qPrintable(file));
+  static const QRegularExpression pageNumber(QStringLiteral("^-?\\s*\\d+\\s*-?$"));
+  QList<QStringList> pages;
+  for (const QString& page : text.split(u'\f')) {
+    QStringList lines;
+    for (const QString& line : page.split(u'\n')) {
+      const QString t = line.trimmed();
+      if (!t.isEmpty() && !pageNumber.match(t).hasMatch()) lines << t;
+    }
+    pages << lines;
+  }
+  QVERIFY(pages.size() >= 4);
+  constexpr int kNear = 4;  // lines on each side of a break
+  QStringList twice;
+  for (int p = 0; p + 1 < pages.size(); ++p) {
+    const QStringList foot = pages[p].mid(std::max<qsizetype>(0, pages[p].size() - kNear));
+    const QStringList head = pages[p + 1].mid(0, kNear);
+    for (const QString& line : foot)
+      if (head.contains(line)) twice << QStringLiteral("p.%1-%2: %3").arg(p + 1).arg(p + 2).arg(line);
+  }
+  QVERIFY2(twice.isEmpty(), qPrintable(twice.join(u'\n')));
 }
 
 void tst_Manuals::helpEntriesOpenTheManuals_data() {

@@ -25,9 +25,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextStream>
 #include <QTextTable>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/report/PdfText.h"
@@ -106,7 +108,8 @@ void styleDocument(QTextDocument& doc, const Page& page) {
       tf.setBorderBrush(QColor(150, 150, 150));
       tf.setBorderCollapse(true);
       tf.setCellPadding(4);
-      tf.setHeaderRowCount(1);
+      // No heading row repeated on a following page: the text layer would hold it twice.
+      tf.setHeaderRowCount(0);
       tf.setCellSpacing(0);
       tf.setBottomMargin(10);
       t->setFormat(tf);
@@ -187,12 +190,173 @@ bool placePictures(QTextDocument& doc, const QString& pictureDir, const Page& pa
       c.setCharFormat(img);
       QTextBlockFormat bf = b.blockFormat();
       bf.setAlignment(Qt::AlignHCenter);
+      // The text's line spacing would put four tenths of the picture's height under it.
+      bf.setLineHeight(100, QTextBlockFormat::SingleHeight);
       bf.setTopMargin(4);
       bf.setBottomMargin(10);
       c.setBlockFormat(bf);
     }
   }
   return true;
+}
+
+// Pagination. Qt's layout moves a line that does not fit to the next page but lets a paragraph,
+// and a table row, run on over the break, and its drawing of one page also draws the line of
+// such a paragraph just above the page: the text layer then holds that line twice. So no
+// paragraph or row is left across a break: a paragraph is cut into two at the first line on
+// the next page, a row that would run over is moved whole to the next page, and a heading
+// goes with what follows it. Each page then draws only what lies wholly on it.
+
+// The tops and bottoms of a block's lines in the document.
+QList<std::pair<qreal, qreal>> lineSpans(QTextDocument& doc, const QTextBlock& b) {
+  const QTextLayout* tl = b.layout();
+  const qreal origin = doc.documentLayout()->blockBoundingRect(b).top() - tl->boundingRect().top();
+  QList<std::pair<qreal, qreal>> spans;
+  for (int i = 0; i < tl->lineCount(); ++i) {
+    const QTextLine l = tl->lineAt(i);
+    spans.append({origin + l.y(), origin + l.y() + l.height()});
+  }
+  return spans;
+}
+
+int pageAt(const QTextDocument& doc, qreal y) { return int(std::floor(y / doc.pageSize().height())); }
+
+// The page a line ends on; the layout leaves some lines across a page's foot.
+int endPage(const QTextDocument& doc, const std::pair<qreal, qreal>& span) {
+  return pageAt(doc, std::max(span.first, span.second - 1));
+}
+
+// The pages a block's lines lie on: where the first starts and where the last ends.
+std::pair<int, int> blockPages(QTextDocument& doc, const QTextBlock& b) {
+  const auto spans = lineSpans(doc, b);
+  if (spans.isEmpty()) return {-1, -1};
+  return {pageAt(doc, spans.first().first), endPage(doc, spans.last())};
+}
+
+// The pages of a table row's lines; {-1, -1} for a row without text.
+std::pair<int, int> rowPages(QTextDocument& doc, QTextTable* t, int row) {
+  int first = -1, last = -1;
+  for (int c = 0; c < t->columns(); ++c) {
+    const QTextTableCell cell = t->cellAt(row, c);
+    for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+      const auto [from, to] = blockPages(doc, it.currentBlock());
+      if (from < 0) continue;
+      first = first < 0 ? from : std::min(first, from);
+      last = std::max(last, to);
+    }
+  }
+  return {first, last};
+}
+
+// The first page a root item (a block or a table) draws a line on.
+int firstPage(QTextDocument& doc, QTextFrame::iterator it) {
+  if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) {
+    for (int r = 0; r < t->rows(); ++r)
+      if (const int p = rowPages(doc, t, r).first; p >= 0) return p;
+    return -1;
+  }
+  return it.currentFrame() ? -1 : blockPages(doc, it.currentBlock()).first;
+}
+
+void breakBefore(QTextDocument& doc, const QTextBlock& b) {
+  QTextBlockFormat f = b.blockFormat();
+  f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+  QTextCursor(b).setBlockFormat(f);
+}
+
+// Mends the first place a page break leaves wrong; false when there is none.
+bool mendOneBreak(QTextDocument& doc) {
+  // Laid out afresh and whole: after a change the layout places what follows it lazily, not
+  // always on the pages the drawing finds.
+  doc.markContentsDirty(0, doc.characterCount());
+  doc.pageCount();
+  QTextFrame* root = doc.rootFrame();
+  for (QTextFrame::iterator it = root->begin(); !it.atEnd(); ++it) {
+    if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) {
+      for (int r = 0; r < t->rows(); ++r) {
+        const auto [from, to] = rowPages(doc, t, r);
+        const bool runsOver = from >= 0 && to > from;
+        // The heading row stays with the first row below it.
+        const bool orphan = r == 1 && from > rowPages(doc, t, 0).second;
+        if (!runsOver && !orphan) continue;
+        if (r <= 1) {
+          QTextTableFormat tf = t->format();
+          if (tf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) break;  // longer than a page
+          tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+          t->setFormat(tf);
+          return true;
+        }
+        // Qt moves a row whole once the first line of each of its cells is below the page:
+        // the row above is given the room down to there.
+        const qreal pageBottom = (from + 1) * doc.pageSize().height();
+        qreal firstTop = pageBottom;  // the highest first line of a cell of the row
+        for (int c = 0; c < t->columns(); ++c) {
+          const QTextTableCell cell = t->cellAt(r, c);
+          const auto spans = lineSpans(doc, cell.firstCursorPosition().block());
+          if (!spans.isEmpty()) firstTop = std::min(firstTop, spans.first().first);
+        }
+        // A row longer than a page runs over; so does one that starts near a page's top.
+        if (pageBottom - firstTop > 0.9 * doc.pageSize().height()) continue;
+        const qreal push = (pageBottom - firstTop) * 96.0 / kDpi + 1;  // formats are in screen pixels
+        for (int c = 0; c < t->columns(); ++c) {
+          QTextTableCell cell = t->cellAt(r - 1, c);
+          QTextTableCellFormat cf = cell.format().toTableCellFormat();
+          const qreal padding = cf.hasProperty(QTextFormat::TableCellBottomPadding) ? cf.bottomPadding()
+                                                                                   : t->format().cellPadding();
+          cf.setBottomPadding(padding + push);
+          cell.setFormat(cf);
+        }
+        return true;
+      }
+      continue;
+    }
+    if (it.currentFrame()) continue;
+    const QTextBlock b = it.currentBlock();
+    const auto [from, to] = blockPages(doc, b);
+    if (from < 0) continue;
+    if (b.blockFormat().headingLevel() > 0) {
+      QTextFrame::iterator next = it;
+      ++next;
+      if (!next.atEnd() && firstPage(doc, next) > to && !(b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) {
+        breakBefore(doc, b);
+        return true;
+      }
+    }
+    if (to == from) continue;
+    // Cut the paragraph before its first line that does not end on the page; the second part
+    // is no new item of a list, and starts right at the page's top.
+    const auto spans = lineSpans(doc, b);
+    int line = 0;
+    while (endPage(doc, spans[line]) == from) ++line;
+    if (line == 0) {
+      if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) continue;
+      breakBefore(doc, b);
+      return true;
+    }
+    QTextCursor c(&doc);
+    c.setPosition(b.position() + b.layout()->lineAt(line).textStart());
+    c.insertBlock();
+    QTextBlock second = c.block();
+    if (QTextList* list = second.textList()) {
+      const int indent = list->format().indent();
+      list->remove(second);
+      QTextBlockFormat f = second.blockFormat();
+      f.setIndent(f.indent() + indent);
+      QTextCursor(second).setBlockFormat(f);
+    }
+    QTextBlockFormat f = second.blockFormat();
+    f.setTopMargin(0);
+    f.setTextIndent(0);
+    f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    QTextCursor(second).setBlockFormat(f);
+    return true;
+  }
+  return false;
+}
+
+void mendPageBreaks(QTextDocument& doc) {
+  for (int i = 0; i < 1000 && mendOneBreak(doc); ++i) {
+  }
 }
 
 int pageOf(QTextDocument& doc, const QTextBlock& b) {
@@ -209,7 +373,8 @@ void drawPages(QPainter& p, QPdfWriter& writer, QTextDocument& doc, const Page& 
     const QRectF view(0, i * page.size.height(), page.size.width(), page.size.height());
     p.translate(0, -view.top());
     QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.clip = view;
+    // Just inside the page: a line that only touches its edge lies on the page next to it.
+    ctx.clip = view.adjusted(0, 0.5, 0, -0.5);
     ctx.palette.setColor(QPalette::Text, Qt::black);
     p.setClipRect(view);
     doc.documentLayout()->draw(&p, ctx);
@@ -271,6 +436,7 @@ int main(int argc, char** argv) {
   styleDocument(body, page);
   QString error;
   if (!placePictures(body, pictureDir, page, &error)) return fail(error);
+  mendPageBreaks(body);
 
   // The contents: chapters and sections with the page each starts on. Its own length is known
   // before the numbers are, as every line is one block.
@@ -329,6 +495,7 @@ int main(int argc, char** argv) {
       cell.setBlockFormat(right);
       cell.insertText(QString::number(bodyStart + e.page), cf);
     }
+    mendPageBreaks(*doc);
     return doc;
   };
   const int contentsPages = contentsDoc(0)->pageCount();
