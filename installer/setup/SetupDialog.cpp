@@ -118,6 +118,8 @@ QString SetupDialog::problem() const {
 void SetupDialog::accept() {
   const QString p = problem();
   lblError->setText(p);
+  // A refusal may take several lines: the dialog grows to show it whole.
+  if (isVisible() && !p.isEmpty()) resize(width(), qMax(height(), sizeHint().height()));
   if (p.isEmpty()) QDialog::accept();
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -355,6 +356,12 @@ void tst_installer_setup::dialogPicture() {
   QCOMPARE(dlg.problem(), QString());
   QCOMPARE(dlg.request().userId, QString());
   QVERIFY(dlg.grab().save(testOutputPath(QStringLiteral("installer-setup-existing.png"))));
+  // A folder the database engine would read otherwise: the refusal is shown under the boxes.
+  folder->setText(t->path(QStringLiteral("office:2")));
+  dlg.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  QVERIFY(dlg.result() != QDialog::Accepted);
+  QVERIFY(dlg.findChild<QLabel*>(QStringLiteral("lblError"))->text().contains(QStringLiteral("「:」")));
+  QVERIFY(dlg.grab().save(testOutputPath(QStringLiteral("installer-setup-colon.png"))));
 }
 
 QTEST_MAIN(tst_installer_setup)
