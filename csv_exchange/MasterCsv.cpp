@@ -24,6 +24,7 @@
 #include "core/StoreRefusal.h"
 #include "core/WorkProgress.h"
 #include "customers_deals/CustomerStore.h"
+#include "estimates/EstimateRowData.h"
 #include "masters/OfficeStore.h"
 #include "masters/PurposeStore.h"
 #include "masters/StaffStore.h"
@@ -743,6 +744,9 @@ bool PNX_CSVImport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
     // The import replaces whole tables under the management menu's lock: once another
     // administrator has forced it free, it would wipe out what that one has saved since.
     PNX_ExclusiveConfirm(db, ctx.heldLocks);
+    // What is stored under an estimate row's number follows the row the import stores.
+    std::optional<EstimateRowsWithCells> estimateRows;
+    if (kind == CSVTableKind::AK) estimateRows = PNX_EstimateRowsWithCells(db);
     db.execute(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(def.tables[0])));
     if (def.tables[1]) db.execute(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(def.tables[1])));
     QSqlQuery insert(db.handle());
@@ -779,6 +783,7 @@ bool PNX_CSVImport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
     if (line != qsizetype(keep.size())) throw FileRefusal{changed};
     insert.finish();
     if (insert2) insert2->finish();
+    if (estimateRows) PNX_FollowReplacedEstimateRows(db, *estimateRows);
     tx.commit();
     return true;
   } catch (const FileRefusal& r) {

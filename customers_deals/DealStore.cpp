@@ -11,13 +11,14 @@
 #include "core/Exclusive.h"
 #include "core/RunContext.h"
 #include "estimates/EstimateFormat.h"
+#include "estimates/EstimateRowData.h"
 #include "estimates/EstimateStore.h"
 #include "platform/db/Db.h"
 #include "schedule/EntryStore.h"
 #include "schedule/ReadTransaction.h"
 
 const char* const kDealListChangedText =
-    "この案件の見積一覧は、画面を開いた後に他のユーザまたはExcelからの取込で更新されました。\r\n"
+    "この案件の見積一覧は、画面を開いた後に他のユーザ、Excelからの取込またはCSVの取込で更新されました。\r\n"
     "保存を中止し、見積一覧を読み込み直します。内容を確認してから、もう一度更新してください。";
 const char* const kDealEstimateChangedText =
     "この案件の見積書（見積書№ %1）は、画面を開いた後に他のユーザが更新しました。\r\n"
@@ -266,6 +267,16 @@ DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cac
                   intOrNull(s.akestnno), intOrNull(s.akesno)});
     result.storedList << s;
   }
+  // Rows of the list as confirmed above; a number claimed twice follows its first row only.
+  QList<std::optional<int>> origins;
+  QSet<int> stored;
+  for (const DealEstimateRow& r : in.loadedList) stored.insert(r.akesseq);
+  for (const DealGridRow& row : in.rows) {
+    bool ok = false;
+    const int from = row.akesseq.trimmed().toInt(&ok);
+    origins << (in.akno > 0 && ok && stored.remove(from) ? std::optional<int>(from) : std::nullopt);
+  }
+  PNX_FollowEstimateRows(m_db, akno, origins);
   result.storedRecord = asRead(akno, in.akname.left(kNameLength));
   if (commitFault()) commitFault()();
   tx.commit();

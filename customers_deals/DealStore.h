@@ -57,6 +57,9 @@ struct DealGridRow {
   QString arari;     // column 4
   QString akestnno;  // column 7
   QString akesno;    // column 9: a stored number, a temporary key, or empty
+  // Column 8 (SEQ): the number of the stored row this row was read as, empty for a row added
+  // since; what is stored under that number moves with the row.
+  QString akesseq;
 };
 
 // What the deal editor hands to a save.
@@ -125,7 +128,8 @@ class DealStore {
   QList<DealEstimateRow> readEstimates(int akno);
 
   // One save, one transaction: the deal row (a new one under MAX(AKNO)+1, taken inside the
-  // transaction), the estimate list replaced, the cached documents the rows refer to stored
+  // transaction), the estimate list replaced (what is stored under a row's number, such as its
+  // workbook cells, renumbered with it or deleted with it), the cached documents the rows refer to stored
   // (a copy of `cache`; the caller's stays as it was should anything fail), the deal's
   // documents no row refers to deleted. Refused, nothing written: when the deal row is no
   // longer as in.loadedRecord (RecordChangedRefusal: another user, the deal list or an import

@@ -562,9 +562,11 @@ void frmAKEdit::setActiveEstimateNo(int akesno) {
 void frmAKEdit::writeActiveTotals(qint64 uriage, qint64 arari, qint64 arariRate) {
   const int row = activeRow();
   if (row < 1) return;
-  if (uriage != 0) spdList->setText(ColUriage, row, PNX_CurrencyDecimalText(uriage));
-  if (arari != 0) spdList->setText(ColArari, row, PNX_CurrencyDecimalText(arari));
-  if (arariRate != 0) spdList->setText(ColRate, row, PNX_EstimateRateText(mdlReport_ES_Round(arariRate, 2, 0) / 100));
+  // Both totals always, 0 included: a total left out would leave the row's old figure beside
+  // the new one (a sheet without costs has a gross profit of 0).
+  spdList->setText(ColUriage, row, PNX_CurrencyDecimalText(uriage));
+  spdList->setText(ColArari, row, PNX_CurrencyDecimalText(arari));
+  spdList->setText(ColRate, row, PNX_EstimateRateText(mdlReport_ES_Round(arariRate, 2, 0) / 100));
   spdList_LeaveCell(spdList->activeCol(), row);
 }
 
@@ -625,7 +627,7 @@ DealInput frmAKEdit::input() const {
   in.dlymd = dtpDLYMD->valueText();
   for (int r = 1; r <= spdList->maxRows(); ++r)
     in.rows << DealGridRow{spdList->text(ColDate, r), spdList->text(ColUriage, r), spdList->text(ColArari, r),
-                           spdList->text(ColTnNo, r), spdList->text(ColKey, r)};
+                           spdList->text(ColTnNo, r), spdList->text(ColKey, r), spdList->text(ColSeq, r)};
   in.loadedList = m_loadedList;
   in.loadedRecord = m_loadedRecord;
   return in;

@@ -56,8 +56,7 @@ class DealEstimateHost {
   // the active row.
   virtual void setActiveEstimateNo(int akesno) = 0;
   // Writes an estimate's totals into the active row: 売上額 and 粗利額 (fixed point, whole yen)
-  // and 利率 (fixed point, percent), each only when it is not 0, then recomputes the rate the
-  // way leaving an amount cell does.
+  // and 利率 (fixed point, percent), each of them, 0 included.
   virtual void writeActiveTotals(qint64 uriage, qint64 arari, qint64 arariRate) = 0;
 
   // The estimate documents held while the editor is open (see EstimateCache.h).

@@ -11,6 +11,7 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "estimates/EstimateFormat.h"
+#include "estimates/EstimateRowData.h"
 #include "estimates/EstimateStore.h"
 #include "estimates/EstimateWorkbook.h"
 #include "platform/db/Db.h"
@@ -27,8 +28,6 @@ namespace {
 constexpr int kPollMs = 2000;
 // Tries of one write before a clash with other users' saves is given up.
 constexpr int kAttempts = 20;
-
-QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s); }
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -208,11 +207,7 @@ QString PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest
   }
 
   EstimateWorkbookFill fill;
-  {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT AKKBN, CELLVALUE FROM T_AKEXCEL WHERE AKNO=? AND AKESSEQ=? ORDER BY AKKBN, AKLINE"),
-                          {req.akno, req.akesseq});
-    while (q.next()) fill.values[q.value(0).toInt()].append(q.value(1).isNull() ? QString() : q.value(1).toString());
-  }
+  fill.values = PNX_EstimateRowCells(db, req.akno, req.akesseq);
   fill.dealName = req.dealName;
   fill.customerName = req.customerName;
   fill.uriage = req.uriage;
@@ -312,12 +307,7 @@ ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx) {
         db.execute(QStringLiteral("DELETE FROM T_AKES WHERE AKNO=? AND AKESSEQ=?"), {r.akno, r.akesseq});
         db.execute(QStringLiteral("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (?, ?, ?, ?, ?, ?)"),
                    {r.akno, r.akesseq, r.ymd, PNX_CurrencyDecimalText(r.uriage), PNX_CurrencyDecimalText(r.arari), tnno});
-        if (h->returnedCells) {
-          db.execute(QStringLiteral("DELETE FROM T_AKEXCEL WHERE AKNO=? AND AKESSEQ=?"), {r.akno, r.akesseq});
-          for (const EstimateCellValue& c : *h->returnedCells)
-            db.execute(QStringLiteral("INSERT INTO T_AKEXCEL (AKNO, AKESSEQ, AKKBN, AKLINE, CELLVALUE) VALUES (?, ?, ?, ?, ?)"),
-                       {r.akno, r.akesseq, c.akkbn, c.akline, textOrNull(c.value)});
-        }
+        if (h->returnedCells) PNX_StoreEstimateRowCells(db, r.akno, r.akesseq, *h->returnedCells);
         replaced.append({r.akno, r.akesseq, rowState(db, r.akno, r.akesseq, false)});
       }
       return true;

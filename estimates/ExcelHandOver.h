@@ -99,7 +99,8 @@ QString PNX_EstimateWorkFolder();
 // for that row (the caller lets the hand-back take it first).
 bool PNX_ExcelTakeBackWaiting(RunContext& ctx, int akno, int akesseq);
 
-// Stages the row (T_AKESTMP, FLG 0, in one transaction), fills the template from T_AKEXCEL,
+// Stages the row (T_AKESTMP, FLG 0, in one transaction), fills the template from the cells
+// stored for the estimate now at that row (T_AKEXCEL, estimates/EstimateRowData.h),
 // saves the working file and starts watching it. Returns the file's path; empty after a
 // warning (the template cannot be read or lacks a name, the file cannot be saved). Throws
 // DbError.

@@ -127,7 +127,7 @@ class tst_DealStore : public QObject {
   void deletedDealIsRevivedAndDeleteKeepsTheList();
   void faultRollsBackEverything_data();
   void faultRollsBackEverything();
-  void listChangedByAnotherUserIsRefused_data() { TestProgram::addModeRows(); }
+  void listChangedByAnotherUserIsRefused_data();
   void listChangedByAnotherUserIsRefused();
   void documentChangedByAnotherUserIsRefused_data();
   void documentChangedByAnotherUserIsRefused();
@@ -328,19 +328,43 @@ void tst_DealStore::faultRollsBackEverything() {
            in.rows.size());
 }
 
+// After this editor read the list, another user stores a new estimate of the same deal, or
+// an administrator's deal import changes a row's 売上額: the message names both.
+void tst_DealStore::listChangedByAnotherUserIsRefused_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<bool>("byImport");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow(name + ": another user's save") << mode << false;
+    QTest::newRow(name + ": a deal import") << mode << true;
+  }
+}
+
 void tst_DealStore::listChangedByAnotherUserIsRefused() {
   QFETCH(TestProgram::Mode, mode);
+  QFETCH(bool, byImport);
   TestProgram p(true, mode);
   Db& db = p.connect();
   addRows(db);
   estimate(db, 1, 1, 1);
   DealInput mine = loaded(db, 1);
-  // Another user stores a new estimate of the same deal after this editor read the list.
-  std::unique_ptr<Db> other = p.otherConnection();
-  DealInput theirs = loaded(*other, 1);
-  theirs.rows << DealGridRow{"2026/12/14", "900", "90", "3", "-1"};
-  const DealSaveResult stored = DealStore(*other).save(theirs, newDocument(-1, "他のユーザ"), kToday);
-  QCOMPARE(stored.estimateNos.value(1), "2");
+  if (byImport) {
+    // Values the import takes as they are.
+    db.execute("UPDATE M_AK SET URYM = NULL, LVYMD = NULL WHERE AKNO = 4");
+    mine = loaded(db, 1);
+    OtherUser admin(p, kAdmin);
+    QVERIFY(importEdited(admin.ctx, p.dir(), CSVTableKind::AK, [](const QString& line) {
+      QStringList f = line.split(',');
+      if (f[0] == "1") f[18] = "1234";
+      return f.join(',');
+    }));
+    QCOMPARE(db.scalar("SELECT CAST(URIAGE AS INTEGER) FROM T_AKES WHERE AKNO = 1 AND AKESSEQ = 1").toInt(), 1234);
+  } else {
+    std::unique_ptr<Db> other = p.otherConnection();
+    DealInput theirs = loaded(*other, 1);
+    theirs.rows << DealGridRow{"2026/12/14", "900", "90", "3", "-1"};
+    const DealSaveResult stored = DealStore(*other).save(theirs, newDocument(-1, "他のユーザ"), kToday);
+    QCOMPARE(stored.estimateNos.value(1), "2");
+  }
   const QString before = snapshot(db);
   mine.akname = "書き換え";
   try {
@@ -348,9 +372,10 @@ void tst_DealStore::listChangedByAnotherUserIsRefused() {
     QFAIL("the save went through");
   } catch (const StoreRefusal& r) {
     QCOMPARE(r.message(), QString::fromUtf8(kDealListChangedText));
+    QVERIFY(r.message().contains("他のユーザ、Excelからの取込またはCSVの取込で更新されました"));
   }
   QCOMPARE(snapshot(db), before);
-  QCOMPARE(rows(db, "SELECT NAME FROM T_AKESBR WHERE AKESNO = 2"), QStringList{"他のユーザ"});
+  if (!byImport) QCOMPARE(rows(db, "SELECT NAME FROM T_AKESBR WHERE AKESNO = 2"), QStringList{"他のユーザ"});
   // Read again, the list saves.
   mine.loadedList = DealStore(db).readEstimates(1);
   DealStore(db).save(mine, {}, kToday);

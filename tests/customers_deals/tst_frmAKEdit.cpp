@@ -129,6 +129,8 @@ class tst_frmAKEdit : public QObject {
   void typedEntriesAreReadOrRefused();
   void rowCommandsAndTheirRefusals();
   void estimateSheetRoundTrip();
+  void sheetTotalsReachTheRow_data();
+  void sheetTotalsReachTheRow();
   void blankNameIsRefusedAndTheLockReleased();
   void lockHeldElsewhereRefusesTheSave_data() { TestProgram::addModeRows(); }
   void lockHeldElsewhereRefusesTheSave();
@@ -366,6 +368,46 @@ void tst_frmAKEdit::rowCommandsAndTheirRefusals() {
   });
 }
 
+// Closing the sheet writes both its totals and its rate into the row, whatever they are: a
+// sheet whose lines have no 原価 (gross profit 0), or no lines at all, never leaves the row's
+// old 粗利額 and 利率 beside its new 売上額.
+void tst_frmAKEdit::sheetTotalsReachTheRow_data() {
+  QTest::addColumn<qint64>("uriage");
+  QTest::addColumn<qint64>("arari");
+  QTest::addColumn<qint64>("rate");
+  QTest::addColumn<QStringList>("row");  // 売上額, 粗利額, 利率 as the row then shows them
+  QTest::newRow("no cost: gross profit 0") << 300LL << 0LL << 0LL << QStringList{"300", "0", "0.00"};
+  QTest::newRow("no lines: all 0") << 0LL << 0LL << 0LL << QStringList{"0", "0", "0.00"};
+  QTest::newRow("sales 0, a loss") << 0LL << -500LL << 0LL << QStringList{"0", "-500", "0.00"};
+  QTest::newRow("ordinary") << 3000LL << 900LL << 30LL << QStringList{"3000", "900", "30.00"};
+}
+
+void tst_frmAKEdit::sheetTotalsReachTheRow() {
+  QFETCH(qint64, uriage);
+  QFETCH(qint64, arari);
+  QFETCH(qint64, rate);
+  QFETCH(QStringList, row);
+  Env env;
+  Db& db = env.db();
+  estimate(db, 1, 1, 1, "2000", "1100");
+  PNX_SetEstimateSheetOpener([&](RunContext&, DealEstimateHost&, const EstimateSheetRequest& req) {
+    return EstimateSheetResult{uriage * kCurrencyScale, arari * kCurrencyScale, rate * kCurrencyScale, req.akesno};
+  });
+  env.edit(1, [&](frmAKEdit& d) {
+    QCOMPARE(d.spdList->text(5, 1), "55.00");
+    for (int col : {2, 3, 4}) {  // wherever the cursor stands in the row
+      d.spdList->setActiveCell(col, 1);
+      d.mnuAKEditES->trigger();
+      QTRY_COMPARE_WITH_TIMEOUT(d.spdList->text(3, 1), row[0], 5000);
+      QCOMPARE((QStringList{d.spdList->text(3, 1), d.spdList->text(4, 1), d.spdList->text(5, 1)}), row);
+      d.spdList->setText(3, 1, "2000");
+      d.spdList->setText(4, 1, "1100");
+      d.spdList->setText(5, 1, "55.00");
+    }
+    d.reject();
+  });
+}
+
 // 見積書 on a new row: the sheet gets the row's facts, its totals and key come back into the
 // row, and the save stores the new document under its number.
 void tst_frmAKEdit::estimateSheetRoundTrip() {
@@ -507,7 +549,7 @@ void tst_frmAKEdit::lockTakenAwayRefusesTheWrite() {
 void tst_frmAKEdit::listChangedElsewhereIsReadAgain() {
   Env env;
   estimate(env.db(), 1, 1, 1, "1000", "250");
-  env.p.presenter.expect("他のユーザまたはExcelからの取込で更新されました");
+  env.p.presenter.expect("他のユーザ、Excelからの取込またはCSVの取込で更新されました");
   env.edit(1, [&](frmAKEdit& d) {
     // The workbook's hand-back replaces the row meanwhile, without a document.
     env.p.otherConnection()->execute("UPDATE T_AKES SET URIAGE = 1200, AKESNO = NULL WHERE AKNO = 1");
@@ -542,14 +584,15 @@ void tst_frmAKEdit::documentChangedElsewhereIsRefused() {
   db.execute("INSERT INTO T_AKESBR (AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, COST) "
              "VALUES (1, 1, 2, 1, 'モニタ', 1, '台', 100, 100, 120, 80)");
   OtherUser hanako(p, kHanako);
-  // The sheet as each user types into it: one line's name; the totals stay as they were.
+  // The sheet as each user types into it: one line's name; the totals stay as they were
+  // (売上額 1000, 粗利額 250, 25%).
   QHash<DealEstimateHost*, QPair<int, QString>> typing;
   PNX_SetEstimateSheetOpener([&](RunContext&, DealEstimateHost& host, const EstimateSheetRequest& req) {
     const auto [line, name] = typing.value(&host);
     EstimateLine l = host.estimateCache().lines(req.akesno).value(line);
     l.name = name;
     host.estimateCache().setLine(req.akesno, line, l);
-    return EstimateSheetResult{0, 0, 0, req.akesno};
+    return EstimateSheetResult{1000 * kCurrencyScale, 250 * kCurrencyScale, 25 * kCurrencyScale, req.akesno};
   });
   const auto open = [](RunContext& ctx) {
     auto d = std::make_unique<frmAKEdit>(ctx);

@@ -181,7 +181,7 @@ void tst_EstimateRoad::sheetWhoseRowIsGoneIssuesNothing() {
       QCOMPARE(hanako.presenter.pending(), 0);
     }
     p.presenter.expect("新規作成の場合、案件、見積書情報を登録しなくてはなりません。", MsgAnswer::Yes);
-    p.presenter.expect("他のユーザまたはExcelからの取込で更新されました");
+    p.presenter.expect("他のユーザ、Excelからの取込またはCSVの取込で更新されました");
     p.presenter.expect("見積書は作成しません。");
     s.cmdFolder->click();
     QCOMPARE(p.presenter.pending(), 0);

@@ -11,6 +11,7 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "core/Codes.h"
+#include "csv_exchange/MasterCsv.h"
 #include "customers_deals/DealStore.h"
 #include "estimates/EstimateFormat.h"
 #include "estimates/EstimateSeams.h"
@@ -19,11 +20,18 @@
 #include "estimates/ExcelEstimate.h"
 #include "estimates/EstimateStore.h"
 #include "estimates/ExcelHandOver.h"
+#include "estimates/EstimateRowData.h"
 #include "shell/frmMain.h"
+#include "platform/text/Cp932.h"
 #include "platform/xl/Xlsx.h"
 
 // The estimate workbook: 起動 hands a row of a small deal to a working file, the test saves the
 // file as the desktop spreadsheet would, and the run takes it back into the estimate list.
+
+struct TestProgress : CsvProgress {
+  void status(const QString&) override {}
+  void progress(qint64, qint64) override {}
+};
 
 // Catches what the program hands to the desktop to open.
 class DesktopStandIn : public QObject {
@@ -106,7 +114,8 @@ static void dealEditorSaves(Db& db, const std::function<void(DealInput&, Estimat
   const auto text = [](const auto& v) { return v ? QString::number(*v) : QString(); };
   for (const DealEstimateRow& r : in.loadedList)
     in.rows << DealGridRow{r.akesymd, r.uriage ? PNX_CurrencyDecimalText(*r.uriage) : QString(),
-                           r.arari ? PNX_CurrencyDecimalText(*r.arari) : QString(), text(r.akestnno), text(r.akesno)};
+                           r.arari ? PNX_CurrencyDecimalText(*r.arari) : QString(), text(r.akestnno), text(r.akesno),
+                           QString::number(r.akesseq)};
   EstimateCache cache;
   edit(in, cache);
   store.save(in, cache, QDate(2026, 12, 14));
@@ -138,6 +147,9 @@ class tst_ExcelEstimate : public QObject {
   void returnOverAnotherUsersChange_data();
   void returnOverAnotherUsersChange();
   void noProgramForTheWorkbook();
+  void rowDataFollowsTheRow_data();
+  void rowDataFollowsTheRow();
+  void cellsOfAnotherEstimateAreNotUsed();
 
  private:
   QString handOver();
@@ -149,6 +161,10 @@ class tst_ExcelEstimate : public QObject {
   void secondRowWithADocument();
   QStringList documentLines();
   QStringList excelCells();
+  // The deal editor's list read again, as ExcelInit's Yes does.
+  void reloadRows();
+  // 起動 on `row`, the workbook saved with one line and a contact, the return taken back.
+  void returnOn(int row, const QString& item, const QString& contact, double price);
 
   std::unique_ptr<TestProgram> p;
   std::unique_ptr<DealStandIn> deal;
@@ -266,9 +282,38 @@ QStringList tst_ExcelEstimate::excelCells() {
   return out;
 }
 
+
 static QVariant named(const XlSheet& s, const QString& name, int offset = 0) {
   const XlRange r = PNX_EstimateName(s, name);
   return s.value(r.firstRow + offset, r.firstCol);
+}
+
+void tst_ExcelEstimate::reloadRows() {
+  deal->rows.clear();
+  QSqlQuery q = p->ctx->db().exec("SELECT AKESSEQ, CAST(URIAGE AS VARCHAR(40)), CAST(ARARI AS VARCHAR(40)), AKESNO FROM T_AKES"
+                                  " WHERE AKNO=? ORDER BY AKESSEQ",
+                                  {deal->akno});
+  while (q.next())
+    deal->rows.append({QString(), QString(), q.value(1).toString(), q.value(2).toString(), QString(), QString(), QString(),
+                       q.value(0).toString(), q.value(3).toString()});
+}
+
+void tst_ExcelEstimate::returnOn(int row, const QString& item, const QString& contact, double price) {
+  deal->active = row;
+  const QString path = handOver();
+  QVERIFY(!path.isEmpty());
+  const int reloads = deal->reloads;
+  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6);
+  saveInSpreadsheet(path, [&](XlSheet& s) {
+    const XlRange n = PNX_EstimateName(s, "AKNAME");
+    s.setValue(n.firstRow, n.firstCol, item);
+    s.setValue(PNX_EstimateName(s, "KAKAKU").firstRow, PNX_EstimateName(s, "KAKAKU").firstCol, price);
+    s.setValue(PNX_EstimateName(s, "GENKA").firstRow, PNX_EstimateName(s, "GENKA").firstCol, 0.0);
+    const XlRange c = PNX_EstimateName(s, "CSTNNAME");
+    s.setValue(c.firstRow, c.firstCol, contact);
+  });
+  QTRY_COMPARE(deal->reloads, reloads + 1);
+  QTRY_VERIFY(!frame->timAK->isActive());
 }
 
 // Stored values ("AKKBN:AKLINE:value") and what the sheet then shows ("NAME+offset=value", or
@@ -701,6 +746,94 @@ void tst_ExcelEstimate::noProgramForTheWorkbook() {
   p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 7);
   saveInSpreadsheet(path, [](XlSheet& s) { s.setValue(PNX_EstimateName(s, "KAKAKU").firstRow, 5, 42000.0); });
   QTRY_COMPARE(akesRow(1), QStringLiteral("20261214,42000,-28000,1,null"));
+}
+
+// A deal of three rows, each with a workbook returned (its own line, contact and sales); then
+// one row is deleted, by this user's deal save, by another user's on a connection of its own,
+// or by another administrator's deal import of a file without that row. Every row left opens
+// its own workbook at the next 起動, and nothing stays under the number no row holds now.
+void tst_ExcelEstimate::rowDataFollowsTheRow_data() {
+  QTest::addColumn<QString>("road");
+  QTest::addColumn<int>("deleted");
+  for (const auto& [mode, unused] : TestProgram::modes())
+    for (const char* road : {"save", "other user's save", "import"})
+      for (const auto& [which, row] : {std::pair{"first", 1}, {"middle", 2}, {"last", 3}})
+        QTest::newRow(mode + ": " + road + ", " + which) << QString::fromLatin1(road) << row;
+}
+
+void tst_ExcelEstimate::rowDataFollowsTheRow() {
+  QFETCH(QString, road);
+  QFETCH(int, deleted);
+  Db& db = p->ctx->db();
+  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 3, '20261205', 8000, 2000, 1)");
+  reloadRows();
+  frame->timAK->setInterval(10);
+  for (int row = 1; row <= 3; ++row)
+    returnOn(row, QStringLiteral("機器%1").arg(row), QStringLiteral("担当%1").arg(row), 1000.0 * row);
+  for (int row = 1; row <= 3; ++row) QCOMPARE(akesRow(row), QStringLiteral("20261214,%1,%1,1,null").arg(1000 * row));
+
+  if (road == "import") {
+    OtherRun admin(*p, 1);
+    TestProgress progress;
+    const QString file = QDir(home.path()).filePath("deals.csv");
+    QVERIFY(PNX_CSVExport(admin.ctx, CSVTableKind::AK, file, home.path(), progress));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QStringList lines = Cp932::decode(f.readAll()).split("\r\n");
+    f.close();
+    // Lines of deal 1 in row order after the header; the later rows move up one.
+    QCOMPARE(lines.size(), 5);
+    lines.removeAt(deleted);
+    for (int i = 1; i <= 2; ++i) {
+      QStringList fields = lines[i].split(',');
+      fields[16] = QString::number(i);
+      lines[i] = fields.join(',');
+    }
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(Cp932::encode(lines.join("\r\n")));
+    f.close();
+    QVERIFY(PNX_CSVImport(admin.ctx, CSVTableKind::AK, file, home.path(), progress));
+    QCOMPARE(admin.presenter.pending(), 0);
+  } else {
+    std::unique_ptr<Db> other;
+    if (road != "save") other = p->otherConnection();
+    dealEditorSaves(other ? *other : db, [&](DealInput& in, EstimateCache&) { in.rows.removeAt(deleted - 1); });
+  }
+  reloadRows();
+  QCOMPARE(deal->rows.size(), 2);
+  QVERIFY(!db.exists("SELECT 1 FROM T_AKEXCEL WHERE AKNO=1 AND AKESSEQ NOT IN (1, 2)"));
+
+  QList<int> origins{1, 2, 3};
+  origins.removeAt(deleted - 1);
+  for (int row = 1; row <= 2; ++row) {
+    deal->active = row;
+    const QString path = handOver();
+    QVERIFY(!path.isEmpty());
+    const XlSheet s = readXlsx(path).sheets[0];
+    const int from = origins[row - 1];
+    QCOMPARE(named(s, "AKNAME").toString(), QStringLiteral("機器%1").arg(from));
+    QCOMPARE(named(s, "CSTNNAME").toString(), QStringLiteral("担当%1").arg(from));
+    QCOMPARE(named(s, "KAKAKU").toDouble(), 1000.0 * from);
+  }
+}
+
+// Cells stored for the estimate once at a row, when the row now there was written by a road
+// that did not carry them (here, straight into the table): the workbook starts from the row's
+// defaults, never from another estimate's lines.
+void tst_ExcelEstimate::cellsOfAnotherEstimateAreNotUsed() {
+  frame->timAK->setInterval(10);
+  returnOn(1, QStringLiteral("機器A"), QStringLiteral("担当二郎"), 6000.0);
+  deal->active = 1;
+  const QString same = handOver();
+  QCOMPARE(named(readXlsx(same).sheets[0], "AKNAME").toString(), QStringLiteral("機器A"));
+
+  p->ctx->db().execute("UPDATE T_AKES SET URIAGE=9000, AKESNO=9 WHERE AKNO=1 AND AKESSEQ=1");
+  reloadRows();
+  const QString path = handOver();
+  const XlSheet s = readXlsx(path).sheets[0];
+  QCOMPARE(named(s, "AKNAME").toString(), QStringLiteral("システム更新"));
+  QCOMPARE(named(s, "TANKA").toDouble(), 9000.0);
+  QVERIFY(named(s, "CSTNNAME").toString().isEmpty());
 }
 
 QTEST_MAIN(tst_ExcelEstimate)

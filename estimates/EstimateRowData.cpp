@@ -1,0 +1,155 @@
+#include "estimates/EstimateRowData.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "core/Codes.h"
+#include "estimates/EstimateFormat.h"
+#include "platform/db/Db.h"
+
+namespace {
+
+const QString kRowColumns = QStringLiteral(
+    "SELECT AKESSEQ, AKESYMD, CAST(URIAGE AS VARCHAR(40)), CAST(ARARI AS VARCHAR(40)), AKESTNNO, AKESNO FROM T_AKES");
+
+QString columnText(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+QString amountText(const QVariant& v) {
+  qint64 fixed = 0;
+  if (v.isNull() || !PNX_ParseCurrency(v.toString().trimmed(), fixed)) return columnText(v);
+  return PNX_CurrencyDecimalText(fixed);
+}
+
+// The stored columns of a row of kRowColumns, one text; "R" first so that it is never empty.
+QString stampOf(const QSqlQuery& q) {
+  return QStringList{QStringLiteral("R"), columnText(q.value(1)), amountText(q.value(2)), amountText(q.value(3)),
+                     columnText(q.value(4)), columnText(q.value(5))}
+      .join(u'|');
+}
+
+// Row number -> stamp for every row of the deal.
+QHash<int, QString> stampsOf(Db& db, int akno) {
+  QHash<int, QString> out;
+  QSqlQuery q = db.exec(kRowColumns + QStringLiteral(" WHERE AKNO=?"), {akno});
+  while (q.next()) out.insert(q.value(0).toInt(), stampOf(q));
+  return out;
+}
+
+QList<int> rowsWithCells(Db& db, int akno) {
+  QList<int> out;
+  QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT AKESSEQ FROM T_AKEXCEL WHERE AKNO=?"), {akno});
+  while (q.next()) out << q.value(0).toInt();
+  return out;
+}
+
+void stamp(Db& db, int akno, int akesseq, const QString& text) {
+  db.execute(QStringLiteral("DELETE FROM T_AKEXCEL WHERE AKNO=? AND AKESSEQ=? AND AKKBN=?"), {akno, akesseq, kEstimateRowStamp});
+  db.execute(QStringLiteral("INSERT INTO T_AKEXCEL (AKNO, AKESSEQ, AKKBN, AKLINE, CELLVALUE) VALUES (?, ?, ?, 1, ?)"),
+             {akno, akesseq, kEstimateRowStamp, text});
+}
+
+}  // namespace
+
+QString PNX_EstimateRowStamp(Db& db, int akno, int akesseq) {
+  QSqlQuery q = db.exec(kRowColumns + QStringLiteral(" WHERE AKNO=? AND AKESSEQ=?"), {akno, akesseq});
+  return q.next() ? stampOf(q) : QString();
+}
+
+void PNX_MoveEstimateRowCells(Db& db, int akno, const QHash<int, int>& newOf) {
+  const QList<int> held = rowsWithCells(db, akno);
+  if (held.isEmpty()) return;
+  // Negated first: moving a set onto a number another set still holds would collide with the key.
+  QList<int> moved;
+  for (int old : held) {
+    if (!newOf.contains(old)) {
+      db.execute(QStringLiteral("DELETE FROM T_AKEXCEL WHERE AKNO=? AND AKESSEQ=?"), {akno, old});
+      continue;
+    }
+    db.execute(QStringLiteral("UPDATE T_AKEXCEL SET AKESSEQ=? WHERE AKNO=? AND AKESSEQ=?"), {-newOf.value(old), akno, old});
+    moved << newOf.value(old);
+  }
+  if (moved.isEmpty()) return;
+  db.execute(QStringLiteral("UPDATE T_AKEXCEL SET AKESSEQ=-AKESSEQ WHERE AKNO=? AND AKESSEQ<0"), {akno});
+  const QHash<int, QString> stamps = stampsOf(db, akno);
+  for (int seq : moved) {
+    if (stamps.contains(seq))
+      stamp(db, akno, seq, stamps.value(seq));
+    else
+      db.execute(QStringLiteral("DELETE FROM T_AKEXCEL WHERE AKNO=? AND AKESSEQ=?"), {akno, seq});
+  }
+}
+
+void PNX_FollowEstimateRows(Db& db, int akno, const QList<std::optional<int>>& origins) {
+  QHash<int, int> newOf;
+  for (int i = 0; i < origins.size(); ++i)
+    if (origins[i] && !newOf.contains(*origins[i])) newOf.insert(*origins[i], i + 1);
+  PNX_MoveEstimateRowCells(db, akno, newOf);
+}
+
+EstimateRowsWithCells PNX_EstimateRowsWithCells(Db& db) {
+  EstimateRowsWithCells out;
+  QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT AKNO, AKESSEQ FROM T_AKEXCEL"));
+  while (q.next()) out.rows[q.value(0).toInt()].insert(q.value(1).toInt(), QString());
+  for (auto deal = out.rows.begin(); deal != out.rows.end(); ++deal) {
+    const QHash<int, QString> stamps = stampsOf(db, deal.key());
+    for (auto row = deal->begin(); row != deal->end(); ++row) row.value() = stamps.value(row.key());
+  }
+  return out;
+}
+
+void PNX_FollowReplacedEstimateRows(Db& db, const EstimateRowsWithCells& before) {
+  for (auto deal = before.rows.cbegin(); deal != before.rows.cend(); ++deal) {
+    const int akno = deal.key();
+    const QHash<int, QString> now = stampsOf(db, akno);
+    QHash<int, int> newOf;
+    QSet<int> taken;
+    // The same row under the same number first, so that a row that stayed keeps its cells.
+    for (auto row = deal->cbegin(); row != deal->cend(); ++row)
+      if (!row.value().isEmpty() && now.value(row.key()) == row.value()) {
+        newOf.insert(row.key(), row.key());
+        taken.insert(row.key());
+      }
+    // A row that moved: the one row of the deal now stored with the same columns. Two such rows
+    // cannot be told apart, and a set is better lost than shown for another estimate.
+    for (auto row = deal->cbegin(); row != deal->cend(); ++row) {
+      if (row.value().isEmpty() || newOf.contains(row.key())) continue;
+      QList<int> same;
+      for (auto n = now.cbegin(); n != now.cend(); ++n)
+        if (n.value() == row.value() && !taken.contains(n.key())) same << n.key();
+      if (same.size() != 1) continue;
+      newOf.insert(row.key(), same.first());
+      taken.insert(same.first());
+    }
+    PNX_MoveEstimateRowCells(db, akno, newOf);
+  }
+}
+
+void PNX_StoreEstimateRowCells(Db& db, int akno, int akesseq, const QList<EstimateCellValue>& cells) {
+  db.execute(QStringLiteral("DELETE FROM T_AKEXCEL WHERE AKNO=? AND AKESSEQ=?"), {akno, akesseq});
+  for (const EstimateCellValue& c : cells)
+    db.execute(QStringLiteral("INSERT INTO T_AKEXCEL (AKNO, AKESSEQ, AKKBN, AKLINE, CELLVALUE) VALUES (?, ?, ?, ?, ?)"),
+               {akno, akesseq, c.akkbn, c.akline,
+                c.value.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(c.value)});
+  const QString now = PNX_EstimateRowStamp(db, akno, akesseq);
+  if (!now.isEmpty()) stamp(db, akno, akesseq, now);
+}
+
+QHash<int, QStringList> PNX_EstimateRowCells(Db& db, int akno, int akesseq) {
+  QHash<int, QStringList> values;
+  QString stamped;
+  bool hasStamp = false;
+  QSqlQuery q = db.exec(QStringLiteral("SELECT AKKBN, CELLVALUE FROM T_AKEXCEL WHERE AKNO=? AND AKESSEQ=? ORDER BY AKKBN, AKLINE"),
+                        {akno, akesseq});
+  while (q.next()) {
+    const QString value = q.value(1).isNull() ? QString() : q.value(1).toString();
+    if (q.value(0).toInt() == kEstimateRowStamp) {
+      hasStamp = true;
+      stamped = value;
+      continue;
+    }
+    values[q.value(0).toInt()].append(value);
+  }
+  if (hasStamp && stamped != PNX_EstimateRowStamp(db, akno, akesseq)) return {};
+  return values;
+}
