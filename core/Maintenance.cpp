@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <array>
@@ -129,7 +128,8 @@ QByteArray sha256Of(QFile& f, qint64 length) {
 
 void addProof(const QString& path) {
   QFile f(path);
-  if (!f.open(QIODevice::ReadWrite)) throw TargetError(QStringLiteral("ファイル %1 を開けません。(%2)").arg(path, f.errorString()).toStdString());
+  if (!f.open(QIODevice::ReadWrite))
+    throw TargetError(QStringLiteral("ファイル %1 を開けません。(%2)").arg(path, f.errorString()).toStdString());
   const qint64 length = f.size();
   QByteArray trailer = kProofMark;
   trailer.append(QByteArray(8, '\0'));
