@@ -328,6 +328,16 @@ void tst_Maintenance::backupRefusals() {
   QVERIFY(!PNX_BackupDatabase(*p.ctx, p.path("missing/x.bak")));
   QVERIFY(!QFileInfo::exists(p.path("missing")));
   QVERIFY(!p.run.ended());
+
+  // A name the folder takes, whose working file beside it the system refuses (too long): the
+  // refusal names the chosen file, never the working file.
+  const QString longName = p.path(QString(240, u'b') + ".bak");
+  p.presenter.expect("ファイルを保存できませんでした。\r\n【" + longName + "】\r\n");
+  QVERIFY(!PNX_BackupDatabase(*p.ctx, longName));
+  QVERIFY(!p.presenter.shown.last().text.contains(".part-"));
+  QVERIFY(!QFileInfo::exists(longName));
+  QVERIFY(QDir(p.dir()).entryList({"*.part-*"}).isEmpty());
+  QVERIFY(!p.run.ended());
 }
 
 // A backup and a restore killed half-way left their working files; the next backup and the
