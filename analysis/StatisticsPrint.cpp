@@ -8,6 +8,7 @@
 #include "core/FileDialogs.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
+#include "core/OutputFile.h"
 #include "core/RunContext.h"
 #include "core/WorkFolder.h"
 #include "platform/report/ReportPreview.h"
@@ -146,6 +147,7 @@ void PNX_AZCirclePrint(RunContext& ctx, QWidget* parent, const CirclePrintReques
       preview.resize(900, 680);
       preview.setSaveName(QStringLiteral("統計"), PNX_FileDialogFolder(ctx));
       preview.onWarning = [&ctx](const QString& text) { warn(ctx, text); };
+      preview.onCheckTarget = [&ctx](const QString& file) { return PNX_OutputFileAllowed(ctx, file); };
       ctx.dialogs.exec(preview);
     }
     PNX_WriteLog(ctx, QStringLiteral("統計帳票を出力しました。"));

@@ -44,6 +44,7 @@ QString PNX_CsvLine(const QList<CsvField>& fields) {
 QString PNX_CsvLine(const QStringList& values, bool alwaysQuote) { return PNX_CsvLine(fieldsOf(values, alwaysQuote)); }
 
 bool PNX_CsvTargetReplaceable(RunContext& ctx, const QString& path) {
+  if (!PNX_OutputFileAllowed(ctx, path)) return false;
   const QFileInfo existing(path);
   if (!existing.exists() && !existing.isSymLink()) return true;
   // Renaming over a read-only file would succeed on this system; the file is refused as a

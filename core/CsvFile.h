@@ -7,6 +7,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/OutputFile.h"
+
 class RunContext;
 
 // The CSV files the program writes (master data, list grids, the day report): code page 932
@@ -41,7 +43,8 @@ class CsvUnencodable : public std::runtime_error {
   QString character;  // the first such character
 };
 
-// Whether an existing file at path may be replaced. A read-only file (or something that is not
+// Whether the file at path may be written: the check of every output file (core/OutputFile.h),
+// then whether an existing file may be replaced. A read-only file (or something that is not
 // a file) is refused with the warning of PNX_DelFile and then "既存ファイルの削除に失敗しました。".
 // A path with no file passes.
 bool PNX_CsvTargetReplaceable(RunContext& ctx, const QString& path);

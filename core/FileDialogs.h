@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "core/OutputFile.h"
+
 class QWidget;
 class RunContext;
 

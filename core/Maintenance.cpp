@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <array>
@@ -22,7 +21,9 @@
 #include "core/AdminRight.h"
 #include "core/Connection.h"
 #include "core/MsgBox.h"
+#include "core/OutputFile.h"
 #include "core/RunContext.h"
+#include "core/WorkFiles.h"
 #include "core/WorkProgress.h"
 #include "db/Schema.h"
 #include "platform/db/Db.h"
@@ -39,6 +40,13 @@ void warn(RunContext& ctx, const QString& text) {
 std::runtime_error fileError(const QString& text) {
   return std::runtime_error(text.toStdString());
 }
+
+// The chosen backup file cannot be made or written where the check before found no fault (a
+// full disk, a disk mounted read-only): a refusal naming that file, not an unexpected error.
+class TargetError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 std::filesystem::path fsPath(const QString& p) {
   return std::filesystem::path(QFile::encodeName(p).toStdString());
@@ -79,9 +87,8 @@ DbConfig configOf(const DbConfig& base, const QString& file) {
 QStringList referenceShape(const DbConfig& base) {
   static QStringList shape;
   if (shape.isEmpty()) {
-    QTemporaryDir dir;
-    if (!dir.isValid()) throw fileError(QStringLiteral("作業フォルダを作成できません。"));
-    const DbConfig cfg = configOf(base, dir.filePath(QStringLiteral("reference.fdb")));
+    const HeldWorkFile dir(HeldWorkFile::Kind::Folder, QDir::tempPath() + QStringLiteral("/pnx"));
+    const DbConfig cfg = configOf(base, QDir(dir.path()).filePath(QStringLiteral("reference.fdb")));
     FirebirdAdmin::createDatabase(cfg);
     Db db(cfg);
     db.open();
@@ -121,7 +128,8 @@ QByteArray sha256Of(QFile& f, qint64 length) {
 
 void addProof(const QString& path) {
   QFile f(path);
-  if (!f.open(QIODevice::ReadWrite)) throw fileError(QStringLiteral("ファイル %1 を開けません。(%2)").arg(path, f.errorString()));
+  if (!f.open(QIODevice::ReadWrite))
+    throw TargetError(QStringLiteral("ファイル %1 を開けません。(%2)").arg(path, f.errorString()).toStdString());
   const qint64 length = f.size();
   QByteArray trailer = kProofMark;
   trailer.append(QByteArray(8, '\0'));
@@ -130,7 +138,7 @@ void addProof(const QString& path) {
   trailer.append(kProofMark);
   f.seek(length);
   if (trailer.size() != kProofSize || f.write(trailer) != kProofSize || !f.flush())
-    throw fileError(QStringLiteral("ファイル %1 に書き込めません。(%2)").arg(path, f.errorString()));
+    throw TargetError(QStringLiteral("ファイル %1 に書き込めません。(%2)").arg(path, f.errorString()).toStdString());
 }
 
 enum class Proof { Whole, Broken, None };
@@ -315,29 +323,31 @@ bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen, WorkProgress& pr
 
   const DbConfig& config = ctx.ini.database;
   const QString path = QFileInfo(chosen).absoluteFilePath();
-  if (sameFile(path, config.file)) {
-    warn(ctx, QStringLiteral("データベースファイルにはバックアップできません。"));
-    return false;
-  }
-  QString part;
-  auto dropPart = qScopeGuard([&] {
-    if (!part.isEmpty()) QFile::remove(part);
-  });
+  if (!PNX_OutputFileAllowed(ctx, chosen)) return false;
   try {
-    part = freeNameBeside(path, QStringLiteral("part"));
+    PNX_RemoveStaleWorkFiles(ctx, QFileInfo(path).absolutePath());
     // The copy counts only once it restores into a whole database of ours.
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) throw fileError(QStringLiteral("作業フォルダを作成できません。"));
-    const QString check = scratch.filePath(QStringLiteral("check.fdb"));
+    const HeldWorkFile scratch(HeldWorkFile::Kind::Folder, QDir::tempPath() + QStringLiteral("/pnx"));
+    std::unique_ptr<HeldWorkFile> part;
+    try {
+      part = std::make_unique<HeldWorkFile>(HeldWorkFile::Kind::File, path + QStringLiteral(".part"));
+    } catch (const std::exception& e) {
+      throw TargetError(e.what());
+    }
+    // A run killed from here on leaves the part file named in its check folder.
+    QFile note(QDir(scratch.path()).filePath(QLatin1String(kWorkNoteName)));
+    if (note.open(QIODevice::WriteOnly)) note.write(part->path().toUtf8());
+    note.close();
+    const QString check = QDir(scratch.path()).filePath(QStringLiteral("check.fdb"));
     QString failure;
     try {
       runAside(progress, QStringLiteral("バックアップ中..."), [&] {
-        FirebirdAdmin::backup(config, part);
-        addProof(part);
+        FirebirdAdmin::backup(config, part->path());
+        addProof(part->path());
       });
       Checked checked;
       runAside(progress, QStringLiteral("バックアップを確認中..."),
-               [&] { checked = restoreChecked(config, part, check); });
+               [&] { checked = restoreChecked(config, part->path(), check); });
       if (checked.kind != Fresh::Ready)
         failure = checked.detail.isEmpty() ? QStringLiteral("バックアップを確認できません。") : checked.detail;
     } catch (const DbError& e) {
@@ -348,8 +358,15 @@ bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen, WorkProgress& pr
                     detailText(failure));
       return false;
     }
-    replaceFile(part, path);
-    part.clear();
+    try {
+      replaceFile(part->path(), path);
+    } catch (const std::exception& e) {
+      throw TargetError(e.what());
+    }
+    part->keep();
+  } catch (const TargetError&) {
+    PNX_OutputWriteFailed(ctx, chosen);
+    return false;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("frmSupport_BackUp"), e);
     return false;
@@ -377,7 +394,9 @@ bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen, WorkProgress& p
     return false;
   }
 
-  QString fresh;  // the new database, beside the old one until it is renamed over it
+  // The new database, in a folder of this run beside the old one until it is renamed over it.
+  std::unique_ptr<HeldWorkFile> freshFolder;
+  QString fresh;
   bool proven = false;
   auto dropFresh = qScopeGuard([&] {
     if (!fresh.isEmpty()) QFile::remove(fresh);
@@ -393,7 +412,9 @@ bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen, WorkProgress& p
     while (q.next()) myLocks.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()});
     q = QSqlQuery();
 
-    fresh = freeNameBeside(config.file, QStringLiteral("restore"));
+    PNX_RemoveStaleWorkFiles(ctx);
+    freshFolder = std::make_unique<HeldWorkFile>(HeldWorkFile::Kind::Folder, config.file + QStringLiteral(".restore"));
+    fresh = QDir(freshFolder->path()).filePath(QFileInfo(config.file).fileName());
     Checked checked;
     runAside(progress, QStringLiteral("リストアするファイルを確認中..."),
              [&] { checked = prepareFresh(config, path, fresh, myLocks); });

@@ -13,12 +13,18 @@ class WorkProgress;
 // A backup is Firebird's own consistent copy (gbak format, taken while others may work)
 // followed by a proof of its bytes (their length and SHA-256), written beside the chosen
 // file, checked by restoring it to a scratch file and checking that whole (below), and only
-// then renamed over the chosen file.
+// then renamed over the chosen file. The chosen file passes the check of every output file
+// (core/OutputFile.h) first: the program's own files and a place that cannot be written are
+// refused with a warning naming it, and the run goes on.
+//
+// The working files of both (core/WorkFiles.h) are held by the run while it works; those a
+// killed run left are removed at the next backup, restore or start.
 //
 // A restore refuses while other users are attached and refuses the database file itself.
 // Before anything else it checks the chosen file's proof and refuses a file whose bytes
 // disagree with it as a damaged one. It restores the chosen file (a backup, or a plain copy
-// of a database file as earlier backups were) to a new file beside the database and checks
+// of a database file as earlier backups were) to a new file in a folder of its own beside the
+// database and checks
 // it whole: a database of this system (an
 // older schema is upgraded there, a newer one refused), clean in Firebird's validation, with
 // every table, key and index a new database has, every table readable. gbak's own errors (a

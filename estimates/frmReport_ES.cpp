@@ -826,6 +826,7 @@ void frmReport_ES::cmdFolder_Click() {
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) path += QStringLiteral(".xlsx");
   path = QDir::toNativeSeparators(path);
+  if (!PNX_OutputFileAllowed(m_ctx, path)) return;
   try {
     const QString chosenFolder = QDir::toNativeSeparators(QFileInfo(path).absolutePath() + u'/');
     PNX_SetServerData(m_ctx, QStringLiteral("SERVER^ES_REPORT"), chosenFolder);

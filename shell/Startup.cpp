@@ -8,6 +8,7 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "core/Settings.h"
+#include "core/WorkFiles.h"
 #include "platform/run/InstanceGuard.h"
 #include "shell/RunEnd.h"
 #include "shell/frmLogin.h"
@@ -27,6 +28,8 @@ frmLogin* Main(RunContext& ctx, InstanceGuard& guard) {
                QStringLiteral("警告"), true);
   }
   mdlCommon_GetIniData(ctx);
+  // What a killed backup or restore left behind goes before the database is opened.
+  PNX_RemoveStaleWorkFiles(ctx);
   if (!PNX_SQLServercConnect(ctx)) {
     PNX_MsgBox(ctx, QStringLiteral("データベースの接続に失敗しました。"), 20, QStringLiteral("エラー"));
     PNX_SQLServerDisconnect(ctx);

@@ -5,6 +5,7 @@
 
 #include "core/FileDialogs.h"
 #include "core/MsgBox.h"
+#include "core/OutputFile.h"
 #include "core/RunContext.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/run/DialogRunner.h"
@@ -91,6 +92,7 @@ void XlsReport::OutPart::PreView(int width, int height) {
   RunContext& ctx = m.m_ctx;
   preview.onWarning = [&ctx](const QString& text) { PNX_MsgBox(ctx, text, 48, QStringLiteral("警告")); };
   preview.onInformation = [&ctx](const QString& text) { PNX_MsgBox(ctx, text, 64, QStringLiteral("確認")); };
+  preview.onCheckTarget = [&ctx](const QString& file) { return PNX_OutputFileAllowed(ctx, file); };
   ctx.dialogs.exec(preview);
 }
 

@@ -215,6 +215,7 @@ bool ReportPreview::saveXlsx() {
                                         QStringLiteral("Excel ブック (*.xlsx)"));
   if (path.isEmpty()) return false;
   if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) path += QStringLiteral(".xlsx");
+  if (onCheckTarget && !onCheckTarget(path)) return false;
   try {
     writeXlsx(m_book, path);
   } catch (const std::exception& e) {
@@ -231,6 +232,7 @@ bool ReportPreview::savePdf() {
       m_dialogs.saveFileName(this, QStringLiteral("PDFで保存"), proposed(QStringLiteral(".pdf")), QStringLiteral("PDF (*.pdf)"));
   if (path.isEmpty()) return false;
   if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+  if (onCheckTarget && !onCheckTarget(path)) return false;
   if (!m_renderer.writePdf(path)) {
     warn(QStringLiteral("ファイルを保存できませんでした。\n%1").arg(QDir::toNativeSeparators(path)));
     return false;
@@ -249,6 +251,9 @@ bool ReportPreview::printPages() {
   dialog.setMinMax(1, pageCount());
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   if (m_dialogs.exec(dialog) != QDialog::Accepted) return false;
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() && onCheckTarget &&
+      !onCheckTarget(printer.outputFileName()))
+    return false;
   int first = 0, last = pageCount() - 1;
   if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
     first = printer.fromPage() - 1;

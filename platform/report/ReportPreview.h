@@ -36,6 +36,9 @@ class ReportPreview : public QDialog {
 
   // Called with a message text when a file cannot be written or printed.
   std::function<void(const QString&)> onWarning;
+  // Asked with the chosen file just before a save or a print to a file writes it; false
+  // stops it (the callback has said why). Unset, every file may be written.
+  std::function<bool(const QString&)> onCheckTarget;
   // Called with a message text naming the file once a save has written it.
   std::function<void(const QString&)> onInformation;
 

@@ -12,6 +12,8 @@
 #include <QSqlRecord>
 #include <QStatusBar>
 #include <QTest>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "TestProgram.h"
@@ -19,6 +21,8 @@
 #include "core/Exclusive.h"
 #include "core/FileDialogs.h"
 #include "core/Maintenance.h"
+#include "core/WorkProgress.h"
+#include "core/WorkFiles.h"
 #include "db/Schema.h"
 #include "platform/db/FirebirdAdmin.h"
 #include "platform/grid/SpreadGrid.h"
@@ -161,6 +165,7 @@ class tst_Maintenance : public QObject {
   void otherAttachments();
   void backupThenRestoreRoundTrip();
   void backupRefusals();
+  void killedRunsWorkingFilesGo();
   void restoreFailuresLeaveDatabaseUnchanged_data();
   void restoreFailuresLeaveDatabaseUnchanged();
   void restoreRefusesDamagedAndIncompleteFiles_data();
@@ -302,7 +307,8 @@ void tst_Maintenance::backupRefusals() {
   // The database file itself is never overwritten by a backup.
   const ino_t before = inodeOf(p.databaseFile());
   p.dialogs.answerFile(p.databaseFile());
-  p.presenter.expect("にバックアップします。", 6).expect("データベースファイルにはバックアップできません。");
+  p.presenter.expect("にバックアップします。", 6)
+      .expect("次のファイルには保存できません。\r\n【" + p.databaseFile() + "】\r\nデータベースファイルです。");
   QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
   QCOMPARE(inodeOf(p.databaseFile()), before);
   QVERIFY(Schema::looksLikeOurs(db));
@@ -315,11 +321,88 @@ void tst_Maintenance::backupRefusals() {
   QCOMPARE(p.presenter.pending(), 0);
   QVERIFY(!QFileInfo::exists(bak));
 
-  // A folder that does not exist: the unexpected-error message, and no file anywhere.
+  // A folder that does not exist: a refusal naming the chosen file, no file anywhere, and the
+  // run goes on.
   p.loginAs(1);
-  p.presenter.expect("予期しないエラーが発生しました。(frmSupport_BackUp)");
+  p.presenter.expect("【" + p.path("missing/x.bak") + "】\r\n保存先のフォルダが見つかりません。");
   QVERIFY(!PNX_BackupDatabase(*p.ctx, p.path("missing/x.bak")));
   QVERIFY(!QFileInfo::exists(p.path("missing")));
+  QVERIFY(!p.run.ended());
+
+  // A name the folder takes, whose working file beside it the system refuses (too long): the
+  // refusal names the chosen file, never the working file.
+  const QString longName = p.path(QString(240, u'b') + ".bak");
+  p.presenter.expect("ファイルを保存できませんでした。\r\n【" + longName + "】\r\n");
+  QVERIFY(!PNX_BackupDatabase(*p.ctx, longName));
+  QVERIFY(!p.presenter.shown.last().text.contains(".part-"));
+  QVERIFY(!QFileInfo::exists(longName));
+  QVERIFY(QDir(p.dir()).entryList({"*.part-*"}).isEmpty());
+  QVERIFY(!p.run.ended());
+}
+
+// A backup and a restore killed half-way left their working files; the next backup and the
+// next restore remove them, and keep those of a run that still works.
+void tst_Maintenance::killedRunsWorkingFilesGo() {
+  // A temporary folder of this test's own: no other run's files are met there.
+  QTemporaryDir temp;
+  const QByteArray oldTemp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(temp.path()));
+  auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", oldTemp); });
+  TestProgram p;
+  p.connect();
+  p.loginAs(1);
+  const QString folder = p.path("保存先");
+  QVERIFY(QDir().mkpath(folder));
+  const auto write = [](const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  const QString part = folder + "/営業.bak.part-Ab12Cd";
+  write(part, QByteArray("\x00\x02\x04", 3) + QByteArray(1 << 20, 'x'));
+  const QString check = QDir::tempPath() + "/pnx-Ab12Ce";
+  QVERIFY(QDir().mkpath(check));
+  write(check + "/check.fdb", "db");
+  const QString restore = p.path("PNX_MORVA.fdb.restore-Ab12Cf");
+  write(restore, QByteArray(1 << 20, 'x'));
+  // Another run's backup and restore at work.
+  const HeldWorkFile livePart(HeldWorkFile::Kind::File, folder + "/営業.bak.part");
+  const HeldWorkFile liveCheck(HeldWorkFile::Kind::Folder, QDir::tempPath() + "/pnx");
+  const HeldWorkFile liveRestore(HeldWorkFile::Kind::Folder, p.path("PNX_MORVA.fdb.restore"));
+
+  // Another run starting while this backup is being checked: this backup's files are held.
+  struct CleanUpMeanwhile : WorkProgress {
+    TestProgram& p;
+    QString folder;
+    QStringList removed;
+    QStringList held;
+    CleanUpMeanwhile(TestProgram& p, const QString& folder) : p(p), folder(folder) {}
+    void status(const QString& text) override {
+      if (text != "バックアップを確認中...") return;
+      removed = PNX_RemoveStaleWorkFiles(*p.ctx, folder);
+      for (const QString& name : QDir(folder).entryList({"営業.bak.part-*"}, QDir::Files))
+        if (PNX_WorkFileHeld(folder + "/" + name) && QFileInfo(folder + "/" + name).size() > 1000) held << name;
+    }
+    void progress(qint64, qint64) override {}
+  } meanwhile(p, folder);
+  p.presenter.expect("バックアップが完了しました。");
+  QVERIFY(PNX_BackupDatabase(*p.ctx, folder + "/営業.bak", meanwhile));
+  QCOMPARE(meanwhile.removed, QStringList());
+  QCOMPARE(meanwhile.held.size(), 1);  // this backup's part, written whole and still held
+  QVERIFY(!QFileInfo::exists(part));
+  QVERIFY(!QFileInfo::exists(check));
+  QVERIFY(!QFileInfo::exists(restore));
+  QVERIFY(QFileInfo::exists(livePart.path()) && QFileInfo::exists(liveCheck.path()) &&
+          QFileInfo::exists(liveRestore.path()));
+  QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"営業.bak", QFileInfo(livePart.path()).fileName()}));
+
+  write(restore, QByteArray(1 << 20, 'x'));
+  p.presenter.expect("リストアが完了しました。");
+  QVERIFY(PNX_RestoreDatabase(*p.ctx, folder + "/営業.bak"));
+  QVERIFY(!QFileInfo::exists(restore));
+  QVERIFY(QFileInfo::exists(liveRestore.path()));
+  QVERIFY(p.allLogLines().filter("中断された処理の作業ファイルを削除しました。").size() >= 4);
+  QCOMPARE(p.presenter.pending(), 0);
 }
 
 void tst_Maintenance::restoreFailuresLeaveDatabaseUnchanged_data() {

@@ -155,7 +155,7 @@ void tst_frmCSVOut::refusals_data() {
                                                  "既存ファイルの削除に失敗しました。"}
                                   << 6;
   QTest::newRow("folder gone") << "gone"
-                               << QStringList{"CSV出力します。", "CSVファイルを保存できませんでした。\r\n保存先のフォルダが見つかりません。"}
+                               << QStringList{"CSV出力します。", "次のファイルには保存できません。\r\n【"}
                                << 6;
 }
 

@@ -6,9 +6,11 @@
 #include <csignal>
 #include <memory>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "TestProgram.h"
+#include "core/WorkFiles.h"
 #include "platform/db/Db.h"
 
 // Runs the real program from a test program folder of its own, driven through PNX_AUTOMATE:
@@ -23,6 +25,7 @@ class tst_Startup : public QObject {
   void notADatabase();
   void missingLogSettingEndsInTheCleanup();
   void secondStartIsRefused();
+  void startRemovesAKilledRunsWorkingFiles();
   void logFolderThatCannotBeMade();
   void terminateEndsTheRun();
   void signalEndsTheRunAsItsOwnEndDoes_data();
@@ -352,6 +355,45 @@ void tst_Startup::signalEndsTheStartupWhileItsBoxWaits() {
   } else {
     QCOMPARE(untimed(p.allLogLines()), log);
   }
+}
+
+// A backup and a restore killed half-way left their working files: the next start removes
+// them before it opens the database, and keeps those another run still holds.
+void tst_Startup::startRemovesAKilledRunsWorkingFiles() {
+  TestProgram p;
+  install(p);
+  QTemporaryDir temp;
+  const auto write = [](const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  const QString folder = p.path(QStringLiteral("保存先"));
+  QVERIFY(QDir().mkpath(folder));
+  const QString part = folder + QStringLiteral("/営業.bak.part-Ab12Cd");
+  write(part, QByteArray("\x00\x02\x04", 3));
+  const QString check = temp.filePath(QStringLiteral("pnx-Ab12Ce"));
+  QVERIFY(QDir().mkpath(check));
+  write(check + QStringLiteral("/check.fdb"), "db");
+  write(check + QStringLiteral("/part"), part.toUtf8());
+  const QString restore = p.path(QStringLiteral("PNX_MORVA.fdb.restore-Ab12Cf"));
+  write(restore, "db");
+  const QString restoreInFolder = p.path(QStringLiteral("PNX_MORVA.fdb.restore-Ab12Cg"));
+  QVERIFY(QDir().mkpath(restoreInFolder));
+  write(restoreInFolder + QStringLiteral("/PNX_MORVA.fdb"), "db");
+  // This test process stands for another run still at work.
+  const HeldWorkFile liveCheck(HeldWorkFile::Kind::Folder, temp.filePath(QStringLiteral("pnx")));
+  const HeldWorkFile liveRestore(HeldWorkFile::Kind::Folder, p.path(QStringLiteral("PNX_MORVA.fdb.restore")));
+
+  const Result r = finish(p, start(p, QStringLiteral("click:cmdCancel"), temp.path()));
+  QCOMPARE(r.exitCode, 0);
+  for (const QString& gone : {part, check, restore, restoreInFolder}) QVERIFY2(!QFileInfo::exists(gone), qPrintable(gone));
+  QVERIFY(QFileInfo(liveCheck.path()).isDir());
+  QVERIFY(QFileInfo(liveRestore.path()).isDir());
+  const QStringList log = untimed(r.log);
+  QCOMPARE(log.filter(QStringLiteral("中断された処理の作業ファイルを削除しました。")).size(), 4);
+  QCOMPARE(log.first(), QStringLiteral("システム起動しました。"));
+  QVERIFY(log.contains(QStringLiteral("ログイン画面 LOAD")));
 }
 
 QTEST_MAIN(tst_Startup)

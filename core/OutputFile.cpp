@@ -1,0 +1,122 @@
+#include "core/OutputFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+
+#include "core/FileDialogs.h"
+#include "core/MsgBox.h"
+#include "core/RunContext.h"
+#include "platform/db/FirebirdEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path fsPath(const QString& p) { return fs::path(QFile::encodeName(p).toStdString()); }
+QString qPath(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.native())); }
+
+// The file a write to `path` lands in: a link as the last name is followed (the writers
+// replace what it points to), then every link and ".." of the folders is resolved.
+fs::path landing(const QString& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(fsPath(path), ec);
+  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
+    const fs::path target = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = target.is_absolute() ? target : p.parent_path() / target;
+  }
+  const fs::path r = fs::weakly_canonical(p, ec);
+  return ec ? p.lexically_normal() : r;
+}
+
+bool inside(const fs::path& p, const fs::path& folder) {
+  const std::string a = p.native(), f = folder.native();
+  return a == f || (a.size() > f.size() && a.compare(0, f.size(), f) == 0 && a[f.size()] == '/');
+}
+
+// The same file: by its resolved name, or as another name (a hard link) of an existing one.
+bool sameFile(const fs::path& a, const QString& b) {
+  if (b.trimmed().isEmpty()) return false;
+  const fs::path other = landing(b);
+  std::error_code ec;
+  return a == other || fs::equivalent(a, other, ec);
+}
+
+// The executables and libraries that lie in the program folder itself.
+bool programBinary(const fs::path& p, const fs::path& programDir) {
+  std::error_code ec;
+  if (p.parent_path() != programDir || !fs::is_regular_file(p, ec)) return false;
+  const auto perms = fs::status(p, ec).permissions();
+  const std::string name = p.filename().native();
+  return (perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none ||
+         name.ends_with(".so") || name.find(".so.") != std::string::npos;
+}
+
+// A folder this run may create files in: the system lets it, and the folder is not marked
+// read-only (which holds for an administrator too, as for a read-only file).
+bool writableFolder(const fs::path& folder) {
+  struct stat st {};
+  const QByteArray name = QFile::encodeName(qPath(folder));
+  if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return (st.st_mode & 0222) != 0 && ::access(name.constData(), W_OK | X_OK) == 0;
+}
+
+const QString kFolderMissing = QStringLiteral("保存先のフォルダが見つかりません。");
+const QString kFolderReadOnly = QStringLiteral("保存先のフォルダに書き込む権限がありません。");
+
+}  // namespace
+
+QString PNX_OutputFileName(const QString& path) {
+  return QStringLiteral("【") + QDir::toNativeSeparators(path) + QStringLiteral("】");
+}
+
+QString PNX_OutputFileRefusal(const RunContext& ctx, const QString& path, MissingFolder missing) {
+  if (path.trimmed().isEmpty()) return kFolderMissing;
+  const fs::path target = landing(path);
+
+  QStringList databases{ctx.defaultDatabaseFile()};
+  if (ctx.ini.database.embedded()) databases << ctx.ini.database.file;
+  for (const QString& db : databases) {
+    if (sameFile(target, db)) return QStringLiteral("データベースファイルです。");
+    if (inside(target, landing(firebirdLockDir(db)))) return QStringLiteral("データベースのロックフォルダです。");
+  }
+  const QString iniFolder = QFileInfo(ctx.iniFilePath).absolutePath();
+  for (const QString& settings : {ctx.iniFilePath, QDir(iniFolder).filePath(QStringLiteral("PNX_Setting.key"))})
+    if (sameFile(target, settings)) return QStringLiteral("設定ファイルです。");
+  if (!ctx.logFolder.isEmpty() && inside(target, landing(ctx.logFolder))) return QStringLiteral("ログファイルです。");
+  if (!ctx.programDir.isEmpty() &&
+      (PNX_InProgramFolders(ctx, qPath(target)) || programBinary(target, landing(ctx.programDir))))
+    return QStringLiteral("プログラムのファイルまたはフォルダです。");
+
+  std::error_code ec;
+  if (fs::is_directory(target, ec)) return QStringLiteral("同じ名前のフォルダがあります。");
+  const fs::path folder = target.parent_path();
+  if (fs::exists(folder, ec)) {
+    if (!fs::is_directory(folder, ec)) return kFolderMissing;
+    return writableFolder(folder) ? QString() : kFolderReadOnly;
+  }
+  // Only the last folder is ever made, and only inside a folder that may be written.
+  const fs::path parent = folder.parent_path();
+  if (missing == MissingFolder::Refuse || !fs::is_directory(parent, ec)) return kFolderMissing;
+  return writableFolder(parent) ? QString() : kFolderReadOnly;
+}
+
+bool PNX_OutputFileAllowed(RunContext& ctx, const QString& path, MissingFolder missing) {
+  const QString why = PNX_OutputFileRefusal(ctx, path, missing);
+  if (why.isEmpty()) return true;
+  PNX_MsgBox(ctx, QStringLiteral("次のファイルには保存できません。\r\n") + PNX_OutputFileName(path) + QStringLiteral("\r\n") + why,
+             48, QStringLiteral("警告"));
+  return false;
+}
+
+void PNX_OutputWriteFailed(RunContext& ctx, const QString& path) {
+  QString why = PNX_OutputFileRefusal(ctx, path);
+  if (why.isEmpty()) why = QStringLiteral("ディスクの空き容量が不足しているか、書き込めない場所の可能性があります。");
+  PNX_MsgBox(ctx, QStringLiteral("ファイルを保存できませんでした。\r\n") + PNX_OutputFileName(path) + QStringLiteral("\r\n") + why,
+             48, QStringLiteral("警告"));
+}

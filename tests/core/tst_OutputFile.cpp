@@ -1,0 +1,233 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "TestProgram.h"
+#include "calendar/ReportPrint.h"
+#include "core/Maintenance.h"
+#include "core/OutputFile.h"
+#include "core/WorkProgress.h"
+#include "csv_exchange/GridCsv.h"
+#include "csv_exchange/MasterCsv.h"
+#include "db/Schema.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/report/ReportPreview.h"
+#include "shell/XlsReport.h"
+
+// Every kind of file the user names for output goes through one check: the program's own
+// files are refused however they are named, and so is a place that cannot be written, with a
+// warning naming the file as chosen; the run goes on and nothing else is touched.
+namespace {
+
+enum Kind { MasterCsv, ListCsv, DayCsv, PreviewPdf, PreviewXlsx, Backup };
+
+const char* const kKindNames[] = {"master CSV", "list CSV", "day-report CSV", "preview PDF", "preview xlsx", "backup"};
+const char* const kExtension[] = {".csv", ".csv", ".csv", ".pdf", ".xlsx", ".bak"};
+
+ino_t inodeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+  f.write(bytes);
+}
+
+// Every file and folder under `dir` with its size, the log folder left out (the warnings are
+// logged there).
+QStringList listing(const QString& dir, const QString& logFolder) {
+  QStringList out;
+  QDir d(dir);
+  for (const QFileInfo& e : d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    if (QDir(e.filePath()) == QDir(logFolder)) continue;
+    out << e.fileName() + u' ' + QString::number(e.isDir() ? 0 : e.size());
+    if (e.isDir() && !e.isSymLink()) {
+      for (const QString& inner : listing(e.filePath(), logFolder)) out << e.fileName() + u'/' + inner;
+    }
+  }
+  return out;
+}
+
+// Writes one output of `kind` to `path` as its screen does; true when the file was written.
+bool writeOutput(Kind kind, TestProgram& p, const QString& path) {
+  RunContext& ctx = *p.ctx;
+  const QString folder = QFileInfo(path).absolutePath();
+  NoProgress none;
+  switch (kind) {
+    case MasterCsv:
+      return PNX_CSVExport(ctx, CSVTableKind::HL, path, folder, none);
+    case ListCsv: {
+      SpreadGrid grid;
+      grid.setMaxCols(2);
+      grid.setMaxRows(1);
+      grid.setText(1, 0, QStringLiteral("名前"));
+      grid.setText(1, 1, QStringLiteral("東京商事"));
+      return PNX_WriteGridCSV(ctx, grid, folder, path);
+    }
+    case DayCsv:
+      return PNX_ReportD_WriteCSV(ctx, path, folder, {1}, QDate(2026, 12, 14), QDate(2026, 12, 14),
+                                  QStringLiteral("frmPRReport_ReportD_CSVOutput")) == ReportCsvResult::Written;
+    case PreviewPdf:
+    case PreviewXlsx: {
+      XlsReport xls(ctx);
+      xls.FileName = qEnvironmentVariable("PNX_PROGRAM_DIR") + QStringLiteral("/xlt/ReportSample.xlsx");
+      if (!xls.Start().File()) return false;
+      xls.Page().Begin(QStringLiteral("ReportSample"), QStringLiteral("1-9999"));
+      xls.Page().Start(1, true);
+      xls.Cell(QStringLiteral("**HIDUKE")).Value(QStringLiteral("2026/12/14"));
+      xls.Page().End();
+      bool saved = false;
+      p.dialogs.answerFile(path);
+      p.dialogs.expectDialog([&](QDialog& d) {
+        auto* preview = qobject_cast<ReportPreview*>(&d);
+        QVERIFY(preview);
+        saved = kind == PreviewPdf ? preview->savePdf() : preview->saveXlsx();
+        d.accept();
+      });
+      xls.Out().PreView(850, 650);
+      return saved;
+    }
+    case Backup:
+      return PNX_BackupDatabase(ctx, path);
+  }
+  return false;
+}
+
+}  // namespace
+
+class tst_OutputFile : public QObject {
+  Q_OBJECT
+ private slots:
+  void refusedNamesOverEveryOutput_data();
+  void refusedNamesOverEveryOutput();
+  void theCsvWritersMakeTheOneMissingFolder();
+};
+
+// {db}: the database file, {prog}: the program folder, {out}: a folder of the user's, {ext}:
+// the kind's extension.
+void tst_OutputFile::refusedNamesOverEveryOutput_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("reason");  // empty: the file is written
+  struct Name {
+    const char* row;
+    const char* name;
+    const char* reason;
+    bool anyExtension;  // also where the dialog adds its extension to what is typed
+  };
+  const Name names[] = {
+      {"a folder of the user's", "{out}/一覧{ext}", "", true},
+      {"the database by its name", "{prog}/PNX_MORVA.fdb", "データベースファイルです。", false},
+      {"the database through a link", "{out}/link{ext}", "データベースファイルです。", true},
+      {"the database by a path with ..", "{prog}/xlt/../PNX_MORVA.fdb", "データベースファイルです。", false},
+      {"the database by a second name", "{out}/hard{ext}", "データベースファイルです。", true},
+      {"the settings file", "{prog}/PNX_Setting.ini", "設定ファイルです。", false},
+      {"the settings file through a folder link", "{out}/proglink/PNX_Setting.ini", "設定ファイルです。", false},
+      {"a log file", "{prog}/log/20261101.log", "ログファイルです。", false},
+      {"a new file in the log folder", "{prog}/log/x{ext}", "ログファイルです。", true},
+      {"the templates' folder", "{prog}/xlt/x{ext}", "プログラムのファイルまたはフォルダです。", true},
+      {"the program itself", "{prog}/pnx", "プログラムのファイルまたはフォルダです。", false},
+      {"a missing folder", "{out}/なし/下/x{ext}", "保存先のフォルダが見つかりません。", true},
+      {"a folder that is a file", "{out}/afile/x{ext}", "保存先のフォルダが見つかりません。", true},
+      {"a read-only folder", "{out}/ro/x{ext}", "保存先のフォルダに書き込む権限がありません。", true},
+      {"the name of a folder", "{out}/adir{ext}", "同じ名前のフォルダがあります。", true},
+  };
+  for (int kind = MasterCsv; kind <= Backup; ++kind) {
+    const bool addsExtension = kind == PreviewPdf || kind == PreviewXlsx;
+    for (const Name& n : names) {
+      if (addsExtension && !n.anyExtension) continue;
+      QTest::addRow("%s: %s", kKindNames[kind], n.row)
+          << kind << QString::fromUtf8(n.name).replace("{ext}", QLatin1String(kExtension[kind]))
+          << QString::fromUtf8(n.reason);
+    }
+  }
+}
+
+void tst_OutputFile::refusedNamesOverEveryOutput() {
+  QFETCH(int, kind);
+  QFETCH(QString, name);
+  QFETCH(QString, reason);
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  db.execute("INSERT INTO M_HL(HLNO,HLYMD,HLNAME) VALUES(1,'20261231',?)", {QStringLiteral("大晦日")});
+  db.execute("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, NOTES) VALUES (1, '20261214', 1, '0900', "
+             "'1000', ?)",
+             {QStringLiteral("訪問")});
+
+  // The program's own files, and a folder of the user's with the ways a name can lead astray.
+  const QString out = p.path("out");
+  QVERIFY(QDir().mkpath(out + "/ro") && QDir().mkpath(out + "/adir" + kExtension[kind]));
+  QVERIFY(QDir().mkpath(p.ctx->logFolder) && QDir().mkpath(p.path("xlt")));
+  writeFile(p.ctx->iniFilePath, "[Error]\r\nLogLevel=4\r\n");
+  writeFile(p.ctx->logFolder + "20261101.log", "09:00:00 システム起動しました。\r\n");
+  writeFile(p.path("pnx"), "\x7f" "ELF");
+  QFile(p.path("pnx")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  writeFile(out + "/afile", "a file");
+  QVERIFY(QFile::link(p.databaseFile(), out + "/link" + kExtension[kind]));
+  QVERIFY(QFile::link(p.dir(), out + "/proglink"));
+  QVERIFY(::link(QFile::encodeName(p.databaseFile()).constData(),
+                 QFile::encodeName(out + "/hard" + kExtension[kind]).constData()) == 0);
+  // Marked read-only: refused also for an administrator, who the tests run as.
+  QVERIFY(QFile(out + "/ro").setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ExeGroup));
+
+  const QString path = QString(name).replace("{out}", out).replace("{prog}", p.dir());
+  const ino_t database = inodeOf(p.databaseFile());
+  const QStringList own = {p.ctx->iniFilePath, p.ctx->logFolder + "20261101.log", p.path("pnx")};
+  QList<QByteArray> ownBytes;
+  for (const QString& f : own) ownBytes << bytesOf(f);
+  const QStringList before = listing(p.dir(), p.ctx->logFolder);
+
+  if (reason.isEmpty()) {
+    if (kind == PreviewPdf || kind == PreviewXlsx) p.presenter.expect("に保存しました。");
+    if (kind == Backup) p.presenter.expect("バックアップが完了しました。");
+    QVERIFY(writeOutput(Kind(kind), p, path));
+    QVERIFY(QFileInfo(path).size() > 0);
+  } else {
+    p.presenter.expect("次のファイルには保存できません。\r\n【" + path + "】\r\n" + reason);
+    QVERIFY(!writeOutput(Kind(kind), p, path));
+    QCOMPARE(p.presenter.shown.last().style, 48);
+    QCOMPARE(listing(p.dir(), p.ctx->logFolder), before);
+  }
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.dialogs.pending(), 0);
+  QVERIFY(!p.run.ended());
+  QCOMPARE(inodeOf(p.databaseFile()), database);
+  QVERIFY(Schema::looksLikeOurs(p.ctx->db()));
+  for (qsizetype i = 0; i < own.size(); ++i) QCOMPARE(bytesOf(own[i]), ownBytes[i]);
+  QFile(out + "/ro").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The CSV writers make the chosen file's folder when only that one is missing, as they
+// always have; a folder two levels down is refused before anything is made.
+void tst_OutputFile::theCsvWritersMakeTheOneMissingFolder() {
+  TestProgram p;
+  p.connect();
+  p.loginAs(1);
+  const QString made = p.path("out/新規/一覧.csv");
+  QDir().mkpath(p.path("out"));
+  QVERIFY(writeOutput(ListCsv, p, made));
+  QVERIFY(QFileInfo(made).isFile());
+  const QString deeper = p.path("out/なし/下/一覧.csv");
+  p.presenter.expect("保存先のフォルダが見つかりません。");
+  QVERIFY(!writeOutput(ListCsv, p, deeper));
+  QVERIFY(!QFileInfo::exists(p.path("out/なし")));
+  QCOMPARE(PNX_OutputFileRefusal(*p.ctx, deeper, MissingFolder::Made), QStringLiteral("保存先のフォルダが見つかりません。"));
+  QCOMPARE(PNX_OutputFileRefusal(*p.ctx, p.path("out/新規2/x.csv"), MissingFolder::Made), QString());
+  QCOMPARE(PNX_OutputFileRefusal(*p.ctx, p.path("out/新規2/x.csv")), QStringLiteral("保存先のフォルダが見つかりません。"));
+  QCOMPARE(p.presenter.pending(), 0);
+}
+
+QTEST_MAIN(tst_OutputFile)
+#include "tst_OutputFile.moc"

@@ -1,0 +1,162 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "TestProgram.h"
+#include "core/WorkFiles.h"
+
+// The working files of a backup or a restore that a killed run left behind go at the next
+// backup, restore or start; those a live run holds stay.
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+  f.write(bytes);
+}
+
+const QByteArray kBackupStart("\x00\x02\x04 backup", 10);
+
+// A process of its own that holds a lock on `path` until it is killed, as a run of the
+// program holds its working files: the shell opens it, locks it and becomes the sleep.
+std::unique_ptr<QProcess> holdInProcess(const QString& path) {
+  auto proc = std::make_unique<QProcess>();
+  proc->start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("exec 9<\"$0\"; flock -x 9; echo held; exec sleep 600"),
+                                       path});
+  if (!proc->waitForReadyRead(20000)) qFatal("flock did not start");
+  return proc;
+}
+
+}  // namespace
+
+class tst_WorkFiles : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void killedRunsFilesGoLiveRunsFilesStay_data();
+  void killedRunsFilesGoLiveRunsFilesStay();
+  void aRunKilledWhileHoldingLosesItsHold();
+  void heldFileGoesWithItsHolder();
+
+ private:
+  QTemporaryDir m_temp;  // the temporary folder of these runs
+};
+
+void tst_WorkFiles::initTestCase() {
+  QVERIFY(m_temp.isValid());
+  qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+  QCOMPARE(QDir::tempPath(), QDir(m_temp.path()).canonicalPath());
+}
+
+void tst_WorkFiles::killedRunsFilesGoLiveRunsFilesStay_data() {
+  QTest::addColumn<QString>("where");    // temp, db (beside the database), out (the backup folder)
+  QTest::addColumn<QString>("name");     // a folder when it ends in "/"
+  QTest::addColumn<QByteArray>("bytes");  // of the file, or of the file in the folder
+  QTest::addColumn<bool>("removed");     // when no run holds it
+  QTest::newRow("a backup's check folder") << "temp" << "pnx-Ab12Cd/check.fdb" << QByteArray("db") << true;
+  QTest::newRow("a check folder before its check") << "temp" << "pnx-Ab12Ce/" << QByteArray() << true;
+  QTest::newRow("a backup's part file") << "out" << "営業.bak.part-Xy9Zw1" << kBackupStart << true;
+  QTest::newRow("a part file before the backup wrote") << "out" << "x.bak.part-Xy9Zw2" << QByteArray() << true;
+  QTest::newRow("a restore's new database, as a file") << "db" << "PNX_MORVA.fdb.restore-Qr5St6" << QByteArray("db")
+                                                       << true;
+  QTest::newRow("a restore's new database, in a folder")
+      << "db" << "PNX_MORVA.fdb.restore-Qr5St7/PNX_MORVA.fdb" << QByteArray("db") << true;
+  // Names like these that are not the program's own stay.
+  QTest::newRow("another program's folder") << "temp" << "pnx-Ab12Cf/notes.txt" << QByteArray("x") << false;
+  QTest::newRow("a part file that is no backup") << "out" << "映像.mp4.part-Xy9Zw3" << QByteArray("video") << false;
+  QTest::newRow("another tail") << "out" << "x.bak.part-1" << kBackupStart << false;
+  QTest::newRow("another database's restore") << "db" << "OTHER.fdb.restore-Qr5St8" << QByteArray("db") << false;
+}
+
+void tst_WorkFiles::killedRunsFilesGoLiveRunsFilesStay() {
+  QFETCH(QString, where);
+  QFETCH(QString, name);
+  QFETCH(QByteArray, bytes);
+  QFETCH(bool, removed);
+  TestProgram p(false);
+  const QString out = p.path("保存先");
+  QVERIFY(QDir().mkpath(out));
+  const QString folder = where == "temp" ? QDir::tempPath() : where == "db" ? p.dir() : out;
+  const QString path = QDir(folder).filePath(name);
+  const QString top = QDir(folder).filePath(name.section(u'/', 0, 0));  // what the cleaner removes
+  QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+  if (!name.endsWith(u'/')) writeFile(path, bytes);
+
+  // Left by a killed run: removed, and said in the log.
+  const QStringList gone = PNX_RemoveStaleWorkFiles(*p.ctx, out);
+  QCOMPARE(QFileInfo::exists(top), !removed);
+  QCOMPARE(gone.contains(top), removed);
+  if (removed) QVERIFY(p.logLines().last().endsWith("中断された処理の作業ファイルを削除しました。" + top));
+  if (!removed) QDir(top).removeRecursively(), QFile::remove(top);
+}
+
+// The real end of a run: its process killed while it holds a file, the system lets the hold go.
+void tst_WorkFiles::aRunKilledWhileHoldingLosesItsHold() {
+  TestProgram p(false);
+  const QString out = p.path("保存先");
+  QVERIFY(QDir().mkpath(out));
+  const QString part = out + "/営業.bak.part-Kl3Mn4";
+  writeFile(part, kBackupStart);
+  const QString check = QDir::tempPath() + "/pnx-Kl3Mn5";
+  QVERIFY(QDir().mkpath(check));
+  writeFile(check + "/check.fdb", "db");
+  writeFile(check + "/part", part.toUtf8());
+  const QString restore = p.path("PNX_MORVA.fdb.restore-Kl3Mn6");
+  writeFile(restore, "db");
+
+  auto partHolder = holdInProcess(part);
+  auto checkHolder = holdInProcess(check);
+  auto restoreHolder = holdInProcess(restore);
+  // While the run lives, nothing of it goes: not the check folder, nor the part file it names.
+  QVERIFY(PNX_WorkFileHeld(part) && PNX_WorkFileHeld(check) && PNX_WorkFileHeld(restore));
+  QCOMPARE(PNX_RemoveStaleWorkFiles(*p.ctx, out), QStringList());
+  QVERIFY(QFileInfo::exists(part) && QFileInfo::exists(check + "/check.fdb") && QFileInfo::exists(restore));
+
+  // Killed: the check folder goes with the part file it names (the backup folder unknown), and
+  // the restore's file.
+  for (auto* proc : {partHolder.get(), checkHolder.get(), restoreHolder.get()}) {
+    proc->kill();
+    QVERIFY(proc->waitForFinished(20000));
+  }
+  QTRY_VERIFY(!PNX_WorkFileHeld(part));
+  QCOMPARE(PNX_RemoveStaleWorkFiles(*p.ctx), (QStringList{part, check, restore}));
+  QVERIFY(!QFileInfo::exists(part) && !QFileInfo::exists(check) && !QFileInfo::exists(restore));
+}
+
+void tst_WorkFiles::heldFileGoesWithItsHolder() {
+  TestProgram p(false);
+  QString file, folder;
+  {
+    const HeldWorkFile f(HeldWorkFile::Kind::File, p.path("x.bak.part"));
+    const HeldWorkFile d(HeldWorkFile::Kind::Folder, p.path("PNX_MORVA.fdb.restore"));
+    file = f.path();
+    folder = d.path();
+    QVERIFY(QRegularExpression("x\\.bak\\.part-[A-Za-z0-9]{6}$").match(file).hasMatch());
+    QVERIFY(QFileInfo(file).isFile() && QFileInfo(folder).isDir());
+    writeFile(folder + "/PNX_MORVA.fdb", "db");
+    // This run's own files are live too: a clean-up of its own leaves them.
+    QCOMPARE(PNX_RemoveStaleWorkFiles(*p.ctx, p.dir()), QStringList());
+    QVERIFY(PNX_WorkFileHeld(file) && PNX_WorkFileHeld(folder));
+  }
+  QVERIFY(!QFileInfo::exists(file) && !QFileInfo::exists(folder));
+
+  // Kept: renamed into its place, the file stays and is no longer held.
+  QString kept;
+  {
+    HeldWorkFile f(HeldWorkFile::Kind::File, p.path("y.bak.part"));
+    kept = p.path("y.bak");
+    QVERIFY(QFile::rename(f.path(), kept));
+    f.keep();
+  }
+  QVERIFY(QFileInfo(kept).isFile() && !PNX_WorkFileHeld(kept));
+
+  // A place where nothing can be made: an error naming it.
+  QVERIFY_THROWS_EXCEPTION(std::runtime_error, HeldWorkFile(HeldWorkFile::Kind::File, p.path("none/x.bak.part")));
+}
+
+QTEST_MAIN(tst_WorkFiles)
+#include "tst_WorkFiles.moc"
