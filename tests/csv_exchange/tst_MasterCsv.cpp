@@ -46,7 +46,7 @@ void addFixture(Db& db) {
   run("INSERT INTO M_TN VALUES (2, '山田 太郎', 2, 'YAMADA', NULL, 0, 1)");
   run("INSERT INTO M_CT VALUES (1, '訪問', 1, 1, 0)");
   run("INSERT INTO M_CT VALUES (2, '休暇', 4, 3, 0)");
-  run("INSERT INTO M_CT VALUES (3, 'その他', 9, 2, 1)");
+  run("INSERT INTO M_CT VALUES (3, 'その他', 3, 2, 1)");
   run("INSERT INTO M_DV VALUES (1, 3, '商談', '×', 3, 0)");
   run("INSERT INTO M_DV VALUES (1, 1, '商談', '商', 1, 0)");
   run("INSERT INTO M_DV VALUES (1, 2, '商談', '商', 2, 0)");
@@ -114,7 +114,7 @@ QString expected(CSVTableKind kind, const QString& adminHash) {
     case CSVTableKind::CT:
       return QStringLiteral(
           "\"分類カテゴリ№\",\"分類カテゴリ名\",\"区分１No\",\"区分１\",\"区分２No\",\"区分２\",\"削除フラグ\"\r\n"
-          "1,\"訪問\",1,\"訪問\",1,\"予定\",\"\"\r\n2,\"休暇\",4,\"休暇\",3,\"取消\",\"\"\r\n3,\"その他\",9,\"\",2,\"実績\",\"×\"\r\n");
+          "1,\"訪問\",1,\"訪問\",1,\"予定\",\"\"\r\n2,\"休暇\",4,\"休暇\",3,\"取消\",\"\"\r\n3,\"その他\",3,\"移動\",2,\"実績\",\"×\"\r\n");
     case CSVTableKind::DV:
       return QStringLiteral(
           "\"分類カテゴリ№\",\"分類カテゴリ名\",\"分類No\",\"分類名\",\"分類記号\",\"ステータス\",\"削除フラグ\"\r\n"
@@ -208,9 +208,9 @@ void addEdgeFixture(Db& db) {
       "'20991231', '20991231', '20991231', '20991231', 0)",
       {QString(99, u'x') + u','});
   run("INSERT INTO T_AKES VALUES (1, 1, '20261201', 1000000, 250000.5, 1, NULL)");
-  run("INSERT INTO T_AKES VALUES (1, 2, '20261210', 99999999999999.9999, -0.0001, NULL, 5)");
+  run("INSERT INTO T_AKES VALUES (1, 2, '20261210', 99999999999, -0.0001, NULL, 5)");
   run("INSERT INTO T_AKES VALUES (3, 1, NULL, NULL, NULL, NULL, NULL)");
-  run("INSERT INTO T_AKES VALUES (3, 2147483647, '', 0, -99999999999999.9999, 2147483647, 2147483647)");
+  run("INSERT INTO T_AKES VALUES (3, 2147483647, '', 0, -99999999999, 2147483647, 2147483647)");
   const char* ken = "INSERT INTO M_KENALL VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
   run(ken, {1101, QStringLiteral("064  "), QStringLiteral("0640941"), QStringLiteral("ﾎｯｶｲﾄﾞｳ"), QStringLiteral("ｻｯﾎﾟﾛｼ"),
             QStringLiteral("ｱｻﾋｶﾞｵｶ(1-3ﾁｮｳﾒ)"), QStringLiteral("北海道"), QStringLiteral("札幌市中央区"),
@@ -520,7 +520,18 @@ void tst_MasterCsv::refused_data() {
   QTest::newRow("amount below the last decimal") << 2 << dealWithAmount("0.00001")
                                                  << QStringLiteral("【%1】2行目の「売上額」の小数点以下が4桁を超えています。\r\n確認してください。");
   QTest::newRow("amount too large") << 2 << dealWithAmount("12345678901234567890")
-                                    << QStringLiteral("【%1】2行目の「売上額」の値が大きすぎます。\r\n確認してください。");
+                                    << QStringLiteral("【%1】2行目の「売上額」（12345678901234567890）は-99,999,999,999～99,999,999,999"
+                                                      "の範囲にありません。\r\n確認してください。");
+  // The deal editor's cell takes at most ±99,999,999,999 yen.
+  QTest::newRow("amount beyond the editor's") << 2 << dealWithAmount("100000000000")
+                                               << QStringLiteral("【%1】2行目の「売上額」（100000000000）は-99,999,999,999～"
+                                                                 "99,999,999,999の範囲にありません。\r\n確認してください。");
+  QTest::newRow("amount of fourteen digits") << 2 << dealWithAmount("99999999999999")
+                                             << QStringLiteral("【%1】2行目の「売上額」（99999999999999）は-99,999,999,999～"
+                                                               "99,999,999,999の範囲にありません。\r\n確認してください。");
+  QTest::newRow("a fraction past the largest amount") << 2 << dealWithAmount("99999999999.5")
+                                                      << QStringLiteral("【%1】2行目の「売上額」（99999999999.5）は-99,999,999,999～"
+                                                                        "99,999,999,999の範囲にありません。\r\n確認してください。");
   QTest::newRow("number too large for its column")
       << 9 << enc(hl + QStringLiteral("2147483648,\"20260101\",\"元日\"\r\n"))
       << QStringLiteral("【%1】2行目の「休日№」の値が大きすぎます（-2147483648～2147483647）。\r\n確認してください。");
@@ -606,7 +617,13 @@ void tst_MasterCsv::refused_data() {
       QStringLiteral("の「郵便番号」（1000001）は「123-4567」の形ではありません。"));
   row("full-width post code", K::CS, 6, QStringLiteral("\"１００-０００１\""),
       QStringLiteral("の「郵便番号」（１００-０００１）は「123-4567」の形ではありません。"));
-  row("negative customer code", K::CS, 1, QStringLiteral("\"-0001-001\""), QStringLiteral("の「顧客コード」は数値ではありません。"));
+  row("negative customer code", K::CS, 1, QStringLiteral("\"-0001-001\""),
+      QStringLiteral("の「顧客コード」（-0001-001）は「12345-678」の形ではありません。"));
+  // A longer code was cut to its last digits, another customer's code.
+  row("customer code of six digits", K::CS, 1, QStringLiteral("\"123456-003\""),
+      QStringLiteral("の「顧客コード」（123456-003）は「12345-678」の形ではありません。"));
+  row("customer code without hyphen", K::CS, 1, QStringLiteral("\"00012003\""),
+      QStringLiteral("の「顧客コード」（00012003）は「12345-678」の形ではありません。"));
   row("full-width user ID", K::TN, 4, QStringLiteral("\"ＡＤＭＩＮ\""),
       QStringLiteral("の「ユーザーID」（ＡＤＭＩＮ）には全角文字を使用できません。"));
   row("the system's own mark", K::DV, 4, QStringLiteral("\"重\""), QStringLiteral("の「分類記号」（重）はシステムで使用しています。"));
@@ -677,6 +694,15 @@ void tst_MasterCsv::accepted_data() {
       << QStringLiteral("SELECT AK.AKNO, AK.AKESSEQ, CAST(ES.URIAGE AS VARCHAR(30)), CAST(ES.ARARI AS VARCHAR(30)) FROM M_AK AK "
                         "JOIN T_AKES ES ON ES.AKNO=AK.AKNO")
       << QStringLiteral("7|2|1.5000|-0.0001");
+  // The deal editor's cell: at most ±99,999,999,999, full-width forms and thousands commas.
+  QTest::newRow("the largest amounts as the editor's cell reads them")
+      << 2
+      << enc(akHead + QStringLiteral("8,\"丁\",,\"\",,\"\",\"\",\"\",,\"A\",\"-\",\"\",\"\",\"\",\"\",\"\",1,\"\","
+                                     "\"99,999,999,999\",-99999999999.0000,,\"\",\r\n"
+                                     "8,\"丁\",,\"\",,\"\",\"\",\"\",,\"A\",\"-\",\"\",\"\",\"\",\"\",\"\",2,\"\","
+                                     "\"１，２３４．５\",\"－１\",,\"\",\r\n"))
+      << QStringLiteral("SELECT CAST(URIAGE AS VARCHAR(30)), CAST(ARARI AS VARCHAR(30)) FROM T_AKES ORDER BY AKESSEQ")
+      << QStringLiteral("99999999999.0000|-99999999999.0000;1234.5000|-1.0000");
 
   // Values as the records' editors take them, and the forms the export writes.
   using K = CSVTableKind;
@@ -864,14 +890,14 @@ void tst_MasterCsv::exportRefusesWhatTheCodePageCannotHold_data() {
   QTest::addColumn<QString>("message");
   QTest::newRow("emoji in a customer's name")
       << 1 << QStringLiteral("UPDATE M_CS SET CSNAME='山田😀商店' WHERE CSNO=2")
-      << QStringLiteral("【顧客】の2件目（顧客№：2）の「顧客名」に、Shift_JISで書けない文字「😀」があります。\r\n"
+      << QStringLiteral("【顧客】の2件目（顧客№：2）の「顧客名」（山田😀商店）に、Shift_JISで書けない文字「😀」があります。\r\n"
                         "エクスポートを中止しました。確認してください。");
   QTest::newRow("a character outside the basic plane in a staff name shown beside a deal")
       << 2 << QStringLiteral("UPDATE M_TN SET TNNAME='𠮷田' WHERE TNNO=2")
-      << QStringLiteral("【案件】の2件目（案件№：1）の「登録者名」に、Shift_JISで書けない文字「𠮷」があります。\r\n"
+      << QStringLiteral("【案件】の2件目（案件№：1、見積番号：2）の「登録者名」（𠮷田）に、Shift_JISで書けない文字「𠮷」があります。\r\n"
                         "エクスポートを中止しました。確認してください。");
   QTest::newRow("a holiday's name") << 9 << QStringLiteral("UPDATE M_HL SET HLNAME='Fête' WHERE HLNO=1")
-                                    << QStringLiteral("【休日】の1件目（休日№：1）の「休日名」に、Shift_JISで書けない文字「ê」があります。\r\n"
+                                    << QStringLiteral("【休日】の1件目（休日№：1）の「休日名」（Fête）に、Shift_JISで書けない文字「ê」があります。\r\n"
                                                       "エクスポートを中止しました。確認してください。");
 }
 
