@@ -188,18 +188,25 @@ void addEdgeFixture(Db& db) {
   run("INSERT INTO M_DV VALUES (1, 2, '商談', '商', 2, 0)");
   run("INSERT INTO M_DV VALUES (1, 3, '商談', '×', 3, 0)");
   run("INSERT INTO M_DV VALUES (2, 4, ?, '\"', 2, 1)", {QStringLiteral("会議,\"定例\"")});
+  run("INSERT INTO M_DV VALUES (2, 5, ?, '\",', 1, 0)", {long50});
   run("INSERT INTO M_HL VALUES (1, '20260101', '元日')");
   run("INSERT INTO M_HL VALUES (2, '20261231', ?)", {QStringLiteral("大晦日,\r\n年末")});
+  // The first and the last day a date box takes.
+  run("INSERT INTO M_HL VALUES (3, '19000101', ?)", {long50});
+  run("INSERT INTO M_HL VALUES (4, '99981231', '\"')");
   run("INSERT INTO M_CS VALUES (1, 12, 3, ?, '山田', 1, '100-0001', ?, ?, '03-1234-5678', '', 'a@b.jp', 1, 80, 20, 10, 0)",
       {QStringLiteral("株式会社\"山田\",東京"), QStringLiteral("一行目\r\n二行目"), QStringLiteral("LF\nだけ、CR\rだけ 〜")});
   run("INSERT INTO M_CS (CSNO, CSNAME, DEL_FLG) VALUES (2, '佐藤商事', 1)");
-  run("INSERT INTO M_CS VALUES (2147483647, 99999, 999, ?, '   ', 99, '', '①②㈱髙', ' ', NULL, NULL, NULL, 7, "
+  // The longest texts: a note-like address of 200 characters with its line breaks.
+  const QString long200 = QStringLiteral("①②㈱髙\r\n") + QString(193, QChar(0x3044)) + u',';
+  run("INSERT INTO M_CS VALUES (2147483647, 99999, 999, ?, '   ', 99, '', ?, ' ', ?, NULL, ?, 7, "
       "999, 31, 1, 0)",
-      {long50});
+      {long50, long200, QString(20, u'9'), QString(199, u'a') + u'"'});
   run("INSERT INTO M_CS VALUES (3, 0, 0, 'ｱｲｳ', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0, NULL, NULL, 0)");
   run("INSERT INTO M_CSTN VALUES (1, 1, '鈴木', 0)");
   run("INSERT INTO M_CSTN VALUES (1, 2, NULL, 1)");
   run("INSERT INTO M_CSTN VALUES (2147483647, 2147483647, '\"引用\"', 0)");
+  run("INSERT INTO M_CSTN VALUES (2147483647, 1, ?, 1)", {long50});
   run("INSERT INTO M_AK VALUES (1, ?, 1, 1, '202612', '202701', 2, 4, 5, '20261201', '20261201', '20261215', '0', 0)",
       {QStringLiteral("新規,\"案件\"")});
   run("INSERT INTO M_AK (AKNO, AKNAME, KAKUDO, DEL_FLG) VALUES (2, '失注', 255, 1)");
@@ -218,6 +225,9 @@ void addEdgeFixture(Db& db) {
             QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
   const QVariant null;
   run(ken, {47382, null, null, null, null, null, null, null, null, null, null, null, null, null, null});
+  run(ken, {47383, QStringLiteral("99999"), QStringLiteral("9999999"), QString(50, QChar(0xFF71)), QString(100, QChar(0xFF72)),
+            QString(200, QChar(0xFF73)), long50, QString(100, QChar(0x4E00)), long200, QStringLiteral("10"),
+            QStringLiteral(" "), null, null, null, null});
 }
 
 // A table as the round trip compares it: each column with what it must come back as. Where
@@ -372,6 +382,9 @@ class tst_MasterCsv : public QObject {
   void needsAdministrator();
   void exportRefusesWhatTheCodePageCannotHold_data();
   void exportRefusesWhatTheCodePageCannotHold();
+  void exportRefusesWhatTheImportRefuses_data();
+  void exportRefusesWhatTheImportRefuses();
+  void textLengthsAreTheColumns();
   void largeFileIsCheckedInLittleMemory();
   void fileChangedAfterTheCheckIsRefused();
   void refusedWhenTheMenuLockIsTakenAway_data() { TestProgram::addModeRows(); }
@@ -923,6 +936,165 @@ void tst_MasterCsv::exportRefusesWhatTheCodePageCannotHold() {
   QVERIFY(!QFile::exists(fresh));
   QCOMPARE(bytesOf(existing), QByteArray("old\r\n"));
   QCOMPARE(QDir(p.path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A stored value that the import would refuse (older data, a value some other road stored):
+// the export refuses it with the import's own words, naming the table, the record, the field
+// and the value, and writes nothing; the same value in a file is refused by the import.
+void tst_MasterCsv::exportRefusesWhatTheImportRefuses_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("sql");
+  QTest::addColumn<QVariant>("value");      // bound to the statement's one "?", when valid
+  QTest::addColumn<QString>("exported");    // the export's refusal, its first line
+  QTest::addColumn<int>("index");           // the field in a file of the kind
+  QTest::addColumn<QString>("raw");         // the value as it stands there
+  QTest::addColumn<QString>("imported");    // the import's refusal after "2行目"
+  using K = CSVTableKind;
+  const auto row = [](const char* name, K kind, const char* sql, const QVariant& value, const QString& exported, int index,
+                      const QString& raw, const QString& imported) {
+    QTest::newRow(name) << int(kind) << QString::fromUtf8(sql) << value << exported << index << raw << imported;
+  };
+  const QVariant none;
+  const QChar nul(0);
+  const QString dateWords = QStringLiteral("（20250230）は日付ではありません。");
+  const QString amountRange = QStringLiteral("は-99,999,999,999～99,999,999,999の範囲にありません。");
+  row("impossible next visit of a deal without estimates", K::AK, "UPDATE M_AK SET NVYMD='20250230' WHERE AKNO=2", none,
+      QStringLiteral("【案件】の3件目（案件№：2）の「次回訪問予定日」") + dateWords, 13, QStringLiteral("\"20250230\""),
+      QStringLiteral("の「次回訪問予定日」") + dateWords);
+  row("0 for a last visit", K::AK, "UPDATE M_AK SET LVYMD='0' WHERE AKNO=1", none,
+      QStringLiteral("【案件】の1件目（案件№：1、見積番号：1）の「最終訪問日」（0）は日付ではありません。"), 12,
+      QStringLiteral("\"0\""), QStringLiteral("の「最終訪問日」（0）は日付ではありません。"));
+  row("order month 13", K::AK, "UPDATE M_AK SET JCYM='202513' WHERE AKNO=1", none,
+      QStringLiteral("【案件】の1件目（案件№：1、見積番号：1）の「受注年月」（202513）は年月ではありません。"), 6,
+      QStringLiteral("\"202513\""), QStringLiteral("の「受注年月」（202513）は年月ではありません。"));
+  row("impossible estimate day", K::AK, "UPDATE T_AKES SET AKESYMD='20250230' WHERE AKNO=1 AND AKESSEQ=2", none,
+      QStringLiteral("【案件】の2件目（案件№：1、見積番号：2）の「見積登録日」") + dateWords, 17, QStringLiteral("\"20250230\""),
+      QStringLiteral("の「見積登録日」") + dateWords);
+  row("sales amount past the editor's", K::AK, "UPDATE T_AKES SET URIAGE=100000000000 WHERE AKNO=1 AND AKESSEQ=1", none,
+      QStringLiteral("【案件】の1件目（案件№：1、見積番号：1）の「売上額」（100000000000）") + amountRange, 18,
+      QStringLiteral("100000000000"), QStringLiteral("の「売上額」（100000000000）") + amountRange);
+  row("gross profit of fourteen digits", K::AK, "UPDATE T_AKES SET ARARI=-99999999999999 WHERE AKNO=1 AND AKESSEQ=2", none,
+      QStringLiteral("【案件】の2件目（案件№：1、見積番号：2）の「粗利額」（-99999999999999）") + amountRange, 19,
+      QStringLiteral("-99999999999999"), QStringLiteral("の「粗利額」（-99999999999999）") + amountRange);
+  row("a fraction past the largest amount", K::AK, "UPDATE T_AKES SET URIAGE=99999999999.5 WHERE AKNO=1 AND AKESSEQ=1",
+      none, QStringLiteral("【案件】の1件目（案件№：1、見積番号：1）の「売上額」（99999999999.5）") + amountRange, 18,
+      QStringLiteral("99999999999.5"), QStringLiteral("の「売上額」（99999999999.5）") + amountRange);
+  row("escape in a deal's name", K::AK, "UPDATE M_AK SET AKNAME=? WHERE AKNO=2", QStringLiteral("失\x1b注"),
+      QStringLiteral("【案件】の3件目（案件№：2）の「案件名」（失[U+001B]注）に制御文字があります。"), 1,
+      QStringLiteral("\"失\x1b注\""), QStringLiteral("の「案件名」に制御文字があります。"));
+  row("NUL in an address", K::CS, "UPDATE M_CS SET ADDRESS2=? WHERE CSNO=2", QString(QStringLiteral("東京") + nul + QStringLiteral("ビル")),
+      QStringLiteral("【顧客】の2件目（顧客№：2）の「住所２」（東京[U+0000]ビル）に制御文字があります。"), 8,
+      QStringLiteral("\"東京") + nul + QStringLiteral("ビル\""), QStringLiteral("の「住所２」に制御文字があります。"));
+  row("customer number 0", K::CS, "UPDATE M_CS SET CSNO=0 WHERE CSNO=2", none,
+      QStringLiteral("【顧客】の1件目（顧客№：0）の「顧客№」（0）は1～2147483647の範囲にありません。"), 0, QStringLiteral("0"),
+      QStringLiteral("の「顧客№」（0）は1～2147483647の範囲にありません。"));
+  row("customer code of six digits", K::CS, "UPDATE M_CS SET CSTKCD=123456 WHERE CSNO=1", none,
+      QStringLiteral("【顧客】の1件目（顧客№：1）の「顧客コード」（123456-003）は「12345-678」の形ではありません。"), 1,
+      QStringLiteral("\"123456-003\""), QStringLiteral("の「顧客コード」（123456-003）は「12345-678」の形ではありません。"));
+  row("rate of four digits", K::CS, "UPDATE M_CS SET KAKEPC=1000 WHERE CSNO=2", none,
+      QStringLiteral("【顧客】の2件目（顧客№：2）の「掛率」（1000）は0～999の範囲にありません。"), 13, QStringLiteral("1000"),
+      QStringLiteral("の「掛率」（1000）は0～999の範囲にありません。"));
+  row("closing day 0", K::CS, "UPDATE M_CS SET CLSDAY=0 WHERE CSNO=2", none,
+      QStringLiteral("【顧客】の2件目（顧客№：2）の「締日」（0）は1～31の範囲にありません。"), 14, QStringLiteral("\"0\""),
+      QStringLiteral("の「締日」（0）は1～31の範囲にありません。"));
+  row("post code of letters", K::CS, "UPDATE M_CS SET POSTNO='abcdefgh' WHERE CSNO=2", none,
+      QStringLiteral("【顧客】の2件目（顧客№：2）の「郵便番号」（abcdefgh）は「123-4567」の形ではありません。"), 6,
+      QStringLiteral("\"abcdefgh\""), QStringLiteral("の「郵便番号」（abcdefgh）は「123-4567」の形ではありません。"));
+  row("line break in a post code", K::CS, "UPDATE M_CS SET POSTNO=? WHERE CSNO=2", QStringLiteral("100-\r\n01"),
+      QStringLiteral("【顧客】の2件目（顧客№：2）の「郵便番号」（100-[U+000D][U+000A]01）は「123-4567」の形ではありません。"), 6,
+      QStringLiteral("\"100-\r\n01\""), QStringLiteral("の「郵便番号」（100-\r\n01）は「123-4567」の形ではありません。"));
+  row("unit separator in a contact", K::CSTN, "UPDATE M_CSTN SET CSTNNAME=? WHERE CSNO=1 AND CSTNSEQ=2",
+      QStringLiteral("田\x1f中"),
+      QStringLiteral("【顧客担当】の2件目（顧客№：1、顧客担当者連番：2）の「顧客担当者名」（田[U+001F]中）に制御文字があります。"), 3,
+      QStringLiteral("\"田\x1f中\""), QStringLiteral("の「顧客担当者名」に制御文字があります。"));
+  row("full-width user ID", K::TN, "UPDATE M_TN SET USERID='ＹＡＭＡＤＡ' WHERE TNNO=2", none,
+      QStringLiteral("【担当者】の2件目（担当者№：2）の「ユーザーID」（ＹＡＭＡＤＡ）には全角文字を使用できません。"), 4,
+      QStringLiteral("\"ＹＡＭＡＤＡ\""), QStringLiteral("の「ユーザーID」（ＹＡＭＡＤＡ）には全角文字を使用できません。"));
+  row("start month 13", K::BS, "UPDATE M_BS SET ACCOUNTMONTH=13 WHERE BSNO=1", none,
+      QStringLiteral("【事業所】の1件目（事業所№：1）の「決算開始月」（13）は1～12の範囲にありません。"), 2, QStringLiteral("\"13\""),
+      QStringLiteral("の「決算開始月」（13）は1～12の範囲にありません。"));
+  row("escape in a department", K::BM, "UPDATE M_BM SET BMNAME=? WHERE BMNO=2", QStringLiteral("技術\x1b部"),
+      QStringLiteral("【部門】の2件目（部門No：2）の「部門名」（技術[U+001B]部）に制御文字があります。"), 3,
+      QStringLiteral("\"技術\x1b部\""), QStringLiteral("の「部門名」に制御文字があります。"));
+  row("activity kind 9", K::CT, "UPDATE M_CT SET KBN1=9 WHERE CTNO=3", none,
+      QStringLiteral("【分類カテゴリ】の3件目（分類カテゴリ№：3）の「区分１No」（9）は1～4の範囲にありません。"), 2,
+      QStringLiteral("9"), QStringLiteral("の「区分１No」（9）は1～4の範囲にありません。"));
+  row("the system's own mark", K::DV, "UPDATE M_DV SET DVMARK='重' WHERE DVNO=1", none,
+      QStringLiteral("【分類】の1件目（分類No：1）の「分類記号」（重）はシステムで使用しています。"), 4, QStringLiteral("\"重\""),
+      QStringLiteral("の「分類記号」（重）はシステムで使用しています。"));
+  row("purpose status 4", K::DV, "UPDATE M_DV SET STATUS=4 WHERE DVNO=3", none,
+      QStringLiteral("【分類】の3件目（分類No：3）の「ステータス」（4）は1～3の範囲にありません。"), 5, QStringLiteral("\"4\""),
+      QStringLiteral("の「ステータス」（4）は1～3の範囲にありません。"));
+  row("impossible holiday", K::HL, "UPDATE M_HL SET HLYMD='20250230' WHERE HLNO=1", none,
+      QStringLiteral("【休日】の1件目（休日№：1）の「日付」") + dateWords, 1, QStringLiteral("\"20250230\""),
+      QStringLiteral("の「日付」") + dateWords);
+  row("holiday without a date", K::HL, "UPDATE M_HL SET HLYMD='' WHERE HLNO=2", none,
+      QStringLiteral("【休日】の2件目（休日№：2）の「日付」が空です。"), 1, QStringLiteral("\"\""),
+      QStringLiteral("の「日付」が空です。"));
+  row("DEL in a town", K::KENALL, "UPDATE M_KENALL SET TOWNNAME=? WHERE POSTNO7='0640941'", QStringLiteral("旭\x7fケ丘"),
+      QStringLiteral("【郵便番号簿】の2件目（コード：1101、郵便番号7桁：0640941）の「町名」（旭[U+007F]ケ丘）に制御文字があります。"), 8,
+      QStringLiteral("\"旭\x7fケ丘\""), QStringLiteral("の「町名」に制御文字があります。"));
+}
+
+void tst_MasterCsv::exportRefusesWhatTheImportRefuses() {
+  QFETCH(int, kind);
+  QFETCH(QString, sql);
+  QFETCH(QVariant, value);
+  QFETCH(QString, exported);
+  QFETCH(int, index);
+  QFETCH(QString, raw);
+  QFETCH(QString, imported);
+  TestProgram p;
+  Db& db = p.connect();
+  addFixture(db);
+  p.loginAs(1);
+  db.execute(sql, value.isValid() ? QVariantList{value} : QVariantList{});
+  const QString before = everything(db);
+  const QString tail = QStringLiteral("\r\nエクスポートを中止しました。確認してください。");
+  const QString fresh = p.path(QStringLiteral("out/new.csv"));
+  const QString existing = p.path(QStringLiteral("out/old.csv"));
+  QVERIFY(QDir().mkpath(p.path(QStringLiteral("out"))));
+  writeFile(existing, "old\r\n");
+  for (const QString& file : {fresh, existing}) {
+    p.presenter.expect(exported + tail);
+    TestProgress progress;
+    QVERIFY(!PNX_CSVExport(*p.ctx, CSVTableKind(kind), file, p.path(QStringLiteral("out")), progress));
+    QCOMPARE(p.presenter.shown.last().text, exported + tail);
+    QCOMPARE(p.presenter.shown.last().style, 48);
+  }
+  // No file written, none half written, the old one as it was.
+  QCOMPARE(QDir(p.path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.csv")});
+  QCOMPARE(bytesOf(existing), QByteArray("old\r\n"));
+
+  // The same value in a file: the import refuses it by the same rule.
+  const QString file = p.path(QStringLiteral("in.csv"));
+  writeFile(file, kindFile(CSVTableKind(kind), index, raw));
+  const QString message = QStringLiteral("【%1】2行目").arg(file) + imported + QStringLiteral("\r\n確認してください。");
+  p.presenter.expect(message);
+  TestProgress progress;
+  QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind(kind), file, p.dir(), progress));
+  QCOMPARE(p.presenter.shown.last().text, message);
+  QCOMPARE(everything(db), before);
+  QVERIFY(!p.run.ended());
+}
+
+// Each text the import stores is held to its column's length as the schema declares it, the
+// length the editors' boxes hold it to.
+void tst_MasterCsv::textLengthsAreTheColumns() {
+  TestProgram p;
+  Db& db = p.connect();
+  for (int k = 1; k <= 10; ++k) {
+    const CsvKindDef& def = PNX_CsvKind(CSVTableKind(k));
+    for (const CsvColumn& c : def.columns) {
+      if (!c.target || (c.conv != CsvConv::Text && c.conv != CsvConv::UserId && c.conv != CsvConv::Password)) continue;
+      const QVariant length = db.scalar(
+          QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F "
+                         "ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = ? AND R.RDB$FIELD_NAME = ?"),
+          {QString::fromLatin1(def.tables[c.table]), QString::fromLatin1(c.target)});
+      QVERIFY2(length.isValid(), c.target);
+      QCOMPARE(c.length, length.toInt());
+    }
+  }
 }
 
 // A large file is read a line at a time: the check holds the lines' keys, not the lines, says
