@@ -22,6 +22,7 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "core/StoreRefusal.h"
+#include "core/TextUtil.h"
 #include "core/WorkProgress.h"
 #include "customers_deals/CustomerStore.h"
 #include "estimates/EstimateFigures.h"
@@ -466,7 +467,7 @@ void importValue(const CsvColumn& c, const QString& field, QVariantList& out, bo
     }
     case C::UserId:
     case C::Text: {
-      const QString v = c.conv == C::UserId ? field.toUpper() : field;
+      const QString v = c.conv == C::UserId ? PNX_StaffUserIdValue(field) : field;
       if (v.size() > c.length) fault(QStringLiteral("が%1文字を超えています。").arg(c.length));
       if (c.rule.accepts && !v.isEmpty() && !c.rule.accepts(v)) fault(QString::fromUtf8(c.rule.refusal).arg(v));
       out.append(v.isNull() ? QStringLiteral("") : v);
@@ -480,7 +481,12 @@ void importValue(const CsvColumn& c, const QString& field, QVariantList& out, bo
           fault(QStringLiteral("の暗号化された値が正しくありません。"));
         out.append(field);
       } else {
-        out.append(checkOnly ? field : PasswordHash::hash(field));
+        // A plain password as the staff editor's box takes it and stores it; the refusal
+        // never shows it.
+        if (!PNX_IsSingleByte(PNX_RTrim(field))) fault(QStringLiteral("には全角文字を使用できません。"));
+        if (PNX_RTrim(field).size() > kStaffPasswordLength)
+          fault(QStringLiteral("が%1文字を超えています。").arg(kStaffPasswordLength));
+        out.append(checkOnly ? QVariant(field) : PNX_StaffPasswordValue(field));
       }
       return;
     default:
@@ -591,8 +597,11 @@ QString exportRefusal(const CsvKindDef& def, const QStringList& fields, qint64 n
   QStringList key;
   for (int i : recordFields(def.kind))
     if (!fields[i].isEmpty()) key << title(def.columns[i]) + u'：' + shown(fields[i]);
-  // A value the refusal does not quote already stands after the field's title.
-  const QString value = what.startsWith(u'（') || fields[column].isEmpty() ? QString() : u'（' + fields[column] + u'）';
+  // A value the refusal does not quote already stands after the field's title; a password
+  // never stands in a message.
+  const bool secret = def.columns[column].conv == C::Password;
+  const QString value =
+      what.startsWith(u'（') || fields[column].isEmpty() || secret ? QString() : u'（' + fields[column] + u'）';
   return QStringLiteral("【%1】の%2件目（%3）の「%4」%5%6\r\nエクスポートを中止しました。確認してください。")
       .arg(PNX_CSVTableTitle(def.kind))
       .arg(number)

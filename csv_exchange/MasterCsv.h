@@ -28,8 +28,8 @@ enum class CsvConv {
   KindWord,      // M_CT.KBN1 as a word; written only
   StatusWord,    // M_CT.KBN2 as a word; written only
   CustomerCode,  // CSTKCD and CSTKCDSUB as "00012-003"
-  UserId,        // upper-cased on the way in
-  Password,      // the stored hash; a plain value is hashed on the way in
+  UserId,        // trimmed and upper-cased on the way in, as the staff editor stores it
+  Password,      // the stored hash; a plain value, as the staff editor takes it, is hashed on the way in
   Name,          // a name joined from another table; written only
 };
 

@@ -480,10 +480,15 @@ void tst_MasterCsv::plainPasswordLogsIn() {
   const QString file = p.path(QStringLiteral("tn.csv"));
   writeFile(file, Cp932::encode(QStringLiteral(
                       "a,b,c,d,e,f,g,h\r\n1,\"管理者\",1,\"\",\"admin\",\"pass\",\"○\",\"\"\r\n"
-                      "2,\"山田\",1,\"\",\"yamada\",\"Secret\",\"\",\"\"\r\n3,\"佐藤\",1,\"\",\"sato\",\"\",\"\",\"\"\r\n")));
+                      "2,\"山田\",1,\"\",\"yamada\",\"Secret\",\"\",\"\"\r\n3,\"佐藤\",1,\"\",\"sato\",\"\",\"\",\"\"\r\n"
+                      "4,\"鈴木\",1,\"\",\" suzuki \",\"pw  \",\"\",\"\"\r\n5,\"田中\",1,\"\",\"tanaka\",\"   \",\"\",\"\"\r\n")));
   TestProgress progress;
   QVERIFY(PNX_CSVImport(*p.ctx, CSVTableKind::TN, file, p.dir(), progress));
-  QCOMPARE(dump(db, QStringLiteral("SELECT USERID FROM M_TN ORDER BY TNNO")), QStringLiteral("ADMIN;YAMADA;SATO"));
+  // Stored as the staff editor stores them: the user ID trimmed, the password right-trimmed,
+  // a password of blanks none.
+  QCOMPARE(dump(db, QStringLiteral("SELECT USERID FROM M_TN ORDER BY TNNO")), QStringLiteral("ADMIN;YAMADA;SATO;SUZUKI;TANAKA"));
+  QVERIFY(PasswordHash::verify(QStringLiteral("pw"), db.scalar(QStringLiteral("SELECT PASSWD FROM M_TN WHERE TNNO=4")).toString()));
+  QVERIFY(db.scalar(QStringLiteral("SELECT PASSWD FROM M_TN WHERE TNNO=5")).isNull());
   const QString stored = db.scalar(QStringLiteral("SELECT PASSWD FROM M_TN WHERE USERID='YAMADA'")).toString();
   QVERIFY(PasswordHash::isWellFormed(stored));
   QVERIFY(PasswordHash::verify(QStringLiteral("secret"), stored));
@@ -1010,6 +1015,16 @@ void tst_MasterCsv::exportRefusesWhatTheImportRefuses_data() {
   row("full-width user ID", K::TN, "UPDATE M_TN SET USERID='ＹＡＭＡＤＡ' WHERE TNNO=2", none,
       QStringLiteral("【担当者】の2件目（担当者№：2）の「ユーザーID」（ＹＡＭＡＤＡ）には全角文字を使用できません。"), 4,
       QStringLiteral("\"ＹＡＭＡＤＡ\""), QStringLiteral("の「ユーザーID」（ＹＡＭＡＤＡ）には全角文字を使用できません。"));
+  // A password never stands in a message.
+  row("full-width plain password", K::TN, "UPDATE M_TN SET PASSWD='ｓｅｃｒｅｔ' WHERE TNNO=2", none,
+      QStringLiteral("【担当者】の2件目（担当者№：2）の「パスワード」には全角文字を使用できません。"), 5,
+      QStringLiteral("\"ｓｅｃｒｅｔ\""), QStringLiteral("の「パスワード」には全角文字を使用できません。"));
+  row("plain password of nine", K::TN, "UPDATE M_TN SET PASSWD='secret789' WHERE TNNO=2", none,
+      QStringLiteral("【担当者】の2件目（担当者№：2）の「パスワード」が8文字を超えています。"), 5,
+      QStringLiteral("\"secret789\""), QStringLiteral("の「パスワード」が8文字を超えています。"));
+  row("broken hash", K::TN, "UPDATE M_TN SET PASSWD='$pbkdf2-sha256$1$abc$def' WHERE TNNO=2", none,
+      QStringLiteral("【担当者】の2件目（担当者№：2）の「パスワード」の暗号化された値が正しくありません。"), 5,
+      QStringLiteral("\"$pbkdf2-sha256$1$abc$def\""), QStringLiteral("の「パスワード」の暗号化された値が正しくありません。"));
   row("start month 13", K::BS, "UPDATE M_BS SET ACCOUNTMONTH=13 WHERE BSNO=1", none,
       QStringLiteral("【事業所】の1件目（事業所№：1）の「決算開始月」（13）は1～12の範囲にありません。"), 2, QStringLiteral("\"13\""),
       QStringLiteral("の「決算開始月」（13）は1～12の範囲にありません。"));
