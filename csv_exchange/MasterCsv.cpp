@@ -22,8 +22,10 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "core/StoreRefusal.h"
+#include "core/TextUtil.h"
 #include "core/WorkProgress.h"
 #include "customers_deals/CustomerStore.h"
+#include "estimates/EstimateFigures.h"
 #include "estimates/EstimateRowData.h"
 #include "masters/OfficeStore.h"
 #include "masters/PurposeStore.h"
@@ -31,7 +33,9 @@
 #include "platform/db/Db.h"
 #include "platform/ini/PasswordHash.h"
 #include "platform/run/Clock.h"
+#include "platform/text/Cp932.h"
 #include "platform/text/TypedDate.h"
+#include "platform/text/TypedNumber.h"
 
 namespace {
 
@@ -54,6 +58,7 @@ const CsvRule kPurposeMark{0, 0, [](const QString& m) { return PurposeStore::res
                            "（%1）はシステムで使用しています。"};
 // The progress figures read '0' as "no delivery date" beside Null.
 const CsvRule kDeliveryDate{0, 0, nullptr, nullptr, "0"};
+const CsvRule kRowAmount{0, 0, nullptr, nullptr, nullptr, &kEstimateRowAmountRule};
 
 const QList<CsvKindDef>& kinds() {
   static const QList<CsvKindDef> list = {
@@ -105,8 +110,8 @@ const QList<CsvKindDef>& kinds() {
         {"削除フラグ", q, C::Flag, "DEL_FLG", "DEL_FLG"},
         {"見積番号", b, C::Number, "AKES_AKESSEQ", "AKESSEQ", 32, 1, kNumbered},
         {"見積登録日", q, C::DateOrNull, "AKESYMD", "AKESYMD", 8, 1},
-        {"売上額", b, C::Amount, "URIAGE", "URIAGE", 0, 1},
-        {"粗利額", b, C::Amount, "ARARI", "ARARI", 0, 1},
+        {"売上額", b, C::Amount, "URIAGE", "URIAGE", 0, 1, kRowAmount},
+        {"粗利額", b, C::Amount, "ARARI", "ARARI", 0, 1, kRowAmount},
         {"登録者No", b, C::NumberOrNull, "AKESTNNO", "AKESTNNO", 32, 1},
         {"登録者名", q, C::Name, "AKES_TNNAME", nullptr, 0, 1},
         {"見積書番号", b, C::NumberOrNull, "AKESNO", "AKESNO", 32, 1}},
@@ -213,9 +218,11 @@ QString plainDecimal(QString text) {
   return text;
 }
 
-QString lastDigits(const QVariant& v, int digits) {
+// A part of the customer code with its leading zeros; a number the editor's box cannot hold
+// stands whole, so that the export's check refuses it rather than cut it into another code.
+QString codeDigits(const QVariant& v, int digits) {
   const QString s = QString::number(v.isNull() ? 0 : v.toLongLong());
-  return s.size() > digits ? s.right(digits) : s.rightJustified(digits, u'0');
+  return s.size() > digits || s.startsWith(u'-') ? s : s.rightJustified(digits, u'0');
 }
 
 QString exportValue(const CsvColumn& c, const QSqlQuery& row, int index, int extra) {
@@ -234,7 +241,7 @@ QString exportValue(const CsvColumn& c, const QSqlQuery& row, int index, int ext
     case C::StatusWord:
       return v.isNull() ? QString() : PNX_DRStatusText(v.toInt());
     case C::CustomerCode:
-      return lastDigits(v, 5) + u'-' + lastDigits(row.value(extra), 3);
+      return codeDigits(v, kCustomerCodeDigits) + u'-' + codeDigits(row.value(extra), kCustomerCodeSubDigits);
     case C::Amount:
       return v.isNull() ? QString() : plainDecimal(v.toString());
     default:
@@ -242,7 +249,7 @@ QString exportValue(const CsvColumn& c, const QSqlQuery& row, int index, int ext
   }
 }
 
-// ---- import ----
+// ---- the checks the import and the export share ----
 
 // A refusal of the file: the message names the file and, for a value, its line and field.
 struct FileRefusal {
@@ -257,13 +264,21 @@ struct FileRefusal {
   refuse(file, line, QStringLiteral("の「%1」%2").arg(title(c), what));
 }
 
-enum class NumberFault { None, NotNumber, Decimals, TooLarge };
+// A value of a line that the import does not take: what the message says of it after the
+// field's title. The import adds the file and line, the export the table and record.
+struct FieldFault {
+  int column;
+  QString what;
+};
+
+[[noreturn]] void fault(const QString& what) { throw FieldFault{-1, what}; }
+
+enum class DecimalFault { None, NotNumber, Decimals, TooLarge };
 
 // A decimal text as a whole count of 10^-decimals within [lowest, highest]. A value the
 // column cannot hold exactly is a fault, never rounded: zeros at the end of the decimals are
-// no loss, any other digit beyond `decimals` is. `grouping` lets thousands separators stand.
-NumberFault readDecimal(const QString& field, int decimals, bool grouping, qint64 lowest, qint64 highest,
-                        qint64& value) {
+// no loss, any other digit beyond `decimals` is.
+DecimalFault readDecimal(const QString& field, int decimals, qint64 lowest, qint64 highest, qint64& value) {
   const QString t = field.trimmed();
   qsizetype i = 0;
   bool negative = false;
@@ -277,22 +292,22 @@ NumberFault readDecimal(const QString& field, int decimals, bool grouping, qint6
       (point ? fraction : whole) += ch;
     else if (ch == u'.' && !point)
       point = true;
-    else if (!(ch == u',' && grouping && !point && !whole.isEmpty()))
-      return NumberFault::NotNumber;
+    else
+      return DecimalFault::NotNumber;
   }
-  if (whole.isEmpty() && fraction.isEmpty()) return NumberFault::NotNumber;
+  if (whole.isEmpty() && fraction.isEmpty()) return DecimalFault::NotNumber;
   while (fraction.endsWith(u'0')) fraction.chop(1);
-  if (fraction.size() > decimals) return NumberFault::Decimals;
+  if (fraction.size() > decimals) return DecimalFault::Decimals;
   qsizetype first = 0;
   while (first + 1 < whole.size() && whole[first] == u'0') ++first;
-  if (whole.size() - first > 19) return NumberFault::TooLarge;
+  if (whole.size() - first > 19) return DecimalFault::TooLarge;
   __int128 v = 0;
   for (qsizetype d = first; d < whole.size(); ++d) v = v * 10 + whole[d].digitValue();
   for (int d = 0; d < decimals; ++d) v = v * 10 + (d < fraction.size() ? fraction[d].digitValue() : 0);
   if (negative) v = -v;
-  if (v < lowest || v > highest) return NumberFault::TooLarge;
+  if (v < lowest || v > highest) return DecimalFault::TooLarge;
   value = qint64(v);
-  return NumberFault::None;
+  return DecimalFault::None;
 }
 
 qint64 lowestOf(int bits) { return bits == 16 ? std::numeric_limits<qint16>::min() : std::numeric_limits<qint32>::min(); }
@@ -301,35 +316,29 @@ qint64 highestOf(int bits) { return bits == 16 ? std::numeric_limits<qint16>::ma
 // A number the import stores in a whole-number column.
 std::optional<qint64> wholeNumber(const QString& field, int bits) {
   qint64 n = 0;
-  if (readDecimal(field, 0, false, lowestOf(bits), highestOf(bits), n) != NumberFault::None) return std::nullopt;
+  if (readDecimal(field, 0, lowestOf(bits), highestOf(bits), n) != DecimalFault::None) return std::nullopt;
   return n;
 }
 
-// The number in a field, with `decimals` decimals, or the refusal that says what is wrong
-// with it. Amounts (with decimals) may carry thousands separators.
-qint64 numberIn(const QString& file, int line, const CsvColumn& c, const QString& field, int decimals, qint64 lowest,
-                qint64 highest) {
+// The whole number in a field, or the fault that says what is wrong with it.
+qint64 numberIn(const QString& field, qint64 lowest, qint64 highest) {
   qint64 n = 0;
-  switch (readDecimal(field, decimals, decimals > 0, lowest, highest, n)) {
-    case NumberFault::None:
+  switch (readDecimal(field, 0, lowest, highest, n)) {
+    case DecimalFault::None:
       break;
-    case NumberFault::NotNumber:
-      refuseField(file, line, c, QStringLiteral("は数値ではありません。"));
-    case NumberFault::Decimals:
-      refuseField(file, line, c,
-                  decimals == 0 ? QStringLiteral("は整数ではありません。")
-                                : QStringLiteral("の小数点以下が%1桁を超えています。").arg(decimals));
-    case NumberFault::TooLarge:
-      refuseField(file, line, c,
-                  decimals == 0 ? QStringLiteral("の値が大きすぎます（%1～%2）。").arg(lowest).arg(highest)
-                                : QStringLiteral("の値が大きすぎます。"));
+    case DecimalFault::NotNumber:
+      fault(QStringLiteral("は数値ではありません。"));
+    case DecimalFault::Decimals:
+      fault(QStringLiteral("は整数ではありません。"));
+    case DecimalFault::TooLarge:
+      fault(QStringLiteral("の値が大きすぎます（%1～%2）。").arg(lowest).arg(highest));
   }
   return n;
 }
 
-QVariant numberOf(const QString& file, int line, const CsvColumn& c, const QString& field, bool nullable) {
+QVariant numberOf(const CsvColumn& c, const QString& field, bool nullable) {
   if (nullable && field.trimmed().isEmpty()) return QVariant();
-  return QVariant(int(numberIn(file, line, c, field, 0, lowestOf(c.length), highestOf(c.length))));
+  return QVariant(int(numberIn(field, lowestOf(c.length), highestOf(c.length))));
 }
 
 QString decimalText(qint64 v) {
@@ -339,54 +348,79 @@ QString decimalText(qint64 v) {
          QString::number(a % kCurrencyScale).rightJustified(4, u'0');
 }
 
+// An amount read by the rule of the editor's cell (full-width forms and thousands commas
+// taken), with its places and range.
+QString amountOf(const CsvColumn& c, const QString& field) {
+  static_assert(kNumberScale == kCurrencyScale);
+  const NumberRule rule = c.rule.number ? *c.rule.number
+                                        : NumberRule{kNumberMaxPlaces, std::numeric_limits<qint64>::min(),
+                                                     std::numeric_limits<qint64>::max()};
+  const TypedNumber n = PNX_ReadNumber(field, rule);
+  switch (n.fault) {
+    case NumberFault::None:
+      break;
+    case NumberFault::NoNumber:
+      fault(QStringLiteral("は数値ではありません。"));
+    case NumberFault::Places:
+      fault(QStringLiteral("の小数点以下が%1桁を超えています。").arg(rule.places));
+    case NumberFault::Range:
+      fault(QStringLiteral("（%1）は%2の範囲にありません。").arg(field.trimmed(), PNX_NumberRangeText(rule)));
+  }
+  return decimalText(n.value);
+}
+
 // A number outside what the record's own editor gives.
-void checkRange(const QString& file, int line, const CsvColumn& c, const QString& field, qint64 n) {
+void checkRange(const CsvColumn& c, const QString& field, qint64 n) {
   if ((c.rule.low != 0 || c.rule.high != 0) && (n < c.rule.low || n > c.rule.high))
-    refuseField(file, line, c,
-                QStringLiteral("（%1）は%2～%3の範囲にありません。").arg(field.trimmed()).arg(c.rule.low).arg(c.rule.high));
+    fault(QStringLiteral("（%1）は%2～%3の範囲にありません。").arg(field.trimmed()).arg(c.rule.low).arg(c.rule.high));
 }
 
 // A date or a month as the date boxes read it, stored in the form of its column. An empty field
 // is Null (the editors store no date so), or is refused where the editor always has a date.
-QVariant dateOf(const QString& file, int line, const CsvColumn& c, const QString& field) {
+QVariant dateOf(const CsvColumn& c, const QString& field) {
   const QString t = field.trimmed();
   if (t.isEmpty()) {
-    if (c.conv == C::Date) refuseField(file, line, c, QStringLiteral("が空です。"));
+    if (c.conv == C::Date) fault(QStringLiteral("が空です。"));
     return QVariant();
   }
   if (c.rule.none && t == QLatin1String(c.rule.none)) return t;
   const bool month = c.conv == C::MonthOrNull;
   const QDate d = month ? PNX_TypedMonth(t) : PNX_TypedDate(t);
   if (!d.isValid())
-    refuseField(file, line, c, QStringLiteral("（%1）は%2ではありません。").arg(t, month ? QStringLiteral("年月") : QStringLiteral("日付")));
+    fault(QStringLiteral("（%1）は%2ではありません。").arg(t, month ? QStringLiteral("年月") : QStringLiteral("日付")));
   return d.toString(month ? QStringLiteral("yyyyMM") : QStringLiteral("yyyyMMdd"));
 }
 
 // A flag's mark: true for the mark, false for an empty field; anything else is refused, so
 // that a line never turns a row the file means as deleted (or as administrator) into another.
-bool markOf(const QString& file, int line, const CsvColumn& c, const QString& field, const QString& mark) {
+bool markOf(const QString& field, const QString& mark) {
   if (field == mark) return true;
   if (field.isEmpty()) return false;
-  refuseField(file, line, c, QStringLiteral("（%1）は「%2」でも空でもありません。").arg(field, mark));
+  fault(QStringLiteral("（%1）は「%2」でも空でもありません。").arg(field, mark));
 }
 
 // A rank or a likelihood by its letters; "-" and an empty field are none (0).
-int codeOf(const QString& file, int line, const CsvColumn& c, const QString& field) {
+int codeOf(const CsvColumn& c, const QString& field) {
   const QString t = field.trimmed();
   if (t.isEmpty() || t == QStringLiteral("-")) return 0;
   const bool rank = c.conv == C::Rank;
   const int code = rank ? PNX_CSRankCode(t) : PNX_AKRankCode(t);
   if (code != 0) return code;
   const QString texts = rank ? PNX_CSRankList() : PNX_AKRankList();
-  refuseField(file, line, c,
-              QStringLiteral("（%1）は「%2」のどれでもありません。").arg(t, QString(texts).replace(u'\t', QStringLiteral("」「"))));
+  fault(QStringLiteral("（%1）は「%2」のどれでもありません。").arg(t, QString(texts).replace(u'\t', QStringLiteral("」「"))));
 }
 
-// The customer code's two parts, each of the digits the customer editor takes.
-int codePart(const QString& file, int line, const CsvColumn& c, const QString& part, int digits) {
-  const std::optional<int> n = PNX_ParseWholeNumber(part, digits);
-  if (!n) refuseField(file, line, c, QStringLiteral("は数値ではありません。"));
-  return *n;
+// The customer code as the editor's two boxes give it: five digits, a hyphen, three digits. A
+// code of more digits is refused rather than cut, so that no other customer's code comes in.
+std::pair<int, int> customerCodeOf(const QString& field) {
+  const QString head = field.left(kCustomerCodeDigits);
+  const QString tail = field.mid(kCustomerCodeDigits + 1);
+  const std::optional<int> code = PNX_ParseWholeNumber(head, kCustomerCodeDigits);
+  const std::optional<int> sub = PNX_ParseWholeNumber(tail, kCustomerCodeSubDigits);
+  if (field.size() != kCustomerCodeDigits + 1 + kCustomerCodeSubDigits || field[kCustomerCodeDigits] != u'-' ||
+      head.size() != kCustomerCodeDigits || tail.size() != kCustomerCodeSubDigits || !code || !sub)
+    fault(QStringLiteral("（%1）は「12345-678」の形ではありません。").arg(field));
+  return {*code, *sub};
 }
 
 // Control characters other than the line breaks and tabs that a value may hold (a NUL, an
@@ -397,52 +431,46 @@ bool hasControlCharacter(const QString& field) {
   return false;
 }
 
-// The value stored for one field; appends one value (two for the customer code).
-void importValue(const QString& file, int line, const CsvColumn& c, const QString& field, QVariantList& out) {
+// The value stored for one field; appends one value (two for the customer code). A check
+// alone (checkOnly) spares the hashing of a plain password.
+void importValue(const CsvColumn& c, const QString& field, QVariantList& out, bool checkOnly) {
   switch (c.conv) {
     case C::Number:
     case C::NumberOrNull: {
-      const QVariant n = numberOf(file, line, c, field, c.conv == C::NumberOrNull);
-      if (!n.isNull()) checkRange(file, line, c, field, n.toLongLong());
+      const QVariant n = numberOf(c, field, c.conv == C::NumberOrNull);
+      if (!n.isNull()) checkRange(c, field, n.toLongLong());
       out.append(n);
       return;
     }
-    case C::Amount: {
-      if (field.trimmed().isEmpty()) {
-        out.append(QVariant());
-        return;
-      }
-      // NUMERIC(18,4): a 64-bit count of ten-thousandths.
-      out.append(decimalText(numberIn(file, line, c, field, 4, std::numeric_limits<qint64>::min(),
-                                      std::numeric_limits<qint64>::max())));
+    case C::Amount:
+      out.append(field.trimmed().isEmpty() ? QVariant() : QVariant(amountOf(c, field)));
       return;
-    }
     case C::Date:
     case C::DateOrNull:
     case C::MonthOrNull:
-      out.append(dateOf(file, line, c, field));
+      out.append(dateOf(c, field));
       return;
     case C::Flag:
-      out.append(markOf(file, line, c, field, QStringLiteral("×")) ? QStringLiteral("1") : QStringLiteral("0"));
+      out.append(markOf(field, QStringLiteral("×")) ? QStringLiteral("1") : QStringLiteral("0"));
       return;
     case C::Admin:
-      out.append(markOf(file, line, c, field, QStringLiteral("○")) ? 1 : 0);
+      out.append(markOf(field, QStringLiteral("○")) ? 1 : 0);
       return;
     case C::Rank:
     case C::Likelihood:
-      out.append(QString::number(codeOf(file, line, c, field)));
+      out.append(QString::number(codeOf(c, field)));
       return;
-    case C::CustomerCode:
-      out.append(codePart(file, line, c, field.left(kCustomerCodeDigits), kCustomerCodeDigits));
-      out.append(codePart(file, line, c, field.right(kCustomerCodeSubDigits), kCustomerCodeSubDigits));
+    case C::CustomerCode: {
+      const auto [code, sub] = customerCodeOf(field);
+      out.append(code);
+      out.append(sub);
       return;
+    }
     case C::UserId:
     case C::Text: {
-      const QString v = c.conv == C::UserId ? field.toUpper() : field;
-      if (v.size() > c.length)
-        refuseField(file, line, c, QStringLiteral("が%1文字を超えています。").arg(c.length));
-      if (c.rule.accepts && !v.isEmpty() && !c.rule.accepts(v))
-        refuseField(file, line, c, QString::fromUtf8(c.rule.refusal).arg(v));
+      const QString v = c.conv == C::UserId ? PNX_StaffUserIdValue(field) : field;
+      if (v.size() > c.length) fault(QStringLiteral("が%1文字を超えています。").arg(c.length));
+      if (c.rule.accepts && !v.isEmpty() && !c.rule.accepts(v)) fault(QString::fromUtf8(c.rule.refusal).arg(v));
       out.append(v.isNull() ? QStringLiteral("") : v);
       return;
     }
@@ -451,10 +479,15 @@ void importValue(const QString& file, int line, const CsvColumn& c, const QStrin
         out.append(QVariant());
       } else if (field.startsWith(QStringLiteral("$pbkdf2-sha256$"))) {
         if (!PasswordHash::isWellFormed(field) || field.size() > c.length)
-          refuseField(file, line, c, QStringLiteral("の暗号化された値が正しくありません。"));
+          fault(QStringLiteral("の暗号化された値が正しくありません。"));
         out.append(field);
       } else {
-        out.append(PasswordHash::hash(field));
+        // A plain password as the staff editor's box takes it and stores it; the refusal
+        // never shows it.
+        if (!PNX_IsSingleByte(PNX_RTrim(field))) fault(QStringLiteral("には全角文字を使用できません。"));
+        if (PNX_RTrim(field).size() > kStaffPasswordLength)
+          fault(QStringLiteral("が%1文字を超えています。").arg(kStaffPasswordLength));
+        out.append(checkOnly ? QVariant(field) : PNX_StaffPasswordValue(field));
       }
       return;
     default:
@@ -463,12 +496,35 @@ void importValue(const QString& file, int line, const CsvColumn& c, const QStrin
 }
 
 // The values one data line stores in the kind's table and, for a deal line with an
-// estimate, in the estimate list; checked field by field, a bad one refusing the file.
+// estimate, in the estimate list.
 struct LineValues {
   QVariantList values[2];
   bool secondRow = false;
 };
 
+// The values of a line of the kind's field count, each field checked by the rule of its
+// record's editor: the import's check of a line read, the export's of a line to be written.
+// Throws FieldFault naming the first field refused.
+LineValues valuesOf(const CsvKindDef& def, const QStringList& fields, bool checkOnly = false) {
+  LineValues v;
+  v.secondRow = def.kind == CSVTableKind::AK && !fields[16].trimmed().isEmpty();
+  for (qsizetype i = 0; i < def.columns.size(); ++i) {
+    const CsvColumn& c = def.columns[i];
+    if (!c.target || (c.table == 1 && !v.secondRow)) continue;
+    try {
+      if (hasControlCharacter(fields[i])) fault(QStringLiteral("に制御文字があります。"));
+      importValue(c, fields[i], v.values[c.table], checkOnly);
+    } catch (FieldFault& f) {
+      f.column = int(i);
+      throw;
+    }
+  }
+  return v;
+}
+
+// ---- import ----
+
+// A data line checked field by field, a bad one refusing the file.
 LineValues lineValues(const CsvKindDef& def, const QString& file, const CsvRecord& rec) {
   const qsizetype fieldCount = def.columns.size();
   // A quote left open swallows the next lines, or pairs with a later quote, and the line
@@ -481,15 +537,76 @@ LineValues lineValues(const CsvKindDef& def, const QString& file, const CsvRecor
   if (rec.fields.size() != fieldCount)
     refuse(file, rec.line,
            rec.fields.size() < fieldCount ? QStringLiteral("の項目数が足りません。") : QStringLiteral("の項目数が多すぎます。"));
-  LineValues v;
-  v.secondRow = def.kind == CSVTableKind::AK && !rec.fields[16].trimmed().isEmpty();
-  for (qsizetype i = 0; i < fieldCount; ++i) {
-    const CsvColumn& c = def.columns[i];
-    if (!c.target || (c.table == 1 && !v.secondRow)) continue;
-    if (hasControlCharacter(rec.fields[i])) refuseField(file, rec.line, c, QStringLiteral("に制御文字があります。"));
-    importValue(file, rec.line, c, rec.fields[i], v.values[c.table]);
+  try {
+    return valuesOf(def, rec.fields);
+  } catch (const FieldFault& f) {
+    refuseField(file, rec.line, def.columns[f.column], f.what);
   }
-  return v;
+}
+
+// ---- the export's check ----
+
+// The fields that name a record in the export's refusal: its key in the table.
+QList<int> recordFields(CSVTableKind kind) {
+  switch (kind) {
+    case CSVTableKind::AK:
+      return {0, 16};
+    case CSVTableKind::CSTN:
+      return {0, 2};
+    case CSVTableKind::BM:
+    case CSVTableKind::DV:
+      return {2};
+    case CSVTableKind::KENALL:
+      return {0, 2};
+    default:
+      return {0};
+  }
+}
+
+// A value as a message shows it: a control character, which a message cannot show or would
+// break the line at, as its code.
+QString shown(const QString& value) {
+  QString out;
+  for (const QChar ch : value)
+    out += ch.category() == QChar::Other_Control
+               ? QStringLiteral("[U+%1]").arg(QString::number(ch.unicode(), 16).toUpper().rightJustified(4, u'0'))
+               : QString(ch);
+  return out;
+}
+
+// The refusal of a line the export is to write, or an empty text when every value will come
+// back: each field must be one code page 932 holds, and the line must pass the import's check.
+QString exportRefusal(const CsvKindDef& def, const QStringList& fields, qint64 number) {
+  int column = -1;
+  QString what;
+  for (qsizetype i = 0; i < fields.size() && column < 0; ++i) {
+    const QString bad = Cp932::firstUnencodable(fields[i]);
+    if (!bad.isEmpty()) {
+      column = int(i);
+      what = QStringLiteral("に、Shift_JISで書けない文字「%1」があります。").arg(bad);
+    }
+  }
+  if (column < 0) {
+    try {
+      valuesOf(def, fields, true);
+      return {};
+    } catch (const FieldFault& f) {
+      column = f.column;
+      what = f.what;
+    }
+  }
+  QStringList key;
+  for (int i : recordFields(def.kind))
+    if (!fields[i].isEmpty()) key << title(def.columns[i]) + u'：' + shown(fields[i]);
+  // A value the refusal does not quote already stands after the field's title; a password
+  // never stands in a message.
+  const bool secret = def.columns[column].conv == C::Password;
+  const QString value =
+      what.startsWith(u'（') || fields[column].isEmpty() || secret ? QString() : u'（' + fields[column] + u'）';
+  return QStringLiteral("【%1】の%2件目（%3）の「%4」%5%6\r\nエクスポートを中止しました。確認してください。")
+      .arg(PNX_CSVTableTitle(def.kind))
+      .arg(number)
+      .arg(key.join(u'、'), title(def.columns[column]), shown(value), shown(what));
 }
 
 // A line key as 128 bits: the keys of a large file are held for the whole check, and a
@@ -577,8 +694,8 @@ bool PNX_CSVExport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
       progress.status(QString());
       return false;
     }
-    // A character the code page cannot hold would come back as another one: the file is
-    // refused whole, and the one aside is dropped.
+    // Each line is checked before it is written (exportRefusal); the code page's refusal in
+    // the file stays as the last guard. A refused file is dropped whole, the one aside too.
     CsvFile csv(file, CsvFile::Unencodable::Refuse);
     try {
       csv.open();
@@ -597,19 +714,15 @@ bool PNX_CSVExport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
           fields[i].value = exportValue(def.columns[i], row, index[i], sub);
           fields[i].alwaysQuote = def.columns[i].quoted;
         }
-        try {
-          csv.writeLine(fields);
-        } catch (const CsvUnencodable& e) {
-          PNX_MsgBox(ctx,
-                     QStringLiteral("【%1】の%2件目（%3：%4）の「%5」に、Shift_JISで書けない文字「%6」があります。\r\n"
-                                    "エクスポートを中止しました。確認してください。")
-                         .arg(PNX_CSVTableTitle(kind))
-                         .arg(n + 1)
-                         .arg(title(def.columns[0]), fields[0].value, title(def.columns[e.field]), e.character),
-                     48, QStringLiteral("警告"));
+        QStringList values;
+        for (const CsvField& f : fields) values << f.value;
+        const QString refused = exportRefusal(def, values, n + 1);
+        if (!refused.isEmpty()) {
+          PNX_MsgBox(ctx, refused, 48, QStringLiteral("警告"));
           progress.status(QString());
           return false;
         }
+        csv.writeLine(fields);
         if (++n % 1000 == 0) progress.progress(n, 0);
       }
       csv.commit();

@@ -5,6 +5,7 @@
 
 #include "core/Codes.h"
 #include "core/WorkProgress.h"
+#include "platform/text/TypedNumber.h"
 
 class RunContext;
 
@@ -27,8 +28,8 @@ enum class CsvConv {
   KindWord,      // M_CT.KBN1 as a word; written only
   StatusWord,    // M_CT.KBN2 as a word; written only
   CustomerCode,  // CSTKCD and CSTKCDSUB as "00012-003"
-  UserId,        // upper-cased on the way in
-  Password,      // the stored hash; a plain value is hashed on the way in
+  UserId,        // trimmed and upper-cased on the way in, as the staff editor stores it
+  Password,      // the stored hash; a plain value, as the staff editor takes it, is hashed on the way in
   Name,          // a name joined from another table; written only
 };
 
@@ -43,6 +44,8 @@ struct CsvRule {
   const char* refusal = nullptr;
   // Dates: a text besides the empty one that older data holds for "none", kept as it is.
   const char* none = nullptr;
+  // Amounts: the places and range of the editor's cell; none for any the column holds.
+  const NumberRule* number = nullptr;
 };
 
 struct CsvColumn {
@@ -71,8 +74,12 @@ const CsvKindDef& PNX_CsvKind(CSVTableKind kind);
 // What the export and the import report while they run (the wizard's status bar).
 using CsvProgress = WorkProgress;
 
-// Writes the whole table kind into file (folder: the folder that is to hold it). True when the
-// file is in place; false after a message (refused target, folder, a write or database error).
+// Writes the whole table kind into file (folder: the folder that is to hold it). Every value is
+// checked first by the rule its import applies (and for what code page 932 holds): a stored
+// value the import would refuse stops the export with a message naming the table, the record,
+// the field and the value, and no file is written, so that every file written imports back.
+// True when the file is in place; false after a message (a refused value, target or folder, a
+// write or database error).
 bool PNX_CSVExport(RunContext& ctx, CSVTableKind kind, const QString& file, const QString& folder,
                    CsvProgress& progress);
 

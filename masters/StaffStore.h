@@ -83,6 +83,8 @@ bool PNX_StaffNameTaken(Db& db, const QString& name, int exceptTnno);
 
 // Whether every character takes one byte in code page 932 (ASCII and half-width katakana).
 bool PNX_IsSingleByte(const QString& text);
+// The staff editor's password box holds this many characters, and the staff import keeps to it.
+inline constexpr int kStaffPasswordLength = 8;
 
 // The entity word of the staff editor's messages.
 inline const QString kStaffWord = QStringLiteral("担当者");

@@ -46,7 +46,7 @@ void addFixture(Db& db) {
   run("INSERT INTO M_TN VALUES (2, '山田 太郎', 2, 'YAMADA', NULL, 0, 1)");
   run("INSERT INTO M_CT VALUES (1, '訪問', 1, 1, 0)");
   run("INSERT INTO M_CT VALUES (2, '休暇', 4, 3, 0)");
-  run("INSERT INTO M_CT VALUES (3, 'その他', 9, 2, 1)");
+  run("INSERT INTO M_CT VALUES (3, 'その他', 3, 2, 1)");
   run("INSERT INTO M_DV VALUES (1, 3, '商談', '×', 3, 0)");
   run("INSERT INTO M_DV VALUES (1, 1, '商談', '商', 1, 0)");
   run("INSERT INTO M_DV VALUES (1, 2, '商談', '商', 2, 0)");
@@ -114,7 +114,7 @@ QString expected(CSVTableKind kind, const QString& adminHash) {
     case CSVTableKind::CT:
       return QStringLiteral(
           "\"分類カテゴリ№\",\"分類カテゴリ名\",\"区分１No\",\"区分１\",\"区分２No\",\"区分２\",\"削除フラグ\"\r\n"
-          "1,\"訪問\",1,\"訪問\",1,\"予定\",\"\"\r\n2,\"休暇\",4,\"休暇\",3,\"取消\",\"\"\r\n3,\"その他\",9,\"\",2,\"実績\",\"×\"\r\n");
+          "1,\"訪問\",1,\"訪問\",1,\"予定\",\"\"\r\n2,\"休暇\",4,\"休暇\",3,\"取消\",\"\"\r\n3,\"その他\",3,\"移動\",2,\"実績\",\"×\"\r\n");
     case CSVTableKind::DV:
       return QStringLiteral(
           "\"分類カテゴリ№\",\"分類カテゴリ名\",\"分類No\",\"分類名\",\"分類記号\",\"ステータス\",\"削除フラグ\"\r\n"
@@ -188,18 +188,25 @@ void addEdgeFixture(Db& db) {
   run("INSERT INTO M_DV VALUES (1, 2, '商談', '商', 2, 0)");
   run("INSERT INTO M_DV VALUES (1, 3, '商談', '×', 3, 0)");
   run("INSERT INTO M_DV VALUES (2, 4, ?, '\"', 2, 1)", {QStringLiteral("会議,\"定例\"")});
+  run("INSERT INTO M_DV VALUES (2, 5, ?, '\",', 1, 0)", {long50});
   run("INSERT INTO M_HL VALUES (1, '20260101', '元日')");
   run("INSERT INTO M_HL VALUES (2, '20261231', ?)", {QStringLiteral("大晦日,\r\n年末")});
+  // The first and the last day a date box takes.
+  run("INSERT INTO M_HL VALUES (3, '19000101', ?)", {long50});
+  run("INSERT INTO M_HL VALUES (4, '99981231', '\"')");
   run("INSERT INTO M_CS VALUES (1, 12, 3, ?, '山田', 1, '100-0001', ?, ?, '03-1234-5678', '', 'a@b.jp', 1, 80, 20, 10, 0)",
       {QStringLiteral("株式会社\"山田\",東京"), QStringLiteral("一行目\r\n二行目"), QStringLiteral("LF\nだけ、CR\rだけ 〜")});
   run("INSERT INTO M_CS (CSNO, CSNAME, DEL_FLG) VALUES (2, '佐藤商事', 1)");
-  run("INSERT INTO M_CS VALUES (2147483647, 99999, 999, ?, '   ', 99, '', '①②㈱髙', ' ', NULL, NULL, NULL, 7, "
+  // The longest texts: a note-like address of 200 characters with its line breaks.
+  const QString long200 = QStringLiteral("①②㈱髙\r\n") + QString(193, QChar(0x3044)) + u',';
+  run("INSERT INTO M_CS VALUES (2147483647, 99999, 999, ?, '   ', 99, '', ?, ' ', ?, NULL, ?, 7, "
       "999, 31, 1, 0)",
-      {long50});
+      {long50, long200, QString(20, u'9'), QString(199, u'a') + u'"'});
   run("INSERT INTO M_CS VALUES (3, 0, 0, 'ｱｲｳ', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0, NULL, NULL, 0)");
   run("INSERT INTO M_CSTN VALUES (1, 1, '鈴木', 0)");
   run("INSERT INTO M_CSTN VALUES (1, 2, NULL, 1)");
   run("INSERT INTO M_CSTN VALUES (2147483647, 2147483647, '\"引用\"', 0)");
+  run("INSERT INTO M_CSTN VALUES (2147483647, 1, ?, 1)", {long50});
   run("INSERT INTO M_AK VALUES (1, ?, 1, 1, '202612', '202701', 2, 4, 5, '20261201', '20261201', '20261215', '0', 0)",
       {QStringLiteral("新規,\"案件\"")});
   run("INSERT INTO M_AK (AKNO, AKNAME, KAKUDO, DEL_FLG) VALUES (2, '失注', 255, 1)");
@@ -208,9 +215,9 @@ void addEdgeFixture(Db& db) {
       "'20991231', '20991231', '20991231', '20991231', 0)",
       {QString(99, u'x') + u','});
   run("INSERT INTO T_AKES VALUES (1, 1, '20261201', 1000000, 250000.5, 1, NULL)");
-  run("INSERT INTO T_AKES VALUES (1, 2, '20261210', 99999999999999.9999, -0.0001, NULL, 5)");
+  run("INSERT INTO T_AKES VALUES (1, 2, '20261210', 99999999999, -0.0001, NULL, 5)");
   run("INSERT INTO T_AKES VALUES (3, 1, NULL, NULL, NULL, NULL, NULL)");
-  run("INSERT INTO T_AKES VALUES (3, 2147483647, '', 0, -99999999999999.9999, 2147483647, 2147483647)");
+  run("INSERT INTO T_AKES VALUES (3, 2147483647, '', 0, -99999999999, 2147483647, 2147483647)");
   const char* ken = "INSERT INTO M_KENALL VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
   run(ken, {1101, QStringLiteral("064  "), QStringLiteral("0640941"), QStringLiteral("ﾎｯｶｲﾄﾞｳ"), QStringLiteral("ｻｯﾎﾟﾛｼ"),
             QStringLiteral("ｱｻﾋｶﾞｵｶ(1-3ﾁｮｳﾒ)"), QStringLiteral("北海道"), QStringLiteral("札幌市中央区"),
@@ -218,6 +225,9 @@ void addEdgeFixture(Db& db) {
             QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
   const QVariant null;
   run(ken, {47382, null, null, null, null, null, null, null, null, null, null, null, null, null, null});
+  run(ken, {47383, QStringLiteral("99999"), QStringLiteral("9999999"), QString(50, QChar(0xFF71)), QString(100, QChar(0xFF72)),
+            QString(200, QChar(0xFF73)), long50, QString(100, QChar(0x4E00)), long200, QStringLiteral("10"),
+            QStringLiteral(" "), null, null, null, null});
 }
 
 // A table as the round trip compares it: each column with what it must come back as. Where
@@ -372,6 +382,9 @@ class tst_MasterCsv : public QObject {
   void needsAdministrator();
   void exportRefusesWhatTheCodePageCannotHold_data();
   void exportRefusesWhatTheCodePageCannotHold();
+  void exportRefusesWhatTheImportRefuses_data();
+  void exportRefusesWhatTheImportRefuses();
+  void textLengthsAreTheColumns();
   void largeFileIsCheckedInLittleMemory();
   void fileChangedAfterTheCheckIsRefused();
   void refusedWhenTheMenuLockIsTakenAway_data() { TestProgram::addModeRows(); }
@@ -467,10 +480,15 @@ void tst_MasterCsv::plainPasswordLogsIn() {
   const QString file = p.path(QStringLiteral("tn.csv"));
   writeFile(file, Cp932::encode(QStringLiteral(
                       "a,b,c,d,e,f,g,h\r\n1,\"管理者\",1,\"\",\"admin\",\"pass\",\"○\",\"\"\r\n"
-                      "2,\"山田\",1,\"\",\"yamada\",\"Secret\",\"\",\"\"\r\n3,\"佐藤\",1,\"\",\"sato\",\"\",\"\",\"\"\r\n")));
+                      "2,\"山田\",1,\"\",\"yamada\",\"Secret\",\"\",\"\"\r\n3,\"佐藤\",1,\"\",\"sato\",\"\",\"\",\"\"\r\n"
+                      "4,\"鈴木\",1,\"\",\" suzuki \",\"pw  \",\"\",\"\"\r\n5,\"田中\",1,\"\",\"tanaka\",\"   \",\"\",\"\"\r\n")));
   TestProgress progress;
   QVERIFY(PNX_CSVImport(*p.ctx, CSVTableKind::TN, file, p.dir(), progress));
-  QCOMPARE(dump(db, QStringLiteral("SELECT USERID FROM M_TN ORDER BY TNNO")), QStringLiteral("ADMIN;YAMADA;SATO"));
+  // Stored as the staff editor stores them: the user ID trimmed, the password right-trimmed,
+  // a password of blanks none.
+  QCOMPARE(dump(db, QStringLiteral("SELECT USERID FROM M_TN ORDER BY TNNO")), QStringLiteral("ADMIN;YAMADA;SATO;SUZUKI;TANAKA"));
+  QVERIFY(PasswordHash::verify(QStringLiteral("pw"), db.scalar(QStringLiteral("SELECT PASSWD FROM M_TN WHERE TNNO=4")).toString()));
+  QVERIFY(db.scalar(QStringLiteral("SELECT PASSWD FROM M_TN WHERE TNNO=5")).isNull());
   const QString stored = db.scalar(QStringLiteral("SELECT PASSWD FROM M_TN WHERE USERID='YAMADA'")).toString();
   QVERIFY(PasswordHash::isWellFormed(stored));
   QVERIFY(PasswordHash::verify(QStringLiteral("secret"), stored));
@@ -520,7 +538,18 @@ void tst_MasterCsv::refused_data() {
   QTest::newRow("amount below the last decimal") << 2 << dealWithAmount("0.00001")
                                                  << QStringLiteral("【%1】2行目の「売上額」の小数点以下が4桁を超えています。\r\n確認してください。");
   QTest::newRow("amount too large") << 2 << dealWithAmount("12345678901234567890")
-                                    << QStringLiteral("【%1】2行目の「売上額」の値が大きすぎます。\r\n確認してください。");
+                                    << QStringLiteral("【%1】2行目の「売上額」（12345678901234567890）は-99,999,999,999～99,999,999,999"
+                                                      "の範囲にありません。\r\n確認してください。");
+  // The deal editor's cell takes at most ±99,999,999,999 yen.
+  QTest::newRow("amount beyond the editor's") << 2 << dealWithAmount("100000000000")
+                                               << QStringLiteral("【%1】2行目の「売上額」（100000000000）は-99,999,999,999～"
+                                                                 "99,999,999,999の範囲にありません。\r\n確認してください。");
+  QTest::newRow("amount of fourteen digits") << 2 << dealWithAmount("99999999999999")
+                                             << QStringLiteral("【%1】2行目の「売上額」（99999999999999）は-99,999,999,999～"
+                                                               "99,999,999,999の範囲にありません。\r\n確認してください。");
+  QTest::newRow("a fraction past the largest amount") << 2 << dealWithAmount("99999999999.5")
+                                                      << QStringLiteral("【%1】2行目の「売上額」（99999999999.5）は-99,999,999,999～"
+                                                                        "99,999,999,999の範囲にありません。\r\n確認してください。");
   QTest::newRow("number too large for its column")
       << 9 << enc(hl + QStringLiteral("2147483648,\"20260101\",\"元日\"\r\n"))
       << QStringLiteral("【%1】2行目の「休日№」の値が大きすぎます（-2147483648～2147483647）。\r\n確認してください。");
@@ -606,7 +635,13 @@ void tst_MasterCsv::refused_data() {
       QStringLiteral("の「郵便番号」（1000001）は「123-4567」の形ではありません。"));
   row("full-width post code", K::CS, 6, QStringLiteral("\"１００-０００１\""),
       QStringLiteral("の「郵便番号」（１００-０００１）は「123-4567」の形ではありません。"));
-  row("negative customer code", K::CS, 1, QStringLiteral("\"-0001-001\""), QStringLiteral("の「顧客コード」は数値ではありません。"));
+  row("negative customer code", K::CS, 1, QStringLiteral("\"-0001-001\""),
+      QStringLiteral("の「顧客コード」（-0001-001）は「12345-678」の形ではありません。"));
+  // A longer code was cut to its last digits, another customer's code.
+  row("customer code of six digits", K::CS, 1, QStringLiteral("\"123456-003\""),
+      QStringLiteral("の「顧客コード」（123456-003）は「12345-678」の形ではありません。"));
+  row("customer code without hyphen", K::CS, 1, QStringLiteral("\"00012003\""),
+      QStringLiteral("の「顧客コード」（00012003）は「12345-678」の形ではありません。"));
   row("full-width user ID", K::TN, 4, QStringLiteral("\"ＡＤＭＩＮ\""),
       QStringLiteral("の「ユーザーID」（ＡＤＭＩＮ）には全角文字を使用できません。"));
   row("the system's own mark", K::DV, 4, QStringLiteral("\"重\""), QStringLiteral("の「分類記号」（重）はシステムで使用しています。"));
@@ -677,6 +712,15 @@ void tst_MasterCsv::accepted_data() {
       << QStringLiteral("SELECT AK.AKNO, AK.AKESSEQ, CAST(ES.URIAGE AS VARCHAR(30)), CAST(ES.ARARI AS VARCHAR(30)) FROM M_AK AK "
                         "JOIN T_AKES ES ON ES.AKNO=AK.AKNO")
       << QStringLiteral("7|2|1.5000|-0.0001");
+  // The deal editor's cell: at most ±99,999,999,999, full-width forms and thousands commas.
+  QTest::newRow("the largest amounts as the editor's cell reads them")
+      << 2
+      << enc(akHead + QStringLiteral("8,\"丁\",,\"\",,\"\",\"\",\"\",,\"A\",\"-\",\"\",\"\",\"\",\"\",\"\",1,\"\","
+                                     "\"99,999,999,999\",-99999999999.0000,,\"\",\r\n"
+                                     "8,\"丁\",,\"\",,\"\",\"\",\"\",,\"A\",\"-\",\"\",\"\",\"\",\"\",\"\",2,\"\","
+                                     "\"１，２３４．５\",\"－１\",,\"\",\r\n"))
+      << QStringLiteral("SELECT CAST(URIAGE AS VARCHAR(30)), CAST(ARARI AS VARCHAR(30)) FROM T_AKES ORDER BY AKESSEQ")
+      << QStringLiteral("99999999999.0000|-99999999999.0000;1234.5000|-1.0000");
 
   // Values as the records' editors take them, and the forms the export writes.
   using K = CSVTableKind;
@@ -864,14 +908,14 @@ void tst_MasterCsv::exportRefusesWhatTheCodePageCannotHold_data() {
   QTest::addColumn<QString>("message");
   QTest::newRow("emoji in a customer's name")
       << 1 << QStringLiteral("UPDATE M_CS SET CSNAME='山田😀商店' WHERE CSNO=2")
-      << QStringLiteral("【顧客】の2件目（顧客№：2）の「顧客名」に、Shift_JISで書けない文字「😀」があります。\r\n"
+      << QStringLiteral("【顧客】の2件目（顧客№：2）の「顧客名」（山田😀商店）に、Shift_JISで書けない文字「😀」があります。\r\n"
                         "エクスポートを中止しました。確認してください。");
   QTest::newRow("a character outside the basic plane in a staff name shown beside a deal")
       << 2 << QStringLiteral("UPDATE M_TN SET TNNAME='𠮷田' WHERE TNNO=2")
-      << QStringLiteral("【案件】の2件目（案件№：1）の「登録者名」に、Shift_JISで書けない文字「𠮷」があります。\r\n"
+      << QStringLiteral("【案件】の2件目（案件№：1、見積番号：2）の「登録者名」（𠮷田）に、Shift_JISで書けない文字「𠮷」があります。\r\n"
                         "エクスポートを中止しました。確認してください。");
   QTest::newRow("a holiday's name") << 9 << QStringLiteral("UPDATE M_HL SET HLNAME='Fête' WHERE HLNO=1")
-                                    << QStringLiteral("【休日】の1件目（休日№：1）の「休日名」に、Shift_JISで書けない文字「ê」があります。\r\n"
+                                    << QStringLiteral("【休日】の1件目（休日№：1）の「休日名」（Fête）に、Shift_JISで書けない文字「ê」があります。\r\n"
                                                       "エクスポートを中止しました。確認してください。");
 }
 
@@ -897,6 +941,175 @@ void tst_MasterCsv::exportRefusesWhatTheCodePageCannotHold() {
   QVERIFY(!QFile::exists(fresh));
   QCOMPARE(bytesOf(existing), QByteArray("old\r\n"));
   QCOMPARE(QDir(p.path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A stored value that the import would refuse (older data, a value some other road stored):
+// the export refuses it with the import's own words, naming the table, the record, the field
+// and the value, and writes nothing; the same value in a file is refused by the import.
+void tst_MasterCsv::exportRefusesWhatTheImportRefuses_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("sql");
+  QTest::addColumn<QVariant>("value");      // bound to the statement's one "?", when valid
+  QTest::addColumn<QString>("exported");    // the export's refusal, its first line
+  QTest::addColumn<int>("index");           // the field in a file of the kind
+  QTest::addColumn<QString>("raw");         // the value as it stands there
+  QTest::addColumn<QString>("imported");    // the import's refusal after "2行目"
+  using K = CSVTableKind;
+  const auto row = [](const char* name, K kind, const char* sql, const QVariant& value, const QString& exported, int index,
+                      const QString& raw, const QString& imported) {
+    QTest::newRow(name) << int(kind) << QString::fromUtf8(sql) << value << exported << index << raw << imported;
+  };
+  const QVariant none;
+  const QChar nul(0);
+  const QString dateWords = QStringLiteral("（20250230）は日付ではありません。");
+  const QString amountRange = QStringLiteral("は-99,999,999,999～99,999,999,999の範囲にありません。");
+  row("impossible next visit of a deal without estimates", K::AK, "UPDATE M_AK SET NVYMD='20250230' WHERE AKNO=2", none,
+      QStringLiteral("【案件】の3件目（案件№：2）の「次回訪問予定日」") + dateWords, 13, QStringLiteral("\"20250230\""),
+      QStringLiteral("の「次回訪問予定日」") + dateWords);
+  row("0 for a last visit", K::AK, "UPDATE M_AK SET LVYMD='0' WHERE AKNO=1", none,
+      QStringLiteral("【案件】の1件目（案件№：1、見積番号：1）の「最終訪問日」（0）は日付ではありません。"), 12,
+      QStringLiteral("\"0\""), QStringLiteral("の「最終訪問日」（0）は日付ではありません。"));
+  row("order month 13", K::AK, "UPDATE M_AK SET JCYM='202513' WHERE AKNO=1", none,
+      QStringLiteral("【案件】の1件目（案件№：1、見積番号：1）の「受注年月」（202513）は年月ではありません。"), 6,
+      QStringLiteral("\"202513\""), QStringLiteral("の「受注年月」（202513）は年月ではありません。"));
+  row("impossible estimate day", K::AK, "UPDATE T_AKES SET AKESYMD='20250230' WHERE AKNO=1 AND AKESSEQ=2", none,
+      QStringLiteral("【案件】の2件目（案件№：1、見積番号：2）の「見積登録日」") + dateWords, 17, QStringLiteral("\"20250230\""),
+      QStringLiteral("の「見積登録日」") + dateWords);
+  row("sales amount past the editor's", K::AK, "UPDATE T_AKES SET URIAGE=100000000000 WHERE AKNO=1 AND AKESSEQ=1", none,
+      QStringLiteral("【案件】の1件目（案件№：1、見積番号：1）の「売上額」（100000000000）") + amountRange, 18,
+      QStringLiteral("100000000000"), QStringLiteral("の「売上額」（100000000000）") + amountRange);
+  row("gross profit of fourteen digits", K::AK, "UPDATE T_AKES SET ARARI=-99999999999999 WHERE AKNO=1 AND AKESSEQ=2", none,
+      QStringLiteral("【案件】の2件目（案件№：1、見積番号：2）の「粗利額」（-99999999999999）") + amountRange, 19,
+      QStringLiteral("-99999999999999"), QStringLiteral("の「粗利額」（-99999999999999）") + amountRange);
+  row("a fraction past the largest amount", K::AK, "UPDATE T_AKES SET URIAGE=99999999999.5 WHERE AKNO=1 AND AKESSEQ=1",
+      none, QStringLiteral("【案件】の1件目（案件№：1、見積番号：1）の「売上額」（99999999999.5）") + amountRange, 18,
+      QStringLiteral("99999999999.5"), QStringLiteral("の「売上額」（99999999999.5）") + amountRange);
+  row("escape in a deal's name", K::AK, "UPDATE M_AK SET AKNAME=? WHERE AKNO=2", QStringLiteral("失\x1b注"),
+      QStringLiteral("【案件】の3件目（案件№：2）の「案件名」（失[U+001B]注）に制御文字があります。"), 1,
+      QStringLiteral("\"失\x1b注\""), QStringLiteral("の「案件名」に制御文字があります。"));
+  row("NUL in an address", K::CS, "UPDATE M_CS SET ADDRESS2=? WHERE CSNO=2", QString(QStringLiteral("東京") + nul + QStringLiteral("ビル")),
+      QStringLiteral("【顧客】の2件目（顧客№：2）の「住所２」（東京[U+0000]ビル）に制御文字があります。"), 8,
+      QStringLiteral("\"東京") + nul + QStringLiteral("ビル\""), QStringLiteral("の「住所２」に制御文字があります。"));
+  row("customer number 0", K::CS, "UPDATE M_CS SET CSNO=0 WHERE CSNO=2", none,
+      QStringLiteral("【顧客】の1件目（顧客№：0）の「顧客№」（0）は1～2147483647の範囲にありません。"), 0, QStringLiteral("0"),
+      QStringLiteral("の「顧客№」（0）は1～2147483647の範囲にありません。"));
+  row("customer code of six digits", K::CS, "UPDATE M_CS SET CSTKCD=123456 WHERE CSNO=1", none,
+      QStringLiteral("【顧客】の1件目（顧客№：1）の「顧客コード」（123456-003）は「12345-678」の形ではありません。"), 1,
+      QStringLiteral("\"123456-003\""), QStringLiteral("の「顧客コード」（123456-003）は「12345-678」の形ではありません。"));
+  row("rate of four digits", K::CS, "UPDATE M_CS SET KAKEPC=1000 WHERE CSNO=2", none,
+      QStringLiteral("【顧客】の2件目（顧客№：2）の「掛率」（1000）は0～999の範囲にありません。"), 13, QStringLiteral("1000"),
+      QStringLiteral("の「掛率」（1000）は0～999の範囲にありません。"));
+  row("closing day 0", K::CS, "UPDATE M_CS SET CLSDAY=0 WHERE CSNO=2", none,
+      QStringLiteral("【顧客】の2件目（顧客№：2）の「締日」（0）は1～31の範囲にありません。"), 14, QStringLiteral("\"0\""),
+      QStringLiteral("の「締日」（0）は1～31の範囲にありません。"));
+  row("post code of letters", K::CS, "UPDATE M_CS SET POSTNO='abcdefgh' WHERE CSNO=2", none,
+      QStringLiteral("【顧客】の2件目（顧客№：2）の「郵便番号」（abcdefgh）は「123-4567」の形ではありません。"), 6,
+      QStringLiteral("\"abcdefgh\""), QStringLiteral("の「郵便番号」（abcdefgh）は「123-4567」の形ではありません。"));
+  row("line break in a post code", K::CS, "UPDATE M_CS SET POSTNO=? WHERE CSNO=2", QStringLiteral("100-\r\n01"),
+      QStringLiteral("【顧客】の2件目（顧客№：2）の「郵便番号」（100-[U+000D][U+000A]01）は「123-4567」の形ではありません。"), 6,
+      QStringLiteral("\"100-\r\n01\""), QStringLiteral("の「郵便番号」（100-\r\n01）は「123-4567」の形ではありません。"));
+  row("unit separator in a contact", K::CSTN, "UPDATE M_CSTN SET CSTNNAME=? WHERE CSNO=1 AND CSTNSEQ=2",
+      QStringLiteral("田\x1f中"),
+      QStringLiteral("【顧客担当】の2件目（顧客№：1、顧客担当者連番：2）の「顧客担当者名」（田[U+001F]中）に制御文字があります。"), 3,
+      QStringLiteral("\"田\x1f中\""), QStringLiteral("の「顧客担当者名」に制御文字があります。"));
+  row("full-width user ID", K::TN, "UPDATE M_TN SET USERID='ＹＡＭＡＤＡ' WHERE TNNO=2", none,
+      QStringLiteral("【担当者】の2件目（担当者№：2）の「ユーザーID」（ＹＡＭＡＤＡ）には全角文字を使用できません。"), 4,
+      QStringLiteral("\"ＹＡＭＡＤＡ\""), QStringLiteral("の「ユーザーID」（ＹＡＭＡＤＡ）には全角文字を使用できません。"));
+  // A password never stands in a message.
+  row("full-width plain password", K::TN, "UPDATE M_TN SET PASSWD='ｓｅｃｒｅｔ' WHERE TNNO=2", none,
+      QStringLiteral("【担当者】の2件目（担当者№：2）の「パスワード」には全角文字を使用できません。"), 5,
+      QStringLiteral("\"ｓｅｃｒｅｔ\""), QStringLiteral("の「パスワード」には全角文字を使用できません。"));
+  row("plain password of nine", K::TN, "UPDATE M_TN SET PASSWD='secret789' WHERE TNNO=2", none,
+      QStringLiteral("【担当者】の2件目（担当者№：2）の「パスワード」が8文字を超えています。"), 5,
+      QStringLiteral("\"secret789\""), QStringLiteral("の「パスワード」が8文字を超えています。"));
+  row("broken hash", K::TN, "UPDATE M_TN SET PASSWD='$pbkdf2-sha256$1$abc$def' WHERE TNNO=2", none,
+      QStringLiteral("【担当者】の2件目（担当者№：2）の「パスワード」の暗号化された値が正しくありません。"), 5,
+      QStringLiteral("\"$pbkdf2-sha256$1$abc$def\""), QStringLiteral("の「パスワード」の暗号化された値が正しくありません。"));
+  row("start month 13", K::BS, "UPDATE M_BS SET ACCOUNTMONTH=13 WHERE BSNO=1", none,
+      QStringLiteral("【事業所】の1件目（事業所№：1）の「決算開始月」（13）は1～12の範囲にありません。"), 2, QStringLiteral("\"13\""),
+      QStringLiteral("の「決算開始月」（13）は1～12の範囲にありません。"));
+  row("escape in a department", K::BM, "UPDATE M_BM SET BMNAME=? WHERE BMNO=2", QStringLiteral("技術\x1b部"),
+      QStringLiteral("【部門】の2件目（部門No：2）の「部門名」（技術[U+001B]部）に制御文字があります。"), 3,
+      QStringLiteral("\"技術\x1b部\""), QStringLiteral("の「部門名」に制御文字があります。"));
+  row("activity kind 9", K::CT, "UPDATE M_CT SET KBN1=9 WHERE CTNO=3", none,
+      QStringLiteral("【分類カテゴリ】の3件目（分類カテゴリ№：3）の「区分１No」（9）は1～4の範囲にありません。"), 2,
+      QStringLiteral("9"), QStringLiteral("の「区分１No」（9）は1～4の範囲にありません。"));
+  row("the system's own mark", K::DV, "UPDATE M_DV SET DVMARK='重' WHERE DVNO=1", none,
+      QStringLiteral("【分類】の1件目（分類No：1）の「分類記号」（重）はシステムで使用しています。"), 4, QStringLiteral("\"重\""),
+      QStringLiteral("の「分類記号」（重）はシステムで使用しています。"));
+  row("purpose status 4", K::DV, "UPDATE M_DV SET STATUS=4 WHERE DVNO=3", none,
+      QStringLiteral("【分類】の3件目（分類No：3）の「ステータス」（4）は1～3の範囲にありません。"), 5, QStringLiteral("\"4\""),
+      QStringLiteral("の「ステータス」（4）は1～3の範囲にありません。"));
+  row("impossible holiday", K::HL, "UPDATE M_HL SET HLYMD='20250230' WHERE HLNO=1", none,
+      QStringLiteral("【休日】の1件目（休日№：1）の「日付」") + dateWords, 1, QStringLiteral("\"20250230\""),
+      QStringLiteral("の「日付」") + dateWords);
+  row("holiday without a date", K::HL, "UPDATE M_HL SET HLYMD='' WHERE HLNO=2", none,
+      QStringLiteral("【休日】の2件目（休日№：2）の「日付」が空です。"), 1, QStringLiteral("\"\""),
+      QStringLiteral("の「日付」が空です。"));
+  row("DEL in a town", K::KENALL, "UPDATE M_KENALL SET TOWNNAME=? WHERE POSTNO7='0640941'", QStringLiteral("旭\x7fケ丘"),
+      QStringLiteral("【郵便番号簿】の2件目（コード：1101、郵便番号7桁：0640941）の「町名」（旭[U+007F]ケ丘）に制御文字があります。"), 8,
+      QStringLiteral("\"旭\x7fケ丘\""), QStringLiteral("の「町名」に制御文字があります。"));
+}
+
+void tst_MasterCsv::exportRefusesWhatTheImportRefuses() {
+  QFETCH(int, kind);
+  QFETCH(QString, sql);
+  QFETCH(QVariant, value);
+  QFETCH(QString, exported);
+  QFETCH(int, index);
+  QFETCH(QString, raw);
+  QFETCH(QString, imported);
+  TestProgram p;
+  Db& db = p.connect();
+  addFixture(db);
+  p.loginAs(1);
+  db.execute(sql, value.isValid() ? QVariantList{value} : QVariantList{});
+  const QString before = everything(db);
+  const QString tail = QStringLiteral("\r\nエクスポートを中止しました。確認してください。");
+  const QString fresh = p.path(QStringLiteral("out/new.csv"));
+  const QString existing = p.path(QStringLiteral("out/old.csv"));
+  QVERIFY(QDir().mkpath(p.path(QStringLiteral("out"))));
+  writeFile(existing, "old\r\n");
+  for (const QString& file : {fresh, existing}) {
+    p.presenter.expect(exported + tail);
+    TestProgress progress;
+    QVERIFY(!PNX_CSVExport(*p.ctx, CSVTableKind(kind), file, p.path(QStringLiteral("out")), progress));
+    QCOMPARE(p.presenter.shown.last().text, exported + tail);
+    QCOMPARE(p.presenter.shown.last().style, 48);
+  }
+  // No file written, none half written, the old one as it was.
+  QCOMPARE(QDir(p.path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.csv")});
+  QCOMPARE(bytesOf(existing), QByteArray("old\r\n"));
+
+  // The same value in a file: the import refuses it by the same rule.
+  const QString file = p.path(QStringLiteral("in.csv"));
+  writeFile(file, kindFile(CSVTableKind(kind), index, raw));
+  const QString message = QStringLiteral("【%1】2行目").arg(file) + imported + QStringLiteral("\r\n確認してください。");
+  p.presenter.expect(message);
+  TestProgress progress;
+  QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind(kind), file, p.dir(), progress));
+  QCOMPARE(p.presenter.shown.last().text, message);
+  QCOMPARE(everything(db), before);
+  QVERIFY(!p.run.ended());
+}
+
+// Each text the import stores is held to its column's length as the schema declares it, the
+// length the editors' boxes hold it to.
+void tst_MasterCsv::textLengthsAreTheColumns() {
+  TestProgram p;
+  Db& db = p.connect();
+  for (int k = 1; k <= 10; ++k) {
+    const CsvKindDef& def = PNX_CsvKind(CSVTableKind(k));
+    for (const CsvColumn& c : def.columns) {
+      if (!c.target || (c.conv != CsvConv::Text && c.conv != CsvConv::UserId && c.conv != CsvConv::Password)) continue;
+      const QVariant length = db.scalar(
+          QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F "
+                         "ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = ? AND R.RDB$FIELD_NAME = ?"),
+          {QString::fromLatin1(def.tables[c.table]), QString::fromLatin1(c.target)});
+      QVERIFY2(length.isValid(), c.target);
+      QCOMPARE(c.length, length.toInt());
+    }
+  }
 }
 
 // A large file is read a line at a time: the check holds the lines' keys, not the lines, says
