@@ -22,6 +22,7 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "core/StoreRefusal.h"
+#include "core/TextUtil.h"
 #include "core/WorkProgress.h"
 #include "customers_deals/CustomerStore.h"
 #include "masters/OfficeStore.h"
@@ -327,7 +328,7 @@ qint64 numberIn(const QString& file, int line, const CsvColumn& c, const QString
 }
 
 QVariant numberOf(const QString& file, int line, const CsvColumn& c, const QString& field, bool nullable) {
-  if (nullable && field.trimmed().isEmpty()) return QVariant();
+  if (nullable && PNX_IsBlank(field)) return QVariant();
   return QVariant(int(numberIn(file, line, c, field, 0, lowestOf(c.length), highestOf(c.length))));
 }
 
@@ -407,7 +408,7 @@ void importValue(const QString& file, int line, const CsvColumn& c, const QStrin
       return;
     }
     case C::Amount: {
-      if (field.trimmed().isEmpty()) {
+      if (PNX_IsBlank(field)) {
         out.append(QVariant());
         return;
       }
@@ -481,7 +482,7 @@ LineValues lineValues(const CsvKindDef& def, const QString& file, const CsvRecor
     refuse(file, rec.line,
            rec.fields.size() < fieldCount ? QStringLiteral("の項目数が足りません。") : QStringLiteral("の項目数が多すぎます。"));
   LineValues v;
-  v.secondRow = def.kind == CSVTableKind::AK && !rec.fields[16].trimmed().isEmpty();
+  v.secondRow = def.kind == CSVTableKind::AK && !PNX_IsBlank(rec.fields[16]);
   for (qsizetype i = 0; i < fieldCount; ++i) {
     const CsvColumn& c = def.columns[i];
     if (!c.target || (c.table == 1 && !v.secondRow)) continue;
