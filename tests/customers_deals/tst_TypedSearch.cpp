@@ -24,7 +24,8 @@ QList<int> listed(Db& db, const QString& sql, const QVariantList& params, int of
   QList<int> numbers;
   QSqlQuery q = db.exec(sql, params);
   while (q.next()) numbers << q.value(0).toInt() - offset;
-  // An error met while fetching ends the rows as quietly as their end.
+  // An error met while fetching ends the rows as quietly as their end: it lists -1, a number
+  // no record has, so that the comparison fails with the error printed.
   if (q.lastError().isValid()) qWarning() << q.lastError().text();
   return q.lastError().isValid() ? QList<int>{-1} : numbers;
 }
