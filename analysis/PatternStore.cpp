@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "core/RunContext.h"
+#include "core/TextUtil.h"
 #include "platform/db/Db.h"
 #include "schedule/EntryStore.h"
 
@@ -253,7 +254,7 @@ void PatternStore::writeItems(int owner, int pseq, const QList<PatternItemInput>
     const PatternItemInput& in = items.at(n - 1);
     QVariant name = nullText();
     int flag = 0;
-    if (!PNX_TrimBlanks(in.name).isEmpty()) {
+    if (!PNX_IsBlank(in.name)) {
       name = PNX_RightTrim(in.name);
       const QString shown = PNX_TrimBlanks(in.shown);
       flag = (!shown.isEmpty() && shown != QLatin1String("0")) ? 1 : 0;

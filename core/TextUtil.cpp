@@ -1,5 +1,7 @@
 #include "core/TextUtil.h"
 
+#include <algorithm>
+
 #include "platform/text/Cp932.h"
 
 QString PNX_ReplaceQuote(const QString& s) {
@@ -18,6 +20,10 @@ QString PNX_Trim(const QString& s) {
   qsizetype start = 0;
   while (start < right.size() && right.at(start) == u' ') ++start;
   return right.mid(start);
+}
+
+bool PNX_IsBlank(const QString& s) {
+  return std::all_of(s.cbegin(), s.cend(), [](QChar ch) { return ch.isSpace(); });
 }
 
 QString PNX_GetDelimitedItems(const QString& s, const QString& delim, int fromIdx, int toIdx) {

@@ -16,6 +16,9 @@ QString PNX_ReplaceQuote(const QString& s);
 // line breaks, tabs and the full-width blank, which a name may hold.
 QString PNX_RTrim(const QString& s);
 QString PNX_Trim(const QString& s);
+// A text of nothing but blanks (half- or full-width), tabs and line breaks is no text: every
+// check of a required text asks this, so "　　" is as empty as "  ". What is stored stays as typed.
+bool PNX_IsBlank(const QString& s);
 
 // Items fromIdx..toIdx (numbered from 1; toIdx -1 means fromIdx alone) of a text delimited
 // by delim, joined with delim; empty when there are none.

@@ -337,7 +337,7 @@ qint64 numberIn(const QString& field, qint64 lowest, qint64 highest) {
 }
 
 QVariant numberOf(const CsvColumn& c, const QString& field, bool nullable) {
-  if (nullable && field.trimmed().isEmpty()) return QVariant();
+  if (nullable && PNX_IsBlank(field)) return QVariant();
   return QVariant(int(numberIn(field, lowestOf(c.length), highestOf(c.length))));
 }
 
@@ -443,7 +443,7 @@ void importValue(const CsvColumn& c, const QString& field, QVariantList& out, bo
       return;
     }
     case C::Amount:
-      out.append(field.trimmed().isEmpty() ? QVariant() : QVariant(amountOf(c, field)));
+      out.append(PNX_IsBlank(field) ? QVariant() : QVariant(amountOf(c, field)));
       return;
     case C::Date:
     case C::DateOrNull:
@@ -507,7 +507,7 @@ struct LineValues {
 // Throws FieldFault naming the first field refused.
 LineValues valuesOf(const CsvKindDef& def, const QStringList& fields, bool checkOnly = false) {
   LineValues v;
-  v.secondRow = def.kind == CSVTableKind::AK && !fields[16].trimmed().isEmpty();
+  v.secondRow = def.kind == CSVTableKind::AK && !PNX_IsBlank(fields[16]);
   for (qsizetype i = 0; i < def.columns.size(); ++i) {
     const CsvColumn& c = def.columns[i];
     if (!c.target || (c.table == 1 && !v.secondRow)) continue;

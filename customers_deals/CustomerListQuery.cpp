@@ -1,6 +1,8 @@
 #include "customers_deals/CustomerListQuery.h"
 
 #include "core/RunContext.h"
+#include "core/TextUtil.h"
+#include "platform/db/LikeSearch.h"
 
 ListQuery mdlGetSQL_CS(const RunContext& ctx, const CustomerListFilter& f) {
   ListQuery q;
@@ -19,9 +21,10 @@ ListQuery mdlGetSQL_CS(const RunContext& ctx, const CustomerListFilter& f) {
     q.sql += QStringLiteral(" AND CS.TNNO=?");
     q.params << tnno;
   }
-  if (!f.name.trimmed().isEmpty()) {
-    q.sql += QStringLiteral(" AND CS.CSNAME LIKE ?");
-    q.params << QStringLiteral("%") + f.name + QStringLiteral("%");
+  if (!PNX_IsBlank(f.name)) {
+    const LikeCondition like = likeContains(QStringLiteral("CS.CSNAME"), f.name);
+    q.sql += QStringLiteral(" AND ") + like.sql;
+    q.params << like.value;
   }
   if (!f.withDeleted) q.sql += QStringLiteral(" AND COALESCE(CS.DEL_FLG,0)=0");
   // The codes are the program's own small numbers, written into the text.

@@ -26,7 +26,7 @@ enum Column { CSNO, CSTKCD, CSTKCDSUB, CSNAME, CSNAMER, TNNO, TNNAME, POSTNO, AD
 
 // The customer list's SELECT: CSNO, CSTKCD, CSTKCDSUB, CSNAME, CSNAMER, TNNO, TNNAME, POSTNO,
 // ADDRESS1, ADDRESS2, TELNO, FAXNO, EMAIL, RANK, by CSNO. The name is matched as a part
-// ('%' + text + '%', bound; typed % and _ stay wildcards) when it holds more than blanks; a
+// (likeContains, bound; typed % and _ mean themselves) when it holds more than blanks; a
 // Null rank counts as "-". In reference mode 0 the user's own department and staff member are
 // the condition whatever the filter says.
 ListQuery mdlGetSQL_CS(const RunContext& ctx, const CustomerListFilter& f);

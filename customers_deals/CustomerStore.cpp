@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 #include "core/Exclusive.h"
+#include "core/TextUtil.h"
 #include "platform/db/Db.h"
 #include "platform/text/TypedNumber.h"
 #include "schedule/EntryStore.h"
@@ -96,7 +97,7 @@ CustomerCheck PNX_CheckCustomerInput(const CustomerInput& in) {
     return fail(CustomerField::Code, QStringLiteral("得意先コードを数値で入力してください。"));
   if (!PNX_ParseWholeNumber(in.codeSub, kCustomerCodeSubDigits))
     return fail(CustomerField::CodeSub, QStringLiteral("得意先コード(追番)を数値で入力してください。"));
-  if (in.name.trimmed().isEmpty()) return fail(CustomerField::Name, QStringLiteral("顧客名を入力してください。"));
+  if (PNX_IsBlank(in.name)) return fail(CustomerField::Name, QStringLiteral("顧客名を入力してください。"));
   if (!in.postNo.isEmpty()) {
     if (!in.postNo.contains(u'-'))
       return fail(CustomerField::PostNo, QStringLiteral("郵便番号はハイフン付きの数値で入力してください。"));

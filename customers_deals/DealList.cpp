@@ -6,7 +6,9 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "core/StoreRefusal.h"
+#include "core/TextUtil.h"
 #include "platform/db/Db.h"
+#include "platform/db/LikeSearch.h"
 #include "platform/run/Clock.h"
 
 namespace {
@@ -58,9 +60,10 @@ ListQuery mdlGetSQL_AK(const RunContext& ctx, const DealListFilter& f) {
     q.sql += QStringLiteral(" AND TN.BMNO =?");
     q.params << f.bmno;
   }
-  if (!f.csName.trimmed().isEmpty()) {
-    q.sql += QStringLiteral(" AND CS.CSNAME LIKE ?");
-    q.params << QStringLiteral("%") + f.csName + QStringLiteral("%");
+  if (!PNX_IsBlank(f.csName)) {
+    const LikeCondition like = likeContains(QStringLiteral("CS.CSNAME"), f.csName);
+    q.sql += QStringLiteral(" AND ") + like.sql;
+    q.params << like.value;
   }
   if (f.from.isValid()) {
     q.sql += QStringLiteral(" AND AK.JCYM >=?");

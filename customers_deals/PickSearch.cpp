@@ -1,6 +1,8 @@
 #include "customers_deals/PickSearch.h"
 
 #include "core/RunContext.h"
+#include "core/TextUtil.h"
+#include "platform/db/LikeSearch.h"
 
 namespace {
 
@@ -10,11 +12,12 @@ QString trimmedEnd(const QString& s) {
   return s.left(n);
 }
 
-// Adds " AND <column> LIKE ?" with '%' + text + '%' when the text holds more than blanks.
+// Adds the column's part match of the text when the text holds more than blanks.
 void addLike(ListQuery& q, const char* column, const QString& text) {
-  if (text.trimmed().isEmpty()) return;
-  q.sql += QStringLiteral(" AND %1 LIKE ?").arg(QLatin1String(column));
-  q.params << QStringLiteral("%") + trimmedEnd(text) + QStringLiteral("%");
+  if (PNX_IsBlank(text)) return;
+  const LikeCondition like = likeContains(QLatin1String(column), trimmedEnd(text));
+  q.sql += QStringLiteral(" AND ") + like.sql;
+  q.params << like.value;
 }
 
 void addEquals(ListQuery& q, const char* column, const QVariant& value) {

@@ -10,8 +10,8 @@ class RunContext;
 
 // The searches of the customer picker (顧客リスト) and the deal picker (案件リスト).
 //
-// Texts are matched as parts ('%' + text + '%', bound), with trailing blanks removed; a text of
-// blanks adds no condition; typed % and _ stay wildcards. In reference mode 0 the user's own
+// Texts are matched as parts (likeContains, bound), with trailing blanks removed; a text of
+// blanks adds no condition; typed % and _ mean themselves. In reference mode 0 the user's own
 // department and staff member are the condition whatever the filter says.
 
 struct CustomerPickFilter {

@@ -17,6 +17,7 @@
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "core/TextUtil.h"
 #include "customers_deals/CustomersDealsPickers.h"
 #include "customers_deals/ScreenParts.h"
 #include "estimates/EstimateFigures.h"
@@ -492,12 +493,12 @@ void frmAKEdit::openEstimateSheet() {
   if (m_unloaded) return;
   const EstimateSheetOpener opener = PNX_EstimateSheetOpener();
   if (!opener) return;
-  if (txtAKName->text().trimmed().isEmpty()) {
+  if (PNX_IsBlank(txtAKName->text())) {
     PNX_MsgBox(m_ctx, QStringLiteral("案件名を入力してください。"), MsgStyle::Warning, QStringLiteral("警告"));
     txtAKName->setFocus();
     return;
   }
-  if (txtCustomer->text().trimmed().isEmpty()) {
+  if (PNX_IsBlank(txtCustomer->text())) {
     PNX_MsgBox(m_ctx, QStringLiteral("顧客を選択してください。"), MsgStyle::Warning, QStringLiteral("警告"));
     txtAKName->setFocus();
     return;
@@ -603,7 +604,7 @@ QString frmAKEdit::editState() const {
 // ---- Save and delete ----------------------------------------------------------------------
 
 bool frmAKEdit::frmAKEdit_InputCheck() {
-  if (!txtAKName->text().trimmed().isEmpty()) return true;
+  if (!PNX_IsBlank(txtAKName->text())) return true;
   PNX_MsgBox(m_ctx, QStringLiteral("案件名を入力してください。"), MsgStyle::Warning, QStringLiteral("警告"));
   txtAKName->setFocus();
   return false;

@@ -26,7 +26,7 @@ void PNX_CTPrint(RunContext& ctx, XlsReport& xls, bool withDeleted);
 void PNX_DVPrint(RunContext& ctx, XlsReport& xls, int ctno, bool withDeleted);
 // 部門一覧: bsno and bmno 0 for all.
 void PNX_BMPrint(RunContext& ctx, XlsReport& xls, int bsno, int bmno, bool withDeleted);
-// 事業所一覧: the name part as typed (its % and _ stay wildcards); blanks only for all.
+// 事業所一覧: the name part as typed (its % and _ mean themselves); blanks only for all.
 void PNX_BSPrint(RunContext& ctx, XlsReport& xls, const QString& name, bool withDeleted);
 
 // The statement a print runs, with its bound values (the benchmark reads it bare).

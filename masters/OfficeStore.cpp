@@ -6,6 +6,7 @@
 #include "core/TextUtil.h"
 #include "masters/MasterWrite.h"
 #include "platform/db/Db.h"
+#include "platform/db/LikeSearch.h"
 #include "schedule/EntryStore.h"
 
 namespace {
@@ -38,9 +39,10 @@ OfficeStore::OfficeStore(RunContext& ctx) : m_ctx(ctx) {}
 QString OfficeStore::listSql(const OfficeFilter& f, QVariantList& params) {
   QString sql = QStringLiteral("SELECT BS.BSNO, BS.BSNAME, BS.ACCOUNTMONTH, BS.DEL_FLG FROM M_BS BS WHERE 1=1");
   if (!f.withDeleted) sql += QStringLiteral(" AND BS.DEL_FLG = 0");
-  if (!PNX_Trim(f.name).isEmpty()) {
-    sql += QStringLiteral(" AND BS.BSNAME LIKE '%' || ? || '%'");
-    params << f.name;
+  if (!PNX_IsBlank(f.name)) {
+    const LikeCondition like = likeContains(QStringLiteral("BS.BSNAME"), f.name);
+    sql += QStringLiteral(" AND ") + like.sql;
+    params << like.value;
   }
   sql += QStringLiteral(" ORDER BY BS.BSNO");
   return sql;

@@ -9,8 +9,8 @@
 
 class RunContext;
 
-// The filters of the office list and its print. The name goes into LIKE as typed: its % and _
-// stay wildcards; a name of blanks only filters nothing.
+// The filters of the office list and its print. The name is matched as a part, as typed (its %
+// and _ mean themselves); a name of blanks only filters nothing.
 struct OfficeFilter {
   QString name;
   bool withDeleted = false;

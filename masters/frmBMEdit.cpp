@@ -60,7 +60,7 @@ bool frmBMEdit::inputCheck() {
     return false;
   };
   if (cmbZigyou->currentText().isEmpty()) return refuse(QStringLiteral("事業所が選択されていません。"), cmbZigyou);
-  if (PNX_Trim(txtBMName->text()).isEmpty()) return refuse(QStringLiteral("部門名が入力されていません。"), txtBMName);
+  if (PNX_IsBlank(txtBMName->text())) return refuse(QStringLiteral("部門名が入力されていません。"), txtBMName);
   return true;
 }
 

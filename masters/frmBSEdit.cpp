@@ -56,7 +56,7 @@ bool frmBSEdit::inputCheck() {
     focus->setFocus();
     return false;
   };
-  if (PNX_Trim(txtZigyou->text()).isEmpty()) return refuse(QStringLiteral("事業所が入力されていません。"), txtZigyou);
+  if (PNX_IsBlank(txtZigyou->text())) return refuse(QStringLiteral("事業所が入力されていません。"), txtZigyou);
   if (cmbBeinningMonth->currentText().isEmpty())
     return refuse(QStringLiteral("年度開始月が選択されていません。"), cmbBeinningMonth);
   return true;

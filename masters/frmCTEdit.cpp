@@ -85,7 +85,7 @@ bool frmCTEdit::loadRecord() {
 }
 
 bool frmCTEdit::inputCheck() {
-  if (!PNX_Trim(txtBunruiName->text()).isEmpty()) return true;
+  if (!PNX_IsBlank(txtBunruiName->text())) return true;
   PNX_MsgBox(m_ctx, QStringLiteral("分類カテゴリ名が入力されていません。"), MsgStyle::Warning, QStringLiteral("警告"));
   txtBunruiName->setFocus();
   return false;

@@ -69,11 +69,11 @@ bool frmDVEdit::inputCheck() {
     focus->setFocus();
     return false;
   };
-  if (PNX_Trim(cmbDVCT->currentText()).isEmpty())
+  if (PNX_IsBlank(cmbDVCT->currentText()))
     return refuse(QStringLiteral("分類カテゴリが指定されていません。"), cmbDVCT);
-  if (PNX_Trim(txtBunruiName->text()).isEmpty())
+  if (PNX_IsBlank(txtBunruiName->text()))
     return refuse(QStringLiteral("分類名が入力されていません。"), txtBunruiName);
-  if (PNX_Trim(txtBunruiMark->text()).isEmpty())
+  if (PNX_IsBlank(txtBunruiMark->text()))
     return refuse(QStringLiteral("分類記号が入力されていません。"), txtBunruiMark);
   // On the mark as it will be written; whether another purpose has it is asked by the save.
   const QString reserved = PurposeStore::reservedMarkText(PurposeStore::storedText(txtBunruiMark->text(), isAddMode()));

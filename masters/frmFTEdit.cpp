@@ -91,7 +91,7 @@ bool frmFTEdit::loadRecord() {
 }
 
 bool frmFTEdit::inputCheck() {
-  if (!PNX_Trim(txtFTName->text()).isEmpty()) return true;
+  if (!PNX_IsBlank(txtFTName->text())) return true;
   PNX_MsgBox(m_ctx, QStringLiteral("様式名が入力されていません。"), MsgStyle::Warning, QStringLiteral("警告"));
   txtFTName->setFocus();
   return false;

@@ -73,7 +73,7 @@ bool frmHLEdit::inputCheck() {
     focus->setFocus();
     return false;
   };
-  if (PNX_Trim(txtHLName->text()).isEmpty()) return refuse(QStringLiteral("名称が入力されていません。"), txtHLName);
+  if (PNX_IsBlank(txtHLName->text())) return refuse(QStringLiteral("名称が入力されていません。"), txtHLName);
   // Only a text still shown that is no date: a refused one is gone, and the date the box
   // shows again is the one saved.
   if (dtpYMD->inputRefused() || !dtpYMD->date().isValid()) return refuse(QStringLiteral("入力した日付に誤りがあります。"), dtpYMD);

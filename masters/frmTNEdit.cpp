@@ -117,10 +117,10 @@ bool frmTNEdit::inputCheck() {
   };
   // A save from the keyboard may not have left the box that upper-cases on leaving.
   for (QLineEdit* box : {txtUserID, txtPassWord, txtPassWordK}) upperCase(box);
-  if (PNX_Trim(txtTNName->text()).isEmpty()) return refuse(QStringLiteral("担当者名が入力されていません。"), txtTNName);
+  if (PNX_IsBlank(txtTNName->text())) return refuse(QStringLiteral("担当者名が入力されていません。"), txtTNName);
   if (cmbBumon->currentText().isEmpty()) return refuse(QStringLiteral("部門が選択されていません。"), cmbBumon);
   const QString userId = PNX_Trim(txtUserID->text());
-  if (userId.isEmpty()) return refuse(QStringLiteral("ユーザIDが入力されていません。"), txtUserID);
+  if (PNX_IsBlank(userId)) return refuse(QStringLiteral("ユーザIDが入力されていません。"), txtUserID);
   if (!PNX_IsSingleByte(userId)) return refuse(QStringLiteral("ユーザIDには全角文字を使用できません。"), txtUserID);
   if (passwordUnchanged()) return true;
   if (txtPassWord->text() != txtPassWordK->text())

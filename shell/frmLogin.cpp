@@ -18,6 +18,7 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "core/Selection.h"
+#include "core/TextUtil.h"
 #include "platform/ini/PasswordHash.h"
 #include "platform/run/RunControl.h"
 #include "platform/text/LengthValidator.h"
@@ -126,7 +127,7 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* event) {
 bool frmLogin::frmLogin_InputCheck() {
   const QString warn = QStringLiteral("警告");
   try {
-    if (txtUserID->text().trimmed().isEmpty()) {
+    if (PNX_IsBlank(txtUserID->text())) {
       PNX_MsgBox(m_ctx, QStringLiteral("ユーザIDを入力してください。"), 48, warn);
       txtUserID->setFocus();
       return false;

@@ -153,6 +153,8 @@ void tst_PatternStore::savedItemsAndAssignment_data() {
   QTest::newRow("blanks at the end cut") << " 訪問  " << "1" << " 訪問|1";
   QTest::newRow("shown without a name") << "" << "1" << "-|0";
   QTest::newRow("blank name") << "   " << "1" << "-|0";
+  QTest::newRow("full-width blank name") << "\u3000\u3000" << "1" << "-|0";
+  QTest::newRow("full-width blanks around a name kept") << "\u3000訪問\u3000" << "1" << "\u3000訪問\u3000|1";
   QTest::newRow("a quote") << "O'Neil" << "1" << "O'Neil|1";
 }
 

@@ -9,6 +9,8 @@ class tst_TextUtil : public QObject {
   void replaceQuote();
   void blankTrims_data();
   void blankTrims();
+  void isBlank_data();
+  void isBlank();
   void getDelimitedItems_data();
   void getDelimitedItems();
   void setDelimitedItem_data();
@@ -51,6 +53,26 @@ void tst_TextUtil::blankTrims() {
   QFETCH(QString, both);
   QCOMPARE(PNX_RTrim(in), right);
   QCOMPARE(PNX_Trim(in), both);
+}
+
+void tst_TextUtil::isBlank_data() {
+  QTest::addColumn<QString>("in");
+  QTest::addColumn<bool>("blank");
+  QTest::newRow("empty") << "" << true;
+  QTest::newRow("half-width blanks") << "   " << true;
+  QTest::newRow("full-width blanks") << "\u3000\u3000" << true;
+  QTest::newRow("both widths") << " \u3000 " << true;
+  QTest::newRow("tab and line break") << "\t\r\n" << true;
+  QTest::newRow("a name") << "営業部" << false;
+  QTest::newRow("a name in full-width blanks") << "\u3000営業\u3000" << false;
+  QTest::newRow("a full-width digit") << "\u3000１" << false;
+  QTest::newRow("a middle dot") << "\u30FB" << false;
+}
+
+void tst_TextUtil::isBlank() {
+  QFETCH(QString, in);
+  QFETCH(bool, blank);
+  QCOMPARE(PNX_IsBlank(in), blank);
 }
 
 void tst_TextUtil::getDelimitedItems_data() {

@@ -22,6 +22,9 @@ CustomerListFilter filterOf(int bmno, int tnno, const QString& name, bool withDe
 
 const QList<int> kAll{1, 2, 3, 4, 0};
 
+// The name's condition, its pattern of n characters bound.
+QString nameLike(int n) { return QStringLiteral(" AND CS.CSNAME LIKE CAST(? AS VARCHAR(%1)) ESCAPE '\\'").arg(n); }
+
 }  // namespace
 
 class tst_CustomerListQuery : public QObject {
@@ -44,12 +47,13 @@ void tst_CustomerListQuery::statement_data() {
   QTest::newRow("defaults") << 1 << filterOf(0, 0, {}, false, kAll) << del + all << QVariantList{};
   QTest::newRow("deleted included") << 1 << filterOf(0, 0, {}, true, kAll) << all << QVariantList{};
   QTest::newRow("quote bound as typed") << 1 << filterOf(0, 0, "O'Reilly", false, kAll)
-                                        << " AND CS.CSNAME LIKE ?" + del + all << QVariantList{"%O'Reilly%"};
+                                        << nameLike(10) + del + all << QVariantList{"%O'Reilly%"};
   QTest::newRow("blanks around the name stay") << 1 << filterOf(0, 0, " 商 ", false, kAll)
-                                               << " AND CS.CSNAME LIKE ?" + del + all << QVariantList{"% 商 %"};
-  QTest::newRow("wildcards stay") << 1 << filterOf(0, 0, "10%_", false, kAll) << " AND CS.CSNAME LIKE ?" + del + all
-                                  << QVariantList{"%10%_%"};
+                                               << nameLike(5) + del + all << QVariantList{"% 商 %"};
+  QTest::newRow("wildcards mean themselves") << 1 << filterOf(0, 0, "10%_\\", false, kAll) << nameLike(10) + del + all
+                                             << QVariantList{"%10\\%\\_\\\\%"};
   QTest::newRow("blanks only") << 1 << filterOf(0, 0, "   ", false, kAll) << del + all << QVariantList{};
+  QTest::newRow("full-width blanks only") << 1 << filterOf(0, 0, "\u3000 \u3000", false, kAll) << del + all << QVariantList{};
   QTest::newRow("D and -") << 1 << filterOf(0, 0, {}, false, {4, 0}) << del + " AND COALESCE(CS.RANK,0) IN(4,0)"
                            << QVariantList{};
   QTest::newRow("no rank") << 1 << filterOf(0, 0, {}, false, {})
@@ -57,10 +61,10 @@ void tst_CustomerListQuery::statement_data() {
   QTest::newRow("department and staff") << 1 << filterOf(2, kGoro, {}, false, kAll)
                                         << " AND TN.BMNO=? AND CS.TNNO=?" + del + all << QVariantList{2, kGoro};
   QTest::newRow("mode 0 forces the login") << 0 << filterOf(2, kGoro, "商", false, kAll)
-                                           << " AND TN.BMNO=? AND CS.TNNO=? AND CS.CSNAME LIKE ?" + del + all
+                                           << " AND TN.BMNO=? AND CS.TNNO=?" + nameLike(3) + del + all
                                            << QVariantList{1, kTaro, "%商%"};
   QTest::newRow("mode 0 with blank lists") << 0 << filterOf(0, 0, "商", false, kAll)
-                                           << " AND TN.BMNO=? AND CS.TNNO=? AND CS.CSNAME LIKE ?" + del + all
+                                           << " AND TN.BMNO=? AND CS.TNNO=?" + nameLike(3) + del + all
                                            << QVariantList{1, kTaro, "%商%"};
 }
 

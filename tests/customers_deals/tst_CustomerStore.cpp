@@ -83,6 +83,8 @@ void tst_CustomerStore::inputCheck_data() {
   QTest::newRow("sub-number 1.5") << "00001" << "1.5" << "" << "" << "" << sub << F::CodeSub;
   QTest::newRow("sub-number of four digits") << "00001" << "1000" << "新規" << "" << "" << sub << F::CodeSub;
   QTest::newRow("name of blanks") << "00001" << "001" << "  　" << "" << "" << "顧客名を入力してください。" << F::Name;
+  QTest::newRow("name of full-width blanks") << "00001" << "001" << "\u3000\u3000" << "" << "" << "顧客名を入力してください。"
+                                             << F::Name;
   QTest::newRow("seven digits without hyphen") << "0" << "0" << "新規" << "1234567" << ""
                                                << "郵便番号はハイフン付きの数値で入力してください。" << F::PostNo;
   QTest::newRow("post code 12-34567") << "0" << "0" << "新規" << "12-34567" << "" << post << F::PostNo;

@@ -61,13 +61,15 @@ void tst_DealList::statement_data() {
   QTest::addColumn<QVariantList>("params");
   QTest::newRow("worked example") << 1
                                   << filterOf(3, 0, "商事", QDate(2024, 4, 1), QDate(2024, 5, 1), {4, 3})
-                                  << kLive + " AND TN.BMNO =? AND CS.CSNAME LIKE ? AND AK.JCYM >=? AND AK.JCYM <=?"
+                                  << kLive + " AND TN.BMNO =? AND CS.CSNAME LIKE CAST(? AS VARCHAR(4)) ESCAPE '\\'"
+                                             " AND AK.JCYM >=? AND AK.JCYM <=?"
                                              " AND COALESCE(AK.KAKUDO,0) IN(4,3)"
                                   << QVariantList{3, "%商事%", "202404", "202405"};
   QTest::newRow("staff wins over the department") << 1 << filterOf(3, kGoro) << kLive + " AND AK.TNNO =?" + kAll
                                                   << QVariantList{kGoro};
   QTest::newRow("no months, no condition") << 1 << filterOf(0, 0) << kLive + kAll << QVariantList{};
-  QTest::newRow("a quote bound as typed") << 1 << filterOf(0, 0, " O'R") << kLive + " AND CS.CSNAME LIKE ?" + kAll
+  QTest::newRow("a quote bound as typed") << 1 << filterOf(0, 0, " O'R")
+                                          << kLive + " AND CS.CSNAME LIKE CAST(? AS VARCHAR(6)) ESCAPE '\\'" + kAll
                                           << QVariantList{"% O'R%"};
   QTest::newRow("no box") << 1 << filterOf(0, 0, {}, {}, {}, {})
                           << kLive + " AND COALESCE(AK.KAKUDO,0) NOT IN(5,4,3,2,1,255,0)" << QVariantList{};

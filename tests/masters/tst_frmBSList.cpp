@@ -64,8 +64,8 @@ void tst_frmBSList::listAndFilter_data() {
   QTest::newRow("with deleted") << "" << true << QStringList{honsha, osaka, sapporo, ohara, nagoyaU, nagoyaX};
   QTest::newRow("part of a name") << "阪" << false << QStringList{osaka};
   QTest::newRow("a quote") << "O'H" << false << QStringList{ohara};
-  QTest::newRow("percent stays a wildcard") << "10%商" << false << QStringList{ohara};
-  QTest::newRow("underscore stays a wildcard") << "屋_支" << false << QStringList{nagoyaU, nagoyaX};
+  QTest::newRow("percent means itself") << "10%商" << false << QStringList{ohara};
+  QTest::newRow("underscore means itself") << "屋_支" << false << QStringList{nagoyaU};
   QTest::newRow("typed as is: the blank counts") << "大阪 " << false << QStringList{};
 }
 
