@@ -131,6 +131,8 @@ void PNX_WarnTextRefusals(RunContext& ctx, QWidget* screen) {
     QWidget* box = e;
     if (auto* c = qobject_cast<QComboBox*>(e->parentWidget()); c && c->lineEdit() == e) box = c;
     QObject::connect(e, &QLineEdit::inputRejected, e, [&ctx, screen, box, e] {
+      // A box the user cannot type into only shows what the program put there.
+      if (e->isReadOnly()) return;
       if (auto* v = qobject_cast<const LengthValidator*>(e->validator())) warnLater(ctx, screen, box, v->refusedCharacter());
     });
   }
