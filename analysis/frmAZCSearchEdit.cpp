@@ -14,6 +14,7 @@
 #include "shell/ComboFill.h"
 #include "shell/DateBox.h"
 #include "shell/HourGlass.h"
+#include "shell/TextRule.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -142,6 +143,8 @@ frmAZCSearchEdit::frmAZCSearchEdit(RunContext& ctx, QWidget* parent) : QDialog(p
     m_ret = false;
     reject();
   });
+  cmbAZCSearchC->setProperty("field", QStringLiteral("検索PT"));
+  PNX_WarnTextRefusals(m_ctx, this);
 }
 
 frmAZCSearchEdit::~frmAZCSearchEdit() = default;

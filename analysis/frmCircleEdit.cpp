@@ -12,6 +12,7 @@
 #include "shell/ComboFill.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
+#include "shell/TextRule.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -97,6 +98,8 @@ frmCircleEdit::frmCircleEdit(RunContext& ctx, QWidget* parent) : QDialog(parent)
   connect(cmdDel, &QPushButton::clicked, this, &frmCircleEdit::cmdDel_Click);
   connect(cmdDefault, &QPushButton::clicked, this, &frmCircleEdit::cmdDefault_Click);
   connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+  PNX_GridWarnRefusals(m_ctx, *spdSub);
+  PNX_WarnTextRefusals(m_ctx, this);
 }
 
 frmCircleEdit::~frmCircleEdit() = default;
@@ -132,6 +135,8 @@ void frmCircleEdit::frmCircleEdit_Initialize_spdList() {
       g->setMaxRows(0);
       g->setRedraw(true);
     }
+    // An item's name as T_TNDV stores it.
+    PNX_GridTextColumn(*spdSub, SubName, 50);
     CellFormat item = spdMain->cellFormat(MainItem, -1);
     item.type = CellType::Combo;
     item.maxDrop = 10;

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/RunContext.h"
+#include "platform/db/DbError.h"
 #include "platform/run/MessagePresenter.h"
 
 int PNX_MsgKind(int style) {
@@ -49,5 +50,14 @@ void PNX_UnexpectedError(RunContext& ctx, const QString& procedure, const QStrin
 }
 
 void PNX_UnexpectedError(RunContext& ctx, const QString& procedure, const std::exception& e, bool shortForm) {
+  // A text longer than its column is bad input that slipped past the screen's limit, not a
+  // fault of the program: the write was rolled back, the user is told, and the run goes on.
+  int expected = 0, actual = 0;
+  if (const auto* db = dynamic_cast<const DbError*>(&e); db && db->isTooLong(&expected, &actual)) {
+    const QString sizes = expected > 0 ? QStringLiteral("（%1文字までの欄に%2文字）").arg(expected).arg(actual) : QString();
+    PNX_MsgBox(ctx, QStringLiteral("入力された文字が長すぎるため、保存できませんでした%1。(%2)").arg(sizes, procedure),
+               48, QStringLiteral("警告"));
+    return;
+  }
   PNX_UnexpectedError(ctx, procedure, QString::fromUtf8(e.what()), shortForm);
 }

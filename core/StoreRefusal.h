@@ -14,3 +14,10 @@ class StoreRefusal : public std::runtime_error {
  private:
   QString m_message;
 };
+
+// Refuses a text longer than the column that stores it (characters, as a UTF8 column counts
+// them) before the database would end the save with a truncation error.
+inline void PNX_RefuseTooLong(const QString& text, int limit, const QString& what) {
+  if (text.size() <= limit || text.toUcs4().size() <= limit) return;
+  throw StoreRefusal(what + QStringLiteral("は%1文字以内で入力してください。").arg(limit));
+}

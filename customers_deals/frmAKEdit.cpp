@@ -35,6 +35,7 @@
 #include "shell/ComboFill.h"
 #include "shell/EscapeGuard.h"
 #include "shell/GridServices.h"
+#include "shell/TextRule.h"
 #include "shell/HourGlass.h"
 
 using namespace screen_parts;
@@ -251,6 +252,7 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   spdList->setMaxRows(0);
   updateCommands();
   PNX_SetOpenDealEstimateHost(this);
+  PNX_WarnTextRefusals(m_ctx, this);
   resize(720, 600);
 }
 

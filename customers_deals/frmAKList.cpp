@@ -170,6 +170,7 @@ void frmAKList::RefreshData() {
 void frmAKList::frmAKList_InitializeGrid() {
   spdList->setRedraw(false);
   PNX_GridLoadLayout(m_ctx, *spdList, QStringLiteral("frmAKList"));
+  PNX_GridTextColumn(*spdList, ColName, 100);  // M_AK.AKNAME
   PNX_GridSetColors(m_ctx, *spdList);
   spdList->setMaxRows(0);
   if (frmAKList_CreateSpreadComboBoxTanto()) {

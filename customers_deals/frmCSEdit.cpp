@@ -20,6 +20,7 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "shell/StandardIcon.h"
+#include "shell/TextRule.h"
 #include "customers_deals/ScreenParts.h"
 #include "platform/run/MessagePresenter.h"
 #include "platform/text/LengthValidator.h"
@@ -117,6 +118,10 @@ frmCSEdit::frmCSEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   lblRank = caption(this, QStringLiteral("ランク"), "lblRank");
   cmbRank = comboBox(this, "cmbRank", 70);
   lblKAKE = caption(this, QStringLiteral("掛率"), "lblKAKE");
+  // Each box holds what its column of M_CS holds.
+  const std::pair<QLineEdit*, int> lengths[] = {{txtCSName, 50}, {txtCSNameR, 50}, {txtPostNo, 8},  {txtAddress1, 200},
+                                                {txtAddress2, 200}, {txtTelNo, 20}, {txtFaxNo, 20}, {txtEmail, 200}};
+  for (const auto& [box, limit] : lengths) box->setValidator(new LengthValidator(limit, LengthValidator::Unit::Characters, box));
   txtKAKE = textBox(this, "txtKAKE", false);
   txtKAKE->setFixedWidth(txtKAKE->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
   txtKAKE->setAlignment(Qt::AlignRight);
@@ -203,6 +208,7 @@ frmCSEdit::frmCSEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   frmCSEdit_Initialize();
+  PNX_WarnTextRefusals(m_ctx, this);
   resize(640, sizeHint().height());
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/Codes.h"
 #include "core/RowFingerprint.h"
+#include "core/StoreRefusal.h"
 #include "estimates/EstimateCache.h"
 #include "estimates/EstimateFormat.h"
 #include "platform/db/Db.h"
@@ -66,6 +67,14 @@ QString amountText(const QVariant& v) {
 }
 
 QVariantList headerValues(const EstimateHeader& h) {
+  const struct {
+    const QString& text;
+    int limit;
+    const char* what;
+  } lengths[] = {{h.csName, 100, "顧客名"},      {h.cstnName, 32, "顧客担当者名"}, {h.deliPlace, 100, "納入場所"},
+                 {h.deliDate, 100, "納入期日"},    {h.payment, 100, "支払方法"},     {h.limitDate, 100, "見積有効期限"},
+                 {h.esNo, 30, "見積番号"},        {h.leaseCp, 12, "リース会社"},    {h.notes, 150, "備考"}};
+  for (const auto& l : lengths) PNX_RefuseTooLong(l.text, l.limit, QStringLiteral("見積書の") + QString::fromUtf8(l.what));
   return {h.csno,
           textOrNull(h.csName),
           textOrNull(h.cstnName),
@@ -87,6 +96,9 @@ void insertLines(Db& db, const EstimateCache& cache, int key, int akesno, int ak
   const QMap<int, EstimateLine> lines = cache.lines(key);
   for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
     const EstimateLine& l = it.value();
+    const QString line = QStringLiteral("見積書の%1行目の").arg(it.key());
+    PNX_RefuseTooLong(l.name.trimmed(), 100, line + QStringLiteral("商品名"));
+    PNX_RefuseTooLong(l.unit.trimmed(), 50, line + QStringLiteral("単位"));
     db.execute(QStringLiteral("INSERT INTO T_AKESBR(AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, "
                               "MONEY, SD_PRICE, COST, FIELDS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                {akesno, akno, it.key(), csno, text(l.name.trimmed()), PNX_CurrencyDecimalText(currencyOrZero(l.amount)),

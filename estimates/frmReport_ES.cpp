@@ -43,6 +43,7 @@
 #include "shell/DateBox.h"
 #include "shell/DateInput.h"
 #include "shell/GridServices.h"
+#include "shell/TextRule.h"
 #include "shell/HourGlass.h"
 
 namespace {
@@ -55,6 +56,9 @@ const char* const kSheetRowGoneText =
     "この見積書の行は、見積一覧の読み込み直しで一覧からなくなりました。\r\n"
     "見積書の登録もブックへの保存もできません。閉じてから、見積一覧に行を追加し直してください。";
 constexpr int kNotesMax = 150;  // characters as stored, a line break (CR LF) counting two
+// The lines' texts as T_AKESBR stores them.
+constexpr int kLineNameMax = 100;
+constexpr int kLineUnitMax = 50;
 // The lines grid's columns by number.
 enum Col { NAME = 1, QTY, UNIT, PRICE, MONEY, SDPRICE, COST, COSTKEI, GROSS, RATE, COSTRATE, SALESRATE, SDKEI };
 
@@ -176,7 +180,9 @@ void frmReport_ES::buildControls() {
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000000000000")) + 12);
   }
-  txtNotes = new QPlainTextEdit(this);
+  auto* notes = new NotesBox(this);
+  notes->setLimit(kNotesMax);
+  txtNotes = notes;
   txtNotes->setObjectName(QStringLiteral("txtNotes"));
   txtNotes->setTabChangesFocus(true);
   txtNotes->setFixedHeight(txtNotes->fontMetrics().lineSpacing() * 3 + 12);
@@ -370,6 +376,12 @@ void frmReport_ES::buildControls() {
   // refused with a warning; the cell keeps its value.
   spdList->setEntryCheck([this](int col, int row, const QString& typed) { return entryOverflow(col, row, typed); });
   PNX_GridWarnRefusals(m_ctx, *spdList);
+  const std::pair<QWidget*, const char*> fields[] = {
+      {txtCustomer, "顧客名"},     {cmbCSTNName, "顧客担当者名"}, {cmbDeliPlace, "納入場所"}, {cmbDeliDate, "納入期日"},
+      {cmbPayment, "支払方法"},    {cmbLimitDate, "見積有効期限"}, {txtESNO, "見積番号"},     {txtLeaseC, "リース会社"},
+      {txtNotes, "備考"}};
+  for (const auto& [box, field] : fields) box->setProperty("field", QString::fromUtf8(field));
+  PNX_WarnTextRefusals(m_ctx, this);
   // The totals row keeps the widths and the sideways scroll of the lines.
   connect(spdList->horizontalHeader(), &QHeaderView::sectionResized, this,
           [this](int section, int, int) { spdListKei->setColWidth(section + 1, spdList->colWidth(section + 1)); });
@@ -432,6 +444,8 @@ void frmReport_ES::setUpGrids() {
   unit.items = PNX_ESUnitComboItems(m_ctx);
   unit.maxDrop = 15;
   spdList->setCellType(UNIT, -1, unit);
+  PNX_GridTextColumn(*spdList, NAME, kLineNameMax);
+  PNX_GridTextColumn(*spdList, UNIT, kLineUnitMax);
   spdList->setRedraw(true);
 
   spdListKei->setRedraw(false);

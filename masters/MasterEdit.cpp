@@ -21,6 +21,7 @@
 #include "shell/ComboFill.h"
 #include "shell/DateInput.h"
 #include "shell/HourGlass.h"
+#include "shell/TextRule.h"
 
 MasterEdit::MasterEdit(RunContext& ctx, const QString& formName, const QString& screen, const QString& caption,
                        const QString& entity, QWidget* parent)
@@ -66,14 +67,19 @@ QLabel* MasterEdit::addField(const char* labelName, const QString& label, QWidge
   if (auto* edit = qobject_cast<QLineEdit*>(field)) {
     edit->installEventFilter(this);
     // One line within the box's own length, a pasted line break a blank.
-    if (!edit->validator())
+    // The limit counts characters, not the UTF-16 units that the box's own maximum cuts by (which
+    // would split a character outside the basic plane).
+    if (!edit->validator()) {
       edit->setValidator(new LengthValidator(edit->maxLength(), LengthValidator::Unit::Characters, edit));
+      edit->setMaxLength(32767);
+    }
   }
   return l;
 }
 
 void MasterEdit::finishLayout() {
   PNX_Combo_ChangeHeight(this);
+  PNX_WarnTextRefusals(m_ctx, this);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(cmdUpdate);

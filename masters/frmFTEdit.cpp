@@ -14,6 +14,7 @@
 #include "masters/TemplateStore.h"
 #include "platform/run/MessagePresenter.h"
 #include "platform/text/LengthValidator.h"
+#include "shell/TextRule.h"
 
 frmFTEdit::frmFTEdit(RunContext& ctx, QWidget* parent)
     : MasterEdit(ctx, QStringLiteral("frmFTEdit"), QStringLiteral("様式編集画面"), QStringLiteral("様式編集"), kTemplateWord,
@@ -22,7 +23,9 @@ frmFTEdit::frmFTEdit(RunContext& ctx, QWidget* parent)
   txtFTName->setObjectName(QStringLiteral("txtFTName"));
   txtFTName->setMaxLength(kTemplateNameMax);
   txtFTName->setFixedWidth(txtFTName->fontMetrics().horizontalAdvance(QString(12, QChar(0x3042))) + 12);
-  txtNotes = new QPlainTextEdit(this);
+  auto* notes = new NotesBox(this);
+  notes->setLimit(kTemplateTextMax);
+  txtNotes = notes;
   txtNotes->setObjectName(QStringLiteral("txtNotes"));
   txtNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   txtNotes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -33,6 +33,7 @@
 #include "shell/DateInput.h"
 #include "shell/EscapeGuard.h"
 #include "shell/HourGlass.h"
+#include "shell/TextRule.h"
 
 namespace {
 
@@ -171,7 +172,9 @@ void frmSchedule::buildControls() {
   cmdAnkenAdd = button(this, "cmdAnkenAdd", QStringLiteral("登録"), QStringLiteral("案件を登録、または、編集します"));
   cmdAnkenClear = button(this, "cmdAnkenClear", QStringLiteral("クリア"), QStringLiteral("案件入力をクリアします"));
 
-  txtNotes = new QPlainTextEdit(this);
+  auto* notes = new NotesBox(this);
+  notes->setLimit(kNotesMax);
+  txtNotes = notes;
   txtNotes->setObjectName(QStringLiteral("txtNotes"));
   txtNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   txtNotes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -306,6 +309,12 @@ void frmSchedule::buildControls() {
   connect(cmdAnkenAdd, &QPushButton::clicked, this, &frmSchedule::cmdAnkenAdd_Click);
   connect(cmdAnkenClear, &QPushButton::clicked, this, &frmSchedule::cmdAnkenClear_Click);
   connect(txtNotes, &QPlainTextEdit::textChanged, this, &frmSchedule::limitNotes);
+  // The warnings name the boxes by their captions.
+  txtContents->setProperty("field", QStringLiteral("顧客名ではなく別の表示"));
+  txtTanto1->setProperty("field", QStringLiteral("面談"));
+  txtTanto2->setProperty("field", QStringLiteral("面談"));
+  txtNotes->setProperty("field", QStringLiteral("備考"));
+  PNX_WarnTextRefusals(m_ctx, this);
 }
 
 // ---- Loading ----------------------------------------------------------------------------

@@ -38,3 +38,10 @@ void PNX_GridNumberColumn(SpreadGrid& grid, int col, const NumberRule& rule) {
   f.holdNumbers(rule);
   grid.setCellType(col, -1, f);
 }
+
+void PNX_GridTextColumn(SpreadGrid& grid, int col, int maxLength) {
+  CellFormat f = grid.cellFormat(col, -1);
+  if (f.maxLength > 0 && f.maxLength <= maxLength) return;
+  f.maxLength = maxLength;
+  grid.setCellType(col, -1, f);
+}

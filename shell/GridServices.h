@@ -27,3 +27,7 @@ void PNX_GridWarnRefusals(RunContext& ctx, SpreadGrid& grid);
 // gave it (a file of an older version may declare an amount plain text): a number column stays
 // one, any other becomes a numeric text column. Call after each layout load.
 void PNX_GridNumberColumn(SpreadGrid& grid, int col, const NumberRule& rule);
+// Holds a text column (or a typed combo entry) to the length of the database column it is
+// stored in, whatever a layout file gave it (a file of an older version may give none). Call
+// after each layout load.
+void PNX_GridTextColumn(SpreadGrid& grid, int col, int maxLength);

@@ -1,6 +1,7 @@
 #include "platform/db/Db.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -16,6 +17,15 @@ bool DbError::isLockConflict() const {
   return m_code == -901 || m_code == -913 || m_message.contains(QLatin1String("lock conflict")) ||
          m_message.contains(QLatin1String("deadlock")) ||
          m_message.contains(QLatin1String("update conflicts with concurrent update"));
+}
+
+bool DbError::isTooLong(int* expected, int* actual) const {
+  if (!m_message.contains(QLatin1String("string right truncation"))) return false;
+  static const QRegularExpression lengths(QStringLiteral("expected length (\\d+), actual (\\d+)"));
+  const QRegularExpressionMatch m = lengths.match(m_message);
+  if (expected) *expected = m.hasMatch() ? m.captured(1).toInt() : 0;
+  if (actual) *actual = m.hasMatch() ? m.captured(2).toInt() : 0;
+  return true;
 }
 
 static DbError errorOf(const QSqlError& e, const QString& sql) {

@@ -14,6 +14,9 @@ class DbError : public std::runtime_error {
   int code() const { return m_code; }
   bool isKeyViolation() const;
   bool isLockConflict() const;
+  // A text longer than the column it was to be stored in ("string right truncation"); the
+  // column's length and the text's when Firebird names them, else 0.
+  bool isTooLong(int* expected = nullptr, int* actual = nullptr) const;
 
  private:
   QString m_message;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/text/Cp932.h"
+#include "platform/text/LengthValidator.h"
 #include "platform/text/TypedDate.h"
 
 namespace {
@@ -137,13 +139,23 @@ QString CellFormat::refusal(const QString& typed, const QString& field) const {
     const QString what = isMonth() ? QStringLiteral("正しい年月を入力してください。") : QStringLiteral("正しい日付を入力してください。");
     return field.isEmpty() ? what : field + QStringLiteral("には") + what;
   }
-  if (!holdsNumbers()) return {};
+  if (!holdsNumbers()) {
+    // What reaches the cell by any road holds only what code page 932 writes.
+    if (type != CellType::Text && type != CellType::Combo) return {};
+    const QString character = Cp932::firstUnencodable(typed);
+    return character.isEmpty() ? QString() : LengthValidator::refusalText(field, character);
+  }
   const NumberRule rule = numberRule();
   return PNX_NumberRefusal(field, PNX_ReadNumber(typed, rule).fault, rule);
 }
 
 QString CellFormat::typedText(const QString& typed) const {
-  return holdsNumbers() ? PNX_HalfWidthNumber(typed).trimmed() : typed;
+  if (holdsNumbers()) return PNX_HalfWidthNumber(typed).trimmed();
+  if (type != CellType::Text && !(type == CellType::Combo && editable)) return typed;
+  // One line within the column's length, never half a character, as the cell's editor holds it.
+  const auto chars = LengthValidator::Unit::Characters;
+  const QString line = LengthValidator::withoutControls(LengthValidator::oneLine(typed), false);
+  return maxLength > 0 ? LengthValidator::left(line, maxLength, chars) : line;
 }
 
 void CellFormat::holdNumbers(const NumberRule& rule) {

@@ -22,7 +22,7 @@ CellType cellTypeFromName(const QString& name, bool* ok = nullptr);
 
 struct CellFormat {
   CellType type = CellType::Text;
-  int maxLength = 0;  // text: most characters accepted while editing; 0 for no limit
+  int maxLength = 0;  // text and typed combo entry: most characters (code points) held; 0 for no limit
   // text: takes only a number (within minimum..maximum, at most `decimals` places), kept as
   // the text typed (in half-width form), so an amount is never held in binary floating point
   bool numeric = false;
@@ -55,9 +55,11 @@ struct CellFormat {
   // naming the field ("売上額には数値を入力してください。"); empty when it takes it: an empty
   // text always; for a number (or numeric text) what the typed-number rule takes
   // (TypedNumber.h); for a date a real date (a month for a month format); any text for the
-  // other types.
+  // other types; a text or combo entry holding a character code page 932 cannot write is
+  // refused naming it.
   QString refusal(const QString& typed, const QString& field) const;
-  // What the cell keeps of a typed text it takes: a number in its half-width form.
+  // What the cell keeps of a typed text it takes: a number in its half-width form; a text one
+  // line without control characters, cut to maxLength.
   QString typedText(const QString& typed) const;
   // Whether the cell only holds numbers, typed or stored.
   bool holdsNumbers() const { return type == CellType::Number || (type == CellType::Text && numeric); }

@@ -80,6 +80,7 @@ QJsonObject formatToJson(const CellFormat& f) {
     case CellType::Combo:
       o[QStringLiteral("items")] = QJsonArray::fromStringList(f.items);
       o[QStringLiteral("editable")] = f.editable;
+      if (f.maxLength) o[QStringLiteral("maxLength")] = f.maxLength;
       if (f.maxDrop) o[QStringLiteral("maxDrop")] = f.maxDrop;
       break;
     case CellType::CheckBox:

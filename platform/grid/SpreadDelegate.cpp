@@ -40,6 +40,17 @@ class NumberValidator : public QValidator {
 
 }  // namespace
 
+// The text rule of every text cell and typed combo entry: one line, no control character,
+// within the column's length, only what code page 932 writes; a refused character is told.
+void SpreadDelegate::holdText(QLineEdit* e, const CellFormat& f, const QModelIndex& index) const {
+  auto* v = new LengthValidator(f.maxLength, LengthValidator::Unit::Characters, e);
+  e->setValidator(v);
+  const QPersistentModelIndex at(index);
+  connect(e, &QLineEdit::inputRejected, this, [this, v, at] {
+    if (!v->refusedCharacter().isEmpty() && at.isValid()) emit const_cast<SpreadDelegate*>(this)->textRefused(at, v->refusedCharacter());
+  });
+}
+
 SpreadDelegate::SpreadDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 void SpreadDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -86,6 +97,7 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
       e->addItems(f.items);
       e->setEditable(f.editable);
       e->setMaxVisibleItems(f.maxDrop > 0 ? f.maxDrop : 15);
+      if (f.editable) holdText(e->lineEdit(), f, index);
       return e;
     }
     case CellType::Text: {
@@ -95,7 +107,7 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         e->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) | Qt::AlignVCenter);
       }
       else if (e)
-        e->setValidator(new LengthValidator(f.maxLength, LengthValidator::Unit::Characters, e));
+        holdText(e, f, index);
       return e;
     }
     case CellType::CheckBox:

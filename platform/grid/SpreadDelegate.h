@@ -2,6 +2,9 @@
 
 #include <QStyledItemDelegate>
 
+class QLineEdit;
+struct CellFormat;
+
 // Draws and edits a grid cell by its cell type: check boxes and buttons are drawn in the
 // cell and answer a click; numbers, dates and combo entries get an editor of their kind.
 class SpreadDelegate : public QStyledItemDelegate {
@@ -21,4 +24,9 @@ class SpreadDelegate : public QStyledItemDelegate {
  signals:
   // A check box was ticked or cleared (value 1 or 0), or a button pressed (value 0).
   void buttonClicked(const QModelIndex& index, int value);
+  // A text put into the cell's editor held a character that code page 932 cannot write; the
+  // editor refused it and stayed as it was.
+  void textRefused(const QModelIndex& index, const QString& character);
+ private:
+  void holdText(QLineEdit* e, const CellFormat& f, const QModelIndex& index) const;
 };

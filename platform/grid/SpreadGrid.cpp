@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "platform/grid/SpreadDelegate.h"
+#include "platform/text/LengthValidator.h"
 #include "platform/grid/SpreadHeader.h"
 #include "platform/grid/SpreadModel.h"
 
@@ -74,6 +75,10 @@ SpreadGrid::SpreadGrid(QWidget* parent) : QTableView(parent) {
   });
   connect(m_model, &SpreadModel::entryRefused, this, [this](int col, int row, const QString& message) {
     if (m_editing.isValid() && m_editing.column() + 1 == col && m_editing.row() + 1 == row) m_refusal = message;
+  });
+  connect(m_delegate, &SpreadDelegate::textRefused, this, [this](const QModelIndex& i, const QString& character) {
+    if (m_editing.isValid() && m_editing == i)
+      m_refusal = LengthValidator::refusalText(m_model->headerText(i.column() + 1, m_model->headerRows()), character);
   });
   connect(m_delegate, &SpreadDelegate::buttonClicked, this,
           [this](const QModelIndex& i, int value) { emit buttonClicked(i.column() + 1, i.row() + 1, value); });

@@ -6,7 +6,9 @@ LengthValidator::LengthValidator(int limit, Unit unit, QObject* parent)
     : QValidator(parent), m_limit(limit), m_unit(unit) {}
 
 QValidator::State LengthValidator::validate(QString& input, int& pos) const {
-  input = oneLine(input, &pos);
+  input = withoutControls(oneLine(input, &pos), false, &pos);
+  m_refused = Cp932::firstUnencodable(input);
+  if (!m_refused.isEmpty()) return Invalid;
   if (m_limit <= 0 || length(input, m_unit) <= m_limit) return Acceptable;
   // The box puts the caret after what was just put in: of that, only the start that fits
   // stays. A text too long without it (not the user's) is refused as before.
@@ -52,4 +54,31 @@ QString LengthValidator::oneLine(const QString& text, int* pos) {
     }
   }
   return out;
+}
+
+QString LengthValidator::withoutControls(const QString& text, bool keepLines, int* pos) {
+  const auto dropped = [keepLines](const QString& t, qsizetype i) {
+    const char16_t c = t.at(i).unicode();
+    if (QChar::isHighSurrogate(c)) return !(i + 1 < t.size() && t.at(i + 1).isLowSurrogate());
+    if (QChar::isLowSurrogate(c)) return !(i > 0 && t.at(i - 1).isHighSurrogate());
+    if (keepLines && (c == u'\n' || c == u'\r' || c == u'\t')) return false;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+  };
+  qsizetype i = 0;
+  while (i < text.size() && !dropped(text, i)) ++i;
+  if (i == text.size()) return text;
+  QString out = text.left(i);
+  const int caret = pos ? *pos : 0;
+  for (; i < text.size(); ++i) {
+    if (!dropped(text, i))
+      out += text.at(i);
+    else if (pos && i < caret)
+      --*pos;
+  }
+  return out;
+}
+
+QString LengthValidator::refusalText(const QString& field, const QString& character) {
+  const QString what = QStringLiteral("Shift_JISで書けない文字「%1」は使用できません。").arg(character);
+  return field.isEmpty() ? what : field + QStringLiteral("には、") + what;
 }

@@ -2,6 +2,7 @@
 
 #include "TestProgram.h"
 #include "core/MsgBox.h"
+#include "platform/db/DbError.h"
 
 class tst_MsgBox : public QObject {
   Q_OBJECT
@@ -9,6 +10,7 @@ class tst_MsgBox : public QObject {
   void logsByKindAndLevel_data();
   void logsByKindAndLevel();
   void unexpectedErrorForms();
+  void textTooLongGoesOn();
   void multiLineTextIsLoggedAsShown();
 };
 
@@ -74,6 +76,18 @@ void tst_MsgBox::unexpectedErrorForms() {
   QCOMPARE(p.presenter.shown[0].style, 16);
   QCOMPARE(p.presenter.shown[0].title, QStringLiteral("エラー"));
   QVERIFY(p.run.endedAbruptly);
+}
+
+// A text longer than its column that reached the database is bad input, not a fault: a
+// warning naming the lengths, and the run goes on.
+void tst_MsgBox::textTooLongGoesOn() {
+  TestProgram p(false);
+  p.presenter.expect(QStringLiteral("入力された文字が長すぎるため、保存できませんでした（50文字までの欄に60文字）。(frmAKEdit.cmdUpdate_Click)"));
+  PNX_UnexpectedError(*p.ctx, QStringLiteral("frmAKEdit.cmdUpdate_Click"),
+                      DbError(QStringLiteral("arithmetic exception, numeric overflow, or string truncation\nstring right "
+                                             "truncation\nexpected length 50, actual 60")));
+  QCOMPARE(p.presenter.shown[0].style, 48);
+  QVERIFY(!p.run.endedAbruptly);
 }
 
 void tst_MsgBox::multiLineTextIsLoggedAsShown() {

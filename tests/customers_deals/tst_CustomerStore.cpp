@@ -97,6 +97,9 @@ void tst_CustomerStore::inputCheck_data() {
   QTest::newRow("rate 1e2") << "0" << "0" << "新規" << "" << "1e2" << rate << F::Rate;
   QTest::newRow("rate beyond three digits") << "0" << "0" << "新規" << "" << "1000" << rate << F::Rate;
   QTest::newRow("code before post code") << "x" << "0" << "新規" << "1234567" << "" << code << F::Code;
+  QTest::newRow("name of 51") << "0" << "0" << QString(51, QChar(0x3042)) << "" << "" << "顧客名は50文字以内で入力してください。"
+                              << F::Name;
+  QTest::newRow("name of 50 takes") << "0" << "0" << QString(50, u'髙') << "" << "" << "" << F::Name;
 }
 
 void tst_CustomerStore::inputCheck() {

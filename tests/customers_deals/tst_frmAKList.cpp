@@ -118,6 +118,8 @@ class tst_frmAKList : public QObject {
   void initTestCase() { programLook(); }
   void init() { qputenv("XDG_RUNTIME_DIR", QDir::tempPath().toUtf8()); }
   void opening();
+  void nameCellHeldToItsColumn_data();
+  void nameCellHeldToItsColumn();
   void staffCellsFollowTheDepartment();
   void searchChecksMonths_data();
   void searchChecksMonths();
@@ -487,6 +489,40 @@ void tst_frmAKList::refusalsThroughTheGrid() {
   QTest::keyClick(editor, Qt::Key_Tab);
   QTRY_COMPARE(s.stored("AKNAME", 1).toString(), "Renewal");
   QCOMPARE(s.w->spdList->text(ColName, r), "Renewal");
+  s.leaveEditing();
+}
+
+// The name cell, pasted into as a user does, holds what M_AK.AKNAME holds (its length read from
+// the schema); a character code page 932 cannot write is refused naming it, and nothing of it
+// (no "?") is written.
+void tst_frmAKList::nameCellHeldToItsColumn_data() {
+  QTest::addColumn<bool>("tooLong");  // else a text with a face
+  QTest::newRow("ten more than the column") << true;
+  QTest::newRow("a face") << false;
+}
+
+void tst_frmAKList::nameCellHeldToItsColumn() {
+  QFETCH(bool, tooLong);
+  Screen s;
+  const int length = s.p.connect()
+                         .scalar("SELECT f.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS r JOIN RDB$FIELDS f "
+                                 "ON f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
+                                 "WHERE r.RDB$RELATION_NAME = 'M_AK' AND r.RDB$FIELD_NAME = 'AKNAME'")
+                         .toInt();
+  QVERIFY(length > 0);
+  s.open();
+  const int r = s.rowOf(1);
+  auto* editor = qobject_cast<QLineEdit*>(s.openCell(ColName, r));
+  QVERIFY(editor);
+  editor->selectAll();
+  QGuiApplication::clipboard()->setText(tooLong ? QString(length + 10, u'案') : QStringLiteral("新😀"));
+  editor->paste();
+  if (!tooLong) s.p.presenter.expect(QStringLiteral("案件名には、Shift_JISで書けない文字「😀」は使用できません。"));
+  QTest::keyClick(editor, Qt::Key_Tab);
+  QTRY_COMPARE(s.p.presenter.pending(), 0);
+  const QString want = tooLong ? QString(length, u'案') : QStringLiteral("システム更新");
+  QTRY_COMPARE(s.stored("AKNAME", 1).toString(), want);
+  QCOMPARE(s.w->spdList->text(ColName, r), want);
   s.leaveEditing();
 }
 

@@ -132,10 +132,8 @@ void tst_frmCSEdit::checksInOrderWithTheirFocus_data() {
                                     << "txtPostNo";
   QTest::newRow("7 rate of a blank") << QStringList{"paste:txtKAKE= "} << "掛率は数値で入力してください。" << "txtKAKE";
   QTest::newRow("7 rate pasted") << QStringList{"paste:txtKAKE=1e2"} << "掛率は数値で入力してください。" << "txtKAKE";
-  QTest::newRow("overlong name") << QStringList{"paste:txtCSName=" + QString(51, QChar(0x3042))}
-                                 << "顧客名は50文字以内で入力してください。" << "txtCSName";
-  QTest::newRow("overlong telephone") << QStringList{"txtTelNo=012345678901234567890"}
-                                      << "電話番号は20文字以内で入力してください。" << "txtTelNo";
+  // A text longer than its column no longer reaches the check: each box holds its column's
+  // length (tests/app/tst_TextRules); the store's own check is tested in tst_CustomerStore.
 }
 
 void tst_frmCSEdit::checksInOrderWithTheirFocus() {

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "TestProgram.h"
+#include "core/StoreRefusal.h"
 #include "estimates/EstimateCache.h"
 #include "estimates/EstimateStore.h"
 
@@ -32,6 +33,9 @@ EstimateLine line(const QString& name, const QString& amount = "1", const QStrin
 
 }  // namespace
 
+Q_DECLARE_METATYPE(EstimateHeader)
+Q_DECLARE_METATYPE(EstimateLine)
+
 class tst_EstimateStore : public QObject {
   Q_OBJECT
  private slots:
@@ -43,6 +47,8 @@ class tst_EstimateStore : public QObject {
   void rewriteReplacesHeaderAndLines();
   void separatorsAndQuotesRoundTrip();
   void everyCachedLineIsStored();
+  void textTooLongIsRefused_data();
+  void textTooLongIsRefused();
   void unreferencedDocumentsOfTheDealGo_data();
   void unreferencedDocumentsOfTheDealGo();
 };
@@ -245,6 +251,46 @@ void tst_EstimateStore::everyCachedLineIsStored() {
   QStringList lines;
   while (q.next()) lines << QStringLiteral("%1:%2:%3").arg(q.value(0).toInt()).arg(q.value(1).toString()).arg(q.value(2).toInt());
   QCOMPARE(lines, QStringList({"1:A:100", "2::0", "45:Z:100"}));
+}
+
+// A text longer than its column (as the sheet of an older version let through, or a workbook
+// hands back) is refused by name before the database would end the save; nothing is written.
+void tst_EstimateStore::textTooLongIsRefused_data() {
+  QTest::addColumn<EstimateHeader>("head");
+  QTest::addColumn<EstimateLine>("line");
+  QTest::addColumn<QString>("message");
+  EstimateLine unit = line("機器");
+  unit.unit = QString(60, u'台');
+  QTest::newRow("a unit of 60") << header("顧客") << unit << "見積書の2行目の単位は50文字以内で入力してください。";
+  QTest::newRow("a name of 101") << header("顧客") << line(QString(101, u'品')) << "見積書の2行目の商品名は100文字以内で入力してください。";
+  EstimateHeader contact = header("顧客");
+  contact.cstnName = QString(33, u'担');
+  QTest::newRow("a contact of 33") << contact << line("機器") << "見積書の顧客担当者名は32文字以内で入力してください。";
+  EstimateHeader notes = header("顧客");
+  notes.notes = QString(74, u'備') + QStringLiteral("\r\n") + QString(75, u'考');
+  QTest::newRow("notes of 151 with CR LF") << notes << line("機器") << "見積書の備考は150文字以内で入力してください。";
+}
+
+void tst_EstimateStore::textTooLongIsRefused() {
+  QFETCH(EstimateHeader, head);
+  QFETCH(EstimateLine, line);
+  QFETCH(QString, message);
+  TestProgram p;
+  Db& db = p.connect();
+  EstimateCache cache;
+  cache.setHeader(-1, head);
+  cache.setLines(-1, {{1, ::line("A")}, {2, line}});
+  cache.setState(-1, EstimateState::New);
+  try {
+    Transaction tx(db);
+    mdlReport_ES_GetData(db, cache, 1, -1);
+    tx.commit();
+    QFAIL("must be refused");
+  } catch (const StoreRefusal& r) {
+    QCOMPARE(r.message(), message);
+  }
+  QCOMPARE(count(db, "SELECT COUNT(*) FROM T_AKESBR"), 0);
+  QCOMPARE(count(db, "SELECT COUNT(*) FROM T_AKES_D"), 0);
 }
 
 void tst_EstimateStore::unreferencedDocumentsOfTheDealGo_data() {

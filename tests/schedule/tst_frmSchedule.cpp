@@ -1407,16 +1407,22 @@ void tst_frmSchedule::lengthLimitsNeverSplitACharacter_data() {
   QTest::addColumn<QString>("before");
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("after");
-  const QString face = QStringLiteral("😀");  // outside the basic plane: two UTF-16 units
-  QTest::newRow("contents: the 20th character") << "txtContents" << QString(19, u'a') << face << QString(19, u'a') + face;
-  QTest::newRow("contents: a 21st character") << "txtContents" << QString(20, u'a') << face << QString(20, u'a');
+  // Outside the basic plane (two UTF-16 units), and no character code page 932 writes: refused
+  // whole where it is typed, with a warning naming it.
+  const QString face = QStringLiteral("😀");
+  const QString kanji = QStringLiteral("髙");  // one of code page 932's own
+  QTest::newRow("contents: the 20th character") << "txtContents" << QString(19, u'a') << kanji << QString(19, u'a') + kanji;
+  QTest::newRow("contents: a 21st character") << "txtContents" << QString(20, u'a') << kanji << QString(20, u'a');
   QTest::newRow("contents: kanji") << "txtContents" << QString(19, u'字') << QStringLiteral("字") << QString(20, u'字');
-  QTest::newRow("interviewee: the 50th character") << "txtTanto1" << QString(49, u'b') << face << QString(49, u'b') + face;
-  QTest::newRow("interviewee: a 51st character") << "txtTanto1" << QString(50, u'b') << face << QString(50, u'b');
-  QTest::newRow("notes: the 500th character") << "txtNotes" << QString(499, u'c') << face << QString(499, u'c') + face;
-  QTest::newRow("notes: a 501st character") << "txtNotes" << QString(500, u'c') << face << QString(500, u'c');
+  QTest::newRow("contents: a face refused") << "txtContents" << QString(19, u'a') << face << QString(19, u'a');
+  QTest::newRow("interviewee: the 50th character") << "txtTanto1" << QString(49, u'b') << kanji << QString(49, u'b') + kanji;
+  QTest::newRow("interviewee: a 51st character") << "txtTanto1" << QString(50, u'b') << kanji << QString(50, u'b');
+  QTest::newRow("interviewee: a face refused") << "txtTanto1" << QString(49, u'b') << face << QString(49, u'b');
+  QTest::newRow("notes: the 500th character") << "txtNotes" << QString(499, u'c') << kanji << QString(499, u'c') + kanji;
+  QTest::newRow("notes: a 501st character") << "txtNotes" << QString(500, u'c') << kanji << QString(500, u'c');
+  QTest::newRow("notes: a face refused") << "txtNotes" << QString(499, u'c') << face << QString(499, u'c');
   QTest::newRow("notes: a line break counts two")
-      << "txtNotes" << QString(249, u'c') + u'\n' + QString(249, u'c') << face << QString(249, u'c') + u'\n' + QString(249, u'c');
+      << "txtNotes" << QString(249, u'c') + u'\n' + QString(249, u'c') << kanji << QString(249, u'c') + u'\n' + QString(249, u'c');
 }
 
 // The boxes count characters as the columns do, never UTF-16 units: a character outside the
@@ -1447,7 +1453,9 @@ void tst_frmSchedule::lengthLimitsNeverSplitACharacter() {
   // Typed as a Japanese input method commits it.
   QInputMethodEvent commit;
   commit.setCommitString(typed);
+  if (typed == QStringLiteral("😀")) env.p.presenter.expect(QStringLiteral("Shift_JISで書けない文字「😀」は使用できません。"));
   QApplication::sendEvent(w, &commit);
+  QTRY_COMPARE(env.p.presenter.pending(), 0);
   QCOMPARE(text(), after);
 
   if (box != "txtContents") {

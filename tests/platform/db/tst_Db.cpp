@@ -14,6 +14,8 @@ class tst_Db : public QObject {
   void guardRollsBackUnlessCommitted();
   void errorsCarryFirebirdsMessage_data() { TestProgram::addModeRows(); }
   void errorsCarryFirebirdsMessage();
+  void textTooLongIsToldAsSuch_data() { TestProgram::addModeRows(); }
+  void textTooLongIsToldAsSuch();
   void committedRowsAreSeenByTheOtherConnection_data() { TestProgram::addModeRows(); }
   void committedRowsAreSeenByTheOtherConnection();
   void twoProcessesShareTheEmbeddedFile();
@@ -56,6 +58,30 @@ void tst_Db::guardRollsBackUnlessCommitted() {
     tx.commit();
   }
   QCOMPARE(db.scalar("SELECT COUNT(*) FROM M_HL").toInt(), 1);
+}
+
+// A text longer than its column fails with Firebird's truncation error, which names the column's
+// length and the text's (characters of the UTF8 column); nothing is written.
+void tst_Db::textTooLongIsToldAsSuch() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  try {
+    db.execute("INSERT INTO M_HL (HLNO, HLYMD, HLNAME) VALUES (1, '20261223', ?)", {QString(60, u'休')});
+    QFAIL("must fail");
+  } catch (const DbError& e) {
+    int expected = 0, actual = 0;
+    QVERIFY2(e.isTooLong(&expected, &actual), qPrintable(e.message()));
+    QCOMPARE(expected, 50);
+    QCOMPARE(actual, 60);
+    QVERIFY(!e.isKeyViolation());
+  }
+  QCOMPARE(db.scalar("SELECT COUNT(*) FROM M_HL").toInt(), 0);
+  try {
+    db.exec("SELECT * FROM NO_SUCH_TABLE");
+  } catch (const DbError& e) {
+    QVERIFY(!e.isTooLong());
+  }
 }
 
 void tst_Db::errorsCarryFirebirdsMessage() {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "platform/text/LengthValidator.h"
@@ -12,6 +13,9 @@ class tst_LengthValidator : public QObject {
   void pasteFitsTheBox_data();
   void pasteFitsTheBox();
   void typingStopsAtTheLimit();
+  void refusalNamesTheCharacter_data();
+  void refusalNamesTheCharacter();
+  void limitsCountCodePoints();
 };
 
 using Unit = LengthValidator::Unit;
@@ -34,7 +38,13 @@ void tst_LengthValidator::pasteFitsTheBox_data() {
   QTest::newRow("line breaks, then cut") << 5 << chars << "" << 0 << "ab\r\ncdef" << "ab cd" << 5;
   QTest::newRow("a line break at the end") << 50 << chars << "顧客" << 2 << "株式会社\r\n" << "顧客株式会社 " << 7;
   QTest::newRow("CP932 bytes, never half a character") << 5 << Unit::Cp932Bytes << "" << 0 << "あいう" << "あい" << 2;
-  QTest::newRow("outside the basic plane, whole") << 2 << chars << "" << 0 << "😀😀😀" << "😀😀" << 4;
+  // Code page 932 holds no character outside the basic plane: such a paste is refused whole.
+  QTest::newRow("outside the basic plane, refused") << 2 << chars << "" << 0 << "😀😀😀" << "" << 0;
+  QTest::newRow("a refused paste leaves the box") << 10 << chars << "ab" << 2 << "x𠮷y" << "ab" << 2;
+  QTest::newRow("half of a pair, dropped") << 10 << chars << "A" << 1 << QString(QChar(0xD83D)) << "A" << 1;
+  QTest::newRow("NUL, TAB and DEL dropped") << 0 << chars << "" << 0 << QString::fromUtf8("a\0b\tc\x7F", 6) << "abc" << 3;
+  QTest::newRow("C1 control dropped, caret follows") << 0 << chars << "xy" << 1 << QString::fromUtf16(u"1\u00852") << "x12y" << 3;
+  QTest::newRow("code page 932's own extras taken") << 0 << chars << "" << 0 << "①髙﨑" << "①髙﨑" << 3;
 }
 
 void tst_LengthValidator::pasteFitsTheBox() {
@@ -58,6 +68,46 @@ void tst_LengthValidator::pasteFitsTheBox() {
   QCOMPARE(box.cursorPosition(), caretAfter);
   // What the box holds is one line.
   QVERIFY(!box.text().contains(u'\n') && !box.text().contains(u'\r'));
+}
+
+// A character code page 932 cannot write is refused where it is typed: the box stays, it says
+// it refused (inputRejected) and keeps the character for the warning that names it.
+void tst_LengthValidator::refusalNamesTheCharacter_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("character");
+  QTest::newRow("emoji") << "A😀" << "😀";
+  QTest::newRow("outside the basic plane") << "𠮷野家" << "𠮷";
+  QTest::newRow("a Korean letter") << "가" << "가";
+  QTest::newRow("a taken text") << "髙橋①" << "";
+  QTest::newRow("the user-defined area") << QString(QChar(0xE000)) << "";
+}
+
+void tst_LengthValidator::refusalNamesTheCharacter() {
+  QFETCH(QString, typed);
+  QFETCH(QString, character);
+  QLineEdit box;
+  auto* v = new LengthValidator(2, Unit::Characters, &box);
+  box.setValidator(v);
+  box.setText(QStringLiteral("前"));
+  box.setCursorPosition(1);
+  QSignalSpy rejected(&box, &QLineEdit::inputRejected);
+  QGuiApplication::clipboard()->setText(typed);
+  box.paste();
+  QCOMPARE(rejected.size(), character.isEmpty() ? 0 : 1);
+  QCOMPARE(v->refusedCharacter(), character);
+  // Never half a character, never a "?" in its place.
+  QCOMPARE(box.text(), character.isEmpty() ? QStringLiteral("前") + LengthValidator::left(typed, 1, Unit::Characters)
+                                           : QStringLiteral("前"));
+  QCOMPARE(LengthValidator::refusalText(QStringLiteral("単位"), QStringLiteral("😀")),
+           QStringLiteral("単位には、Shift_JISで書けない文字「😀」は使用できません。"));
+}
+
+// The limits count characters (code points), a character outside the basic plane once.
+void tst_LengthValidator::limitsCountCodePoints() {
+  const Unit chars = Unit::Characters;
+  QCOMPARE(LengthValidator::length(QStringLiteral("A😀𠮷"), chars), 3);
+  QCOMPARE(LengthValidator::left(QStringLiteral("😀😀😀"), 2, chars), QStringLiteral("😀😀"));
+  QCOMPARE(LengthValidator::left(QStringLiteral("A😀"), 1, chars), QStringLiteral("A"));
 }
 
 // A key typed into a full box changes nothing, wherever the caret stands.

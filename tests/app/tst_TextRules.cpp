@@ -1,0 +1,348 @@
+// Every text box and text cell of every editor and grid that stores text, against the column
+// it is stored in as a fresh database declares it (RDB$RELATION_FIELDS, RDB$FIELDS): a text
+// longer than the column, typed or pasted, is held to the column's length; a character that
+// code page 932 cannot write is refused where it goes in, with a warning naming it, and never
+// stored as "?"; a pasted control character is dropped (notes keep their line breaks).
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "GridTyping.h"
+#include "TestProgram.h"
+#include "analysis/frmAZCSearchEdit.h"
+#include "analysis/frmCircleEdit.h"
+#include "core/Colors.h"
+#include "core/Settings.h"
+#include "customers_deals/frmAKEdit.h"
+#include "customers_deals/frmCSEdit.h"
+#include "estimates/EstimateCache.h"
+#include "estimates/EstimateSeams.h"
+#include "estimates/frmReport_ES.h"
+#include "masters/frmBMEdit.h"
+#include "masters/frmBSEdit.h"
+#include "masters/frmCTEdit.h"
+#include "masters/frmDVEdit.h"
+#include "masters/frmFTEdit.h"
+#include "masters/frmHLEdit.h"
+#include "masters/frmTNEdit.h"
+#include "platform/db/Db.h"
+#include "platform/grid/SpreadGrid.h"
+#include "schedule/frmSchedule.h"
+#include "shell/TextRule.h"
+
+namespace {
+
+// The deal editor as the estimate sheet sees it, holding nothing.
+class HostStandIn : public DealEstimateHost {
+ public:
+  QWidget* hostWidget() override { return &widget; }
+  int dealNo() const override { return 0; }
+  QString dealName() const override { return {}; }
+  int customerNo() const override { return 0; }
+  QString customerName() const override { return {}; }
+  int rowCount() const override { return 1; }
+  int activeRow() const override { return 1; }
+  QString cellText(int, int) const override { return {}; }
+  std::optional<int> activeEstimateNo() const override { return std::nullopt; }
+  void setActiveEstimateNo(int) override {}
+  void writeActiveTotals(qint64, qint64, qint64) override {}
+  EstimateCache& estimateCache() override { return cache; }
+  DealSaveOutcome saveWithoutClosing() override { return DealSaveOutcome::Refused; }
+  void excelInit() override {}
+  QWidget widget;
+  EstimateCache cache;
+};
+
+enum class Kind { Line, Notes, Cell };
+
+struct Place {
+  const char* screen;
+  const char* box;  // a line edit, an editable list, a notes box, or a grid
+  int col;          // the grid's column
+  const char* table;
+  const char* column;
+  Kind kind;
+  char16_t filler;  // what the box takes: a half-width box gets a half-width text
+};
+
+const Place kPlaces[] = {
+    {"frmCSEdit", "txtCSName", 0, "M_CS", "CSNAME", Kind::Line, u'顧'},
+    {"frmCSEdit", "txtCSNameR", 0, "M_CS", "CSNAMER", Kind::Line, u'略'},
+    {"frmCSEdit", "txtPostNo", 0, "M_CS", "POSTNO", Kind::Line, u'1'},
+    {"frmCSEdit", "txtAddress1", 0, "M_CS", "ADDRESS1", Kind::Line, u'住'},
+    {"frmCSEdit", "txtAddress2", 0, "M_CS", "ADDRESS2", Kind::Line, u'所'},
+    {"frmCSEdit", "txtTelNo", 0, "M_CS", "TELNO", Kind::Line, u'1'},
+    {"frmCSEdit", "txtFaxNo", 0, "M_CS", "FAXNO", Kind::Line, u'2'},
+    {"frmCSEdit", "txtEmail", 0, "M_CS", "EMAIL", Kind::Line, u'm'},
+    {"frmAKEdit", "txtAKName", 0, "M_AK", "AKNAME", Kind::Line, u'案'},
+    {"frmSchedule", "txtContents", 0, "T_DR", "CONTENTS", Kind::Line, u'表'},
+    {"frmSchedule", "txtTanto1", 0, "T_DR", "CSTNNAME1", Kind::Line, u'先'},
+    {"frmSchedule", "txtTanto2", 0, "T_DR", "CSTNNAME2", Kind::Line, u'方'},
+    {"frmSchedule", "txtNotes", 0, "T_DR", "NOTES", Kind::Notes, u'備'},
+    {"frmReport_ES", "txtCustomer", 0, "T_AKES_D", "CSNAME", Kind::Line, u'顧'},
+    {"frmReport_ES", "cmbCSTNName", 0, "T_AKES_D", "CSTNNAME", Kind::Line, u'担'},
+    {"frmReport_ES", "cmbDeliPlace", 0, "T_AKES_D", "DELI_PLACE", Kind::Line, u'場'},
+    {"frmReport_ES", "cmbDeliDate", 0, "T_AKES_D", "DELI_DATE", Kind::Line, u'期'},
+    {"frmReport_ES", "cmbPayment", 0, "T_AKES_D", "PAYMENT", Kind::Line, u'支'},
+    {"frmReport_ES", "cmbLimitDate", 0, "T_AKES_D", "LIMITDATE", Kind::Line, u'限'},
+    {"frmReport_ES", "txtESNO", 0, "T_AKES_D", "ESNO", Kind::Line, u'N'},
+    {"frmReport_ES", "txtLeaseC", 0, "T_AKES_D", "LEASE_CP", Kind::Line, u'リ'},
+    {"frmReport_ES", "txtNotes", 0, "T_AKES_D", "NOTES", Kind::Notes, u'備'},
+    {"frmReport_ES", "spdList", 1, "T_AKESBR", "NAME", Kind::Cell, u'商'},
+    {"frmReport_ES", "spdList", 3, "T_AKESBR", "UNIT", Kind::Cell, u'単'},
+    {"frmBSEdit", "txtZigyou", 0, "M_BS", "BSNAME", Kind::Line, u'事'},
+    {"frmBMEdit", "txtBMName", 0, "M_BM", "BMNAME", Kind::Line, u'部'},
+    {"frmTNEdit", "txtTNName", 0, "M_TN", "TNNAME", Kind::Line, u'担'},
+    {"frmTNEdit", "txtUserID", 0, "M_TN", "USERID", Kind::Line, u'u'},
+    {"frmCTEdit", "txtBunruiName", 0, "M_CT", "CTNAME", Kind::Line, u'分'},
+    {"frmDVEdit", "txtBunruiName", 0, "M_DV", "DVNAME", Kind::Line, u'目'},
+    {"frmDVEdit", "txtBunruiMark", 0, "M_DV", "DVMARK", Kind::Line, u'印'},
+    {"frmHLEdit", "txtHLName", 0, "M_HL", "HLNAME", Kind::Line, u'休'},
+    {"frmFTEdit", "txtFTName", 0, "M_FT", "FTNAME", Kind::Line, u'様'},
+    {"frmFTEdit", "txtNotes", 0, "M_FT", "FORMAT", Kind::Notes, u'式'},
+    {"frmCircleEdit", "cmbDVPT", 0, "T_TNDVNM", "PNAME", Kind::Line, u'集'},
+    {"frmCircleEdit", "spdSub", 1, "T_TNDV", "DSPNAME", Kind::Cell, u'項'},
+    {"frmAZCSearchEdit", "cmbAZCSearchC", 0, "T_AZC_SC", "SCNAME", Kind::Line, u'検'},
+};
+
+// The screen, made as its menu makes it, shown.
+std::unique_ptr<QWidget> openScreen(TestProgram& p, HostStandIn& host, const QString& screen) {
+  RunContext& ctx = *p.ctx;
+  std::unique_ptr<QWidget> w;
+  if (screen == u"frmCSEdit") w = std::make_unique<frmCSEdit>(ctx);
+  if (screen == u"frmAKEdit") w = std::make_unique<frmAKEdit>(ctx);
+  if (screen == u"frmSchedule") w = std::make_unique<frmSchedule>(ctx);
+  if (screen == u"frmBSEdit") w = std::make_unique<frmBSEdit>(ctx);
+  if (screen == u"frmBMEdit") w = std::make_unique<frmBMEdit>(ctx);
+  if (screen == u"frmTNEdit") w = std::make_unique<frmTNEdit>(ctx);
+  if (screen == u"frmCTEdit") w = std::make_unique<frmCTEdit>(ctx);
+  if (screen == u"frmDVEdit") w = std::make_unique<frmDVEdit>(ctx);
+  if (screen == u"frmHLEdit") w = std::make_unique<frmHLEdit>(ctx);
+  if (screen == u"frmFTEdit") w = std::make_unique<frmFTEdit>(ctx);
+  if (screen == u"frmCircleEdit") {
+    auto e = std::make_unique<frmCircleEdit>(ctx);
+    e->setProperty("DefultEdit", false);
+    e->setProperty("selectDVPseq", 0);
+    w = std::move(e);
+  }
+  if (screen == u"frmAZCSearchEdit") w = std::make_unique<frmAZCSearchEdit>(ctx);
+  if (screen == u"frmReport_ES") {
+    auto s = std::make_unique<frmReport_ES>(ctx, host, &host.widget);
+    s->Initialize();
+    w = std::move(s);
+  }
+  if (w) {
+    w->show();
+    QCoreApplication::processEvents();
+  }
+  return w;
+}
+
+QLineEdit* lineEditOf(QWidget* box) {
+  if (auto* c = qobject_cast<QComboBox*>(box)) return c->lineEdit();
+  return qobject_cast<QLineEdit*>(box);
+}
+
+QString textOf(const Place& place, QWidget* box) {
+  switch (place.kind) {
+    case Kind::Line: return lineEditOf(box)->text();
+    case Kind::Notes: return static_cast<QPlainTextEdit*>(box)->toPlainText();
+    case Kind::Cell: return static_cast<SpreadGrid*>(box)->text(place.col, 1);
+  }
+  return {};
+}
+
+// The stored length of what a box or cell holds: characters, a notes line break as CR LF.
+int heldLength(const Place& place, QWidget* box) {
+  if (place.kind == Kind::Notes) return NotesBox::storedLength(textOf(place, box));
+  return int(textOf(place, box).toUcs4().size());
+}
+
+// Typed: keys, or, for full-width text or a control character no key gives, one commit of the
+// input method.
+void typeText(QWidget* box, const QString& text) {
+  if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; })) {
+    QInputMethodEvent ime;
+    ime.setCommitString(text);
+    QApplication::sendEvent(box, &ime);
+    return;
+  }
+  typeAsUser(box, text);
+}
+
+// Puts a text into an emptied box or cell as a user does: typed (keys, or the input method's
+// commit for full-width text) or pasted from the clipboard; a cell's edit ends with Return.
+void put(const Place& place, QWidget* box, const QString& text, bool pasted) {
+  if (pasted) QGuiApplication::clipboard()->setText(text);
+  if (place.kind == Kind::Cell) {
+    auto* g = static_cast<SpreadGrid*>(box);
+    if (!pasted) return typeIntoCell(g, place.col, 1, text);
+    g->setActiveCell(place.col, 1);
+    g->setFocus();
+    QTest::keyClick(g->viewport(), Qt::Key_F2);
+    QPointer<QLineEdit> editor;
+    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+      if (e->isVisible()) editor = e;
+    QVERIFY(editor);
+    editor->selectAll();
+    editor->paste();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!editor || !editor->isVisible());
+    return;
+  }
+  if (place.kind == Kind::Notes) {
+    auto* n = static_cast<QPlainTextEdit*>(box);
+    n->setFocus();
+    n->clear();
+    if (pasted)
+      n->paste();
+    else
+      typeText(n, text);
+    return;
+  }
+  QLineEdit* e = lineEditOf(box);
+  e->setFocus();
+  e->clear();
+  if (pasted)
+    e->paste();
+  else
+    typeText(e, text);
+}
+
+// The length the database gives the column.
+int columnLength(Db& db, const char* table, const char* column) {
+  return db
+      .scalar("SELECT f.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS r "
+              "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
+              "WHERE r.RDB$RELATION_NAME = ? AND r.RDB$FIELD_NAME = ?",
+              {QString::fromLatin1(table), QString::fromLatin1(column)})
+      .toInt();
+}
+
+}  // namespace
+
+class tst_TextRules : public QObject {
+  Q_OBJECT
+ private slots:
+  void heldToTheColumn_data();
+  void heldToTheColumn();
+  void characterCp932CannotWrite_data() { heldToTheColumn_data(); }
+  void characterCp932CannotWrite();
+  void controlCharactersDropped_data() { heldToTheColumn_data(); }
+  void controlCharactersDropped();
+
+ private:
+  struct Env {
+    TestProgram p;
+    HostStandIn host;
+    std::unique_ptr<QWidget> screen;
+    QWidget* box = nullptr;
+    int columnLength = 0;
+  };
+  // The screen of the row opened on a fresh database, the row's box found, the column's
+  // length read; no message may come after the opening unless a test expects it.
+  std::unique_ptr<Env> open(const Place& place);
+};
+
+std::unique_ptr<tst_TextRules::Env> tst_TextRules::open(const Place& place) {
+  auto env = std::make_unique<Env>();
+  Db& db = env->p.connect();
+  QFile ini(env->p.ctx->iniFilePath);
+  if (ini.open(QIODevice::Append)) {
+    ini.write("\r\n[REPORT_ES]\r\nROW=20\r\nTAX=0.05\r\n");
+    ini.close();
+  }
+  mdlCommon_GetIniData(*env->p.ctx);
+  PNX_GetServerData(*env->p.ctx);
+  env->p.ctx->serverData.set(QStringLiteral("SHEET^XLTSHEET"), env->p.path(QStringLiteral("xlt")));
+  env->p.loginAs(1);
+  PNX_LoadColors(*env->p.ctx);
+  env->p.presenter.allowAny(true);
+  env->screen = openScreen(env->p, env->host, QString::fromLatin1(place.screen));
+  env->p.presenter.allowAny(false);
+  env->p.presenter.shown.clear();
+  if (!env->screen) return nullptr;
+  env->box = env->screen->findChild<QWidget*>(QString::fromLatin1(place.box));
+  if (!env->box) return nullptr;
+  if (auto* g = qobject_cast<SpreadGrid*>(env->box); g && g->maxRows() < 1) g->setMaxRows(1);
+  env->columnLength = columnLength(db, place.table, place.column);
+  return env;
+}
+
+void tst_TextRules::heldToTheColumn_data() {
+  QTest::addColumn<int>("place");
+  QTest::addColumn<bool>("pasted");
+  for (int n = 0; n < int(std::size(kPlaces)); ++n) {
+    const Place& pl = kPlaces[n];
+    const QByteArray name = QByteArray(pl.screen) + ' ' + pl.box + (pl.col ? " col " + QByteArray::number(pl.col) : QByteArray()) +
+                            " (" + pl.table + '.' + pl.column + ')';
+    QTest::newRow(name + " typed") << n << false;
+    QTest::newRow(name + " pasted") << n << true;
+  }
+}
+
+// Ten characters more than the column holds: the box keeps at most what the column holds, and
+// something of it.
+void tst_TextRules::heldToTheColumn() {
+  QFETCH(int, place);
+  QFETCH(bool, pasted);
+  const Place& pl = kPlaces[place];
+  const auto env = open(pl);
+  QVERIFY(env);
+  QVERIFY2(env->columnLength > 0, "the column is not in the schema");
+  put(pl, env->box, QString(env->columnLength + 10, QChar(pl.filler)), pasted);
+  const int held = heldLength(pl, env->box);
+  QVERIFY2(held <= env->columnLength, qPrintable(QStringLiteral("%1 > %2").arg(held).arg(env->columnLength)));
+  QVERIFY(held > 0);
+  QCOMPARE(env->p.presenter.unexpected, QStringList());
+}
+
+// "A😀" and "𠮷": refused where they go in, a warning naming the character, nothing in the
+// box of it (no half of it, no "?").
+void tst_TextRules::characterCp932CannotWrite() {
+  QFETCH(int, place);
+  QFETCH(bool, pasted);
+  const Place& pl = kPlaces[place];
+  const auto env = open(pl);
+  QVERIFY(env);
+  for (const QString& bad : {QStringLiteral("😀"), QStringLiteral("𠮷")}) {
+    env->p.presenter.expect(QStringLiteral("Shift_JISで書けない文字「") + bad + QStringLiteral("」"));
+    put(pl, env->box, QStringLiteral("A") + bad, pasted);
+    QTRY_COMPARE(env->p.presenter.pending(), 0);
+    const QString held = textOf(pl, env->box);
+    QVERIFY2(!held.contains(bad.at(0)) && !held.contains(u'?'), qPrintable(held));
+  }
+  QCOMPARE(env->p.presenter.unexpected, QStringList());
+}
+
+// A tab, a NUL, a bell and DEL put in are dropped; a line break is a blank in one line. Notes
+// keep their line breaks and tabs.
+void tst_TextRules::controlCharactersDropped() {
+  QFETCH(int, place);
+  QFETCH(bool, pasted);
+  const Place& pl = kPlaces[place];
+  const auto env = open(pl);
+  QVERIFY(env);
+  const QChar f(pl.filler);
+  const QString in = QString(f) + u'\t' + f + QChar(0) + f + QChar(7) + QChar(0x7F) + f + QStringLiteral("\r\n") + f;
+  put(pl, env->box, in, pasted);
+  const QString held = textOf(pl, env->box);
+  // Notes keep a tab, as their files do.
+  const QString want = pl.kind == Kind::Notes ? QString(f) + u'\t' + QString(3, f) + u'\n' + f : QString(4, f) + u' ' + f;
+  QCOMPARE(held.left(want.size()), want.left(held.size()));
+  for (const QChar c : held)
+    QVERIFY2(c.unicode() >= 0x20 ? c.unicode() != 0x7F : pl.kind == Kind::Notes && (c == u'\n' || c == u'\t'), qPrintable(held));
+  QCOMPARE(env->p.presenter.unexpected, QStringList());
+}
+
+QTEST_MAIN(tst_TextRules)
+#include "tst_TextRules.moc"
