@@ -14,6 +14,8 @@ class DbError : public std::runtime_error {
   int code() const { return m_code; }
   bool isKeyViolation() const;
   bool isLockConflict() const;
+  // A value the database cannot compute or hold: a SUM beyond NUMERIC(18,x), a product too large.
+  bool isOverflow() const;
 
  private:
   QString m_message;
