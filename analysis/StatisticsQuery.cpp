@@ -109,6 +109,8 @@ StatisticsData StatisticsQuery::compute(const StatisticsFilter& f) {
     minutes[*it] += totals.value(2).toLongLong();
     travel += totals.value(3).toLongLong();
   }
+  // A sum the database could not make ends the rows early: it must not pass for the last row.
+  Db::checkFetch(totals);
   for (int i = 0; i < items.size(); ++i) items[i].minutes = int(minutes[i]);
   addTravel(items, travel);
   return items;

@@ -23,6 +23,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "platform/grid/SpreadModel.h"
 #include "platform/run/Clock.h"
+#include "platform/text/TypedDate.h"
 #include "schedule/EntryPickers.h"
 #include "schedule/ReadTransaction.h"
 #include "shell/ComboFill.h"
@@ -288,6 +289,8 @@ void frmAZPlan::spdList_DblClick(int col, int row) {
   const int index = col - kFixedColumns - 1;
   if (index < 0 || index >= line.cells.size()) return;
   const QDate day = m_plan.period().day(index);
+  // The period runs past the last day of the range of dates: such a day offers nothing.
+  if (!PNX_DateInRange(day)) return;
   const PlanCell& cell = line.cells[index];
   if (cell.claimed) {
     openEntry(cell, day);

@@ -22,6 +22,7 @@
 #include "core/RunContext.h"
 #include "platform/run/Clock.h"
 #include "platform/run/MessagePresenter.h"
+#include "platform/text/TypedDate.h"
 #include "schedule/DayReport.h"
 #include "schedule/EntryPickers.h"
 #include "schedule/ReadTransaction.h"
@@ -42,6 +43,12 @@ class HourGlass {
 };
 
 QString ymdOfTag(const QString& tag) { return QString(tag).remove(u'/'); }
+
+// A view's weeks run past the last day of the range (and before the first): such a day is
+// shown, but offers no command.
+bool dayInRange(const QString& ymd) {
+  return PNX_DateInRange(QDate::fromString(ymdOfTag(ymd), QStringLiteral("yyyyMMdd")));
+}
 
 // A date header of the shared weekend list: "MM/dd" of the day its keys carry.
 bool isDateHeader(const DRListLine& line) {
@@ -183,13 +190,18 @@ int CalendarView::editorDepartment(int) const { return selectedKey(cmbBumon); }
 
 void CalendarView::setRights(bool rights) {
   m_rights = rights;
+  enableCommands(true);
+}
+
+void CalendarView::enableCommands(bool inRange) {
+  const bool writes = m_rights && inRange;
   for (QAction* a : {mnuPUScheduleCS, mnuPUScheduleEdit, mnuPUScheduleDel, mnuPUScheduleCut, mnuPUScheduleCopy,
                      mnuPUSchedulePaste, mnuPUScheduleDel_Day, mnuPUScheduleCut_Day, mnuPUScheduleCopy_Day,
                      mnuPUSchedulePaste_Day})
-    a->setEnabled(rights);
+    a->setEnabled(writes);
   // The customer picker comes with the customers area; until it is offered its command stays off.
-  mnuPUScheduleCS->setEnabled(rights && PNX_EntryPickerOffered(EntryPickers::PickCustomer));
-  mnuPUScheduleHistory->setEnabled(true);
+  mnuPUScheduleCS->setEnabled(writes && PNX_EntryPickerOffered(EntryPickers::PickCustomer));
+  mnuPUScheduleHistory->setEnabled(inRange);
 }
 
 bool CalendarView::runFill() {
@@ -285,6 +297,7 @@ void CalendarView::cmdPrint_Click() {
 void CalendarView::list_RightClicked(DayList* list, const QPoint& globalPos) {
   if (!editorReady()) return;
   m_targetList = list;
+  enableCommands(dayInRange(list->tag()));
   mnuPUSchedule->popup(globalPos);
 }
 
@@ -295,6 +308,7 @@ void CalendarView::list_DoubleClicked(DayList* list) {
 
 void CalendarView::label_RightClicked(DateLabel* label, const QPoint& globalPos) {
   m_targetLabel = label;
+  enableCommands(dayInRange(label->tag()));
   mnuPUSchedule_Day->popup(globalPos);
 }
 
@@ -303,6 +317,7 @@ void CalendarView::label_DoubleClicked(DateLabel* label) {
   try {
     const int tnno = staffOfLabel(label);
     const int day = label->tag().toInt();
+    if (!dayInRange(label->tag())) return;
     if (tnno < 1 || !PNX_ExistsDR(m_ctx, tnno, day, 0, 0)) return;
     PNX_OpenDayReportList(m_ctx, this, tnno, day);
   } catch (const std::exception& e) {
@@ -338,6 +353,7 @@ void CalendarView::openEditor(DayList* list, int mode) {
         if (!PNX_GetScheduleSEQMaxNo(m_ctx, tnno, day, seq)) return;
       }
     }
+    if (!dayInRange(day)) return;
     const QDate startDate = QDate::fromString(day, QStringLiteral("yyyyMMdd"));
     if (mode == 1) {
       EntryEditorCall call;
@@ -389,7 +405,7 @@ void CalendarView::mnuPUScheduleDel_Click() {
   const int seq = line->subItems[2].toInt();
   const int tnno = staffOfList(list);
   // Holiday lines and date headers stand for no entry: there is nothing to delete.
-  if (seq == 0 || tnno < 1) return;
+  if (seq == 0 || tnno < 1 || !dayInRange(day)) return;
   if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), 292, QStringLiteral("質問")) != MsgAnswer::Yes) return;
   if (m_commands.carryOut({CalendarRequest::DeleteEntry, tnno, day, seq}, shownLines(*list, *line)))
     afterChange(QStringLiteral("スケジュールを削除しました。"), QStringLiteral("【削除:%1[削除]】").arg(m_logWord), tnno, day);
@@ -400,6 +416,7 @@ void CalendarView::mnuPUScheduleDel_Day_Click() {
   if (!label) return;
   const QString day = label->tag();
   const int tnno = staffOfLabel(label);
+  if (!dayInRange(day)) return;
   try {
     if (tnno < 1 || !PNX_ExistsDR(m_ctx, tnno, day.toInt(), 0, 0)) return;
   } catch (const std::exception& e) {
@@ -451,7 +468,7 @@ void CalendarView::menuEntry(int kind) {
     }
   }
   const int tnno = staffOfList(list);
-  if (tnno < 1) return;
+  if (tnno < 1 || !dayInRange(day)) return;
   bool pasted = false;
   {
     HourGlass hourGlass;
@@ -475,7 +492,7 @@ void CalendarView::menuDay(int kind) {
   if (!label) return;
   const QString day = label->tag();
   const int tnno = staffOfLabel(label);
-  if (tnno < 1) return;
+  if (tnno < 1 || !dayInRange(day)) return;
   bool pasted = false;
   {
     HourGlass hourGlass;

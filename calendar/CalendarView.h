@@ -120,6 +120,9 @@ class CalendarView : public QWidget, public SearchSelectionSource {
 
   // Sets the Enabled state of every pop-up command but 履歴.
   void setRights(bool rights);
+  // The pop-up commands as the rights and the clicked day allow: none for a day outside the
+  // range of dates.
+  void enableCommands(bool inRange);
   // Runs a fill as the screen's procedures do: the main frame switched off, the hourglass.
   bool runFill();
   // Binds the mouse actions of a day list and a date label to the pop-up menus and commands.

@@ -37,6 +37,7 @@
 #include "shell/GridServices.h"
 #include "shell/TextRule.h"
 #include "shell/HourGlass.h"
+#include "shell/StoredDateBox.h"
 
 using namespace screen_parts;
 
@@ -76,25 +77,6 @@ std::optional<qint64> amountOf(const QString& text) {
 
 // Gross profit as a percentage of sales, in the one form of every rate ("0.00" for no sales).
 QString rateText(qint64 uriage, qint64 arari) { return PNX_EstimateRateText(PNX_EstimateRowRate(uriage, arari)); }
-
-// A stored date text 'yyyymmdd' (blanks around allowed) in a date picker, when it is one.
-void showDate(DateBox* dtp, const QString& stored) {
-  const QString t = stored.trimmed();
-  bool numeric = false;
-  t.toLongLong(&numeric);
-  if (!numeric || t.size() != 8) return;
-  const QDate d = QDate::fromString(PNX_YMDStringToDateString(t), QStringLiteral("yyyy/MM/dd"));
-  if (!d.isValid()) return;
-  dtp->setDate(d);
-  dtp->setHasValue(true);
-}
-
-void showMonth(DateBox* dtp, const QString& stored) {
-  const QDate d = QDate::fromString(PNX_YMStringToYMDString(stored.trimmed(), false), QStringLiteral("yyyy/MM/dd"));
-  if (!d.isValid()) return;
-  dtp->setDate(d);
-  dtp->setHasValue(true);
-}
 
 std::optional<int> optInt(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return std::nullopt;
@@ -299,7 +281,14 @@ void frmAKEdit::Initialize() {
       m_loadedList.clear();
       m_loadedRecord = {};
     } else {
+      m_unshown.clear();
       frmAKEdit_GetData(true, true);
+      // The rows' dates are written back as the cells show them: one the cell cannot show is
+      // cleared by the save, as a box's is.
+      for (int i = 0; i < m_loadedList.size(); ++i)
+        if (PNX_StoredDateUnshowable(m_loadedList[i].akesymd, false) &&
+            PNX_YMDStringToDateString(m_loadedList[i].akesymd.trimmed()).isEmpty())
+          m_unshown.add(QStringLiteral("登録日（見積 %1行目）").arg(i + 1), m_loadedList[i].akesymd);
     }
     PNX_UserLblVisibleSet(m_ctx, this);
   } catch (const std::exception& e) {
@@ -311,6 +300,7 @@ void frmAKEdit::Initialize() {
   m_cleanState = editState();
   m_sheetOpened = false;
   EscapeGuard::loaded(this);
+  PNX_WarnUnshownValues(m_ctx, m_unshown);
 }
 
 void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
@@ -338,14 +328,14 @@ void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
           m_csno = 0;
           txtCustomer->clear();
         }
-        showMonth(dtpJCYM, r->jcym);
-        showMonth(dtpURYM, r->urym);
+        PNX_ShowStoredDate(dtpJCYM, r->jcym, lblJCYM->text(), m_unshown);
+        PNX_ShowStoredDate(dtpURYM, r->urym, lblURYM->text(), m_unshown);
         lblAKESSEQ->setText(r->akesseq ? QString::number(*r->akesseq) : QString());
         if (r->kakudo != 0) selectFromOne(cmbKakudo, r->kakudo);
         if (r->kakudoOld != 0) selectFromOne(cmbKakudo_Old, r->kakudoOld);
-        showDate(dtpLVYMD, r->lvymd);
-        showDate(dtpNVYMD, r->nvymd);
-        showDate(dtpDLYMD, r->dlymd);
+        PNX_ShowStoredDate(dtpLVYMD, r->lvymd, lblLVYMD->text(), m_unshown);
+        PNX_ShowStoredDate(dtpNVYMD, r->nvymd, lblNVYMD->text(), m_unshown);
+        PNX_ShowStoredDate(dtpDLYMD, r->dlymd, lblDLYMD->text(), m_unshown);
         cmdDelete->setEnabled(!r->deleted);
         applied = r->akesseq;
       }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <optional>
 
+#include "core/StoredDate.h"
 #include "customers_deals/DealStore.h"
 #include "estimates/EstimateCache.h"
 #include "estimates/EstimateSeams.h"
@@ -163,6 +164,8 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   // The estimate list and the deal row as read or last saved, which the save compares with
   // what is stored.
   QList<DealEstimateRow> m_loadedList;
+  // Stored dates the boxes could not show, said once when the editor opens.
+  UnshownValues m_unshown;
   RecordAsRead m_loadedRecord;
   // The deal was deleted or removed by someone else: nothing is saved any more, and the
   // editor closes once the estimate screens that asked for the save are done.

@@ -11,6 +11,7 @@
 #include "platform/run/MessagePresenter.h"
 #include "platform/text/TypedDate.h"
 #include "shell/DateBox.h"
+#include "shell/StoredDateBox.h"
 
 namespace {
 
@@ -61,9 +62,12 @@ bool frmHLEdit::loadRecord() {
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, procedure("GetData"), e);
   }
-  // The date shown is the one the list passed, found or not.
-  const QDate date = QDate::fromString(m_ymd.left(8), QStringLiteral("yyyyMMdd"));
-  if (date.isValid()) dtpYMD->setDate(date);
+  // The date shown is the one the list passed, found or not. One that the box cannot show is
+  // said, and the save stores the date shown in its place (today's unless another is chosen).
+  dtpYMD->setDate(m_ctx.clock.now().date());
+  UnshownValues unshown;
+  PNX_ShowStoredDate(dtpYMD, m_ymd.left(8), QStringLiteral("日付"), unshown);
+  PNX_WarnUnshownValues(m_ctx, unshown);
   return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/Codes.h"
 #include "core/RunContext.h"
+#include "core/SumOverflow.h"
 #include "platform/db/Db.h"
 
 namespace {
@@ -21,6 +22,18 @@ QString captionOf(const std::optional<qint64>& sum) {
 }
 
 QString ymdOf(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+
+// The figures as the grid's headers name them, for a sum too large to compute (the charts'
+// as their frames and series do).
+QString salesFigure(const QString& column) { return QStringLiteral("売上 ") + column; }
+QString profitFigure(const QString& column) { return QStringLiteral("粗利 ") + column; }
+const QString kDealGroupNames[3] = {QStringLiteral("確定"), QStringLiteral("見込"), QStringLiteral("失注")};
+// What a read sums, for an overflow the database meets while it sums.
+const QString kActualsRead = QStringLiteral("売上・粗利の実績");
+const QString kTargetsRead = QStringLiteral("売上・粗利の実績・計画");
+const QString kDealsRead = QStringLiteral("案件の売上額・粗利額");
+
+void addTo(qint64& sum, qint64 v, const QString& figure) { sum = PNX_SumAdd(sum, v, figure); }
 
 }  // namespace
 
@@ -208,34 +221,43 @@ ProgressCalc::Statement ProgressCalc::dealsStatement(const ProgressSelection& se
 
 ProgressCalc::Targets ProgressCalc::readTargets(const ProgressSelection& sel) {
   const Statement s = targetsStatement(sel);
-  QSqlQuery q = m_db.execExact(s.sql, s.params);
-  Targets t;
-  if (q.next()) {
-    t.monthU = amountOf(q.value(0));
-    t.monthA = amountOf(q.value(1));
-    t.yearU = amountOf(q.value(2));
-    t.yearA = amountOf(q.value(3));
-  }
-  return t;
+  return PNX_ReadSums(QStringLiteral("売上・粗利の計画"), [&] {
+    QSqlQuery q = m_db.execExact(s.sql, s.params);
+    Targets t;
+    if (q.next()) {
+      t.monthU = amountOf(q.value(0));
+      t.monthA = amountOf(q.value(1));
+      t.yearU = amountOf(q.value(2));
+      t.yearA = amountOf(q.value(3));
+    }
+    Db::checkFetch(q);
+    return t;
+  });
 }
 
 QList<ProgressCalc::DatedSum> ProgressCalc::readActuals(const ProgressSelection& sel) {
   const Statement s = actualsStatement(sel);
-  QSqlQuery q = m_db.execExact(s.sql, s.params);
-  QList<DatedSum> out;
-  while (q.next())
-    out.append({q.value(0).toString().trimmed(), -1, amountOf(q.value(1)).value_or(0), amountOf(q.value(2)).value_or(0)});
-  return out;
+  return PNX_ReadSums(kActualsRead, [&] {
+    QSqlQuery q = m_db.execExact(s.sql, s.params);
+    QList<DatedSum> out;
+    while (q.next())
+      out.append({q.value(0).toString().trimmed(), -1, amountOf(q.value(1)).value_or(0), amountOf(q.value(2)).value_or(0)});
+    Db::checkFetch(q);
+    return out;
+  });
 }
 
 QList<ProgressCalc::DatedSum> ProgressCalc::readDeals(const ProgressSelection& sel) {
   const Statement s = dealsStatement(sel);
-  QSqlQuery q = m_db.execExact(s.sql, s.params);
-  QList<DatedSum> out;
-  while (q.next())
-    out.append({q.value(0).toString().trimmed(), q.value(1).toInt(), amountOf(q.value(2)).value_or(0),
-                amountOf(q.value(3)).value_or(0)});
-  return out;
+  return PNX_ReadSums(kDealsRead, [&] {
+    QSqlQuery q = m_db.execExact(s.sql, s.params);
+    QList<DatedSum> out;
+    while (q.next())
+      out.append({q.value(0).toString().trimmed(), q.value(1).toInt(), amountOf(q.value(2)).value_or(0),
+                  amountOf(q.value(3)).value_or(0)});
+    Db::checkFetch(q);
+    return out;
+  });
 }
 
 ProgressTotals ProgressCalc::makeTotals(const ProgressSelection& sel, const Targets& t,
@@ -246,8 +268,8 @@ ProgressTotals ProgressCalc::makeTotals(const ProgressSelection& sel, const Targ
   for (const DatedSum& a : actuals) {
     const QString ym = a.key.left(6);
     if (ym < prevFrom || ym > prevTo) continue;
-    lastU = lastU.value_or(0) + a.u;
-    lastA = lastA.value_or(0) + a.a;
+    lastU = PNX_SumAdd(lastU.value_or(0), a.u, salesFigure(QStringLiteral("前期実績")));
+    lastA = PNX_SumAdd(lastA.value_or(0), a.a, profitFigure(QStringLiteral("前期実績")));
   }
   ProgressTotals out;
   out.UMTarget = captionOf(t.monthU);
@@ -283,22 +305,22 @@ QList<ProgressRow> ProgressCalc::makeRows(const QList<QDate>& checkpoints,
     const QString upper = cp == monthEnd ? cp.toString(QStringLiteral("yyyyMM")) + QStringLiteral("99") : key;
     for (const DatedSum& a : actuals) {
       if (a.key == key) {
-        r.actualU += a.u;
-        r.actualA += a.a;
+        addTo(r.actualU, a.u, salesFigure(QStringLiteral("実績")));
+        addTo(r.actualA, a.a, profitFigure(QStringLiteral("実績")));
         r.actualStored = true;
       }
       if (a.key >= fiscalStart && a.key <= upper) {
-        r.cumU += a.u;
-        r.cumA += a.a;
+        addTo(r.cumU, a.u, salesFigure(QStringLiteral("累計")));
+        addTo(r.cumA, a.a, profitFigure(QStringLiteral("累計")));
       }
     }
     for (const DatedSum& d : deals) {
       if (d.group < 0 || d.group > 2 || d.key < firstKey || d.key > upper) continue;
-      r.dealU[d.group] += d.u;
-      r.dealA[d.group] += d.a;
+      addTo(r.dealU[d.group], d.u, salesFigure(kDealGroupNames[d.group]));
+      addTo(r.dealA[d.group], d.a, profitFigure(kDealGroupNames[d.group]));
     }
-    monthU += r.actualU;
-    monthA += r.actualA;
+    addTo(monthU, r.actualU, salesFigure(QStringLiteral("実績")));
+    addTo(monthA, r.actualA, profitFigure(QStringLiteral("実績")));
     r.monthU = monthU;
     r.monthA = monthA;
     r.ratioPlanU = PNX_ProgressRatio(monthU, umTarget);
@@ -429,14 +451,17 @@ ProgressCalc::Statement ProgressCalc::chartDealsStatement(const ProgressSelectio
 ProgressCalc::ChartMonths ProgressCalc::readChartMonths(const ProgressSelection& sel) {
   ChartMonths byMonth;
   const Statement st = chartMonthsStatement(sel);
-  QSqlQuery q = m_db.execExact(st.sql, st.params);
-  while (q.next()) {
-    MonthSums& m = byMonth[q.value(0).toString()];
-    m.ju = amountOf(q.value(1)).value_or(0);
-    m.ja = amountOf(q.value(2)).value_or(0);
-    m.mu = amountOf(q.value(3));
-    m.ma = amountOf(q.value(4));
-  }
+  PNX_ReadSums(kTargetsRead, [&] {
+    QSqlQuery q = m_db.execExact(st.sql, st.params);
+    while (q.next()) {
+      MonthSums& m = byMonth[q.value(0).toString()];
+      m.ju = amountOf(q.value(1)).value_or(0);
+      m.ja = amountOf(q.value(2)).value_or(0);
+      m.mu = amountOf(q.value(3));
+      m.ma = amountOf(q.value(4));
+    }
+    Db::checkFetch(q);
+  });
   return byMonth;
 }
 
@@ -445,14 +470,14 @@ ProgressCalc::Targets ProgressCalc::targetsOf(const ProgressSelection& sel, cons
   fiscalYear(sel.month, from, to);
   const QString ym = sel.month.toString(QStringLiteral("yyyyMM"));
   // As SUM does: the months without a target are left out, none at all gives none.
-  const auto add = [](std::optional<qint64>& sum, const std::optional<qint64>& v) {
-    if (v) sum = sum.value_or(0) + *v;
+  const auto add = [](std::optional<qint64>& sum, const std::optional<qint64>& v, const QString& figure) {
+    if (v) sum = PNX_SumAdd(sum.value_or(0), *v, figure);
   };
   Targets t;
   for (auto it = months.cbegin(); it != months.cend(); ++it) {
     if (it.key() < from || it.key() > to) continue;
-    add(t.yearU, it->mu);
-    add(t.yearA, it->ma);
+    add(t.yearU, it->mu, salesFigure(QStringLiteral("年間計画")));
+    add(t.yearA, it->ma, profitFigure(QStringLiteral("年間計画")));
     if (it.key() == ym) {
       t.monthU = it->mu;
       t.monthA = it->ma;
@@ -469,12 +494,15 @@ static qint64 wholeThousands(qint64 amount) {
 void ProgressCalc::charts(const ProgressSelection& sel, ProgressChart& month, ProgressChart& sum) {
   ChartMonths byMonth = readChartMonths(sel);
   const Statement st = chartDealsStatement(sel);
-  QSqlQuery q = m_db.execExact(st.sql, st.params);
-  while (q.next()) {
-    MonthSums& m = byMonth[q.value(0).toString()];
-    m.du = wholeThousands(amountOf(q.value(1)).value_or(0));
-    m.da = wholeThousands(amountOf(q.value(2)).value_or(0));
-  }
+  PNX_ReadSums(kDealsRead, [&] {
+    QSqlQuery q = m_db.execExact(st.sql, st.params);
+    while (q.next()) {
+      MonthSums& m = byMonth[q.value(0).toString()];
+      m.du = wholeThousands(amountOf(q.value(1)).value_or(0));
+      m.da = wholeThousands(amountOf(q.value(2)).value_or(0));
+    }
+    Db::checkFetch(q);
+  });
   makeCharts(sel, byMonth, month, sum);
 }
 
@@ -508,21 +536,24 @@ ProgressCalc::Statement ProgressCalc::dealsOfChartMonthsStatement(const Progress
 
 QList<ProgressCalc::DatedSum> ProgressCalc::readDealsOfChartMonths(const ProgressSelection& sel, ChartMonths& months) {
   const Statement s = dealsOfChartMonthsStatement(sel);
-  QSqlQuery q = m_db.execExact(s.sql, s.params);
   QList<DatedSum> monthDeals;
   QHash<QString, std::pair<qint64, qint64>> charted;
   const QString ym = sel.month.toString(QStringLiteral("yyyyMM"));
-  while (q.next()) {
-    const DatedSum d{q.value(0).toString().trimmed(), q.value(1).toInt(), amountOf(q.value(3)).value_or(0),
-                     amountOf(q.value(4)).value_or(0)};
-    if (d.key.startsWith(ym)) monthDeals << d;
-    // The charts count the likelihoods D to G (groups 確定 and 見込) under a month row.
-    if (q.value(2).toInt() == 1 && d.group != kDealLost) {
-      auto& sums = charted[d.key.left(6)];
-      sums.first += d.u;
-      sums.second += d.a;
+  PNX_ReadSums(kDealsRead, [&] {
+    QSqlQuery q = m_db.execExact(s.sql, s.params);
+    while (q.next()) {
+      const DatedSum d{q.value(0).toString().trimmed(), q.value(1).toInt(), amountOf(q.value(3)).value_or(0),
+                       amountOf(q.value(4)).value_or(0)};
+      if (d.key.startsWith(ym)) monthDeals << d;
+      // The charts count the likelihoods D to G (groups 確定 and 見込) under a month row.
+      if (q.value(2).toInt() == 1 && d.group != kDealLost) {
+        auto& sums = charted[d.key.left(6)];
+        addTo(sums.first, d.u, QStringLiteral("売上(月別) 予想"));
+        addTo(sums.second, d.a, QStringLiteral("粗利(月別) 予想"));
+      }
     }
-  }
+    Db::checkFetch(q);
+  });
   for (auto it = charted.cbegin(); it != charted.cend(); ++it) {
     MonthSums& m = months[it.key()];
     m.du = wholeThousands(it->first);
@@ -566,7 +597,7 @@ void ProgressCalc::makeCharts(const ProgressSelection& sel, const ChartMonths& b
     const QDate d = fiscalFirst.addMonths(i);
     sum.labels << d.toString(QStringLiteral("yyyy/MM"));
     for (int s = 0; s < 4; ++s) {
-      running[s] += value(d, s);
+      addTo(running[s], value(d, s), (sel.sales ? QStringLiteral("売上(累計) ") : QStringLiteral("粗利(累計) ")) + kProgressSeriesNames[s]);
       sum.series[s] << running[s];
       sum.largest = qMax(sum.largest, running[s]);
     }
@@ -620,5 +651,6 @@ QList<ProgressDeal> PNX_ProgressDeals(Db& db, const ProgressSelection& sel, Prog
     d.arari = amountOf(q.value(8));
     out << d;
   }
+  Db::checkFetch(q);
   return out;
 }

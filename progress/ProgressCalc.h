@@ -122,7 +122,8 @@ struct ProgressSnapshot {
 // The progress figures of one selection. Three reads: the fiscal year's targets, the actuals
 // of this and last fiscal year (the shown month's by date, the others by month, as the
 // database keeps their sums), the month's deals; each bucketed in C++. Sums come
-// back as text, whole to the fourth decimal whatever their size.
+// back as text, whole to the fourth decimal whatever their size. A sum that the database or
+// the amounts cannot hold throws SumOverflow (core/SumOverflow.h) naming the figure.
 class ProgressCalc {
  public:
   ProgressCalc(Db& db, int accountMonth);

@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "core/SumOverflow.h"
 #include "core/WorkFolder.h"
 #include "platform/db/Db.h"
 #include "platform/report/ReportBook.h"
@@ -107,6 +108,9 @@ void PNX_AZProgressPrint(RunContext& ctx, XlsReport& xls, const QString& bumonNa
     try {
       calc.emplace(ctx.db(), ctx.login.accountMonth);
       totals = calc->totals(sel);
+    } catch (const SumOverflow& o) {
+      PNX_MsgBox(ctx, o.message(), 48, QStringLiteral("警告"));
+      return;
     } catch (const std::exception& e) {
       PNX_UnexpectedError(ctx, QStringLiteral("PNX_AZProgress_GetTotal"), e);
       return;
@@ -119,6 +123,9 @@ void PNX_AZProgressPrint(RunContext& ctx, XlsReport& xls, const QString& bumonNa
     QList<ProgressRow> rows;
     try {
       rows = calc->monthRows(sel, checkpoints, totals);
+    } catch (const SumOverflow& o) {
+      PNX_MsgBox(ctx, o.message(), 48, QStringLiteral("警告"));
+      return;
     } catch (const std::exception& e) {
       PNX_UnexpectedError(ctx, QStringLiteral("PNX_Target_GetMonthData"), e);
       return;
@@ -152,6 +159,8 @@ void PNX_AZProgressPrint(RunContext& ctx, XlsReport& xls, const QString& bumonNa
     try {
       calc->charts(sel, month, sum);
       charted = true;
+    } catch (const SumOverflow& o) {
+      PNX_MsgBox(ctx, o.message(), 48, QStringLiteral("警告"));
     } catch (const std::exception& e) {
       PNX_UnexpectedError(ctx, QStringLiteral("PNX_AZProgress_CreateGraph_Month"), e);
     }

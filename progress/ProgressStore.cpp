@@ -6,6 +6,7 @@
 
 #include "core/Codes.h"
 #include "core/RowFingerprint.h"
+#include "core/SumOverflow.h"
 #include "platform/db/Db.h"
 #include "progress/ProgressCalc.h"
 
@@ -47,6 +48,11 @@ QString monthNames(const QStringList& yms) {
   QString text = names.join(QStringLiteral("、"));
   if (yms.size() > kNamed) text += QStringLiteral("ほか%1か月").arg(yms.size() - kNamed);
   return text;
+}
+
+// A month's sum that the database cannot make would be written as 0: it is refused instead.
+void checkSums(const QSqlQuery& q) {
+  PNX_ReadSums(QStringLiteral("売上・粗利の実績"), [&] { Db::checkFetch(q); });
 }
 
 }  // namespace
@@ -105,6 +111,7 @@ void ProgressStore::enterActual(int tnno, const QDate& day, qint64 sales, qint64
       u = amountOf(q.value(0));
       a = amountOf(q.value(1));
     }
+    checkSums(q);
     m_db.execute(QStringLiteral("UPDATE OR INSERT INTO T_PROGRESS (TNNO, YM, J_URIAGE, J_ARARI) VALUES (?, ?, %1, %1) "
                                 "MATCHING (TNNO, YM)")
                      .arg(kDecimal),
@@ -127,6 +134,7 @@ void ProgressStore::rollUp(int tnno, int year) {
                                  {tnno, y + QStringLiteral("0100"), y + QStringLiteral("1299")});
     QHash<QString, QPair<qint64, qint64>> sums;
     while (q.next()) sums.insert(q.value(0).toString(), {amountOf(q.value(1)).value_or(0), amountOf(q.value(2)).value_or(0)});
+    checkSums(q);
     for (int m = 1; m <= 12; ++m) {
       const QString ym = y + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
       const QPair<qint64, qint64> s = sums.value(ym, {0, 0});

@@ -16,6 +16,7 @@
 
 #include "core/Codes.h"
 #include "core/RowFingerprint.h"
+#include "core/SumOverflow.h"
 #include "shell/ComboFill.h"
 #include "shell/DateBox.h"
 #include "shell/GridServices.h"
@@ -287,6 +288,9 @@ bool frmAZProgress::frmAZProgress_EditUpdate(int row) {
     PNX_MsgBox(m_ctx, r.message(), 48, QStringLiteral("警告"));
     frmAZProgress_DispData();
     return false;
+  } catch (const SumOverflow& o) {
+    PNX_MsgBox(m_ctx, o.message(), 48, QStringLiteral("警告"));
+    return false;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmAZProgress_EditUpdate"), e);
     return false;
@@ -311,6 +315,9 @@ bool frmAZProgress::frmAZProgress_SummaryData() {
   HourGlass hourGlass;
   try {
     ProgressStore(m_ctx.db()).rollUp(selection().tnno, dtpYMD->date().year());
+  } catch (const SumOverflow& o) {
+    PNX_MsgBox(m_ctx, o.message(), 48, QStringLiteral("警告"));
+    return false;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmAZProgress_SummaryData"), e);
     return false;
@@ -407,6 +414,11 @@ bool frmAZProgress::frmAZProgress_GetTotal() {
     // Its reads commit once: a commit of each would wait for the disk every time.
     ReadTransaction reads(m_ctx.db());
     m_snapshot = ProgressCalc(m_ctx.db(), m_ctx.login.accountMonth).snapshot(selection());
+  } catch (const SumOverflow& o) {
+    // A figure that cannot be computed is never shown as 0: the result is hidden.
+    setResultVisible(false);
+    PNX_MsgBox(m_ctx, o.message(), 48, QStringLiteral("警告"));
+    return false;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmAZProgress_GetTotal"), e);
     return false;

@@ -16,6 +16,7 @@
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
 #include "platform/run/Clock.h"
+#include "platform/text/TypedDate.h"
 
 const char* const kNoEditRightText = "他の担当者のスケジュールを変更する権限がありません。";
 const char* const kDayBusyText =
@@ -24,6 +25,13 @@ const char* const kEntryChangedText =
     "このスケジュールは他のユーザによって変更または削除されました。\r\n画面を開き直してから、もう一度実行してください。";
 const char* const kCutSourceChangedText =
     "切り取ったスケジュールは他のユーザによって変更または削除されました。\r\n貼り付けを中止しました。";
+
+QString PNX_EntryDateOutOfRangeText(const QString& drymd) {
+  const QString shown = drymd.size() == 8 ? drymd.left(4) + u'/' + drymd.mid(4, 2) + u'/' + drymd.mid(6, 2) : drymd;
+  const QString format = QStringLiteral("yyyy/MM/dd");
+  return QStringLiteral("%1は、スケジュールを登録できる日付（%2～%3）の範囲外です。")
+      .arg(shown, PNX_FirstDate().toString(format), PNX_LastDate().toString(format));
+}
 
 namespace {
 
@@ -112,7 +120,12 @@ QVariantList columnValues(const EntryRecord& r) {
           textOrNull(r.cstnName1), textOrNull(r.cstnName2), textOrNull(r.contents), textOrNull(r.notes)};
 }
 
+// Every row written goes through here: a day outside the range of dates is refused, whatever
+// the screen offered (a save, an insert of the deal editor or the plan, a paste of an entry
+// or a day), and the transaction writes nothing.
 void insertRecord(Db& db, const EntryRecord& r) {
+  const QDate day = QDate::fromString(r.drymd, QStringLiteral("yyyyMMdd"));
+  if (!PNX_DateInRange(day)) throw StoreRefusal(PNX_EntryDateOutOfRangeText(r.drymd));
   QVariantList params{r.tnno, r.drymd, r.drseq};
   params += columnValues(r);
   db.execute(QStringLiteral("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, DRMOVETIME_B, "

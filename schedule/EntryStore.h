@@ -82,6 +82,10 @@ extern const char* const kDayBusyText;
 extern const char* const kEntryChangedText;
 extern const char* const kCutSourceChangedText;
 
+// The refusal of an entry written on a day outside the range of dates (PNX_DateInRange),
+// naming the day: "9999/01/21は、スケジュールを登録できる日付（1900/01/01～9998/12/31）の範囲外です。"
+QString PNX_EntryDateOutOfRangeText(const QString& drymd);
+
 // The status a stored entry takes: 3 when cancelled, else 1 when its day lies after today
 // (compared as 'yyyymmdd' texts), else 2.
 int PNX_EntryStatus(const QString& drymd, bool cancelled, const QDate& today);

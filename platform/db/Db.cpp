@@ -28,6 +28,14 @@ bool DbError::isTooLong(int* expected, int* actual) const {
   return true;
 }
 
+bool DbError::isOverflow() const {
+  // Firebird words a too-long text as a "numeric overflow, or string truncation" too.
+  if (isTooLong()) return false;
+  return m_code == -802 || m_message.contains(QLatin1String("numeric overflow")) ||
+         m_message.contains(QLatin1String("Integer overflow")) ||
+         m_message.contains(QLatin1String("numeric value is out of range"));
+}
+
 static DbError errorOf(const QSqlError& e, const QString& sql) {
   QString text = e.databaseText().trimmed();
   if (text.isEmpty()) text = e.driverText().trimmed();
@@ -100,13 +108,23 @@ int Db::execute(const QString& sql, const QVariantList& params) {
 
 QVariant Db::scalar(const QString& sql, const QVariantList& params) {
   QSqlQuery q = exec(sql, params);
-  if (!q.next()) return {};
+  if (!q.next()) {
+    checkFetch(q);
+    return {};
+  }
   return q.value(0);
 }
 
 bool Db::exists(const QString& sql, const QVariantList& params) {
   QSqlQuery q = exec(sql, params);
-  return q.next();
+  if (q.next()) return true;
+  checkFetch(q);
+  return false;
+}
+
+void Db::checkFetch(const QSqlQuery& q) {
+  const QSqlError e = q.lastError();
+  if (e.isValid()) throw errorOf(e, q.lastQuery());
 }
 
 void Db::begin() {

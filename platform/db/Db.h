@@ -35,6 +35,10 @@ class Db {
   // The first column of the first row, or an invalid QVariant when there is no row.
   QVariant scalar(const QString& sql, const QVariantList& params = {});
   bool exists(const QString& sql, const QVariantList& params = {});
+  // A row that fails while it is fetched (a sum that overflows, a lock conflict) only ends the
+  // rows: next() gives false. Call this after the last next() so that the failure is thrown as
+  // a DbError instead of passing for the end of the rows.
+  static void checkFetch(const QSqlQuery& q);
 
   bool inTransaction() const { return m_inTransaction; }
   // Rolls back the open transaction, whatever guard holds it: for the end of a run, where no

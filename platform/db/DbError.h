@@ -17,6 +17,8 @@ class DbError : public std::runtime_error {
   // A text longer than the column it was to be stored in ("string right truncation"); the
   // column's length and the text's when Firebird names them, else 0.
   bool isTooLong(int* expected = nullptr, int* actual = nullptr) const;
+  // A value the database cannot compute or hold: a SUM beyond NUMERIC(18,x), a product too large.
+  bool isOverflow() const;
 
  private:
   QString m_message;

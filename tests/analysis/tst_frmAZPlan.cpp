@@ -130,6 +130,7 @@ class tst_frmAZPlan : public QObject {
   void claimedCellOpensTheEntry_data();
   void claimedCellOpensTheEntry();
   void freeCellBooksForAdministrators();
+  void daysPastTheRangeBookNothing();
   void filterChangeEmptiesGridAndLegend_data();
   void filterChangeEmptiesGridAndLegend();
   void monthButtons();
@@ -331,6 +332,31 @@ void tst_frmAZPlan::monthButtons() {
   QCOMPARE(s.w->spdList->headerText(4, 1), "10月");
   QCOMPARE(gridRows(s.w->spdList), QStringList{"保守契約の更新|長い名前の取引先株式会社|-|" + QString(30, u',') + "商"});
   QVERIFY(s.w->cmdBack->isEnabled());
+}
+
+// The last month's period runs to 9999/01/20: a free cell past 9998/12/31 books nothing and
+// says nothing; the range's last days still book.
+void tst_frmAZPlan::daysPastTheRangeBookNothing() {
+  Screen s;
+  Db& db = *s.env.db;
+  db.execute("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, CSNO, DVCTNO, DVNO, AKNO) SELECT FIRST 1 TNNO, '99981228', 1, CSNO,"
+             " DVCTNO, DVNO, AKNO FROM T_DR WHERE AKNO IS NOT NULL AND CSNO IS NOT NULL ORDER BY TNNO, DRYMD, DRSEQ");
+  s.open();
+  s.w->dtpYMD->setDate(QDate(9998, 12, 31));
+  QTest::mouseClick(s.w->cmdSearch, Qt::LeftButton);
+  QCOMPARE(s.w->spdList->maxRows(), 1);
+  const auto column = [](const QDate& d) { return int(QDate(9998, 12, 21).daysTo(d)) + 4; };
+  const int before = db.scalar("SELECT COUNT(*) FROM T_DR").toInt();
+  for (const QDate& d : {QDate(9999, 1, 1), QDate(9999, 1, 20)}) {
+    doubleClick(s.w->spdList, column(d), 1);
+    QVERIFY(s.env.p.presenter.shown.isEmpty());
+    QVERIFY(s.env.p.dialogs.dialogsShown.isEmpty());
+  }
+  QCOMPARE(db.scalar("SELECT COUNT(*) FROM T_DR").toInt(), before);
+  QCOMPARE(db.scalar("SELECT COUNT(*) FROM T_DR WHERE DRYMD > '99981231'").toInt(), 0);
+  s.env.p.presenter.expect("予約を追加しました。");
+  doubleClick(s.w->spdList, column(QDate(9998, 12, 31)), 1);
+  QCOMPARE(db.scalar("SELECT COUNT(*) FROM T_DR WHERE DRYMD = '99981231'").toInt(), 1);
 }
 
 void tst_frmAZPlan::monthButtonsKeepToTheRangeOfDates_data() {

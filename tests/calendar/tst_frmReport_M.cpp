@@ -11,6 +11,7 @@
 #include "calendar/CalendarData.h"
 #include "calendar/CalendarScreens.h"
 #include "calendar/frmReport_M.h"
+#include "platform/text/TypedDate.h"
 #include "schedule/ScheduleScreens.h"
 #include "schedule/clsReportMenu.h"
 #include "schedule/frmSchedule.h"
@@ -36,6 +37,8 @@ class tst_frmReport_M : public QObject {
   void movingByWeeks();
   void weeksKeepToTheRangeOfDates_data();
   void weeksKeepToTheRangeOfDates();
+  void daysPastTheRangeOfferNoCommand_data();
+  void daysPastTheRangeOfferNoCommand();
   void searchAndHiddenGrid();
   void doubleClickOpensTheEditor_data();
   void doubleClickOpensTheEditor();
@@ -273,8 +276,8 @@ void tst_frmReport_M::weeksKeepToTheRangeOfDates_data() {
   QTest::newRow("back onto the first week") << QDate(1900, 1, 8) << false << QDate(1900, 1, 1);
 }
 
-// The week moves stop at the ends of the range of dates; the weeks then shown, and an entry
-// added on their last day, stay in years of four digits.
+// The week moves stop at the ends of the range of dates; the weeks then shown stay in years of
+// four digits, and an entry is added on their last day only when it lies in the range.
 void tst_frmReport_M::weeksKeepToTheRangeOfDates() {
   QFETCH(QDate, date);
   QFETCH(bool, next);
@@ -288,13 +291,67 @@ void tst_frmReport_M::weeksKeepToTheRangeOfDates() {
   QVERIFY(m_view->detailVisible());
   QVERIFY(m_view->cmdNext->isEnabled() && m_view->cmdBack->isEnabled());
   DayList* lastSaturday = list(6 * frmReport_M::kWeeks - 1);
-  Opened o;
-  expectOpened(*p, o);
-  doubleClickLine(lastSaturday, rowOf(lastSaturday, QStringLiteral("新規追加")));
-  QCOMPARE(p->dialogs.pending(), 0);
-  QCOMPARE(o.props.value("DRYMD").toString(), week.addDays(7 * frmReport_M::kWeeks - 2).toString("yyyyMMdd"));
+  const QDate lastDay = week.addDays(7 * frmReport_M::kWeeks - 2);
+  if (PNX_DateInRange(lastDay)) {
+    Opened o;
+    expectOpened(*p, o);
+    doubleClickLine(lastSaturday, rowOf(lastSaturday, QStringLiteral("新規追加")));
+    QCOMPARE(p->dialogs.pending(), 0);
+    QCOMPARE(o.props.value("DRYMD").toString(), lastDay.toString("yyyyMMdd"));
+  } else {
+    doubleClickLine(lastSaturday, rowOf(lastSaturday, QStringLiteral("新規追加")));
+  }
   QVERIFY(p->presenter.unexpected.isEmpty());
   QVERIFY(!p->run.ended());
+}
+
+// The weeks searched at 9998/12/31 run to 9999/01/24: the days past the range show, but offer
+// no command (the pop-up commands off, no editor on a double-click); the range's last day does.
+void tst_frmReport_M::daysPastTheRangeOfferNoCommand_data() {
+  QTest::addColumn<int>("listIndex");   // Monday to Friday and the weekend of each week
+  QTest::addColumn<int>("labelIndex");  // every day
+  QTest::addColumn<QString>("drymd");
+  QTest::newRow("9998/12/31, the last day") << 3 << 3 << "99981231";
+  QTest::newRow("9999/01/01") << 4 << 4 << "99990101";
+  QTest::newRow("9999/01/21") << 6 * 3 + 3 << 7 * 3 + 3 << "99990121";
+  QTest::newRow("weekend 9999/01/23") << 6 * frmReport_M::kWeeks - 1 << 7 * frmReport_M::kWeeks - 2 << "99990123";
+}
+
+void tst_frmReport_M::daysPastTheRangeOfferNoCommand() {
+  QFETCH(int, listIndex);
+  QFETCH(int, labelIndex);
+  QFETCH(QString, drymd);
+  const bool inRange = drymd <= "99981231";
+  open();
+  m_view->dtpYMD->setDate(QDate(9998, 12, 31));
+  QTest::mouseClick(m_view->cmdSearch, Qt::LeftButton);
+  QCOMPARE(m_view->weekStart(), QDate(9998, 12, 28));
+  QVERIFY(m_view->rights());
+  DayList* day = list(listIndex);
+  QCOMPARE(QString(day->tag()).remove(u'/'), drymd);
+  const int newLine = rowOf(day, QStringLiteral("新規追加"));
+  QTest::mouseClick(day, Qt::RightButton, {},
+                    QPoint(10, day->contentsRect().top() + 1 + newLine * day->lineHeight() + day->lineHeight() / 2));
+  QVERIFY(m_view->mnuPUSchedule->isVisible());
+  for (QAction* a : m_view->mnuPUSchedule->actions())
+    if (!a->isSeparator() && a != m_view->mnuPUScheduleCS) QVERIFY2(a->isEnabled() == inRange, qPrintable(a->objectName()));
+  if (!inRange)
+    QVERIFY(m_view->mnuPUSchedule->grab().save(testOutputPath(QStringLiteral("mnuPUSchedule-past-the-range.png"))));
+  m_view->mnuPUSchedule->hide();
+  DateLabel* label = m_view->lblDate[labelIndex];
+  QCOMPARE(label->tag(), drymd);
+  QTest::mouseClick(label->strip(), Qt::RightButton, {}, label->rect().topLeft() + QPoint(5, 5));
+  QVERIFY(m_view->mnuPUSchedule_Day->isVisible());
+  for (QAction* a : m_view->mnuPUSchedule_Day->actions())
+    if (!a->isSeparator()) QVERIFY2(a->isEnabled() == inRange, qPrintable(a->objectName()));
+  m_view->mnuPUSchedule_Day->hide();
+  // A double-click on 新規追加 opens the editor only on a day of the range.
+  Opened o;
+  if (inRange) expectOpened(*p, o);
+  doubleClickLine(day, newLine);
+  QCOMPARE(p->dialogs.pending(), 0);
+  if (inRange) QCOMPARE(o.props.value("DRYMD").toString(), drymd);
+  QVERIFY(p->presenter.unexpected.isEmpty());
 }
 
 void tst_frmReport_M::searchAndHiddenGrid() {

@@ -147,6 +147,8 @@ class tst_frmAKEdit : public QObject {
   void staffTheListsCannotShowIsKept();
   void nextVisit_data();
   void nextVisit();
+  void storedDatesTheBoxesCannotShow_data();
+  void storedDatesTheBoxesCannotShow();
   void deleteAsksAndKeepsTheList();
   void picture();
 };
@@ -863,6 +865,61 @@ void tst_frmAKEdit::nextVisit() {
   if (entries)
     QCOMPARE(rows(env.db(), "SELECT TNNO, DRYMD, DRSEQ, CSNO, NOTES FROM T_DR WHERE AKNO = 8"),
              QStringList{QString("%1,20261220,1,2,【営業予定】 次回訪問予定").arg(staff)});
+}
+
+// A date or month of existing data that no box can show: the editor says so once when it
+// opens, naming the field and the value; the box is empty, and the save clears the value.
+void tst_frmAKEdit::storedDatesTheBoxesCannotShow_data() {
+  QTest::addColumn<QString>("column");  // of M_AK, or AKESYMD of the estimate row
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<QString>("field");   // as the message names it; empty: no message
+  QTest::newRow("次回訪問予定日 30 February") << "NVYMD" << "20250230" << "次回訪問予定日";
+  QTest::newRow("最終訪問日 past the range") << "LVYMD" << "99990121" << "最終訪問日";
+  QTest::newRow("納品日 before the range") << "DLYMD" << "18991231" << "納品日";
+  QTest::newRow("納品日 letters") << "DLYMD" << "2025013x" << "納品日";
+  QTest::newRow("受注年月 month 13") << "JCYM" << "202513" << "受注年月";
+  QTest::newRow("売上年月 past the range") << "URYM" << "999901" << "売上年月";
+  QTest::newRow("登録日 of an estimate row") << "AKESYMD" << "20250230" << "登録日（見積 1行目）";
+  QTest::newRow("納品日 0 is no value") << "DLYMD" << "0" << "";
+  QTest::newRow("次回訪問予定日 a real day") << "NVYMD" << "20261220" << "";
+}
+
+void tst_frmAKEdit::storedDatesTheBoxesCannotShow() {
+  QFETCH(QString, column);
+  QFETCH(QString, stored);
+  QFETCH(QString, field);
+  Env env;
+  Db& db = env.db();
+  // The column names come from the table above, never from outside.
+  if (column == "AKESYMD") {
+    estimate(db, 1, 1, 0, "1000", "250");
+    db.execute("UPDATE T_AKES SET AKESYMD = ? WHERE AKNO = 1 AND AKESSEQ = 1", {stored});
+  } else {
+    db.execute(QStringLiteral("UPDATE M_AK SET %1 = ? WHERE AKNO = 1").arg(column), {stored});
+  }
+  if (!field.isEmpty())
+    env.p.presenter.expect(QStringLiteral("保存されている次の値は、日付として表示できません。\r\n「%1」：%2\r\n"
+                                          "日付を選ばずに保存すると、この値は消去されます。")
+                               .arg(field, stored));
+  env.p.presenter.expect("案件情報を更新しました。");
+  env.edit(1, [&](frmAKEdit& d) {
+    QCOMPARE(env.p.presenter.pending(), 1);
+    const QHash<QString, DateBox*> boxes{{"NVYMD", d.dtpNVYMD}, {"LVYMD", d.dtpLVYMD}, {"DLYMD", d.dtpDLYMD},
+                                         {"JCYM", d.dtpJCYM},   {"URYM", d.dtpURYM}};
+    if (DateBox* box = boxes.value(column)) {
+      if (field.isEmpty() && stored != "0")
+        QCOMPARE(box->valueText(), stored);
+      else
+        QVERIFY(!box->hasValue());
+    }
+    d.txtAKName->setText("名前だけ変更");
+    d.cmdUpdate->click();
+    QVERIFY(!d.isVisible());
+  });
+  const QString saved = column == "AKESYMD" ? db.scalar("SELECT AKESYMD FROM T_AKES WHERE AKNO = 1 AND AKESSEQ = 1").toString()
+                                            : db.scalar(QStringLiteral("SELECT %1 FROM M_AK WHERE AKNO = 1").arg(column)).toString();
+  QCOMPARE(saved, field.isEmpty() && stored != "0" ? stored : QString());
+  QCOMPARE(rows(db, "SELECT AKNAME FROM M_AK WHERE AKNO = 1"), QStringList{"名前だけ変更"});
 }
 
 void tst_frmAKEdit::deleteAsksAndKeepsTheList() {

@@ -56,6 +56,8 @@ class tst_frmHLList : public QObject {
   void saveKeepsTheChosenYear();
   void editor_data();
   void editor();
+  void storedDateTheBoxCannotShow_data();
+  void storedDateTheBoxCannotShow();
   void typedDate_data();
   void typedDate();
   void openedFromTheManagementMenu();
@@ -268,6 +270,39 @@ void tst_frmHLList::editor() {
   // After a write the list shows what is stored, of the year chosen.
   if (!logLine.isEmpty() && year.isEmpty())
     QCOMPARE(list.spdList->maxRows(), int(after.count(u'/')) + 1);
+}
+
+// A holiday of existing data on a day the box cannot show: the editor says so once, naming
+// the value; the box shows today, and the save stores the date shown in its place.
+void tst_frmHLList::storedDateTheBoxCannotShow_data() {
+  QTest::addColumn<QString>("stored");
+  QTest::newRow("30 February") << "20250230";
+  QTest::newRow("past the range") << "99990121";
+  QTest::newRow("before the range") << "18991231";
+}
+
+void tst_frmHLList::storedDateTheBoxCannotShow() {
+  QFETCH(QString, stored);
+  p->clock.current = QDateTime(QDate(2026, 12, 14), QTime(9, 0));
+  p->ctx->db().execute("UPDATE M_HL SET HLYMD = ? WHERE HLNO = 4", {stored});
+  frmHLList list(*p->ctx);
+  p->presenter.expect(QStringLiteral("保存されている次の値は、日付として表示できません。\r\n「日付」：%1\r\n"
+                                     "保存すると、表示している日付が保存されます。")
+                          .arg(stored));
+  p->presenter.expect(QStringLiteral("休日情報更新しました。"));
+  bool shown = false;
+  p->dialogs.expectDialog([&](QDialog& d) {
+    auto& e = dynamic_cast<frmHLEdit&>(d);
+    shown = true;
+    QCOMPARE(p->presenter.pending(), 1);
+    QCOMPARE(e.dtpYMD->date(), QDate(2026, 12, 14));
+    QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
+  });
+  const int row = rowOf(list, 4);
+  QVERIFY(row > 0);
+  emit list.spdList->dblClick(2, row);
+  QVERIFY(shown);
+  QCOMPARE(p->ctx->db().scalar("SELECT HLYMD FROM M_HL WHERE HLNO = 4").toString(), QStringLiteral("20261214"));
 }
 
 void tst_frmHLList::typedDate_data() {

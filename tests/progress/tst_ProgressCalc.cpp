@@ -5,6 +5,7 @@
 #include "TestProgram.h"
 #include "core/Codes.h"
 #include "core/RunContext.h"
+#include "core/SumOverflow.h"
 #include "db/Schema.h"
 #include "progress/ProgressCalc.h"
 #include "progress/ProgressStore.h"
@@ -204,6 +205,8 @@ class tst_ProgressCalc : public QObject {
   void charts_data();
   void charts();
   void emptyCharts();
+  void sumsTooLargeAreReported_data();
+  void sumsTooLargeAreReported();
 };
 
 void tst_ProgressCalc::checkpoints_data() {
@@ -525,6 +528,60 @@ void tst_ProgressCalc::emptyCharts() {
   QCOMPARE(s.labels.last(), QStringLiteral("2024/12"));
   QCOMPARE(s.axisMaximum, 500);
   QCOMPARE(s.axisMajorUnit, 100);
+}
+
+// Ten deals of 売上額 99,999,999,999,999 (what an import can store): their sum leaves
+// NUMERIC(18,4) in the database, or the program's amounts when the days are summed.
+void tst_ProgressCalc::sumsTooLargeAreReported_data() {
+  QTest::addColumn<QString>("fixture");
+  QTest::addColumn<QString>("figure");      // as the screen's snapshot names it
+  QTest::addColumn<QString>("rowsFigure");  // as the report's reads of totals and rows name it
+  QTest::newRow("fixed deals of one day: the database's sum") << "one day" << "案件の売上額・粗利額" << "案件の売上額・粗利額";
+  QTest::newRow("fixed deals of ten days: the rows' sum") << "ten days" << "売上(月別) 予想" << "売上 確定";
+  QTest::newRow("expected deals of ten days") << "ten days expected" << "売上(月別) 予想" << "売上 見込";
+  QTest::newRow("lost deals of ten days: no chart counts them") << "ten days lost" << "売上 失注" << "売上 失注";
+  QTest::newRow("targets of two months: the year's") << "targets" << "売上 年間計画" << "売上・粗利の計画";
+}
+
+void tst_ProgressCalc::sumsTooLargeAreReported() {
+  QFETCH(QString, fixture);
+  QFETCH(QString, figure);
+  QFETCH(QString, rowsFigure);
+  TestProgram p;
+  prepare(p);
+  Db& db = p.ctx->db();
+  const QString huge = QStringLiteral("99999999999999");
+  if (fixture == "targets") {
+    db.execute("UPDATE T_PROGRESS SET M_URIAGE = CAST(? AS NUMERIC(18,4)) WHERE TNNO = ? AND YM IN ('202404', '202405')",
+               {QStringLiteral("900000000000000"), kTaro});
+  } else {
+    for (int i = 0; i < 10; ++i) {
+      const int akno = 100 + i;
+      const int kakudo = fixture == "ten days expected" ? 3 : fixture == "ten days lost" ? 255 : 5;
+      const QString day = fixture == "one day" ? QStringLiteral("20240405") : QStringLiteral("202404%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+      db.execute("INSERT INTO M_AK (AKNO, AKNAME, TNNO, URYM, AKESSEQ, KAKUDO, DLYMD, DEL_FLG) VALUES (?, ?, ?, '202404', 1, ?, ?, 0)",
+                 {akno, QStringLiteral("大口%1").arg(i), kTaro, kakudo, day});
+      db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, URIAGE, ARARI) VALUES (?, 1, CAST(? AS NUMERIC(18,4)), 0)", {akno, huge});
+    }
+  }
+  const ProgressSelection sel{kDept1, kTaro, QDate(2024, 4, 15)};
+  ProgressCalc calc(db, 4);
+  try {
+    const ProgressSnapshot s = calc.snapshot(sel);
+    QFAIL(qPrintable(QStringLiteral("no refusal; first row: ") + s.rows.value(s.rows.size() - 1).cells().join(u'|')));
+  } catch (const SumOverflow& o) {
+    QCOMPARE(o.figure(), figure);
+    QCOMPARE(o.message(), QStringLiteral("「%1」の合計が計算できる範囲を超えたため、表示できません。").arg(figure));
+  }
+  // The report's reads refuse the same way.
+  QString refused;
+  try {
+    const ProgressTotals t = calc.totals(sel);
+    calc.monthRows(sel, PNX_AZProgress_SetFriday(sel.month), t);
+  } catch (const SumOverflow& o) {
+    refused = o.figure();
+  }
+  QCOMPARE(refused, rowsFigure);
 }
 
 QTEST_MAIN(tst_ProgressCalc)

@@ -60,6 +60,7 @@ class tst_frmAZProgress : public QObject {
   void rollUpButton_data();
   void rollUpButton();
   void referenceModeHoldsTheFiguresToTheUser();
+  void aSumTooLargeIsReportedNotShownAsZero();
   void drillDown_data();
   void drillDown();
 
@@ -85,6 +86,30 @@ void tst_frmAZProgress::init() {
 void tst_frmAZProgress::cleanup() {
   m_view.reset();
   p.reset();
+}
+
+// Ten deals of 売上額 99,999,999,999,999 on one day: the database cannot sum them. The
+// screen says so, naming the figure, and shows no figures instead of 0.
+void tst_frmAZProgress::aSumTooLargeIsReportedNotShownAsZero() {
+  for (int i = 0; i < 10; ++i) {
+    p->ctx->db().execute("INSERT INTO M_AK (AKNO, AKNAME, TNNO, URYM, AKESSEQ, KAKUDO, DLYMD, DEL_FLG) "
+                         "VALUES (?, ?, ?, '202404', 1, 5, '20240405', 0)",
+                         {100 + i, QStringLiteral("大口%1").arg(i), kTaro});
+    p->ctx->db().execute("INSERT INTO T_AKES (AKNO, AKESSEQ, URIAGE, ARARI) VALUES (?, 1, CAST(? AS NUMERIC(18,4)), 0)",
+                         {100 + i, QStringLiteral("99999999999999")});
+  }
+  const QString message = QStringLiteral("「案件の売上額・粗利額」の合計が計算できる範囲を超えたため、表示できません。");
+  p->presenter.expect(message);
+  frmAZProgress* w = open(kDept1, kTaro);
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(p->presenter.shown.last().style, 48);
+  QVERIFY(!w->resultVisible());
+  QVERIFY(p->logLines().join(u'\n').contains(QStringLiteral("案件の売上額・粗利額")));
+  // The search meets the same sum again, and says so again.
+  p->presenter.expect(message);
+  w->cmdSearch->click();
+  QCOMPARE(p->presenter.pending(), 0);
+  QVERIFY(!w->resultVisible());
 }
 
 frmAZProgress* tst_frmAZProgress::open(int bmno, int tnno, int referMode) {

@@ -33,6 +33,8 @@ class tst_EntryStore : public QObject {
   void deleteFromAListTakesTheEntryItShowed();
   void writesNeedTheEditRight_data();
   void writesNeedTheEditRight();
+  void writesOutsideTheRangeOfDatesAreRefused_data();
+  void writesOutsideTheRangeOfDatesAreRefused();
   void renumberingRepairsLeftoverNumbers();
   void faultInsideRenumberingLeavesDayAsItWas_data();
   void faultInsideRenumberingLeavesDayAsItWas();
@@ -363,6 +365,58 @@ void tst_EntryStore::writesNeedTheEditRight() {
   if (!allowed) p.presenter.expect("権限がありません");
   QCOMPARE(PNX_DeleteData_Day(*p.ctx, kToday, staff), allowed);
   QCOMPARE(badDay(db), QString());
+}
+
+// A view's weeks run past 9998/12/31: whatever a screen offers, no write puts an entry on a day
+// outside the range of dates, and a cut source stays where it was.
+void tst_EntryStore::writesOutsideTheRangeOfDatesAreRefused_data() {
+  QTest::addColumn<QString>("write");
+  QTest::addColumn<QString>("target");
+  const QStringList writes{"save", "insert", "paste entry", "paste cut entry", "paste day", "paste cut day"};
+  for (const QString& target : {QStringLiteral("99990121"), QStringLiteral("18991231")})
+    for (const QString& w : writes) QTest::newRow(qPrintable(w + u' ' + target)) << w << target;
+  QTest::newRow("save, the range's last day") << "save" << "99981231";
+  QTest::newRow("paste day, the range's first day") << "paste day" << "19000101";
+}
+
+void tst_EntryStore::writesOutsideTheRangeOfDatesAreRefused() {
+  QFETCH(QString, write);
+  QFETCH(QString, target);
+  TestProgram p;
+  Db& db = p.connect();
+  addRows(db);
+  p.loginAs(kOwner);
+  rawRow(db, kOwner, kToday, 1, "0900", "a");
+  EntryStore store(*p.ctx);
+  const bool allowed = target >= "19000101" && target <= "99981231";
+  const QStringList source = fullDay(db, kOwner, kToday);
+  const QString shown = target.left(4) + u'/' + target.mid(4, 2) + u'/' + target.mid(6, 2);
+  if (!allowed) p.presenter.expect(shown + QStringLiteral("は、スケジュールを登録できる日付（1900/01/01～9998/12/31）の範囲外です。"));
+  const std::optional<EntryRecord> held = store.read(kOwner, kToday, 1);
+  QVERIFY(held);
+  const bool written = PNX_RunStoreAction(*p.ctx, write, [&] {
+    if (write == "save") store.save(entry(kOwner, target, "1100"));
+    if (write == "insert") {
+      EntryRecord visit;
+      visit.tnno = kOwner;
+      visit.drymd = target;
+      visit.notes = QStringLiteral("【営業予定】 次回訪問予定");
+      visit.dvctno = 0;
+      visit.dvno = 0;
+      store.insert(visit);
+    }
+    if (write.startsWith("paste") && write.endsWith("entry")) store.pasteEntry(*held, write.contains("cut"), kOwner, target);
+    if (write.endsWith("day")) store.pasteDay(kOwner, kToday, write.contains("cut"), kOwner, target);
+  });
+  QCOMPARE(written, allowed);
+  if (allowed) {
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM T_DR WHERE DRYMD = ?", {target}).toInt(), 1);
+    return;
+  }
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.last().style, 48);
+  QCOMPARE(db.scalar("SELECT COUNT(*) FROM T_DR WHERE DRYMD = ?", {target}).toInt(), 0);
+  QCOMPARE(fullDay(db, kOwner, kToday), source);
 }
 
 void tst_EntryStore::renumberingRepairsLeftoverNumbers() {

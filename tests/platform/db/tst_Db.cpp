@@ -16,6 +16,10 @@ class tst_Db : public QObject {
   void errorsCarryFirebirdsMessage();
   void textTooLongIsToldAsSuch_data() { TestProgram::addModeRows(); }
   void textTooLongIsToldAsSuch();
+}
+
+  void aSumThatOverflowsIsThrownNotEmpty_data();
+  void aSumThatOverflowsIsThrownNotEmpty();
   void committedRowsAreSeenByTheOtherConnection_data() { TestProgram::addModeRows(); }
   void committedRowsAreSeenByTheOtherConnection();
   void twoProcessesShareTheEmbeddedFile();
@@ -103,6 +107,37 @@ void tst_Db::errorsCarryFirebirdsMessage() {
     QFAIL("must fail");
   } catch (const DbError& e) {
     QVERIFY2(e.message().contains(".none"), qPrintable(e.message()));
+  }
+}
+
+// Firebird meets the overflow of a SUM while the row is fetched: next() then only gives false,
+// which would read as "no rows" and show the sum as empty or 0.
+void tst_Db::aSumThatOverflowsIsThrownNotEmpty_data() {
+  QTest::addColumn<QString>("read");
+  QTest::newRow("scalar") << "scalar";
+  QTest::newRow("exists") << "exists";
+  QTest::newRow("rows, checked after the last") << "rows";
+}
+
+void tst_Db::aSumThatOverflowsIsThrownNotEmpty() {
+  QFETCH(QString, read);
+  TestProgram p;
+  Db& db = p.connect();
+  const QString sql = QStringLiteral(
+      "SELECT SUM(CAST(? AS NUMERIC(18,4))) FROM RDB$DATABASE CROSS JOIN (SELECT 1 N FROM RDB$RELATIONS ROWS 10)");
+  const QVariantList params{QStringLiteral("99999999999999")};
+  try {
+    if (read == "scalar") db.scalar(sql, params);
+    if (read == "exists") db.exists(sql, params);
+    if (read == "rows") {
+      QSqlQuery q = db.execExact(sql, params);
+      while (q.next()) {
+      }
+      Db::checkFetch(q);
+    }
+    QFAIL("the overflow passed for the end of the rows");
+  } catch (const DbError& e) {
+    QVERIFY2(e.isOverflow(), qPrintable(e.message()));
   }
 }
 
