@@ -346,6 +346,7 @@ SaveResult EntryStore::save(const EntryInput& in) {
     Db& db = m_ctx.db();
     result = {};
     lockDays({{in.tnno, in.drymd}});
+    PNX_ConfirmChoices(db, in.choices);
     EntryRecord row;
     row.tnno = in.tnno;
     row.drymd = in.drymd;
@@ -358,6 +359,13 @@ SaveResult EntryStore::save(const EntryInput& in) {
     if (in.dvctno && in.dvno) {
       const int status = PNX_EntryStatus(in.drymd, in.cancelled, m_ctx.clock.today());
       row.dvno = numberIfAboveZero(PNX_GetSTATUS(m_ctx, *in.dvctno, *in.dvno, status));
+      // A purpose without the row of the entry's status would be stored as none.
+      if (!row.dvno && *in.dvno > 0) {
+        ChoiceAsRead purpose{&kPurposeChoice, {*in.dvctno, *in.dvno}, {}, false};
+        for (const ChoiceAsRead& c : in.choices)
+          if (c.kind == &kPurposeChoice) purpose = c;
+        throw ChoiceChangedRefusal(PNX_ChoiceChangedText(purpose));
+      }
     }
     row.akno = numberIfAboveZero(in.akno);
     row.cstnName1 = textIfNotEmpty(in.tanto1);
@@ -383,11 +391,12 @@ SaveResult EntryStore::save(const EntryInput& in) {
   return result;
 }
 
-int EntryStore::insert(const EntryRecord& given) {
+int EntryStore::insert(const EntryRecord& given, const std::function<void()>& check) {
   requireRight(given.tnno);
   int drseq = 0;
   inTransaction([&] {
     lockDays({{given.tnno, given.drymd}});
+    if (check) check();
     EntryRecord row = given;
     row.drseq = nextSeq(row.tnno, row.drymd);
     insertRecord(m_ctx.db(), row);
