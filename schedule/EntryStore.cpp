@@ -359,13 +359,6 @@ SaveResult EntryStore::save(const EntryInput& in) {
     if (in.dvctno && in.dvno) {
       const int status = PNX_EntryStatus(in.drymd, in.cancelled, m_ctx.clock.today());
       row.dvno = numberIfAboveZero(PNX_GetSTATUS(m_ctx, *in.dvctno, *in.dvno, status));
-      // A purpose without the row of the entry's status would be stored as none.
-      if (!row.dvno && *in.dvno > 0) {
-        ChoiceAsRead purpose{&kPurposeChoice, {*in.dvctno, *in.dvno}, {}, false};
-        for (const ChoiceAsRead& c : in.choices)
-          if (c.kind == &kPurposeChoice) purpose = c;
-        throw ChoiceChangedRefusal(PNX_ChoiceChangedText(purpose));
-      }
     }
     row.akno = numberIfAboveZero(in.akno);
     row.cstnName1 = textIfNotEmpty(in.tanto1);

@@ -121,8 +121,7 @@ class EntryStore {
   int maxSeq(int tnno, const QString& drymd);
 
   // Stores the editor's entry with the purpose row of its status and renumbers its day.
-  // Refused (ChoiceChangedRefusal) when a choice is no longer as the editor read it, or the
-  // purpose has no row of the entry's status.
+  // Refused (ChoiceChangedRefusal) when a choice is no longer as the editor read it.
   SaveResult save(const EntryInput& in);
   // Adds a row as given (planned visits of the deal editor and the sales plan) after the
   // day's last entry and renumbers the day; returns its DRSEQ after the renumbering. Inside
