@@ -24,8 +24,11 @@ QString PNX_ChoiceChangedText(const ChoiceAsRead& choice) {
 void PNX_ConfirmChoices(Db& db, const QList<ChoiceAsRead>& choices) {
   for (const ChoiceAsRead& c : choices) {
     QSqlQuery q = db.execExact(QString::fromUtf8(c.kind->sql), c.key);
-    // Names are compared without blanks around them, as the screens show them.
-    const bool same = q.next() && (q.value(0).isNull() ? QString() : q.value(0).toString()).trimmed() == c.name.trimmed() &&
+    // Names are compared without blanks around them, as the screens show them; a choice shown
+    // without a name is held to its number.
+    const bool same = q.next() &&
+                      (c.name.trimmed().isEmpty() ||
+                       (q.value(0).isNull() ? QString() : q.value(0).toString()).trimmed() == c.name.trimmed()) &&
                       (c.deleted || q.value(1).toInt() == 0);
     if (!same) throw ChoiceChangedRefusal(PNX_ChoiceChangedText(c));
   }
