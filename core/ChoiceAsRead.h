@@ -23,8 +23,6 @@ extern const ChoiceKind kPurposeChoice;   // M_DV by DVCTNO, DVNO (the purpose's
 extern const ChoiceKind kStaffChoice;     // M_TN by TNNO
 extern const ChoiceKind kCustomerChoice;  // M_CS by CSNO
 extern const ChoiceKind kDealChoice;      // M_AK by AKNO
-extern const ChoiceKind kOfficeChoice;    // M_BS by BSNO
-extern const ChoiceKind kDepartmentChoice;  // M_BM by BMNO
 
 // One choice as its screen read and showed it: what a save finds again inside its
 // transaction before it stores the key.
