@@ -6,7 +6,22 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "platform/run/Clock.h"
+#include "platform/db/Db.h"
 #include "schedule/EntryStore.h"
+
+const char* const kAlreadyBookedText =
+    "%1には、この顧客・案件の予定がすでに登録されています。\r\n予約は追加せず、計画を読み込み直します。";
+
+namespace {
+
+// The plan's cell is taken by then: found once the day is locked, so two bookings of one
+// cell cannot both see it empty.
+class AlreadyBooked : public StoreRefusal {
+ public:
+  using StoreRefusal::StoreRefusal;
+};
+
+}  // namespace
 
 PlanBookingResult PNX_AZPlanBook(RunContext& ctx, int tnno, const QDate& day, int csno, int akno) {
   if (!ctx.login.admin) return PlanBookingResult::NotAllowed;
@@ -26,14 +41,23 @@ PlanBookingResult PNX_AZPlanBook(RunContext& ctx, int tnno, const QDate& day, in
   row.akno = akno;
   row.notes = QString::fromUtf8(kPlannedVisitPrefix) + ctx.login.tnName;
   bool refused = false;
+  bool booked = false;
   const bool written = PNX_RunStoreAction(ctx, QStringLiteral("frmAZPlan_UpdateData"), [&] {
     try {
-      EntryStore(ctx).insert(row);
+      EntryStore(ctx).insert(row, [&] {
+        if (ctx.db().exists(QStringLiteral("SELECT 1 FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND CSNO = ? AND AKNO = ?"),
+                            {tnno, drymd, csno, akno}))
+          throw AlreadyBooked(QString::fromUtf8(kAlreadyBookedText).arg(day.toString(QStringLiteral("yyyy/MM/dd"))));
+      });
+    } catch (const AlreadyBooked&) {
+      booked = true;
+      throw;
     } catch (const StoreRefusal&) {
       refused = true;
       throw;
     }
   });
+  if (booked) return PlanBookingResult::AlreadyBooked;
   if (!written) return refused ? PlanBookingResult::Refused : PlanBookingResult::Failed;
   PNX_MsgBox(ctx, QStringLiteral("予約を追加しました。"), 64, QStringLiteral("確認"));
   PNX_WriteLog(ctx, QStringLiteral("【追加】年月日 : %1 担当者No : %2 顧客番号 : %3 案件No : %4")

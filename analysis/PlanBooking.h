@@ -13,8 +13,13 @@ enum class PlanBookingResult {
   Booked,       // written; "予約を追加しました。" shown and the log line written
   NotAllowed,   // the user is no administrator: nothing shown
   PastDay,      // "過去日には予約できません。" shown; nothing written, no lock taken
+  AlreadyBooked,  // the day holds an entry of the line's staff member, customer and deal already
+                 // (another administrator booked it since the plan was read): said so, nothing
+                 // written; the plan is read again
   Refused,      // the lock or the store refused (the reason shown); nothing written
   Failed,       // an unexpected error (the message names frmAZPlan_UpdateData); nothing written
 };
+
+extern const char* const kAlreadyBookedText;  // %1: the day
 
 PlanBookingResult PNX_AZPlanBook(RunContext& ctx, int tnno, const QDate& day, int csno, int akno);

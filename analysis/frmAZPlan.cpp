@@ -296,8 +296,8 @@ void frmAZPlan::spdList_DblClick(int col, int row) {
     openEntry(cell, day);
     return;
   }
-  if (PNX_AZPlanBook(m_ctx, line.key.tnno, day, line.key.csno, line.key.akno) == PlanBookingResult::Booked)
-    frmAZPlan_SearchData(true);
+  const PlanBookingResult booking = PNX_AZPlanBook(m_ctx, line.key.tnno, day, line.key.csno, line.key.akno);
+  if (booking == PlanBookingResult::Booked || booking == PlanBookingResult::AlreadyBooked) frmAZPlan_SearchData(true);
 }
 
 void frmAZPlan::openEntry(const PlanCell& cell, const QDate& day) {

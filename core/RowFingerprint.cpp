@@ -46,9 +46,22 @@ QString PNX_RecordChangedText(const QString& record, const QString& by, const QS
          rereads + QStringLiteral("を読み込み直します。内容を確認してから、もう一度更新してください。");
 }
 
-QString PNX_RecordDeletedText(const QString& record, const QString& by) {
-  return record + QStringLiteral("は、画面を開いた後に") + by +
-         QStringLiteral("で削除されました。\r\n保存を中止し、画面を閉じます。");
+QString PNX_RecordDeletedText(const QString& record, const QString& by, const QString& then) {
+  return record + QStringLiteral("は、画面を開いた後に") + by + QStringLiteral("で削除されました。\r\n保存を中止し、") +
+         then + QStringLiteral("。");
+}
+
+QString PNX_RecordName(const QString& word, const QString& name) {
+  return name.trimmed().isEmpty() ? QStringLiteral("この") + word
+                                  : word + QStringLiteral("「") + name.trimmed() + QStringLiteral("」");
+}
+
+void PNX_ConfirmRecordThere(Db& db, const RecordKind& kind, const QVariantList& key, const QString& name,
+                            bool readDeleted, const QString& then) {
+  const QString sql = QString::fromUtf8(readDeleted ? kind.rowSql : kind.liveSql);
+  if (db.exists(sql, key.mid(0, sql.count(u'?')))) return;
+  throw RecordChangedRefusal(
+      PNX_RecordDeletedText(PNX_RecordName(QString::fromUtf8(kind.word), name), QString::fromUtf8(kind.by), then), true);
 }
 
 RecordAsRead RecordAsRead::take(Db& db, const RecordKind& kind, const QVariantList& key, const QString& name) {
@@ -69,8 +82,7 @@ void RecordAsRead::confirm(Db& db) const {
   if (isEmpty()) return;
   if (PNX_RowFingerprint(db, QString::fromUtf8(m_kind->rowSql), m_key) == m_print) return;
   const QString word = QString::fromUtf8(m_kind->word);
-  const QString record = m_name.trimmed().isEmpty() ? QStringLiteral("この") + word
-                                                    : word + QStringLiteral("「") + m_name.trimmed() + QStringLiteral("」");
+  const QString record = PNX_RecordName(word, m_name);
   const QString by = QString::fromUtf8(m_kind->by);
   const QString live = QString::fromUtf8(m_kind->liveSql);
   if (!db.exists(live, m_key.mid(0, live.count(u'?'))))

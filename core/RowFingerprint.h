@@ -53,7 +53,12 @@ class RecordChangedRefusal : public StoreRefusal {
 // The two messages. `record` names the record as the screen read it (顧客「ABC商事」), `by`
 // who else writes it (他のユーザまたはCSVの取込), `rereads` what the screen reads again (顧客情報).
 QString PNX_RecordChangedText(const QString& record, const QString& by, const QString& rereads);
-QString PNX_RecordDeletedText(const QString& record, const QString& by);
+// `then` says what the screen does instead of the save: an editor closes, a list reads its
+// rows again.
+QString PNX_RecordDeletedText(const QString& record, const QString& by,
+                              const QString& then = QStringLiteral("画面を閉じます"));
+// 顧客「ABC商事」 for a name, この顧客 without one: how the messages name a record.
+QString PNX_RecordName(const QString& word, const QString& name);
 
 // A kind of record that an editor reads and writes back whole.
 struct RecordKind {
@@ -70,6 +75,14 @@ struct RecordKind {
 
 // One record as its editor read it: taken in the transaction of the screen's read, so that it
 // is of the values shown, and confirmed inside the save's transaction.
+// A write of part of a record (a list grid's one cell) finds its record inside its
+// transaction: refused (RecordChangedRefusal as deleted, with `then` told) when the record is
+// gone, or flagged deleted while the screen read it live. `readDeleted`: the screen showed it
+// as deleted, so only its being gone refuses. What else changed in the record stays the
+// other writer's: the write sets only its own column.
+void PNX_ConfirmRecordThere(Db& db, const RecordKind& kind, const QVariantList& key, const QString& name,
+                            bool readDeleted, const QString& then);
+
 class RecordAsRead {
  public:
   RecordAsRead() = default;

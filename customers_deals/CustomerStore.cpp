@@ -178,11 +178,12 @@ std::optional<CustomerRecord> CustomerStore::read(int csno) {
   return r;
 }
 
-int CustomerStore::insert(const CustomerRecord& r) {
+int CustomerStore::insert(const CustomerRecord& r, const QList<ChoiceAsRead>& choices) {
   for (int attempt = 1;; ++attempt) {
     try {
       Transaction t(m_db);
       PNX_ExclusiveConfirm(m_db, m_locks);
+      PNX_ConfirmChoices(m_db, choices);
       const int csno = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(CSNO),0) FROM M_CS")).toInt() + 1;
       QVariantList params{csno};
       params += values(r);
@@ -198,12 +199,14 @@ int CustomerStore::insert(const CustomerRecord& r) {
   }
 }
 
-void CustomerStore::update(int csno, const CustomerRecord& r, const RecordAsRead& asRead) {
+void CustomerStore::update(int csno, const CustomerRecord& r, const RecordAsRead& asRead,
+                           const QList<ChoiceAsRead>& choices) {
   for (int attempt = 1;; ++attempt) {
     try {
       Transaction t(m_db);
       PNX_ExclusiveConfirm(m_db, m_locks);
       asRead.confirm(m_db);
+      PNX_ConfirmChoices(m_db, choices);
       QVariantList params = values(r);
       params << csno;
       const int n = m_db.execute(QStringLiteral("UPDATE M_CS SET CSTKCD=?,CSTKCDSUB=?,CSNAME=?,CSNAMER=?,TNNO=?,POSTNO=?,"

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/ChoiceAsRead.h"
 #include "core/HeldLock.h"
 #include "core/RowFingerprint.h"
 
@@ -88,11 +89,13 @@ class CustomerStore {
   // Adds the customer under the largest CSNO of the whole table plus one, taken inside the
   // insert's transaction; should another user take that number first, the key refuses it and
   // the insert is tried again with the next one. Returns the new number.
-  int insert(const CustomerRecord& r);
+  // `choices`: the staff member as the editor offered it, found again before anything is written
+  // (core/ChoiceAsRead.h); so for update.
+  int insert(const CustomerRecord& r, const QList<ChoiceAsRead>& choices = {});
   // Writes every column and DEL_FLG 0, so saving a customer read as deleted revives it. Only
   // when the stored row is still as `asRead` (CustomerRecord::asRead of the read): refused,
   // nothing written, when another user, the CSV import or a delete changed it since.
-  void update(int csno, const CustomerRecord& r, const RecordAsRead& asRead);
+  void update(int csno, const CustomerRecord& r, const RecordAsRead& asRead, const QList<ChoiceAsRead>& choices = {});
   void markDeleted(int csno);
 
   // The post-code lookup: 3-5 digits (after removing "-" and the blanks around) are looked up

@@ -4,6 +4,7 @@
 
 #include "core/Exclusive.h"
 #include "core/MsgBox.h"
+#include "core/RowFingerprint.h"
 #include "core/RunContext.h"
 #include "core/StoreRefusal.h"
 #include "core/TextUtil.h"
@@ -15,10 +16,15 @@ namespace {
 
 constexpr int kNameLength = 100;  // M_AK.AKNAME
 
+// The deal a one-cell write finds again: there at all, or there and not deleted.
+const RecordKind kListedDeal{"SELECT 1 FROM M_AK WHERE AKNO = ?",
+                             "SELECT 1 FROM M_AK WHERE AKNO = ? AND COALESCE(DEL_FLG, 0) = 0", "案件",
+                             "他のユーザまたはCSVの取込"};
+
 const QString kSelect = QStringLiteral(
     "SELECT AK.AKNO,AK.AKNAME,TN.TNNAME,CS.CSNAME,AK.JCYM,AK.URYM,"
     "CAST(AKES.URIAGE AS VARCHAR(40)) URIAGE,CAST(AKES.ARARI AS VARCHAR(40)) ARARI,"
-    "COALESCE(AK.KAKUDO,0) KAKUDO,AK.LVYMD,AK.KAKUDO_OLD,AK.TNNO"
+    "COALESCE(AK.KAKUDO,0) KAKUDO,AK.LVYMD,AK.KAKUDO_OLD,AK.TNNO,COALESCE(AK.DEL_FLG,0) DEL_FLG"
     " FROM ((M_AK AK LEFT JOIN M_TN TN ON AK.TNNO = TN.TNNO)"
     " LEFT JOIN M_CS CS ON AK.CSNO = CS.CSNO)"
     " LEFT JOIN T_AKES AKES ON (AK.AKESSEQ = AKES.AKESSEQ) AND (AK.AKNO = AKES.AKNO)"
@@ -99,6 +105,7 @@ DealListRow DealListRow::read(const QSqlQuery& q) {
   r.kakudo = q.value(KAKUDO).toInt();
   r.kakudoOld = q.value(KAKUDO_OLD);
   r.lvymd = textOf(q.value(LVYMD));
+  r.deleted = q.value(DEL_FLG).toInt() != 0;
   return r;
 }
 
@@ -122,13 +129,16 @@ QList<DealListStaff> PNX_DealListStaff(RunContext& ctx, int bmno, bool withDelet
   return out;
 }
 
-bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVariant& value) {
+bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVariant& value, const DealListRead& read,
+                      bool* gone) {
+  if (gone) *gone = false;
   ExclusiveLock lock(ctx, 0, DispNo::Deal);
   if (!lock) return false;
   try {
     Db& db = ctx.db();
     Transaction t(db);
     PNX_ExclusiveConfirm(db, ctx.heldLocks);
+    PNX_ConfirmRecordThere(db, kListedDeal, {akno}, read.name, read.deleted, QStringLiteral("一覧を読み込み直します"));
     QString set;
     QVariantList params;
     switch (field) {
@@ -171,6 +181,10 @@ bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVar
     if (db.execute(QStringLiteral("UPDATE M_AK SET ") + set + QStringLiteral(" WHERE AKNO=?"), params) != 1) return false;
     t.commit();
     return true;
+  } catch (const RecordChangedRefusal& r) {
+    PNX_MsgBox(ctx, r.message(), 48, QStringLiteral("警告"));
+    if (gone) *gone = r.deleted();
+    return false;
   } catch (const StoreRefusal& r) {
     PNX_MsgBox(ctx, r.message(), 48, QStringLiteral("警告"));
     return false;

@@ -25,7 +25,7 @@ struct DealListFilter {
 // The columns of the deal list's SELECT, by position (the driver looks a column name up in
 // the system tables at every call). URIAGE and ARARI come as exact decimal text.
 namespace ak_list {
-enum Column { AKNO, AKNAME, TNNAME, CSNAME, JCYM, URYM, URIAGE, ARARI, KAKUDO, LVYMD, KAKUDO_OLD, TNNO };
+enum Column { AKNO, AKNAME, TNNAME, CSNAME, JCYM, URYM, URIAGE, ARARI, KAKUDO, LVYMD, KAKUDO_OLD, TNNO, DEL_FLG };
 }
 
 // The deal list's SELECT: each deal with its staff member's and customer's names and the
@@ -47,6 +47,7 @@ struct DealListRow {
   int kakudo = 0;
   QVariant kakudoOld;  // Null for none
   QString lvymd;
+  bool deleted = false;  // flagged deleted (listed when deleted deals are shown)
   // The row read from a query of mdlGetSQL_AK's shape.
   static DealListRow read(const class QSqlQuery& q);
 };
@@ -70,7 +71,15 @@ enum class DealListField { Name, Staff, OrderMonth, SalesMonth, Likelihood, Last
 // blanks removed, empty as Null, held to the column's 100 characters); Staff the TNNO (0 for
 // none); OrderMonth / SalesMonth "yyyyMM" (anything that is no month as Null); Likelihood the
 // code (a change moves the stored code into KAKUDO_OLD with today as KAKUDO_OLDYMD);
-// LastVisit "yyyyMMdd" (anything that is no date as Null). False when nothing was written:
-// the lock was refused or taken away meanwhile (the message shown), the deal is gone, or the
-// write failed (the unexpected-error message shown, the transaction rolled back).
-bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVariant& value);
+// LastVisit "yyyyMMdd" (anything that is no date as Null). Inside the transaction the deal
+// must still be there, and not deleted unless the list showed it deleted (`read`): else the
+// editors' refusal naming the deal as the list showed it, and `*gone` is set for the list to
+// read its rows again. False when nothing was written: the lock was refused or taken away
+// meanwhile, the deal is gone or deleted (the message shown for each), or the write failed
+// (the unexpected-error message shown, the transaction rolled back).
+struct DealListRead {
+  QString name;          // the deal's name as the list showed it
+  bool deleted = false;  // the list showed it as deleted
+};
+bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVariant& value,
+                      const DealListRead& read = {}, bool* gone = nullptr);

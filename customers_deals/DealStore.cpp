@@ -166,6 +166,7 @@ DealSaveResult DealStore::save(const DealInput& in, const EstimateCache& cache, 
 DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cache, const QDate& today) {
   Transaction tx(m_db);
   PNX_ExclusiveConfirm(m_db, m_locks);
+  PNX_ConfirmChoices(m_db, in.choices);
   DealSaveResult result;
   result.cache = cache;
   int akno = in.akno;

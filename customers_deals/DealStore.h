@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/ChoiceAsRead.h"
 #include "core/HeldLock.h"
 #include "core/RowFingerprint.h"
 #include "estimates/EstimateCache.h"
@@ -79,6 +80,9 @@ struct DealInput {
   // The deal row as the editor read it or last saved it (DealRecord::asRead, or
   // DealStore::asRead for a deal whose row was missing); likewise confirmed.
   RecordAsRead loadedRecord;
+  // The staff member and customer as the editor offered them, found again before anything is
+  // written (core/ChoiceAsRead.h).
+  QList<ChoiceAsRead> choices;
 };
 
 struct DealSaveResult {

@@ -321,6 +321,7 @@ void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
         if (r->tnno) selectFromOne(cmbTanto, *r->tnno);
         m_loadedTnno = r->tnno;
         m_staffChosen = false;
+        m_customerPicked = false;
         if (r->csno) {
           m_csno = *r->csno;
           txtCustomer->setText(r->csname);
@@ -398,6 +399,7 @@ void frmAKEdit::cmdCustomer_Click() {
   req.customerName = txtCustomer->text();
   if (const std::optional<EntryPick> chosen = PNX_PickCustomer(m_ctx, this, req)) {
     m_csno = chosen->number;
+    m_customerPicked = true;
     txtCustomer->setText(chosen->name);
   }
 }
@@ -631,11 +633,16 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   ExclusiveLock lock(m_ctx, 0, DispNo::Deal);
   if (!lock) return DealSaveOutcome::Refused;
   if (closing && !frmAKEdit_InputCheck()) return DealSaveOutcome::Refused;
-  const DealInput in = input();
+  DealInput in = input();
+  in.choices = choices(in);
   DealSaveResult result;
   try {
     HourGlass wait;
     result = DealStore(m_ctx.db(), m_ctx.heldLocks).save(in, m_cache, m_ctx.clock.today());
+  } catch (const ChoiceChangedRefusal& r) {
+    PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
+    rereadChoices();
+    return DealSaveOutcome::Refused;
   } catch (const DealChangedRefusal& r) {
     PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
     // The documents another user changed are read anew when the sheet next opens them.
@@ -693,6 +700,39 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
              QStringLiteral("確認"));
   PNX_WriteLog(m_ctx, QStringLiteral("【") + verb + QStringLiteral("】案件No : ") + QString::number(m_akno));
   return DealSaveOutcome::Saved;
+}
+
+QList<ChoiceAsRead> frmAKEdit::choices(const DealInput& in) const {
+  QList<ChoiceAsRead> out;
+  // The stored deal's own staff member and customer are confirmed with the deal row.
+  if (in.tnno && (m_akno == 0 || m_staffChosen || in.tnno != m_loadedTnno))
+    if (const auto staff = PNX_ComboChoice(cmbTanto, kStaffChoice); staff && staff->key.first().toInt() == *in.tnno)
+      out << *staff;
+  if (in.csno > 0 && (m_akno == 0 || m_customerPicked)) out.append({&kCustomerChoice, {in.csno}, txtCustomer->text(), false});
+  return out;
+}
+
+void frmAKEdit::rereadChoices() {
+  try {
+    const QString shown = cmbTanto->currentText();
+    m_filling = true;
+    PNX_ComboSet_Tanto(m_ctx, cmbTanto, cmbBumon, false);
+    PNX_ComboListPlus(this, cmbTanto);
+    if (PNX_ComboBoxSelectText(cmbTanto, shown) < 0) PNX_ComboSelect(cmbTanto, 0);
+    m_filling = false;
+    if (m_csno > 0) {
+      QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT CSNAME FROM M_CS WHERE CSNO = ?"), {m_csno});
+      if (q.next()) {
+        txtCustomer->setText(q.value(0).toString());
+      } else {
+        m_csno = 0;
+        txtCustomer->clear();
+      }
+    }
+  } catch (const std::exception& e) {
+    m_filling = false;
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmAKEdit_RereadChoices"), e);
+  }
 }
 
 void frmAKEdit::reread() {

@@ -183,6 +183,12 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   bool m_sheetOpen = false;
   int m_sheetRow = 0;
   bool m_staffChosen = false;
+  // The customer was picked in this editor (not the stored deal's own).
+  bool m_customerPicked = false;
+  // The staff member and customer the editor offered and the save finds again; and, after a
+  // save refused over one of them, the lists and the customer as stored now.
+  QList<ChoiceAsRead> choices(const DealInput& in) const;
+  void rereadChoices();
   std::optional<EntryPick> m_saved;
   EntryEditOutcome m_outcome = EntryEditOutcome::None;
 };

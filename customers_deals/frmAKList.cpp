@@ -227,6 +227,7 @@ QStringList frmAKList::rowTexts(const DealListRow& d) const {
 }
 
 void frmAKList::showRow(int row, const DealListRow& deal) {
+  m_shown.insert(deal.akno, {deal.akname, deal.deleted});
   m_writing = true;
   spdList->setRowTexts(row, rowTexts(deal));
   m_writing = false;
@@ -241,8 +242,14 @@ bool frmAKList::frmAKList_Indication() {
     const ListQuery query = mdlGetSQL_AK(m_ctx, f);
     QSqlQuery q = m_ctx.db().exec(query.sql, query.params);
     m_writing = true;
+    m_shown.clear();
     PNX_FillListGrid(
-        *spdList, q, [this](const QSqlQuery& r) { return rowTexts(DealListRow::read(r)); },
+        *spdList, q,
+        [this](const QSqlQuery& r) {
+          const DealListRow deal = DealListRow::read(r);
+          m_shown.insert(deal.akno, {deal.akname, deal.deleted});
+          return rowTexts(deal);
+        },
         [this] { emit firstRowsShown(); });
     m_writing = false;
   } catch (const std::exception& e) {
@@ -344,7 +351,14 @@ void frmAKList::spdList_EditMode(int col, int row, bool entering, bool changeMad
     default:
       return;
   }
-  if (value.isValid()) PNX_AKListUpdate(m_ctx, akno, field, value);
+  bool gone = false;
+  if (value.isValid()) PNX_AKListUpdate(m_ctx, akno, field, value, m_shown.value(akno), &gone);
+  // A deal deleted or removed since the search: the list shows what is stored now, once the
+  // cell editor that this call comes from has closed.
+  if (gone) {
+    QMetaObject::invokeMethod(this, [this] { frmAKList_Indication(); }, Qt::QueuedConnection);
+    return;
+  }
   // The row shows what is stored: the value written, or the stored one again after a refusal.
   try {
     const DealListRow stored = PNX_DealListRow(m_ctx, akno);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "shell/Codes.h"
 #include "shell/ComboFill.h"
@@ -280,6 +281,16 @@ void frmCSEdit::DspData() {
   EscapeGuard::loaded(this);
 }
 
+void frmCSEdit::rereadStaff() {
+  // The staff members as stored now; the same name is chosen again where it is still offered.
+  const QString shown = cmbTanto->currentText();
+  const bool filling = std::exchange(m_filling, true);
+  PNX_ComboSet_Tanto(m_ctx, cmbTanto, cmbBumon, false);
+  PNX_ComboListPlus(this, cmbTanto);
+  if (PNX_ComboBoxSelectText(cmbTanto, shown) < 0) PNX_ComboSelect(cmbTanto, 0);
+  m_filling = filling;
+}
+
 void frmCSEdit::reread() {
   // Boxes a stored Null leaves alone go back to their blank entries first.
   m_filling = true;
@@ -386,17 +397,29 @@ void frmCSEdit::cmdUpdate_Click() {
   const CustomerRecord record = PNX_CustomerFromInput(input());
   const bool adding = m_csno == 0;
   int written = 0;
+  // A staff member kept from the record (not chosen again) is confirmed with the record.
+  QList<ChoiceAsRead> choices;
+  if (record.tnno && (adding || m_staffChosen || record.tnno != m_loadedTnno))
+    if (const auto staff = PNX_ComboChoice(cmbTanto, kStaffChoice); staff && staff->key.first().toInt() == *record.tnno)
+      choices << *staff;
+  bool choiceChanged = false;
   const SaveActionResult result =
       PNX_RunSaveAction(m_ctx, adding ? QStringLiteral("frmCSEdit_Insert") : QStringLiteral("frmCSEdit_Update"), [&] {
         HourGlass wait;
         CustomerStore store(m_ctx.db(), m_ctx.heldLocks);
-        if (adding) {
-          written = store.insert(record);
-        } else {
-          store.update(m_csno, record, m_asRead);
-          written = m_csno;
+        try {
+          if (adding) {
+            written = store.insert(record, choices);
+          } else {
+            store.update(m_csno, record, m_asRead, choices);
+            written = m_csno;
+          }
+        } catch (const ChoiceChangedRefusal&) {
+          choiceChanged = true;
+          throw;
         }
       });
+  if (choiceChanged) rereadStaff();
   if (result == SaveActionResult::RecordDeleted) {
     // Saving would bring the customer back: the editor closes and the list searches again.
     lock.release();

@@ -95,6 +95,8 @@ class frmCSEdit : public QDialog {
   void cmdDelete_Click();
   // After a save refused because the customer changed since: the boxes as stored now.
   void reread();
+  // After a save refused over a staff member changed since.
+  void rereadStaff();
 
   RunContext& m_ctx;
   int m_csno = 0;

@@ -32,6 +32,11 @@ const QString kTargetRows = QStringLiteral(
     "SELECT YM, CAST(M_URIAGE AS VARCHAR(40)), CAST(J_URIAGE AS VARCHAR(40)), CAST(M_ARARI AS VARCHAR(40)), "
     "CAST(J_ARARI AS VARCHAR(40)) FROM T_PROGRESS WHERE TNNO = ? AND YM BETWEEN ? AND ? ORDER BY YM");
 
+// The staff member whose actuals a checkpoint row holds: the screen offers live ones only.
+const RecordKind kStaffOfRow{"SELECT 1 FROM M_TN WHERE TNNO = ?",
+                             "SELECT 1 FROM M_TN WHERE TNNO = ? AND COALESCE(DEL_FLG, 0) = 0", "担当者",
+                             "他のユーザまたはCSVの取込"};
+
 // A month as the editor shows it: without a row, its four values are empty.
 QByteArray printOfMissingMonth(const QString& ym) {
   RowFingerprint print;
@@ -88,10 +93,11 @@ void ProgressStore::enterActual(int tnno, const QDate& day, qint64 sales, qint64
   const QString ymd = day.toString(QStringLiteral("yyyyMMdd"));
   const QString ym = ymd.left(6);
   inTransaction([&] {
+    const QString name = m_db.scalar(QStringLiteral("SELECT TNNAME FROM M_TN WHERE TNNO = ?"), {tnno}).toString().trimmed();
+    PNX_ConfirmRecordThere(m_db, kStaffOfRow, {tnno}, name, false, QStringLiteral("表示を読み込み直します"));
     // The value the user did not type goes back as shown: another user's figure for the day,
     // or a row added or deleted since, would be lost without a word.
     if (dayActuals(tnno, day) != read) {
-      const QString name = m_db.scalar(QStringLiteral("SELECT TNNAME FROM M_TN WHERE TNNO = ?"), {tnno}).toString().trimmed();
       const QString staff = name.isEmpty() ? QStringLiteral("この担当者") : QStringLiteral("担当者「%1」").arg(name);
       throw RecordChangedRefusal(PNX_RecordChangedText(staff + QStringLiteral("の") + day.toString(QStringLiteral("yyyy年MM月dd日")) +
                                                            QStringLiteral("の実績"),

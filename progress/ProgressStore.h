@@ -36,7 +36,8 @@ class ProgressStore {
   // its actual columns; the month row is made when missing. Both values are written, the one
   // the user did not type as the screen showed it: so the day's row must still be as `read`
   // holds it (none: no row was read). Refused (RecordChangedRefusal naming the staff member and
-  // the day, nothing written) when another user wrote, added or deleted the row since.
+  // the day, nothing written) when another user wrote, added or deleted the row since, and
+  // as deleted when the staff member is gone or flagged deleted.
   void enterActual(int tnno, const QDate& day, qint64 sales, qint64 grossProfit, const std::optional<DayActuals>& read);
 
   // Re-sums every existing month row of the calendar year from the dated actuals (0 for a

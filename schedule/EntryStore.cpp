@@ -359,6 +359,7 @@ SaveResult EntryStore::save(const EntryInput& in) {
     Db& db = m_ctx.db();
     result = {};
     lockDays({{in.tnno, in.drymd}});
+    PNX_ConfirmChoices(db, in.choices);
     EntryRecord row;
     row.tnno = in.tnno;
     row.drymd = in.drymd;
@@ -396,11 +397,12 @@ SaveResult EntryStore::save(const EntryInput& in) {
   return result;
 }
 
-int EntryStore::insert(const EntryRecord& given) {
+int EntryStore::insert(const EntryRecord& given, const std::function<void()>& check) {
   requireRight(given.tnno);
   int drseq = 0;
   inTransaction([&] {
     lockDays({{given.tnno, given.drymd}});
+    if (check) check();
     EntryRecord row = given;
     row.drseq = nextSeq(row.tnno, row.drymd);
     insertRecord(m_ctx.db(), row);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/ChoiceAsRead.h"
 #include "core/StoreRefusal.h"
 
 class Db;
@@ -62,6 +63,9 @@ struct EntryInput {
   QString notes;
   QString tanto1;
   QString tanto2;
+  // The staff member, customer, deal, category and purpose as the editor showed them: the
+  // save finds each again before it writes (core/ChoiceAsRead.h).
+  QList<ChoiceAsRead> choices;
 };
 
 struct SaveResult {
@@ -121,11 +125,13 @@ class EntryStore {
   int maxSeq(int tnno, const QString& drymd);
 
   // Stores the editor's entry with the purpose row of its status and renumbers its day.
+  // Refused (ChoiceChangedRefusal) when a choice is no longer as the editor read it.
   SaveResult save(const EntryInput& in);
   // Adds a row as given (planned visits of the deal editor and the sales plan) after the
   // day's last entry and renumbers the day; returns its DRSEQ after the renumbering. Inside
-  // a transaction the caller has open it joins that transaction.
-  int insert(const EntryRecord& row);
+  // a transaction the caller has open it joins that transaction. `check` runs once the day is
+  // locked, before the insert: it refuses (throws) what the day as stored now rules out.
+  int insert(const EntryRecord& row, const std::function<void()>& check = {});
   // Removes one entry and closes the gap, keeping the day's order. With `expected` the row
   // is found by its content (refused when it has changed or gone); without, by its key.
   void deleteEntry(int tnno, const QString& drymd, int drseq, const EntryRecord* expected = nullptr);

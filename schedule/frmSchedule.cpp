@@ -539,7 +539,10 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
 
 QString frmSchedule::frmSchedule_GetCSName(int csno) {
   try {
-    return m_ctx.db().scalar(QStringLiteral("SELECT CSNAME FROM M_CS WHERE CSNO = ?"), {csno}).toString();
+    QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT CSNAME, COALESCE(DEL_FLG,0) FROM M_CS WHERE CSNO = ?"), {csno});
+    if (!q.next()) return {};
+    m_customerDeleted = q.value(1).toInt() != 0;
+    return q.value(0).toString();
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmSchedule_GetCSName"), e);
     return {};
@@ -548,7 +551,10 @@ QString frmSchedule::frmSchedule_GetCSName(int csno) {
 
 QString frmSchedule::frmSchedule_GetAKName(int akno) {
   try {
-    return m_ctx.db().scalar(QStringLiteral("SELECT AKNAME FROM M_AK WHERE AKNO = ?"), {akno}).toString();
+    QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT AKNAME, COALESCE(DEL_FLG,0) FROM M_AK WHERE AKNO = ?"), {akno});
+    if (!q.next()) return {};
+    m_ankenDeleted = q.value(1).toInt() != 0;
+    return q.value(0).toString();
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmSchedule_GetAKName"), e);
     return {};
@@ -557,8 +563,13 @@ QString frmSchedule::frmSchedule_GetAKName(int akno) {
 
 QString frmSchedule::frmSchedule_GetTantoName(int tnno) {
   try {
-    QString name = m_ctx.db().scalar(QStringLiteral("SELECT TNNAME FROM M_TN WHERE TNNO = ?"), {tnno}).toString();
+    QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT TNNAME, COALESCE(DEL_FLG,0) FROM M_TN WHERE TNNO = ?"), {tnno});
+    QString name = q.next() ? q.value(0).toString() : QString();
     while (name.endsWith(u' ')) name.chop(1);
+    if (tnno == m_tantoNo) {
+      m_tantoName = name;
+      m_tantoDeleted = q.isValid() && q.value(1).toInt() != 0;
+    }
     return name;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmSchedule_GetTantoName"), e);
@@ -669,12 +680,20 @@ bool frmSchedule::frmSchedule_UpdateData() {
   in.notes = notesForStore(txtNotes->toPlainText());
   in.tanto1 = txtTanto1->text();
   in.tanto2 = txtTanto2->text();
+  in.choices = frmSchedule_Choices();
 
   SaveResult result;
+  bool choiceChanged = false;
   const bool ok = PNX_RunStoreAction(m_ctx, QStringLiteral("frmSchedule_UpdateData"), [&] {
     HourGlass hourGlass;
-    result = m_store.save(in);
+    try {
+      result = m_store.save(in);
+    } catch (const ChoiceChangedRefusal&) {
+      choiceChanged = true;
+      throw;
+    }
   });
+  if (choiceChanged) frmSchedule_RereadChoices();
   if (!ok) return false;
   m_seqNo = result.drseq;
   m_maxSeq = result.maxSeq;
@@ -839,11 +858,64 @@ EntryPickRequest pickRequest(const frmSchedule& f) {
 
 }  // namespace
 
+QList<ChoiceAsRead> frmSchedule::frmSchedule_Choices() const {
+  QList<ChoiceAsRead> out;
+  out.append({&kStaffChoice, {m_tantoNo}, m_tantoName, m_tantoDeleted});
+  if (m_customerNo > 0) out.append({&kCustomerChoice, {m_customerNo}, lblCustomer->text(), m_customerDeleted});
+  if (m_ankenNo > 0) out.append({&kDealChoice, {m_ankenNo}, lblAnken->text(), m_ankenDeleted});
+  if (const auto category = PNX_ComboChoice(cmbCategory, kCategoryChoice)) {
+    out.append(*category);
+    if (const auto purpose = PNX_ComboChoice(cmbBunrui, kPurposeChoice, {category->key.first()})) out.append(*purpose);
+  }
+  return out;
+}
+
+void frmSchedule::frmSchedule_RereadChoices() {
+  try {
+    const auto category = PNX_ComboChoice(cmbCategory, kCategoryChoice);
+    const auto purpose = category ? PNX_ComboChoice(cmbBunrui, kPurposeChoice, {category->key.first()}) : std::nullopt;
+    PNX_ComboSet_CTName(m_ctx, cmbCategory, false);
+    // The loaded entry's own category and purpose stay offered while they are stored so.
+    const int loadedCtno = m_loaded ? m_loaded->dvctno.value_or(0) : 0;
+    if (loadedCtno > 0 && cmbCategory->findData(loadedCtno) < 0) {
+      QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT CTNAME, COALESCE(DEL_FLG,0) FROM M_CT WHERE CTNO = ?"), {loadedCtno});
+      if (q.next() && !q.value(0).isNull()) PNX_ComboAddKept(cmbCategory, q.value(0).toString(), loadedCtno, q.value(1).toInt() != 0);
+    }
+    // A name still offered is chosen again, under the number it has now.
+    if (category && PNX_ComboBoxSelectText(cmbCategory, category->name) < 0) PNX_ComboSelect(cmbCategory, 0);
+    if (m_keptPurpose) {
+      try {
+        PNX_ConfirmChoices(m_ctx.db(), {{&kPurposeChoice, {m_keptPurpose->ctno, m_keptPurpose->key}, m_keptPurpose->name, true}});
+      } catch (const ChoiceChangedRefusal&) {
+        m_keptPurpose.reset();
+      }
+    }
+    frmSchedule_cmbBunrui_Initialize();
+    if (purpose && PNX_ComboBoxSelectText(cmbBunrui, purpose->name) < 0) PNX_ComboSelect(cmbBunrui, 0);
+    if (m_customerNo > 0) {
+      const QString name = frmSchedule_GetCSName(m_customerNo);
+      if (!m_ctx.db().exists(QStringLiteral("SELECT 1 FROM M_CS WHERE CSNO = ?"), {m_customerNo})) m_customerNo = 0;
+      lblCustomer->setText(m_customerNo > 0 ? name : QString());
+    }
+    if (m_ankenNo > 0) {
+      const QString name = frmSchedule_GetAKName(m_ankenNo);
+      if (!m_ctx.db().exists(QStringLiteral("SELECT 1 FROM M_AK WHERE AKNO = ?"), {m_ankenNo})) m_ankenNo = 0;
+      lblAnken->setText(m_ankenNo > 0 ? name : QString());
+    }
+    const QString name = frmSchedule_GetTantoName(m_tantoNo);
+    setWindowTitle(name.isEmpty() ? QString::fromUtf8(kCaption)
+                                  : QString::fromUtf8(kCaption) + QStringLiteral(" - 【") + name + QStringLiteral("】"));
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmSchedule_RereadChoices"), e);
+  }
+}
+
 void frmSchedule::cmdCustomer_Click() {
   EntryPickers* pickers = PNX_EntryPickers();
   if (!pickers || !pickers->offers(EntryPickers::PickCustomer)) return;
   if (const std::optional<EntryPick> chosen = pickers->pickCustomer(m_ctx, this, pickRequest(*this))) {
     m_customerNo = chosen->number;
+    m_customerDeleted = false;
     lblCustomer->setText(chosen->name);
   }
 }
@@ -855,6 +927,7 @@ void frmSchedule::cmdCustomerAdd_Click() {
   if (const std::optional<EntryPick> saved = pickers->editCustomer(m_ctx, this, pickRequest(*this))) {
     m_csUpdate = true;
     m_customerNo = saved->number;
+    m_customerDeleted = false;
     m_customerName = saved->name;
   }
   if (m_csUpdate) lblCustomer->setText(m_customerName);
@@ -870,6 +943,7 @@ void frmSchedule::cmdAnken_Click() {
   if (!pickers || !pickers->offers(EntryPickers::PickDeal)) return;
   if (const std::optional<EntryPick> chosen = pickers->pickDeal(m_ctx, this, pickRequest(*this))) {
     m_ankenNo = chosen->number;
+    m_ankenDeleted = false;
     lblAnken->setText(chosen->name);
   }
 }
@@ -881,6 +955,7 @@ void frmSchedule::cmdAnkenAdd_Click() {
   if (const std::optional<EntryPick> saved = pickers->editDeal(m_ctx, this, pickRequest(*this))) {
     m_akUpdate = true;
     m_ankenNo = saved->number;
+    m_ankenDeleted = false;
     m_ankenName = saved->name;
   }
   if (m_akUpdate) lblAnken->setText(m_ankenName);

@@ -173,6 +173,11 @@ class frmSchedule : public QDialog {
   void cmdAnkenAdd_Click();
   void cmdAnkenClear_Click();
   void normaliseTimeBox(QLineEdit* box);
+  // What the editor offers and shows as chosen, as a save finds it again.
+  QList<ChoiceAsRead> frmSchedule_Choices() const;
+  // After a save refused over a choice changed since: the lists, customer, deal and staff
+  // member as stored now, the same names chosen again where they are still offered.
+  void frmSchedule_RereadChoices();
   void limitNotes();
 
   RunContext& m_ctx;
@@ -208,5 +213,11 @@ class frmSchedule : public QDialog {
     bool deleted = false;
   };
   std::optional<KeptPurpose> m_keptPurpose;
+  // Whether the staff member, customer and deal shown were read deleted: a save finds each
+  // again as shown (frmSchedule_Choices).
+  bool m_tantoDeleted = false;
+  bool m_customerDeleted = false;
+  bool m_ankenDeleted = false;
+  QString m_tantoName;
   bool m_unloaded = false;
 };

@@ -17,8 +17,10 @@
 
 namespace {
 
-// Marks the entries PNX_ComboAddKept added.
+// Marks the entries PNX_ComboAddKept added, with the record's name and deleted flag.
 constexpr int kKeptRole = Qt::UserRole + 1;
+constexpr int kKeptNameRole = Qt::UserRole + 2;
+constexpr int kKeptDeletedRole = Qt::UserRole + 3;
 
 // Refills a list from a query of (key, text) rows, the blank entry first when asked. The
 // list's own signals stay quiet while it is refilled, and no entry is selected afterwards.
@@ -191,7 +193,18 @@ int PNX_ComboAddKept(QComboBox* cmb, const QString& name, int key, bool deleted)
   const QSignalBlocker quiet(cmb);
   cmb->insertItem(at, deleted ? PNX_DeletedName(name) : name, key);
   cmb->setItemData(at, true, kKeptRole);
+  cmb->setItemData(at, name, kKeptNameRole);
+  cmb->setItemData(at, deleted, kKeptDeletedRole);
   return at;
+}
+
+std::optional<ChoiceAsRead> PNX_ComboChoice(const QComboBox* cmb, const ChoiceKind& kind, const QVariantList& keyBefore) {
+  const int i = cmb->currentIndex();
+  if (i < 0 || cmb->itemData(i).toInt() == 0) return std::nullopt;
+  const bool kept = cmb->itemData(i, kKeptRole).toBool();
+  return ChoiceAsRead{&kind, QVariantList(keyBefore) << cmb->itemData(i).toInt(),
+                      kept ? cmb->itemData(i, kKeptNameRole).toString() : cmb->itemText(i),
+                      kept && cmb->itemData(i, kKeptDeletedRole).toBool()};
 }
 
 void PNX_ComboRemoveKept(QComboBox* cmb) {

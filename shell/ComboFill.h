@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
+
+#include "core/ChoiceAsRead.h"
 
 class QComboBox;
 class QLineEdit;
@@ -50,6 +53,10 @@ int PNX_ComboAddKept(QComboBox* cmb, const QString& name, int key, bool deleted)
 void PNX_ComboRemoveKept(QComboBox* cmb);
 // A deleted record's name as a list offers it: "訪問（削除）".
 QString PNX_DeletedName(const QString& name);
+// The selected entry as a choice a save finds again (core/ChoiceAsRead.h): its key after
+// `keyBefore`, its name without the deleted mark, deleted for a kept deleted record. None for
+// no entry or the blank one (key 0).
+std::optional<ChoiceAsRead> PNX_ComboChoice(const QComboBox* cmb, const ChoiceKind& kind, const QVariantList& keyBefore = {});
 
 // Selects the first entry whose item data equals value as a number (a text of digits
 // matches that number); the blank entry 0 when none does. An empty list stays as it is.

@@ -77,7 +77,9 @@ void runWorker(DbConfig cfg, QString dir, Worker& w) {
     for (int i = 0; i < w.actions; ++i) {
       const QString day = w.days.at(i % w.days.size());
       if (w.booking) {
-        if (PNX_AZPlanBook(ctx, kTaro, QDate::fromString(day, "yyyyMMdd"), 1, 1) == PlanBookingResult::Booked) ++w.done;
+        // A cell takes one booking: each action books another deal's cell.
+        const int akno = 10 + i / int(w.days.size());
+        if (PNX_AZPlanBook(ctx, kTaro, QDate::fromString(day, "yyyyMMdd"), 1, akno) == PlanBookingResult::Booked) ++w.done;
       } else {
         EntryInput in;
         in.tnno = kTaro;
@@ -108,6 +110,8 @@ class tst_PlanBooking : public QObject {
   void booksAFreeDay();
   void refusals_data();
   void refusals();
+  void oneBookingPerCell_data();
+  void oneBookingPerCell();
   void bookingAndEditorOnOneDay_data() { TestProgram::addModeRows(); }
   void bookingAndEditorOnOneDay();
   void everyWayOutReleasesTheLock_data();
@@ -174,6 +178,65 @@ void tst_PlanBooking::refusals() {
   QCOMPARE(locks(*env.db), locksBefore);
   QCOMPARE(env.p.logLines().filter("【追加】").size(), 0);
   QVERIFY(env.p.presenter.unexpected.isEmpty());
+}
+
+// Two administrators show one plan with 12/16 of 太郎's line 基幹システム更改 / 株式会社エービーシー
+// empty. What the day holds by the time the second one double-clicks it decides: an entry
+// of that line (the other's booking, or any entry of the deal and customer) takes the cell,
+// and the booking adds nothing; an entry of another line leaves it free.
+void tst_PlanBooking::oneBookingPerCell_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("first");  // what is on 12/16 first: "booked" by the other administrator, or "tnno/csno/akno"
+  QTest::addColumn<int>("result");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    const int again = int(PlanBookingResult::AlreadyBooked);
+    const int booked = int(PlanBookingResult::Booked);
+    *row("the other administrator booked it") << mode << "booked" << again;
+    *row("an entry of the deal and customer") << mode << "2/1/1" << again;
+    *row("another customer of the deal") << mode << "2/2/1" << booked;
+    *row("another deal of the customer") << mode << "2/1/2" << booked;
+    *row("another staff member's line") << mode << "3/1/1" << booked;
+  }
+}
+
+void tst_PlanBooking::oneBookingPerCell() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, first);
+  QFETCH(int, result);
+  Env env(kAdmin, mode);
+  OtherRun other(env.p, kAdmin);
+  other.ctx.login.admin = true;
+  const QDate day(2026, 12, 16);
+  if (first == "booked") {
+    other.presenter.expect("予約を追加しました。");
+    QCOMPARE(PNX_AZPlanBook(other.ctx, kTaro, day, 1, 1), PlanBookingResult::Booked);
+  } else {
+    const QStringList k = first.split(u'/');
+    put(*other.ctx.connection, {.tnno = k[0].toInt(), .drymd = "20261216", .start = "0900", .end = "1000",
+                                .csno = k[1].toInt(), .akno = k[2].toInt()});
+  }
+  const QStringList before = fullDay(*env.db, kTaro, "20261216");
+  const int logged = env.p.logLines().filter("【追加】").size();
+  if (result == int(PlanBookingResult::AlreadyBooked))
+    env.p.presenter.expect("2026/12/16には、この顧客・案件の予定がすでに登録されています。\r\n"
+                           "予約は追加せず、計画を読み込み直します。");
+  else
+    env.p.presenter.expect("予約を追加しました。");
+  QCOMPARE(int(PNX_AZPlanBook(env.ctx(), kTaro, day, 1, 1)), result);
+  QCOMPARE(env.p.presenter.pending(), 0);
+  const QStringList after = fullDay(*env.db, kTaro, "20261216");
+  if (result == int(PlanBookingResult::AlreadyBooked)) {
+    QCOMPARE(env.p.presenter.shown.last().style, 48);
+    QCOMPARE(after, before);
+    QCOMPARE(env.p.logLines().filter("【追加】").size(), logged);
+  } else {
+    QCOMPARE(after.size(), before.size() + 1);
+  }
+  QCOMPARE(env.db->scalar("SELECT COUNT(*) FROM T_DR WHERE TNNO = 2 AND DRYMD = '20261216' AND CSNO = 1 AND AKNO = 1").toInt(), 1);
+  QCOMPARE(locks(*env.db), QStringList());
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QVERIFY(other.presenter.unexpected.isEmpty());
 }
 
 void tst_PlanBooking::bookingAndEditorOnOneDay() {

@@ -15,7 +15,7 @@ namespace {
 const QString kSelect = QStringLiteral(
     "SELECT AK.AKNO,AK.AKNAME,TN.TNNAME,CS.CSNAME,AK.JCYM,AK.URYM,"
     "CAST(AKES.URIAGE AS VARCHAR(40)) URIAGE,CAST(AKES.ARARI AS VARCHAR(40)) ARARI,"
-    "COALESCE(AK.KAKUDO,0) KAKUDO,AK.LVYMD,AK.KAKUDO_OLD,AK.TNNO"
+    "COALESCE(AK.KAKUDO,0) KAKUDO,AK.LVYMD,AK.KAKUDO_OLD,AK.TNNO,COALESCE(AK.DEL_FLG,0) DEL_FLG"
     " FROM ((M_AK AK LEFT JOIN M_TN TN ON AK.TNNO = TN.TNNO)"
     " LEFT JOIN M_CS CS ON AK.CSNO = CS.CSNO)"
     " LEFT JOIN T_AKES AKES ON (AK.AKESSEQ = AKES.AKESSEQ) AND (AK.AKNO = AKES.AKNO)"
@@ -52,6 +52,8 @@ class tst_DealList : public QObject {
   void refusedWhileAnotherHoldsTheLock();
   void refusedWhenTheLockIsTakenAway_data();
   void refusedWhenTheLockIsTakenAway();
+  void writeFindsItsDealAgain_data();
+  void writeFindsItsDealAgain();
 };
 
 void tst_DealList::statement_data() {
@@ -203,8 +205,9 @@ void tst_DealList::refusedWhileAnotherHoldsTheLock() {
   QVERIFY(!PNX_AKListUpdate(*p.ctx, 3, DealListField::Name, QString("新しい名前")));
   QCOMPARE(db.scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 3").toString(), "他担当案件");
   QCOMPARE(p.presenter.pending(), 0);
-  // A deal that is gone writes nothing and says nothing.
+  // A deal that is gone writes nothing and says so.
   db.execute("DELETE FROM T_HAITA");
+  p.presenter.expect("この案件は、画面を開いた後に他のユーザまたはCSVの取込で削除されました。");
   QVERIFY(!PNX_AKListUpdate(*p.ctx, 99, DealListField::Name, QString("x")));
   QVERIFY(p.presenter.unexpected.isEmpty());
 }
@@ -242,6 +245,60 @@ void tst_DealList::refusedWhenTheLockIsTakenAway() {
   QCOMPARE(p.presenter.shown.first().style, 48);
   QCOMPARE(other->scalar(deal3).toString(), before);
   QCOMPARE(lockRows(*other), QStringList{});
+  QVERIFY(p.presenter.unexpected.isEmpty());
+}
+
+// The list shows deal 3 (他担当案件); another user deletes it in the deal editor, an import
+// removes it, or changes another of its facts, before the user's cell is written. A deal
+// gone or deleted since is refused with the editors' message and nothing is written; a deal
+// the list showed as deleted may still be written while it is there.
+void tst_DealList::writeFindsItsDealAgain_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");  // statement of the other connection
+  QTest::addColumn<bool>("shownDeleted");
+  QTest::addColumn<bool>("written");
+  const QString deleted = "UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = 3";
+  const QString removed = "DELETE FROM M_AK WHERE AKNO = 3";
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    *row("deleted in the editor") << mode << deleted << false << false;
+    *row("removed by an import") << mode << removed << false << false;
+    *row("another fact changed") << mode << "UPDATE M_AK SET JCYM = '202501' WHERE AKNO = 3" << false << true;
+    *row("shown deleted, still so") << mode << deleted << true << true;
+    *row("shown deleted, now removed") << mode << removed << true << false;
+  }
+}
+
+void tst_DealList::writeFindsItsDealAgain() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  QFETCH(bool, shownDeleted);
+  QFETCH(bool, written);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addRows(db);
+  p.loginAs(kTaro);
+  OtherUser hanako(p, kHanako);
+  if (shownDeleted) hanako.ctx.db().execute("UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = 3");
+  hanako.ctx.db().execute(change);
+  const QString deal3 = "SELECT AKNAME || ':' || COALESCE(JCYM, '-') || ':' || DEL_FLG FROM M_AK WHERE AKNO = 3";
+  const QString before = hanako.ctx.db().scalar(deal3).toString();
+  if (!written)
+    p.presenter.expect("案件「他担当案件」は、画面を開いた後に他のユーザまたはCSVの取込で削除されました。\r\n"
+                       "保存を中止し、一覧を読み込み直します。");
+  bool gone = false;
+  QCOMPARE(PNX_AKListUpdate(*p.ctx, 3, DealListField::Name, QString("新しい名前"), {"他担当案件", shownDeleted}, &gone),
+           written);
+  QCOMPARE(gone, !written);
+  QCOMPARE(p.presenter.pending(), 0);
+  if (written) {
+    // Only the edited cell is written: the other user's change stays.
+    QCOMPARE(hanako.ctx.db().scalar(deal3).toString(), QString(before).replace("他担当案件", "新しい名前"));
+  } else {
+    QCOMPARE(p.presenter.shown.last().style, 48);
+    QCOMPARE(hanako.ctx.db().scalar(deal3).toString(), before);
+  }
+  QCOMPARE(lockRows(db), QStringList{});
   QVERIFY(p.presenter.unexpected.isEmpty());
 }
 

@@ -117,6 +117,8 @@ class tst_DealStore : public QObject {
   Q_OBJECT
  private slots:
   void newDealTakesTheNextNumber();
+  void choicesFoundAgain_data();
+  void choicesFoundAgain();
   void likelihood_data();
   void likelihood();
   void listRowsAndTheirDocuments_data();
@@ -152,6 +154,47 @@ void tst_DealStore::newDealTakesTheNextNumber() {
   QCOMPARE(db.scalar("SELECT CHAR_LENGTH(AKNAME) FROM M_AK WHERE AKNO = 1").toInt(), 100);
   QVERIFY(db.scalar("SELECT CSNO FROM M_AK WHERE AKNO = 1").isNull());
   QVERIFY(db.scalar("SELECT TNNO FROM M_AK WHERE AKNO = 1").isNull());
+}
+
+// A new deal with 営業 花子 and 株式会社エービーシー chosen in the editor; another user or an
+// import changes one of them before 更新: refused naming it, no deal added.
+void tst_DealStore::choicesFoundAgain_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<QString>("refusal");  // empty: saved
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    *row("nothing changed") << mode << "" << "";
+    *row("staff member deleted") << mode << "UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 3" << "選択した担当者「営業 花子」は、";
+    *row("customer removed") << mode << "DELETE FROM M_CS WHERE CSNO = 1" << "選択した顧客「株式会社エービーシー」は、";
+    *row("customer number now another's") << mode << "UPDATE M_CS SET CSNAME = '別会社' WHERE CSNO = 1"
+                                          << "選択した顧客「株式会社エービーシー」は、";
+  }
+}
+
+void tst_DealStore::choicesFoundAgain() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  QFETCH(QString, refusal);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addRows(db);
+  const int before = db.scalar("SELECT COUNT(*) FROM M_AK").toInt();
+  DealInput in;
+  in.akname = "選択確認案件";
+  in.tnno = kHanako;
+  in.csno = 1;
+  in.kakudo = 0;
+  in.choices = {{&kStaffChoice, {kHanako}, "営業 花子", false}, {&kCustomerChoice, {1}, "株式会社エービーシー", false}};
+  if (!change.isEmpty()) p.otherConnection()->execute(change);
+  try {
+    DealStore(db).save(in, {}, kToday);
+    QVERIFY(refusal.isEmpty());
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM M_AK").toInt(), before + 1);
+  } catch (const ChoiceChangedRefusal& r) {
+    QVERIFY2(!refusal.isEmpty() && r.message().startsWith(refusal), qPrintable(r.message()));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM M_AK").toInt(), before);
+  }
 }
 
 void tst_DealStore::likelihood_data() {

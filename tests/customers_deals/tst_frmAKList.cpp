@@ -127,6 +127,8 @@ class tst_frmAKList : public QObject {
   void deletedStaffBoxKeepsTheChosenStaff();
   void inGridWrites();
   void staffCellRefusals();
+  void cellOfADealGoneSinceTheSearch_data();
+  void cellOfADealGoneSinceTheSearch();
   void refusedLockShowsTheStoredValue();
   void twoStaffOfOneName();
   void referenceModeZero();
@@ -288,6 +290,35 @@ void tst_frmAKList::inGridWrites() {
   s.edit(ColVisit, r, "2024/02/30");
   QVERIFY(s.stored("LVYMD", 1).isNull());
   QCOMPARE(s.w->spdList->text(ColVisit, r), "");
+  QCOMPARE(lockRows(s.p.connect()), QStringList{});
+}
+
+// Another user deletes deal 1, or an import removes it, after the search: the name typed into
+// its row is refused with the editors' message, nothing is written, and the list searches again.
+void tst_frmAKList::cellOfADealGoneSinceTheSearch_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow((name + ": deleted").constData()) << mode << "UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = 1";
+    QTest::newRow((name + ": removed").constData()) << mode << "DELETE FROM M_AK WHERE AKNO = 1";
+  }
+}
+
+void tst_frmAKList::cellOfADealGoneSinceTheSearch() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  Screen s(kTaro, 1, 0, 0, mode);
+  s.open();
+  const int r = s.rowOf(1);
+  QVERIFY(r >= 1);
+  OtherUser hanako(s.p, kHanako);
+  hanako.ctx.db().execute(change);
+  const QVariant before = hanako.ctx.db().scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 1");
+  s.p.presenter.expect("案件「システム更新」は、画面を開いた後に他のユーザまたはCSVの取込で削除されました。");
+  s.edit(ColName, r, "書き換え");
+  QCOMPARE(s.p.presenter.pending(), 0);
+  QTRY_VERIFY(!s.listed().contains(1));
+  QCOMPARE(hanako.ctx.db().scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 1"), before);
   QCOMPARE(lockRows(s.p.connect()), QStringList{});
 }
 

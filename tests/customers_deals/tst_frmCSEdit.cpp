@@ -84,7 +84,50 @@ class tst_frmCSEdit : public QObject {
   void escapeClosesOnlyAnUntouchedCustomer();
   void anotherUsersChangeIsReadAgain_data();
   void anotherUsersChangeIsReadAgain();
+  void chosenStaffGoneSinceIsRefused_data();
+  void chosenStaffGoneSinceIsRefused();
 };
+
+// A new customer with 営業 花子 chosen; another user deletes her, or an import gives her number
+// to another, before 追加: refused naming her, nothing added, and the staff list is read again
+// (she is no longer offered). Another staff member chosen then is stored.
+void tst_frmCSEdit::chosenStaffGoneSinceIsRefused_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QStringList>("change");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow((name + ": deleted").constData()) << mode << QStringList{"UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 3"};
+    QTest::newRow((name + ": number now another's").constData())
+        << mode << QStringList{"UPDATE M_TN SET TNNAME = '別人', USERID = 'BETSU' WHERE TNNO = 3"};
+  }
+}
+
+void tst_frmCSEdit::chosenStaffGoneSinceIsRefused() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QStringList, change);
+  Env env(kTaro, 1, mode);
+  const int before = env.customers();
+  OtherUser other(env.p, kTaro);
+  const std::optional<EntryPick> saved = env.edit(0, 1, kHanako, [&](frmCSEdit& d) {
+    QCOMPARE(d.cmbTanto->currentText(), QString("営業 花子"));
+    type(d.txtCSCD1, "77");
+    leave(d.txtCSCD1);
+    type(d.txtCSName, "選択確認商事");
+    leave(d.txtCSName);
+    for (const QString& sql : change) other.ctx.db().execute(sql);
+    env.p.presenter.expect("選択した担当者「営業 花子」は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。");
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+    QVERIFY(d.isVisible());
+    QCOMPARE(env.customers(), before);
+    QVERIFY(d.cmbTanto->findText("営業 花子") < 0);
+    QVERIFY(d.cmbTanto->currentText() != "営業 花子");
+    PNX_ComboBoxSelect(d.cmbTanto, kTaro);
+    env.p.presenter.expect("顧客情報を追加しました。");
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+  });
+  QVERIFY(saved);
+  QCOMPARE(env.column(saved->number, "TNNO").toInt(), kTaro);
+  QVERIFY(lockRows(env.p.ctx->db()).isEmpty());
+}
 
 void tst_frmCSEdit::newCustomerPreselects_data() {
   QTest::addColumn<int>("bmno");

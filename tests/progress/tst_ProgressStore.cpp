@@ -59,6 +59,8 @@ class tst_ProgressStore : public QObject {
   void staleTargetsAreRefused();
   void staleActualsAreRefused_data();
   void staleActualsAreRefused();
+  void actualsOfAStaffMemberGoneAreRefused_data();
+  void actualsOfAStaffMemberGoneAreRefused();
 };
 
 void tst_ProgressStore::entry_data() {
@@ -395,6 +397,42 @@ void tst_ProgressStore::staleActualsAreRefused() {
   }
   QCOMPARE(datedRow(db, kTaro, ymd), dated);
   QCOMPARE(monthRow(db, kTaro, "202404"), month);
+}
+
+// The progress grid shows 営業 太郎's month; another user deletes him, or an import removes
+// him, before a day's actual is typed: refused as the editors refuse a deleted record,
+// nothing written.
+void tst_ProgressStore::actualsOfAStaffMemberGoneAreRefused_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<QString>("named");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow((name + ": deleted").constData()) << mode << "UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2" << "担当者「営業 太郎」";
+    QTest::newRow((name + ": removed").constData()) << mode << "DELETE FROM M_TN WHERE TNNO = 2" << "この担当者";
+  }
+}
+
+void tst_ProgressStore::actualsOfAStaffMemberGoneAreRefused() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  QFETCH(QString, named);
+  TestProgram p(true, mode);
+  prepare(p);
+  Db& db = p.ctx->db();
+  ProgressStore store(db);
+  const QDate day(2024, 4, 5);
+  const std::optional<ProgressStore::DayActuals> read = store.dayActuals(kTaro, day);
+  p.otherConnection()->execute(change);
+  const QString before = datedRow(db, kTaro, "20240405") + ' ' + monthRow(db, kTaro, "202404");
+  try {
+    store.enterActual(kTaro, day, read ? read->sales : 0, 90 * k, read);
+    QFAIL("the actual of a staff member gone was written");
+  } catch (const RecordChangedRefusal& r) {
+    QCOMPARE(r.message(), named + "は、画面を開いた後に他のユーザまたはCSVの取込で削除されました。\r\n"
+                                  "保存を中止し、表示を読み込み直します。");
+    QVERIFY(r.deleted());
+  }
+  QCOMPARE(datedRow(db, kTaro, "20240405") + ' ' + monthRow(db, kTaro, "202404"), before);
 }
 
 QTEST_MAIN(tst_ProgressStore)

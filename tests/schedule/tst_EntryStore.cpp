@@ -25,6 +25,8 @@ class tst_EntryStore : public QObject {
   void updateMovesEntryAndReportsItsNewPlace();
   void updateFindsItsEntryAfterAnotherUsersRenumbering();
   void updateOfEntryChangedMeanwhileIsRefused();
+  void saveFindsItsChoicesAgain_data();
+  void saveFindsItsChoicesAgain();
   void columnsAreStoredAsTyped();
   void deleteCompactsInOrder_data();
   void deleteCompactsInOrder();
@@ -195,6 +197,90 @@ void tst_EntryStore::updateOfEntryChangedMeanwhileIsRefused() {
   p.presenter.expect("他のユーザによって変更または削除されました");
   QVERIFY(!PNX_RunStoreAction(*p.ctx, "PNX_DeleteData", [&] { store.deleteEntry(kOwner, kToday, 1, &old); }));
   QCOMPARE(fullDay(db, kOwner, kToday), before);
+}
+
+// The editor shows 営業 太郎's new entry for 株式会社エービーシー, deal 基幹更改, 社内 / 会議;
+// another user or an import changes one of them before 更新. A choice no longer there as read
+// refuses the save, naming it, and nothing is stored.
+void tst_EntryStore::saveFindsItsChoicesAgain_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QStringList>("change");  // statements of the other connection
+  QTest::addColumn<bool>("purposeReadDeleted");
+  QTest::addColumn<QString>("refusal");  // empty: saved
+  const QString kaigi = "選択した目的「会議」は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。";
+  const QStringList renumbered{"DELETE FROM M_DV WHERE DVNAME = '会議'",
+                               "INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) VALUES (2, 40, '会議', '会', 1, 0)",
+                               "INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) VALUES (2, 41, '会議', '会', 2, 0)",
+                               "INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) VALUES (2, 42, '会議', '×', 3, 0)"};
+  const QStringList takenOver{"DELETE FROM M_DV WHERE DVNAME = '会議'",
+                              "INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) VALUES (2, 10, '打合せ', '打', 1, 0)",
+                              "INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) VALUES (2, 11, '打合せ', '打', 2, 0)",
+                              "INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) VALUES (2, 12, '打合せ', '×', 3, 0)"};
+  const QString deletedPurpose = "UPDATE M_DV SET DEL_FLG = 1 WHERE DVNAME = '会議'";
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    *row("nothing changed") << mode << QStringList{} << false << "";
+    *row("another purpose changed") << mode << QStringList{"DELETE FROM M_DV WHERE DVNAME = '事務'"} << false << "";
+    *row("purpose renumbered by an import") << mode << renumbered << false << kaigi;
+    *row("purpose's number now another's") << mode << takenOver << false << kaigi;
+    *row("purpose gone") << mode << QStringList{"DELETE FROM M_DV WHERE DVNAME = '会議'"} << false << kaigi;
+    *row("purpose deleted") << mode << QStringList{deletedPurpose} << false << kaigi;
+    *row("purpose shown deleted, still so") << mode << QStringList{deletedPurpose} << true << "";
+    *row("category deleted") << mode << QStringList{"UPDATE M_CT SET DEL_FLG = 1 WHERE CTNO = 2"} << false
+                             << "選択した分類カテゴリ「社内」は、";
+    *row("customer deleted") << mode << QStringList{"UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 1"} << false
+                             << "選択した顧客「株式会社エービーシー」は、";
+    *row("customer gone") << mode << QStringList{"DELETE FROM M_CS WHERE CSNO = 1"} << false
+                          << "選択した顧客「株式会社エービーシー」は、";
+    *row("customer number now another's") << mode
+                                          << QStringList{"DELETE FROM M_CS WHERE CSNO = 1",
+                                                         "INSERT INTO M_CS (CSNO, CSNAME, DEL_FLG) VALUES (1, '別会社', 0)"}
+                                          << false << "選択した顧客「株式会社エービーシー」は、";
+    *row("deal deleted") << mode << QStringList{"UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = 1"} << false
+                         << "選択した案件「基幹更改」は、";
+    *row("staff member deleted") << mode << QStringList{"UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2"} << false
+                                 << "選択した担当者「営業 太郎」は、";
+  }
+}
+
+void tst_EntryStore::saveFindsItsChoicesAgain() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QStringList, change);
+  QFETCH(bool, purposeReadDeleted);
+  QFETCH(QString, refusal);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addRows(db);
+  db.execute("INSERT INTO M_AK (AKNO, AKNAME, TNNO, CSNO, DEL_FLG) VALUES (1, '基幹更改', 2, 1, 0)");
+  if (purposeReadDeleted) db.execute("UPDATE M_DV SET DEL_FLG = 1 WHERE DVNAME = '会議'");
+  p.loginAs(kAdmin);
+  EntryInput in = entry(kOwner, kToday, "0900", 2, kKaigiDone);
+  in.csno = 1;
+  in.akno = 1;
+  in.choices = {{&kStaffChoice, {kOwner}, "営業 太郎", false},
+                {&kCustomerChoice, {1}, "株式会社エービーシー", false},
+                {&kDealChoice, {1}, "基幹更改", false},
+                {&kCategoryChoice, {2}, "社内", false},
+                {&kPurposeChoice, {2, kKaigiDone}, "会議", purposeReadDeleted}};
+  auto other = p.otherConnection();
+  for (const QString& sql : change) other->execute(sql);
+  if (!refusal.isEmpty()) p.presenter.expect(refusal);
+  const bool saved = PNX_RunStoreAction(*p.ctx, "frmSchedule_UpdateData", [&] { EntryStore(*p.ctx).save(in); });
+  QCOMPARE(saved, refusal.isEmpty());
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(p.presenter.unexpected.isEmpty());
+  QSqlQuery q = db.exec("SELECT DVCTNO, DVNO, CSNO, AKNO FROM T_DR WHERE TNNO = 2 AND DRYMD = ?", {kToday});
+  if (!saved) {
+    QCOMPARE(p.presenter.shown.last().style, 48);
+    QVERIFY(p.presenter.shown.last().text.endsWith("選び直してから、もう一度更新してください。"));
+    QVERIFY(!q.next());
+    return;
+  }
+  QVERIFY(q.next());
+  QCOMPARE(q.value(0).toInt(), 2);
+  QCOMPARE(q.value(1).toInt(), kKaigiDone);
+  QCOMPARE(q.value(2).toInt(), 1);
+  QCOMPARE(q.value(3).toInt(), 1);
 }
 
 void tst_EntryStore::columnsAreStoredAsTyped() {

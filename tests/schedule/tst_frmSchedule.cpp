@@ -149,6 +149,8 @@ class tst_frmSchedule : public QObject {
   void newEntryIsSavedAndTheDialogStaysOnTheNextBlankEntry();
   void updateOfAnEntryKeepsItsRowAndRenumbersTheDay();
   void entryChangedByAnotherUserIsNotOverwritten();
+  void purposeChangedByAnImportIsChosenAgain_data();
+  void purposeChangedByAnImportIsChosenAgain();
   void twoUsersSavingIntoOneDayKeepEveryEntry_data();
   void twoUsersSavingIntoOneDayKeepEveryEntry();
   void inputChecks_data();
@@ -191,6 +193,61 @@ class tst_frmSchedule : public QObject {
 };
 
 // ---- Save -------------------------------------------------------------------------------
+
+// A new entry with 社内 / 会議 chosen; another user imports purposes in which 会議 has other
+// numbers, or none: 更新 is refused naming 会議, nothing is stored, and the editor reads its
+// lists again (会議 chosen again under its new number, or no purpose to be chosen anew); 更新
+// then stores what the editor shows.
+void tst_frmSchedule::purposeChangedByAnImportIsChosenAgain_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<bool>("renumbered");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow((name + ": renumbered").constData()) << mode << true;
+    QTest::newRow((name + ": no 会議 row").constData()) << mode << false;
+  }
+}
+
+void tst_frmSchedule::purposeChangedByAnImportIsChosenAgain() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(bool, renumbered);
+  Env env(kOwner, mode);
+  auto dlg = env.open(kOwner, kToday, 0);
+  dlg->medStartTime->setText("13:00");
+  dlg->medEndTime->setText("14:00");
+  setCategory(*dlg, 2, kKaigiDone);
+  QCOMPARE(dlg->cmbBunrui->currentText(), QStringLiteral("会議"));
+  auto other = env.p.otherConnection();
+  other->execute("DELETE FROM M_DV WHERE DVNAME = '会議'");
+  if (renumbered)
+    for (const auto& [dvno, status] : QList<QPair<int, int>>{{40, 1}, {41, 2}, {42, 3}})
+      other->execute("INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) VALUES (2, ?, '会議', '会', ?, 0)",
+                     {dvno, status});
+  env.p.presenter.expect("選択した目的「会議」は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。\r\n"
+                         "保存を中止し、目的を読み込み直します。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(env.p.presenter.shown.last().style, 48);
+  QCOMPARE(env.db->scalar("SELECT COUNT(*) FROM T_DR WHERE TNNO = 2").toInt(), 0);
+  QVERIFY(dlg->isVisible());
+  QCOMPARE(dlg->cmbCategory->currentText(), QStringLiteral("社内"));
+  QCOMPARE(dlg->cmbBunrui->currentText(), renumbered ? QStringLiteral("会議") : QString());
+  if (renumbered) QCOMPARE(dlg->cmbBunrui->currentData().toInt(), 41);
+  // Without 会議 the category asks for a purpose again before anything is stored.
+  if (!renumbered) {
+    env.p.presenter.expect("目的内容を選択してください。");
+    dlg->cmdUpdate->click();
+    QCOMPARE(env.db->scalar("SELECT COUNT(*) FROM T_DR WHERE TNNO = 2").toInt(), 0);
+    setCategory(*dlg, 2, 14);  // 事務
+  }
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QSqlQuery q = env.db->exec("SELECT DVCTNO, DVNO FROM T_DR WHERE TNNO = 2");
+  QVERIFY(q.next());
+  QCOMPARE(q.value(0).toInt(), 2);
+  QCOMPARE(q.value(1).toInt(), renumbered ? 41 : 14);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+}
 
 void tst_frmSchedule::newEntryIsSavedAndTheDialogStaysOnTheNextBlankEntry() {
   Env env;
