@@ -16,8 +16,6 @@ class tst_Db : public QObject {
   void errorsCarryFirebirdsMessage();
   void textTooLongIsToldAsSuch_data() { TestProgram::addModeRows(); }
   void textTooLongIsToldAsSuch();
-}
-
   void aSumThatOverflowsIsThrownNotEmpty_data();
   void aSumThatOverflowsIsThrownNotEmpty();
   void committedRowsAreSeenByTheOtherConnection_data() { TestProgram::addModeRows(); }
