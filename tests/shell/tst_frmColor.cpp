@@ -248,9 +248,10 @@ void tst_frmColor::failedUpdateRollsBack() {
   Db& db = p->ctx->db();
   db.execute(QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (2, 'COLOR^GRID01', '1^2^3', 'mine')"));
   frmColor d(*p->ctx);
-  // A key longer than the column holds breaks the last insert of the save.
+  // A key longer than the column holds breaks the last insert of the save: a warning, and the
+  // run goes on with nothing written.
   d.spdList->setText(3, d.spdList->maxRows(), QStringLiteral("COLOR^") + QString(60, QLatin1Char('X')));
-  p->presenter.expect(QStringLiteral("予期しないエラーが発生しました。(cmdUpdate_Click)"));
+  p->presenter.expect(QStringLiteral("入力された文字が長すぎるため、保存できませんでした（50文字までの欄に66文字）。(cmdUpdate_Click)"));
   d.cmdUpdate->click();
   QCOMPARE(p->presenter.pending(), 0);
   QCOMPARE(userColors(2).size(), 1);
