@@ -45,6 +45,5 @@ QString PNX_ChoiceChangedText(const ChoiceAsRead& choice);
 
 // Refuses (ChoiceChangedRefusal naming the choice as read) unless every choice is still there
 // under its key with the name read (when one was shown), and not deleted unless it was read
-// deleted. Runs inside the
-// save's transaction, before anything is written.
+// deleted. Runs inside the save's transaction, before anything is written.
 void PNX_ConfirmChoices(Db& db, const QList<ChoiceAsRead>& choices);
