@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -14,6 +16,7 @@
 #include "core/Colors.h"
 #include "core/Exclusive.h"
 #include "core/Settings.h"
+#include "db/Schema.h"
 #include "estimates/EstimateCache.h"
 #include "estimates/EstimateFigures.h"
 #include "estimates/EstimateSeams.h"
@@ -149,6 +152,24 @@ EstimateLine cached(const QString& name, const QString& q, const QString& price,
   return l;
 }
 
+// Every file and folder under `dir` with its size, the log folder left out (the warnings are
+// logged there).
+QStringList listing(const QString& dir, const QString& logFolder) {
+  QStringList out;
+  for (const QFileInfo& e : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    if (QDir(e.filePath()) == QDir(logFolder)) continue;
+    out << e.fileName() + u' ' + QString::number(e.isDir() ? 0 : e.size());
+    if (e.isDir() && !e.isSymLink())
+      for (const QString& inner : listing(e.filePath(), logFolder)) out << e.fileName() + u'/' + inner;
+  }
+  return out;
+}
+
+ino_t inodeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
 QString lineNames(const frmReport_ES& s) {
   QStringList n;
   for (int r = 1; r <= s.lineCount(); ++r) n << s.spdList->text(1, r);
@@ -174,6 +195,8 @@ class tst_frmReport_ES : public QObject {
   void printShowsThePreview();
   void saveAsWorkbook_data();
   void saveAsWorkbook();
+  void bookNamesTheProgramsOwnFiles_data();
+  void bookNamesTheProgramsOwnFiles();
 };
 
 void tst_frmReport_ES::newSheet() {
@@ -628,6 +651,89 @@ void tst_frmReport_ES::saveAsWorkbook() {
   if (numberAfter > 100)
     QCOMPARE(e.p.ctx->db().scalar("SELECT COUNT(*) FROM T_AKESBR WHERE AKESNO = ?", {numberAfter}).toInt(), 5);
   if (otherHoldsTheDeal) QCOMPARE(e.p.ctx->db().scalar("SELECT COUNT(*) FROM T_AKES_D WHERE AKNO = ?", {kDeal}).toInt(), 0);
+}
+
+// The book goes through the check of every output file: a name that lands on the program's own
+// files or in a place that cannot be written is refused with a warning naming it as chosen, and
+// nothing is written. The book's extension is added to any other name, so the database's own
+// name typed as it is gives a book beside it. {prog}: the program folder, {out}: the user's.
+void tst_frmReport_ES::bookNamesTheProgramsOwnFiles_data() {
+  QTest::addColumn<QString>("name");     // as answered in the file dialog
+  QTest::addColumn<QString>("reason");   // empty: written
+  QTest::addColumn<QString>("written");  // the book written, when it is
+  QTest::newRow("a folder of the user's") << "{out}/見積.xlsx" << "" << "{out}/見積.xlsx";
+  QTest::newRow("the database by its name") << "{prog}/PNX_MORVA.fdb" << "" << "{prog}/PNX_MORVA.fdb.xlsx";
+  QTest::newRow("the database through a link") << "{out}/link.xlsx" << "データベースファイルです。" << "";
+  QTest::newRow("the database by a path with ..") << "{out}/sub/../link.xlsx" << "データベースファイルです。" << "";
+  QTest::newRow("the settings file through a link") << "{out}/settings.xlsx" << "設定ファイルです。" << "";
+  QTest::newRow("a template through a folder link") << "{out}/proglink/xlt/ReportES.xlsx"
+                                                   << "プログラムのファイルまたはフォルダです。" << "";
+  QTest::newRow("a template") << "{prog}/xlt/ReportES.xlsx" << "プログラムのファイルまたはフォルダです。" << "";
+  QTest::newRow("a missing folder two levels down") << "{out}/なし/下/見積.xlsx" << "保存先のフォルダが見つかりません。" << "";
+  QTest::newRow("a read-only folder") << "{out}/ro/見積.xlsx" << "保存先のフォルダに書き込む権限がありません。" << "";
+}
+
+void tst_frmReport_ES::bookNamesTheProgramsOwnFiles() {
+  QFETCH(QString, name);
+  QFETCH(QString, reason);
+  QFETCH(QString, written);
+  Env e;
+  TestProgram& p = e.p;
+  const QString out = p.path("out");
+  QVERIFY(QDir().mkpath(out + "/sub") && QDir().mkpath(out + "/ro") && QDir().mkpath(p.path("xlt")));
+  QFile template_(p.path("xlt/ReportES.xlsx"));
+  QVERIFY(template_.open(QIODevice::WriteOnly) && template_.write("PK") == 2);
+  template_.close();
+  QVERIFY(QFile::link(p.databaseFile(), out + "/link.xlsx"));
+  QVERIFY(QFile::link(p.ctx->iniFilePath, out + "/settings.xlsx"));
+  QVERIFY(QFile::link(p.dir(), out + "/proglink"));
+  // Marked read-only: refused also for an administrator, who the tests run as.
+  QVERIFY(QFile(out + "/ro").setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  const QString kept = p.path("kept/");
+  QVERIFY(QDir().mkpath(kept));
+  p.ctx->serverData.set("SERVER^ES_REPORT", kept);
+
+  EstimateHeader h;
+  h.csno = kCustomer;
+  h.tax = true;
+  e.host.cache.setHeader(12, h);
+  e.host.cache.setState(12, EstimateState::Stored);
+  e.host.cache.setLine(12, 1, cached("本体", "2", "1500"));
+  auto s = e.open(12);
+  const QString path = QString(name).replace("{out}", out).replace("{prog}", p.dir());
+  const QString book = QString(written).replace("{out}", out).replace("{prog}", p.dir());
+  const ino_t database = inodeOf(p.databaseFile());
+  const QByteArray settings = [&] {
+    QFile f(p.ctx->iniFilePath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  const QStringList before = listing(p.dir(), p.ctx->logFolder);
+
+  p.dialogs.answerFile(path);
+  if (reason.isEmpty()) {
+    p.presenter.expect("見積書を【" + book + "】に作成します。", MsgAnswer::Yes);
+    p.presenter.expect("見積書を【" + book + "】に作成しました。");
+  } else {
+    p.presenter.expect("次のファイルには保存できません。\r\n【" + path + "】\r\n" + reason);
+  }
+  s->cmdFolder_Click();
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.dialogs.pending(), 0);
+  QVERIFY(!p.run.ended());
+  if (reason.isEmpty()) {
+    QVERIFY(QFileInfo(book).size() > 0);
+  } else {
+    QCOMPARE(p.presenter.shown.last().style, 48);
+    QCOMPARE(p.ctx->serverData.value("SERVER^ES_REPORT"), kept);
+    QCOMPARE(listing(p.dir(), p.ctx->logFolder), before);
+  }
+  QCOMPARE(inodeOf(p.databaseFile()), database);
+  QVERIFY(QFileInfo(out + "/link.xlsx").isSymLink());
+  QVERIFY(Schema::looksLikeOurs(p.ctx->db()));
+  QFile ini(p.ctx->iniFilePath);
+  QVERIFY(ini.open(QIODevice::ReadOnly));
+  QCOMPARE(ini.readAll(), settings);
+  QFile(out + "/ro").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QTEST_MAIN(tst_frmReport_ES)
