@@ -9,6 +9,8 @@ const ChoiceKind kPurposeChoice{"SELECT DVNAME, COALESCE(DEL_FLG, 0) FROM M_DV W
 const ChoiceKind kStaffChoice{"SELECT TNNAME, COALESCE(DEL_FLG, 0) FROM M_TN WHERE TNNO = ?", "担当者"};
 const ChoiceKind kCustomerChoice{"SELECT CSNAME, COALESCE(DEL_FLG, 0) FROM M_CS WHERE CSNO = ?", "顧客"};
 const ChoiceKind kDealChoice{"SELECT AKNAME, COALESCE(DEL_FLG, 0) FROM M_AK WHERE AKNO = ?", "案件"};
+const ChoiceKind kOfficeChoice{"SELECT BSNAME, COALESCE(DEL_FLG, 0) FROM M_BS WHERE BSNO = ?", "事業所"};
+const ChoiceKind kDepartmentChoice{"SELECT BMNAME, COALESCE(DEL_FLG, 0) FROM M_BM WHERE BMNO = ?", "部門"};
 
 QString PNX_ChoiceChangedText(const ChoiceAsRead& choice) {
   const QString word = QString::fromUtf8(choice.kind->word);

@@ -9,7 +9,7 @@
 class Db;
 
 // A kind of record that a screen offers as a choice (a category, a purpose, a staff member, a
-// customer, a deal) and a save stores by its key.
+// customer, a deal, an office, a department) and a save stores by its key.
 struct ChoiceKind {
   // By the key as bound values: the record's name, then its deleted flag (0 live).
   const char* sql;
@@ -23,6 +23,8 @@ extern const ChoiceKind kPurposeChoice;   // M_DV by DVCTNO, DVNO (the purpose's
 extern const ChoiceKind kStaffChoice;     // M_TN by TNNO
 extern const ChoiceKind kCustomerChoice;  // M_CS by CSNO
 extern const ChoiceKind kDealChoice;      // M_AK by AKNO
+extern const ChoiceKind kOfficeChoice;    // M_BS by BSNO
+extern const ChoiceKind kDepartmentChoice;  // M_BM by BMNO
 
 // One choice as its screen read and showed it: what a save finds again inside its
 // transaction before it stores the key.

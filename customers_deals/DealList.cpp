@@ -139,6 +139,7 @@ bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVar
     Transaction t(db);
     PNX_ExclusiveConfirm(db, ctx.heldLocks);
     PNX_ConfirmRecordThere(db, kListedDeal, {akno}, read.name, read.deleted, QStringLiteral("一覧を読み込み直します"));
+    PNX_ConfirmChoices(db, read.choices);
     QString set;
     QVariantList params;
     switch (field) {

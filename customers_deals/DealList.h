@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "core/ChoiceAsRead.h"
 #include "customers_deals/ListQuery.h"
 
 class RunContext;
@@ -80,6 +81,9 @@ enum class DealListField { Name, Staff, OrderMonth, SalesMonth, Likelihood, Last
 struct DealListRead {
   QString name;          // the deal's name as the list showed it
   bool deleted = false;  // the list showed it as deleted
+  // What the changed cell offered and the write stores by key (a staff member chosen), found
+  // again before the write (core/ChoiceAsRead.h): else refused by name, nothing written.
+  QList<ChoiceAsRead> choices;
 };
 bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVariant& value,
                       const DealListRead& read = {}, bool* gone = nullptr);

@@ -188,6 +188,8 @@ bool frmAKList::frmAKList_CreateSpreadComboBoxTanto() {
     m_staffTexts = {kNoStaff};
     m_staffNo.clear();
     m_staffText.clear();
+    m_staffName.clear();
+    m_staffWithDeleted = chkDelChargeShow->isChecked();
     m_staffNo.insert(kNoStaff, 0);
     m_staffText.insert(0, kNoStaff);
     QHash<QString, int> seen;
@@ -200,6 +202,7 @@ bool frmAKList::frmAKList_CreateSpreadComboBoxTanto() {
       m_staffTexts << text;
       m_staffNo.insert(text, s.tnno);
       m_staffText.insert(s.tnno, text);
+      m_staffName.insert(s.tnno, s.name);
     }
     spdList->setComboList(ColTanto, -1, m_staffTexts);
     return true;
@@ -352,7 +355,13 @@ void frmAKList::spdList_EditMode(int col, int row, bool entering, bool changeMad
       return;
   }
   bool gone = false;
-  if (value.isValid()) PNX_AKListUpdate(m_ctx, akno, field, value, m_shown.value(akno), &gone);
+  DealListRead read = m_shown.value(akno);
+  if (field == DealListField::Staff && value.toInt() != 0)
+    read.choices << ChoiceAsRead{&kStaffChoice, {value.toInt()}, m_staffName.value(value.toInt()), m_staffWithDeleted};
+  if (value.isValid() && !PNX_AKListUpdate(m_ctx, akno, field, value, read, &gone) && !read.choices.isEmpty())
+    // The staff member may be gone or renumbered: the cells offer the staff as stored now, once
+    // the cell editor has closed.
+    QMetaObject::invokeMethod(this, [this] { frmAKList_CreateSpreadComboBoxTanto(); }, Qt::QueuedConnection);
   // A deal deleted or removed since the search: the list shows what is stored now, once the
   // cell editor that this call comes from has closed.
   if (gone) {

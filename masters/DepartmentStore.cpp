@@ -79,10 +79,11 @@ std::optional<DepartmentRow> DepartmentStore::read(int bmno) {
                        q.value(4).toInt() == 1};
 }
 
-int DepartmentStore::insert(int bsno, const QString& name) {
+int DepartmentStore::insert(int bsno, const QString& name, const QList<ChoiceAsRead>& choices) {
   const QString stored = PNX_RTrim(name);
   int bmno = 0;
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    PNX_ConfirmChoices(db, choices);
     if (nameTaken(db, bsno, stored, 0)) throw StoreRefusal(PNX_MasterDuplicateText(kDepartmentWord, kModeAdd));
     bmno = db.scalar(QStringLiteral("SELECT COALESCE(MAX(BMNO), 0) FROM M_BM")).toInt() + 1;
     db.execute(QStringLiteral("INSERT INTO M_BM (BSNO, BMNO, BMNAME, DEL_FLG) VALUES (?, ?, ?, 0)"),
@@ -95,10 +96,12 @@ RecordAsRead DepartmentStore::asRead(int bmno, const QString& name) {
   return RecordAsRead::take(m_ctx.db(), kRecord, {bmno}, name);
 }
 
-void DepartmentStore::update(int bmno, int bsno, const QString& name, const RecordAsRead& asRead) {
+void DepartmentStore::update(int bmno, int bsno, const QString& name, const RecordAsRead& asRead,
+                             const QList<ChoiceAsRead>& choices) {
   const QString stored = PNX_RTrim(name);
   PNX_MasterWrite(m_ctx, [&](Db& db) {
     asRead.confirm(db);
+    PNX_ConfirmChoices(db, choices);
     if (nameTaken(db, bsno, stored, bmno)) throw StoreRefusal(PNX_MasterDuplicateText(kDepartmentWord, kModeUpdate));
     if (db.execute(QStringLiteral("UPDATE M_BM SET BSNO = ?, BMNAME = ?, DEL_FLG = 0 WHERE BMNO = ?"),
                    {bsno, stored, bmno}) == 0)

@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <optional>
 
+#include "core/ChoiceAsRead.h"
 #include "core/RowFingerprint.h"
 
 class RunContext;
@@ -44,9 +45,11 @@ class DepartmentStore {
   RecordAsRead asRead(int bmno, const QString& name);
 
   // Adds a department to an office; returns its number, one above every number ever given.
-  int insert(int bsno, const QString& name);
+  // The office chosen is found again first (core/ChoiceAsRead.h); so for update.
+  int insert(int bsno, const QString& name, const QList<ChoiceAsRead>& choices = {});
   // Saves the name and the office (a department may move) and revives a deleted one.
-  void update(int bmno, int bsno, const QString& name, const RecordAsRead& asRead);
+  void update(int bmno, int bsno, const QString& name, const RecordAsRead& asRead,
+              const QList<ChoiceAsRead>& choices = {});
   void remove(int bmno);
 
   // The list's statement (the print's too) with its bound values.

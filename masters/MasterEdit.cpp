@@ -1,5 +1,6 @@
 #include "masters/MasterEdit.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ChoiceAsRead.h"
 #include "core/Log.h"
 #include "core/LoginData.h"
 #include "core/MsgBox.h"
@@ -112,6 +114,12 @@ void MasterEdit::Initialize() {
   if (isOwnRecord()) cmdDelete->setEnabled(false);
 }
 
+void MasterEdit::rereadBox(QComboBox* cmb, const std::function<void()>& fill) {
+  const QString shown = cmb->currentText();
+  fill();
+  if (PNX_ComboBoxSelectText(cmb, shown) < 0) PNX_ComboSelect(cmb, 0);
+}
+
 QString MasterEdit::savedText(const QString& mode) const {
   return m_entity + QStringLiteral("情報を") + mode + QStringLiteral("しました。");
 }
@@ -123,8 +131,17 @@ void MasterEdit::cmdUpdate_Click() {
   const bool adding = mode == kModeAdd;
   {
     HourGlass wait;
+    bool choiceChanged = false;
     const SaveActionResult result =
-        PNX_RunSaveAction(m_ctx, procedure(adding ? "SetData_Insert" : "SetData_Update"), [&] { save(adding); });
+        PNX_RunSaveAction(m_ctx, procedure(adding ? "SetData_Insert" : "SetData_Update"), [&] {
+          try {
+            save(adding);
+          } catch (const ChoiceChangedRefusal&) {
+            choiceChanged = true;
+            throw;
+          }
+        });
+    if (choiceChanged) rereadChoices();
     if (result == SaveActionResult::RecordDeleted) {
       if (m_list) m_list->setUpdateFlag(true);
       reject();

@@ -3,10 +3,12 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 #include "core/RowFingerprint.h"
 #include "masters/MasterList.h"
 
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -72,6 +74,9 @@ class MasterEdit : public QDialog {
   virtual void save(bool adding) = 0;
   // Flags the record deleted through the store.
   virtual void remove() = 0;
+  // After a save refused for a choice gone or renumbered (core/ChoiceAsRead.h): the editor
+  // reads its choice box again, rereadBox below.
+  virtual void rereadChoices() {}
   // The keys of the log line ("事業所No : 2 部門No : 15").
   virtual QString keyText() const = 0;
   // The keys passed in go back to 0 (cancel and closing).
@@ -88,6 +93,9 @@ class MasterEdit : public QDialog {
 
   // The login state is read again after every update (staff, department and office editors).
   void setReloadLoginAfterUpdate(bool on) { m_reloadLogin = on; }
+  // Fills cmb again by fill and chooses the entry of the name shown before, where it is still
+  // offered; the blank entry otherwise.
+  static void rereadBox(QComboBox* cmb, const std::function<void()>& fill);
   // The procedure a step's unexpected error names: "<form>_<step>".
   QString procedure(const char* step) const;
 

@@ -121,11 +121,12 @@ std::optional<PurposeListRow> PurposeStore::read(int dvctno, int dvno) {
   return readRow(q);
 }
 
-int PurposeStore::insert(int ctno, const QString& name, const QString& mark) {
+int PurposeStore::insert(int ctno, const QString& name, const QString& mark, const QList<ChoiceAsRead>& choices) {
   const QString storedName = storedText(name, true);
   const QString storedMark = storedText(mark, true);
   int first = 0;
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    PNX_ConfirmChoices(db, choices);
     checkFree(db, storedName, storedMark, nullptr, kModeAdd);
     const int n = db.scalar(QStringLiteral("SELECT COALESCE(MAX(DVNO), 0) FROM M_DV")).toInt();
     for (int k = 1; k <= 3; ++k)
@@ -142,11 +143,12 @@ RecordAsRead PurposeStore::asRead(int dvctno, const PurposeRowNumbers& rows, con
 }
 
 void PurposeStore::update(const PurposeRowNumbers& rows, int fromCtno, int toCtno, const QString& name,
-                          const QString& mark, const RecordAsRead& asRead) {
+                          const QString& mark, const RecordAsRead& asRead, const QList<ChoiceAsRead>& choices) {
   const QString storedName = storedText(name, false);
   const QString storedMark = storedText(mark, false);
   PNX_MasterWrite(m_ctx, [&](Db& db) {
     asRead.confirm(db);
+    PNX_ConfirmChoices(db, choices);
     checkFree(db, storedName, storedMark, &rows, kModeUpdate);
     if (fromCtno != toCtno) {
       // What names the purpose by category and row follows it; otherwise its entries would

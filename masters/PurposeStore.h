@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "core/ChoiceAsRead.h"
 #include "core/RowFingerprint.h"
 
 class RunContext;
@@ -56,13 +57,14 @@ class PurposeStore {
   RecordAsRead asRead(int dvctno, const PurposeRowNumbers& rows, const QString& name);
 
   // Adds a purpose to a category; returns the number of its planned row, one above every
-  // number ever given.
-  int insert(int ctno, const QString& name, const QString& mark);
+  // number ever given. The category chosen is found again first (core/ChoiceAsRead.h); so for
+  // update.
+  int insert(int ctno, const QString& name, const QString& mark, const QList<ChoiceAsRead>& choices = {});
   // Saves name and mark of the purpose's three rows and revives a deleted one. A move to
   // another category takes along what refers to the purpose: its schedule entries, its notes
   // template and its place in the totalling patterns.
   void update(const PurposeRowNumbers& rows, int fromCtno, int toCtno, const QString& name, const QString& mark,
-              const RecordAsRead& asRead);
+              const RecordAsRead& asRead, const QList<ChoiceAsRead>& choices = {});
   // Flags the three rows deleted.
   void remove(const PurposeRowNumbers& rows, int ctno);
 

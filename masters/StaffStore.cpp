@@ -130,12 +130,13 @@ std::optional<StaffRow> StaffStore::read(int tnno) {
   return staffRowOf(q);
 }
 
-int StaffStore::insert(const StaffInput& in, const QString& password) {
+int StaffStore::insert(const StaffInput& in, const QString& password, const QList<ChoiceAsRead>& choices) {
   const QString name = PNX_RTrim(in.name);
   const QString userId = PNX_StaffUserIdValue(in.userId);
   const QVariant passwd = PNX_StaffPasswordValue(password);
   int tnno = 0;
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    PNX_ConfirmChoices(db, choices);
     refuseUsed(db, userId, name, 0);
     tnno = db.scalar(QStringLiteral("SELECT COALESCE(MAX(TNNO), 0) FROM M_TN")).toInt() + 1;
     db.execute(QStringLiteral("INSERT INTO M_TN (TNNO, TNNAME, BMNO, USERID, PASSWD, ADMIN_FLG, DEL_FLG) "
@@ -150,7 +151,7 @@ RecordAsRead StaffStore::asRead(int tnno, const QString& name) {
 }
 
 void StaffStore::update(int tnno, const StaffInput& in, const std::optional<QString>& password,
-                        const RecordAsRead& asRead) {
+                        const RecordAsRead& asRead, const QList<ChoiceAsRead>& choices) {
   const QString name = PNX_RTrim(in.name);
   const QString userId = PNX_StaffUserIdValue(in.userId);
   QString sql = QStringLiteral("UPDATE M_TN SET TNNAME = ?, BMNO = ?, USERID = ?, ADMIN_FLG = ?, DEL_FLG = 0");
@@ -163,6 +164,7 @@ void StaffStore::update(int tnno, const StaffInput& in, const std::optional<QStr
   params << tnno;
   PNX_MasterWrite(m_ctx, [&](Db& db) {
     asRead.confirm(db);
+    PNX_ConfirmChoices(db, choices);
     refuseUsed(db, userId, name, tnno);
     if (!in.admin) guardLastAdministrator(db, tnno, kModeUpdate);
     if (db.execute(sql, params) == 0) throw StoreRefusal(QString::fromUtf8(kGoneText));

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <optional>
 
+#include "core/ChoiceAsRead.h"
 #include "core/RowFingerprint.h"
 
 class Db;
@@ -56,11 +57,13 @@ class StaffStore {
   RecordAsRead asRead(int tnno, const QString& name);
 
   // Adds a staff member; returns his number, one above every number ever given. An empty
-  // password (after right-trimming) is stored as Null.
-  int insert(const StaffInput& in, const QString& password);
+  // password (after right-trimming) is stored as Null. The department chosen is found again
+  // first (core/ChoiceAsRead.h); so for update.
+  int insert(const StaffInput& in, const QString& password, const QList<ChoiceAsRead>& choices = {});
   // Saves the record and revives a deleted one. No password keeps the stored value as it is;
   // an empty one stores Null.
-  void update(int tnno, const StaffInput& in, const std::optional<QString>& password, const RecordAsRead& asRead);
+  void update(int tnno, const StaffInput& in, const std::optional<QString>& password, const RecordAsRead& asRead,
+              const QList<ChoiceAsRead>& choices = {});
   void remove(int tnno);
 
   // The list's statement with its bound values; it selects no password.

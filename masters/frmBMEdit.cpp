@@ -67,13 +67,19 @@ bool frmBMEdit::inputCheck() {
 void frmBMEdit::save(bool adding) {
   DepartmentStore store(m_ctx);
   const int bsno = cmbZigyou->currentData().toInt();
+  QList<ChoiceAsRead> choices;
+  if (const auto office = PNX_ComboChoice(cmbZigyou, kOfficeChoice)) choices << *office;
   if (adding) {
-    m_savedBmno = store.insert(bsno, txtBMName->text());
+    m_savedBmno = store.insert(bsno, txtBMName->text(), choices);
   } else {
-    store.update(m_bmno, bsno, txtBMName->text(), m_asRead);
+    store.update(m_bmno, bsno, txtBMName->text(), m_asRead, choices);
     m_savedBmno = m_bmno;
   }
   m_savedBsno = bsno;
+}
+
+void frmBMEdit::rereadChoices() {
+  rereadBox(cmbZigyou, [this] { PNX_ComboSet_BSName(m_ctx, cmbZigyou, false); });
 }
 
 void frmBMEdit::remove() {

@@ -33,6 +33,7 @@ class frmBMEdit : public MasterEdit {
   bool inputCheck() override;
   void save(bool adding) override;
   void remove() override;
+  void rereadChoices() override;
   QString keyText() const override;
   void resetKeys() override;
 

@@ -84,14 +84,20 @@ bool frmDVEdit::inputCheck() {
 void frmDVEdit::save(bool adding) {
   PurposeStore store(m_ctx);
   const int ctno = cmbDVCT->currentData().toInt();
+  QList<ChoiceAsRead> choices;
+  if (const auto category = PNX_ComboChoice(cmbDVCT, kCategoryChoice)) choices << *category;
   if (adding) {
-    m_savedDvno = store.insert(ctno, txtBunruiName->text(), txtBunruiMark->text());
+    m_savedDvno = store.insert(ctno, txtBunruiName->text(), txtBunruiMark->text(), choices);
   } else {
-    store.update(m_rows, m_dvctno, ctno, txtBunruiName->text(), txtBunruiMark->text(), m_asRead);
+    store.update(m_rows, m_dvctno, ctno, txtBunruiName->text(), txtBunruiMark->text(), m_asRead, choices);
     m_dvno = m_rows[0];
     m_savedDvno = m_rows[0];
   }
   m_savedCtno = ctno;
+}
+
+void frmDVEdit::rereadChoices() {
+  rereadBox(cmbDVCT, [this] { PNX_ComboSet_CTName(m_ctx, cmbDVCT, false); });
 }
 
 void frmDVEdit::remove() {

@@ -40,6 +40,7 @@ class frmDVEdit : public MasterEdit {
   bool inputCheck() override;
   void save(bool adding) override;
   void remove() override;
+  void rereadChoices() override;
   QString keyText() const override;
   void resetKeys() override;
 

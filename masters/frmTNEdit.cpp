@@ -140,15 +140,21 @@ void frmTNEdit::save(bool adding) {
   in.bmno = cmbBumon->currentIndex() > 0 ? cmbBumon->currentData().toInt() : 0;
   in.userId = txtUserID->text();
   in.admin = chkAdmin->isChecked();
+  QList<ChoiceAsRead> choices;
+  if (const auto department = PNX_ComboChoice(cmbBumon, kDepartmentChoice)) choices << *department;
   if (adding) {
-    m_savedTnno = store.insert(in, txtPassWord->text());
+    m_savedTnno = store.insert(in, txtPassWord->text(), choices);
   } else {
     std::optional<QString> password;
     if (!passwordUnchanged()) password = txtPassWord->text();
-    store.update(m_tnno, in, password, m_asRead);
+    store.update(m_tnno, in, password, m_asRead, choices);
     m_savedTnno = m_tnno;
   }
   m_savedBmno = in.bmno;
+}
+
+void frmTNEdit::rereadChoices() {
+  rereadBox(cmbBumon, [this] { PNX_ComboSet_Bumon(m_ctx, cmbBumon, false); });
 }
 
 void frmTNEdit::remove() {

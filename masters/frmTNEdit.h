@@ -45,6 +45,7 @@ class frmTNEdit : public MasterEdit {
   bool inputCheck() override;
   void save(bool adding) override;
   void remove() override;
+  void rereadChoices() override;
   QString keyText() const override;
   void resetKeys() override;
   bool eventFilter(QObject* watched, QEvent* event) override;

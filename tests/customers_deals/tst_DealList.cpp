@@ -54,6 +54,8 @@ class tst_DealList : public QObject {
   void refusedWhenTheLockIsTakenAway();
   void writeFindsItsDealAgain_data();
   void writeFindsItsDealAgain();
+  void staffCellFindsItsChoiceAgain_data();
+  void staffCellFindsItsChoiceAgain();
 };
 
 void tst_DealList::statement_data() {
@@ -300,6 +302,41 @@ void tst_DealList::writeFindsItsDealAgain() {
   }
   QCOMPARE(lockRows(db), QStringList{});
   QVERIFY(p.presenter.unexpected.isEmpty());
+}
+
+void tst_DealList::staffCellFindsItsChoiceAgain_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");  // statement of the other connection on the staff member chosen
+  QTest::addColumn<bool>("written");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    *row("chosen member deleted") << mode << "UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2" << false;
+    *row("number now names another") << mode << "UPDATE M_TN SET TNNAME = '営業 次郎' WHERE TNNO = 2" << false;
+    *row("chosen member as read") << mode << "UPDATE M_TN SET USERID = 'TARO2' WHERE TNNO = 2" << true;
+  }
+}
+
+// The staff cell of deal 3 is set to 営業 太郎 while another user deletes him, or an import gives
+// his number to someone else: refused by name, the deal keeps its staff member.
+void tst_DealList::staffCellFindsItsChoiceAgain() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  QFETCH(bool, written);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addRows(db);
+  p.loginAs(kTaro);
+  OtherUser hanako(p, kHanako);
+  hanako.ctx.db().execute(change);
+  if (!written)
+    p.presenter.expect("選択した担当者「営業 太郎」は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。\r\n"
+                       "保存を中止し、担当者を読み込み直します。選び直してから、もう一度更新してください。");
+  DealListRead read{"他担当案件", false, {ChoiceAsRead{&kStaffChoice, {kTaro}, "営業 太郎", false}}};
+  QCOMPARE(PNX_AKListUpdate(*p.ctx, 3, DealListField::Staff, kTaro, read), written);
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(p.presenter.unexpected.isEmpty());
+  QCOMPARE(hanako.ctx.db().scalar("SELECT TNNO FROM M_AK WHERE AKNO = 3").toInt(), written ? kTaro : kHanako);
+  QVERIFY(!db.inTransaction());
 }
 
 QTEST_GUILESS_MAIN(tst_DealList)

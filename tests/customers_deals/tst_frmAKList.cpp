@@ -127,6 +127,8 @@ class tst_frmAKList : public QObject {
   void deletedStaffBoxKeepsTheChosenStaff();
   void inGridWrites();
   void staffCellRefusals();
+  void staffCellChoiceGoneSinceTheSearch_data();
+  void staffCellChoiceGoneSinceTheSearch();
   void cellOfADealGoneSinceTheSearch_data();
   void cellOfADealGoneSinceTheSearch();
   void refusedLockShowsTheStoredValue();
@@ -332,6 +334,41 @@ void tst_frmAKList::staffCellRefusals() {
   s.edit(ColTanto, r, "知らない人");
   QCOMPARE(s.stored("TNNO", 1).toInt(), kTaro);
   QCOMPARE(s.w->spdList->text(ColTanto, r), "営業 太郎");
+}
+
+// After the search another user deletes 営業 花子, or an import gives her number to someone
+// else: choosing her in deal 1's staff cell is refused by name, deal 1 keeps its staff member,
+// and the cells offer the staff as stored now.
+void tst_frmAKList::staffCellChoiceGoneSinceTheSearch_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<QString>("offered");  // what the cells offer for her number afterwards, if anything
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow((name + ": deleted").constData()) << mode << "UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 3" << "";
+    QTest::newRow((name + ": renumbered").constData())
+        << mode << "UPDATE M_TN SET TNNAME = '営業 次郎' WHERE TNNO = 3" << "営業 次郎";
+  }
+}
+
+void tst_frmAKList::staffCellChoiceGoneSinceTheSearch() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  QFETCH(QString, offered);
+  Screen s(kTaro, 1, 0, 0, mode);
+  s.open();
+  const int r = s.rowOf(1);
+  QVERIFY(r >= 1);
+  QVERIFY(s.w->staffEntries().contains("営業 花子"));
+  OtherUser hanako(s.p, kHanako);
+  hanako.ctx.db().execute(change);
+  s.p.presenter.expect("選択した担当者「営業 花子」は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。");
+  s.edit(ColTanto, r, "営業 花子");
+  QCOMPARE(s.p.presenter.pending(), 0);
+  QCOMPARE(s.stored("TNNO", 1).toInt(), kTaro);
+  QCOMPARE(s.w->spdList->text(ColTanto, r), "営業 太郎");
+  QTRY_VERIFY(!s.w->staffEntries().contains("営業 花子"));
+  if (!offered.isEmpty()) QVERIFY(s.w->staffEntries().contains(offered));
+  QCOMPARE(lockRows(s.p.connect()), QStringList{});
 }
 
 void tst_frmAKList::refusedLockShowsTheStoredValue() {
