@@ -34,6 +34,7 @@
 #include "platform/ini/PasswordHash.h"
 #include "platform/run/Clock.h"
 #include "platform/text/Cp932.h"
+#include "platform/text/LengthValidator.h"
 #include "platform/text/TypedDate.h"
 #include "platform/text/TypedNumber.h"
 
@@ -427,7 +428,7 @@ std::pair<int, int> customerCodeOf(const QString& field) {
 // escape) are nothing any editor takes.
 bool hasControlCharacter(const QString& field) {
   for (const QChar ch : field)
-    if (ch.category() == QChar::Other_Control && ch != u'\t' && ch != u'\r' && ch != u'\n') return true;
+    if (LengthValidator::isControl(ch.unicode()) && ch != u'\t' && ch != u'\r' && ch != u'\n') return true;
   return false;
 }
 

@@ -62,7 +62,7 @@ QString LengthValidator::withoutControls(const QString& text, bool keepLines, in
     if (QChar::isHighSurrogate(c)) return !(i + 1 < t.size() && t.at(i + 1).isLowSurrogate());
     if (QChar::isLowSurrogate(c)) return !(i > 0 && t.at(i - 1).isHighSurrogate());
     if (keepLines && (c == u'\n' || c == u'\r' || c == u'\t')) return false;
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    return isControl(c);
   };
   qsizetype i = 0;
   while (i < text.size() && !dropped(text, i)) ++i;

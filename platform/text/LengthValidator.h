@@ -37,6 +37,9 @@ class LengthValidator : public QValidator {
   // The text without control characters (C0, DEL, C1) and halves of a surrogate pair; with
   // `keepLines`, LF, CR and TAB stay (multi-line notes). `pos` moves with it.
   static QString withoutControls(const QString& text, bool keepLines, int* pos = nullptr);
+  // A control character (C0, DEL, C1): what no box stores and no import takes, but for the
+  // line breaks and tabs of notes.
+  static constexpr bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
   // The warning for a character that code page 932 cannot write, naming the field when there
   // is one: "単位には、Shift_JISで書けない文字「😀」は使用できません。"
   static QString refusalText(const QString& field, const QString& character);
