@@ -685,6 +685,9 @@ ReportCsvResult PNX_ReportD_WriteCSV(RunContext& ctx, const QString& path, const
     if (!file.isOpen()) return ReportCsvResult::NoEntries;
     file.commit();
     return ReportCsvResult::Written;
+  } catch (const CsvWriteError&) {
+    PNX_CsvWriteFailed(ctx, path);
+    return ReportCsvResult::Failed;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, procName, e);
     return ReportCsvResult::Failed;

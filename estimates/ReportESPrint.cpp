@@ -6,11 +6,13 @@
 #include "core/Codes.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
+#include "core/OutputFile.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
 #include "estimates/EstimateCache.h"
 #include "estimates/EstimateFigures.h"
 #include "platform/text/JapaneseEra.h"
+#include "platform/xl/Xlsx.h"
 #include "shell/XlsReport.h"
 
 namespace {
@@ -188,7 +190,13 @@ bool mdlReport_ES_Print(RunContext& ctx, XlsReport& xls, const EstimateCache& ca
     if (linesCut) warnCut(ctx, QStringLiteral("明細行"));
     if (notesCut) warnCut(ctx, QStringLiteral("備考"));
     if (mode) {
-      xls.Out().Save(path);
+      // A full disk or a file held elsewhere is the user's to mend: warned, and the run goes on.
+      try {
+        xls.Out().Save(path);
+      } catch (const XlError&) {
+        PNX_OutputWriteFailed(ctx, path);
+        return false;
+      }
     } else {
       xls.Option().SaveName = dealName;
       xls.Option().ViewCaption = QStringLiteral("見積書プレビュー");

@@ -1,7 +1,7 @@
 #include "platform/report/ReportRenderer.h"
 
 #include <QBuffer>
-#include <QFile>
+#include <QSaveFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
@@ -427,10 +427,15 @@ bool ReportRenderer::writePdf(const QString& path) const {
       if (!p.end()) return false;
     }
   }
-  QFile out(path);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  // Written beside the target and renamed at the end, so a failed write leaves the old file whole.
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly)) return false;
   const QByteArray bytes = PNX_SearchablePdf(pdf.data());
-  return out.write(bytes) == bytes.size() && out.flush();
+  if (out.write(bytes) != bytes.size()) {
+    out.cancelWriting();
+    return false;
+  }
+  return out.commit();
 }
 
 void ReportRenderer::print(QPrinter& printer, int first, int last) const {

@@ -53,6 +53,7 @@ class tst_ReportPrint : public QObject {
   void csvRange();
   void csvKeepsTheOldFile();
   void csvOldFileThatCannotBeReplaced();
+  void csvThatCannotBeWrittenIsWarned();
 
  private:
   struct Preview {
@@ -787,6 +788,25 @@ void tst_ReportPrint::csvOldFileThatCannotBeReplaced() {
                                 QStringLiteral("csv")),
            ReportCsvResult::Warned);
   QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  QCOMPARE(readAll(path), QByteArray("old"));
+}
+
+// A file the system will not replace (here the working name beside it is too long, as a full
+// disk would be) is the user's to mend: a warning naming it, the old file kept, the run goes on.
+void tst_ReportPrint::csvThatCannotBeWrittenIsWarned() {
+  csvEntries(m_p->ctx->db());
+  const QString path = m_p->path(QString(246, u'b') + QStringLiteral(".csv"));
+  {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("old");
+  }
+  m_p->presenter.expect(QStringLiteral("CSVファイルを保存できませんでした。"));
+  QCOMPARE(PNX_ReportD_WriteCSV(*m_p->ctx, path, m_p->dir(), {2}, QDate(2026, 12, 14), QDate(2026, 12, 15),
+                                QStringLiteral("csv")),
+           ReportCsvResult::Failed);
+  QCOMPARE(m_p->presenter.pending(), 0);
+  QVERIFY(!m_p->run.ended());
   QCOMPARE(readAll(path), QByteArray("old"));
 }
 

@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -111,6 +112,7 @@ class tst_ReportESPrint : public QObject {
   void whatDoesNotFitIsLeftOutWithAWarning_data();
   void whatDoesNotFitIsLeftOutWithAWarning();
   void previewShowsTheSheet();
+  void bookThatCannotBeWrittenIsWarned();
 };
 
 void tst_ReportESPrint::templateHoldsTheMarkersAndLines() {
@@ -327,6 +329,27 @@ void tst_ReportESPrint::previewShowsTheSheet() {
   e.p.presenter.expect("OPTION^REPORT_ES_MAXROW");
   QVERIFY(!mdlReport_ES_Print(*e.p.ctx, e.xls, e.cache, kDeal, kKey, "複合機更新", true, e.p.path("x.xlsx")));
   QVERIFY(!QFile::exists(e.p.path("x.xlsx")));
+}
+
+// A book the system will not write (the working name beside it is too long, as a full disk would
+// be) gets a warning naming it, the old file is kept, and the run goes on.
+void tst_ReportESPrint::bookThatCannotBeWrittenIsWarned() {
+  Env e;
+  e.cache.setHeader(kKey, sampleHeader());
+  e.cache.setLine(kKey, 1, item("複合機", "1", "台", "450000", "500000", "300000"));
+  const QString path = e.p.path(QString(246, u'b') + QStringLiteral(".xlsx"));
+  {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("old");
+  }
+  e.p.presenter.expect(QStringLiteral("ファイルを保存できませんでした。"));
+  QVERIFY(!mdlReport_ES_Print(*e.p.ctx, e.xls, e.cache, kDeal, kKey, "複合機更新", true, path));
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QVERIFY(!e.p.run.ended());
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(f.readAll(), QByteArray("old"));
 }
 
 QTEST_MAIN(tst_ReportESPrint)

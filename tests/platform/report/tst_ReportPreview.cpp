@@ -27,6 +27,7 @@ class tst_ReportPreview : public QObject {
   void threePagesAreLaidOutAsTheTemplateSays();
   void previewShowsPagesAndZooms();
   void pdfShowsThePages();
+  void pdfThatCannotBeWrittenKeepsTheOldFile();
   void savesAsXlsxAndPdfThroughTheDialogs();
   void printsThroughThePrintDialog();
   void emptyBookHasNoPages();
@@ -147,6 +148,21 @@ void tst_ReportPreview::pdfShowsThePages() {
   const QString prefix = testOutputPath(QStringLiteral("ReportSample_pdf"));
   QCOMPARE(QProcess::execute(pdftoppm, {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"), pdf, prefix}), 0);
   for (int p = 1; p <= 3; ++p) QVERIFY(QFileInfo::exists(prefix + QStringLiteral("-%1.png").arg(p)));
+}
+
+// The PDF is written beside its target and renamed: a write that fails (here the working
+// file's name is too long, as a full disk would be) leaves the old file whole.
+void tst_ReportPreview::pdfThatCannotBeWrittenKeepsTheOldFile() {
+  const QString pdf = m_dir.filePath(QString(247, u'p') + QStringLiteral(".pdf"));
+  {
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("old");
+  }
+  QVERIFY(!ReportRenderer(m_book.book()).writePdf(pdf));
+  QFile f(pdf);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(f.readAll(), QByteArray("old"));
 }
 
 void tst_ReportPreview::savesAsXlsxAndPdfThroughTheDialogs() {
