@@ -1,6 +1,7 @@
 #include "analysis/PlanBooking.h"
 
 #include "analysis/PlanBuilder.h"
+#include "core/ChoiceAsRead.h"
 #include "core/Exclusive.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
@@ -23,8 +24,15 @@ class AlreadyBooked : public StoreRefusal {
 
 }  // namespace
 
-PlanBookingResult PNX_AZPlanBook(RunContext& ctx, int tnno, const QDate& day, int csno, int akno) {
+PlanBookingResult PNX_AZPlanBook(RunContext& ctx, const PlanKey& line, const QDate& day) {
   if (!ctx.login.admin) return PlanBookingResult::NotAllowed;
+  const int tnno = line.tnno;
+  const int csno = line.csno;
+  const int akno = line.akno;
+  // The plan shows no staff name: the staff member is held to the number, live.
+  const QList<ChoiceAsRead> choices{{&kStaffChoice, {tnno}, QString(), false},
+                                    {&kCustomerChoice, {csno}, line.csName, line.csDeleted},
+                                    {&kDealChoice, {akno}, line.akName, false}};
   const QString drymd = day.toString(QStringLiteral("yyyyMMdd"));
   if (drymd < ctx.clock.today().toString(QStringLiteral("yyyyMMdd"))) {
     PNX_MsgBox(ctx, QStringLiteral("過去日には予約できません。"), 48, QStringLiteral("警告"));
@@ -42,9 +50,11 @@ PlanBookingResult PNX_AZPlanBook(RunContext& ctx, int tnno, const QDate& day, in
   row.notes = QString::fromUtf8(kPlannedVisitPrefix) + ctx.login.tnName;
   bool refused = false;
   bool booked = false;
+  bool choiceChanged = false;
   const bool written = PNX_RunStoreAction(ctx, QStringLiteral("frmAZPlan_UpdateData"), [&] {
     try {
       EntryStore(ctx).insert(row, [&] {
+        PNX_ConfirmChoices(ctx.db(), choices);
         if (ctx.db().exists(QStringLiteral("SELECT 1 FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND CSNO = ? AND AKNO = ?"),
                             {tnno, drymd, csno, akno}))
           throw AlreadyBooked(QString::fromUtf8(kAlreadyBookedText).arg(day.toString(QStringLiteral("yyyy/MM/dd"))));
@@ -52,12 +62,16 @@ PlanBookingResult PNX_AZPlanBook(RunContext& ctx, int tnno, const QDate& day, in
     } catch (const AlreadyBooked&) {
       booked = true;
       throw;
+    } catch (const ChoiceChangedRefusal&) {
+      choiceChanged = true;
+      throw;
     } catch (const StoreRefusal&) {
       refused = true;
       throw;
     }
   });
   if (booked) return PlanBookingResult::AlreadyBooked;
+  if (choiceChanged) return PlanBookingResult::ChoiceChanged;
   if (!written) return refused ? PlanBookingResult::Refused : PlanBookingResult::Failed;
   PNX_MsgBox(ctx, QStringLiteral("予約を追加しました。"), 64, QStringLiteral("確認"));
   PNX_WriteLog(ctx, QStringLiteral("【追加】年月日 : %1 担当者No : %2 顧客番号 : %3 案件No : %4")

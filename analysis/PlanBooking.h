@@ -3,6 +3,7 @@
 #include <QDate>
 
 class RunContext;
+struct PlanKey;
 
 // A planned visit (営業予定) booked on a free day of a sales-plan line by an administrator: one
 // schedule entry of the line's staff member, customer and deal on that day, without times,
@@ -16,10 +17,15 @@ enum class PlanBookingResult {
   AlreadyBooked,  // the day holds an entry of the line's staff member, customer and deal already
                  // (another administrator booked it since the plan was read): said so, nothing
                  // written; the plan is read again
+  ChoiceChanged,  // the line's staff member, customer or deal is no longer as the plan read it
+                 // (deleted, or its number now another's): the editors' message, nothing
+                 // written; the plan is read again
   Refused,      // the lock or the store refused (the reason shown); nothing written
   Failed,       // an unexpected error (the message names frmAZPlan_UpdateData); nothing written
 };
 
 extern const char* const kAlreadyBookedText;  // %1: the day
 
-PlanBookingResult PNX_AZPlanBook(RunContext& ctx, int tnno, const QDate& day, int csno, int akno);
+// `line` as the plan read it: its staff member, customer and deal are found again, by number
+// and name, inside the booking's transaction.
+PlanBookingResult PNX_AZPlanBook(RunContext& ctx, const PlanKey& line, const QDate& day);

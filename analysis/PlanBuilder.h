@@ -73,6 +73,7 @@ struct PlanEntry {
   int tnno = 0;
   QVariant rank;
   QString notes;
+  bool csDeleted = false;  // the customer is flagged deleted
 
   static PlanEntry read(const QSqlQuery& q);
 };
@@ -85,6 +86,7 @@ struct PlanKey {
   QString csName;
   QVariant rank;
   int tnno = 0;
+  bool csDeleted = false;  // the plan read the customer as deleted (its lines stay)
 };
 
 // A day of a line: free, or claimed by the line's last entry of that day with the mark shown

@@ -296,8 +296,17 @@ void frmAZPlan::spdList_DblClick(int col, int row) {
     openEntry(cell, day);
     return;
   }
-  const PlanBookingResult booking = PNX_AZPlanBook(m_ctx, line.key.tnno, day, line.key.csno, line.key.akno);
-  if (booking == PlanBookingResult::Booked || booking == PlanBookingResult::AlreadyBooked) frmAZPlan_SearchData(true);
+  // Whatever another user did that refused the booking (a booking of his own, a deleted deal,
+  // his hold of the plan), the plan read again shows it.
+  switch (PNX_AZPlanBook(m_ctx, line.key, day)) {
+    case PlanBookingResult::Booked:
+    case PlanBookingResult::AlreadyBooked:
+    case PlanBookingResult::ChoiceChanged:
+    case PlanBookingResult::Refused: frmAZPlan_SearchData(true); break;
+    case PlanBookingResult::NotAllowed:
+    case PlanBookingResult::PastDay:
+    case PlanBookingResult::Failed: break;
+  }
 }
 
 void frmAZPlan::openEntry(const PlanCell& cell, const QDate& day) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class RunContext;
 class clsReportMenu;
@@ -14,6 +15,8 @@ struct CalendarRequest {
   int tnno = 0;
   QString drymd;  // yyyymmdd
   int drseq = 0;  // the entry requests only
+  // The delete and cut of a day: the lines the view showed for each of the day's entries.
+  std::optional<QList<QStringList>> dayShown;
 };
 
 // Carries out the requests of one calendar screen through the entry store and the screen's
@@ -30,6 +33,10 @@ class CalendarCommands {
   // For an entry's delete, copy or cut, `shown` holds the lines the list showed for it.
   bool carryOut(const CalendarRequest& request, const QStringList& shown = {});
 
+  // The last request was refused because the day or entry is no longer as the view showed
+  // it: the view reads its days again.
+  bool staleView() const { return m_staleView; }
+
   // The clipboard; nullptr until the first copy, cut or paste.
   clsReportMenu* clipboard() const { return m_clipboard.get(); }
 
@@ -38,4 +45,5 @@ class CalendarCommands {
 
   RunContext& m_ctx;
   std::unique_ptr<clsReportMenu> m_clipboard;
+  bool m_staleView = false;
 };

@@ -396,6 +396,26 @@ QStringList shownLines(const DayList& list, const DRListLine& line) {
 
 }  // namespace
 
+QList<QStringList> CalendarView::shownDay(int tnno, const QString& day) const {
+  // Holiday lines and date headers carry DRSEQ 0: they stand for no entry.
+  QList<QStringList> entries;
+  const QString staff = QString::number(tnno);
+  for (const DayList* list : m_gridHost->findChildren<DayList*>()) {
+    QStringList keys;
+    for (const DRListLine& line : list->lines()) {
+      if (!line.hasKeys() || line.subItems[0] != staff || line.subItems[1] != day || line.subItems[2] == u"0") continue;
+      if (line.subItems != keys) entries.append(QStringList());
+      keys = line.subItems;
+      entries.last().append(line.text);
+    }
+  }
+  return entries;
+}
+
+void CalendarView::readAgainIfStale() {
+  if (m_commands.staleView() && runFill()) setDetailVisible(true);
+}
+
 void CalendarView::mnuPUScheduleDel_Click() {
   DayList* list = m_targetList;
   if (!list || list->count() == 0) return;
@@ -424,8 +444,10 @@ void CalendarView::mnuPUScheduleDel_Day_Click() {
     return;
   }
   if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), 292, QStringLiteral("質問")) != MsgAnswer::Yes) return;
-  if (m_commands.carryOut({CalendarRequest::DeleteDay, tnno, day, 0}))
+  if (m_commands.carryOut({CalendarRequest::DeleteDay, tnno, day, 0, shownDay(tnno, day)}))
     afterChange(QStringLiteral("スケジュールを削除しました。"), QStringLiteral("【削除:%1[削除]】").arg(m_logWord), tnno, day);
+  else
+    readAgainIfStale();
 }
 
 void CalendarView::mnuPUScheduleHistory_Click() {
@@ -485,6 +507,8 @@ void CalendarView::menuEntry(int kind) {
   if (pasted)
     afterChange(QStringLiteral("スケジュールを登録しました。"), QStringLiteral("【追加:%1[貼り付け]】").arg(m_logWord),
                 tnno, m_pasteDate);
+  else
+    readAgainIfStale();
 }
 
 void CalendarView::menuDay(int kind) {
@@ -506,7 +530,7 @@ void CalendarView::menuDay(int kind) {
     }
     switch (kind) {
       case 4: m_commands.carryOut({CalendarRequest::CopyDay, tnno, day, 0}); break;
-      case 5: m_commands.carryOut({CalendarRequest::CutDay, tnno, day, 0}); break;
+      case 5: m_commands.carryOut({CalendarRequest::CutDay, tnno, day, 0, shownDay(tnno, day)}); break;
       case 6:
         m_pasteDate = day;
         pasted = m_commands.carryOut({CalendarRequest::PasteDay, tnno, day, 0});
@@ -517,6 +541,8 @@ void CalendarView::menuDay(int kind) {
   if (pasted)
     afterChange(QStringLiteral("スケジュールを登録しました。"), QStringLiteral("【追加:%1[貼り付け]】").arg(m_logWord),
                 tnno, m_pasteDate);
+  else
+    readAgainIfStale();
 }
 
 void CalendarView::afterChange(const QString& message, const QString& tag, int tnno, const QString& day) {

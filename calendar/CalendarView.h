@@ -171,6 +171,10 @@ class CalendarView : public QWidget, public SearchSelectionSource {
   // Entry copy (1), cut (2), paste (3); day copy (4), cut (5), paste (6).
   void menuEntry(int kind);
   void menuDay(int kind);
+  // The lines the grid shows for each entry of the staff member's day, in their order.
+  QList<QStringList> shownDay(int tnno, const QString& day) const;
+  // After a request refused because what the view showed has changed: the view reads again.
+  void readAgainIfStale();
   // After a successful delete or paste: refill and report.
   void afterChange(const QString& message, const QString& tag, int tnno, const QString& day);
 

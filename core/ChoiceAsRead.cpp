@@ -4,13 +4,22 @@
 
 #include "platform/db/Db.h"
 
-const ChoiceKind kCategoryChoice{"SELECT CTNAME, COALESCE(DEL_FLG, 0) FROM M_CT WHERE CTNO = ?", "分類カテゴリ"};
-const ChoiceKind kPurposeChoice{"SELECT DVNAME, COALESCE(DEL_FLG, 0) FROM M_DV WHERE DVCTNO = ? AND DVNO = ?", "目的"};
-const ChoiceKind kStaffChoice{"SELECT TNNAME, COALESCE(DEL_FLG, 0) FROM M_TN WHERE TNNO = ?", "担当者"};
-const ChoiceKind kCustomerChoice{"SELECT CSNAME, COALESCE(DEL_FLG, 0) FROM M_CS WHERE CSNO = ?", "顧客"};
-const ChoiceKind kDealChoice{"SELECT AKNAME, COALESCE(DEL_FLG, 0) FROM M_AK WHERE AKNO = ?", "案件"};
-const ChoiceKind kOfficeChoice{"SELECT BSNAME, COALESCE(DEL_FLG, 0) FROM M_BS WHERE BSNO = ?", "事業所"};
-const ChoiceKind kDepartmentChoice{"SELECT BMNAME, COALESCE(DEL_FLG, 0) FROM M_BM WHERE BMNO = ?", "部門"};
+const ChoiceKind kCategoryChoice{"SELECT CTNAME, COALESCE(DEL_FLG, 0) FROM M_CT WHERE CTNO = ?", "分類カテゴリ",
+                                 "SELECT CTNO FROM M_CT WHERE TRIM(CTNAME) = ? AND COALESCE(DEL_FLG, 0) = 0"};
+// The purpose's 実績 row (STATUS 2) stands for the purpose, as the entry editor offers it.
+const ChoiceKind kPurposeChoice{
+    "SELECT DVNAME, COALESCE(DEL_FLG, 0) FROM M_DV WHERE DVCTNO = ? AND DVNO = ?", "目的",
+    "SELECT DVNO FROM M_DV WHERE DVCTNO = ? AND TRIM(DVNAME) = ? AND STATUS = 2 AND COALESCE(DEL_FLG, 0) = 0"};
+const ChoiceKind kStaffChoice{"SELECT TNNAME, COALESCE(DEL_FLG, 0) FROM M_TN WHERE TNNO = ?", "担当者",
+                              "SELECT TNNO FROM M_TN WHERE TRIM(TNNAME) = ? AND COALESCE(DEL_FLG, 0) = 0"};
+const ChoiceKind kCustomerChoice{"SELECT CSNAME, COALESCE(DEL_FLG, 0) FROM M_CS WHERE CSNO = ?", "顧客",
+                                 "SELECT CSNO FROM M_CS WHERE TRIM(CSNAME) = ? AND COALESCE(DEL_FLG, 0) = 0"};
+const ChoiceKind kDealChoice{"SELECT AKNAME, COALESCE(DEL_FLG, 0) FROM M_AK WHERE AKNO = ?", "案件",
+                             "SELECT AKNO FROM M_AK WHERE TRIM(AKNAME) = ? AND COALESCE(DEL_FLG, 0) = 0"};
+const ChoiceKind kOfficeChoice{"SELECT BSNAME, COALESCE(DEL_FLG, 0) FROM M_BS WHERE BSNO = ?", "事業所",
+                               "SELECT BSNO FROM M_BS WHERE TRIM(BSNAME) = ? AND COALESCE(DEL_FLG, 0) = 0"};
+const ChoiceKind kDepartmentChoice{"SELECT BMNAME, COALESCE(DEL_FLG, 0) FROM M_BM WHERE BMNO = ?", "部門",
+                                   "SELECT BMNO FROM M_BM WHERE TRIM(BMNAME) = ? AND COALESCE(DEL_FLG, 0) = 0"};
 
 QString PNX_ChoiceChangedText(const ChoiceAsRead& choice) {
   const QString word = QString::fromUtf8(choice.kind->word);
@@ -21,15 +30,36 @@ QString PNX_ChoiceChangedText(const ChoiceAsRead& choice) {
          word + QStringLiteral("を読み込み直します。選び直してから、もう一度更新してください。");
 }
 
+namespace {
+
+bool stillAsRead(Db& db, const ChoiceAsRead& c) {
+  QSqlQuery q = db.execExact(QString::fromUtf8(c.kind->sql), c.key);
+  // Names are compared without blanks around them, as the screens show them; a choice shown
+  // without a name is held to its number.
+  return q.next() &&
+         (c.name.trimmed().isEmpty() ||
+          (q.value(0).isNull() ? QString() : q.value(0).toString()).trimmed() == c.name.trimmed()) &&
+         (c.deleted || q.value(1).toInt() == 0);
+}
+
+}  // namespace
+
 void PNX_ConfirmChoices(Db& db, const QList<ChoiceAsRead>& choices) {
-  for (const ChoiceAsRead& c : choices) {
-    QSqlQuery q = db.execExact(QString::fromUtf8(c.kind->sql), c.key);
-    // Names are compared without blanks around them, as the screens show them; a choice shown
-    // without a name is held to its number.
-    const bool same = q.next() &&
-                      (c.name.trimmed().isEmpty() ||
-                       (q.value(0).isNull() ? QString() : q.value(0).toString()).trimmed() == c.name.trimmed()) &&
-                      (c.deleted || q.value(1).toInt() == 0);
-    if (!same) throw ChoiceChangedRefusal(PNX_ChoiceChangedText(c));
-  }
+  for (const ChoiceAsRead& c : choices)
+    if (!stillAsRead(db, c)) throw ChoiceChangedRefusal(PNX_ChoiceChangedText(c));
+}
+
+std::optional<ChoiceAsRead> PNX_ChoiceFoundAgain(Db& db, const ChoiceAsRead& choice,
+                                                 const std::optional<QVariantList>& keyBefore) {
+  const QVariantList before = keyBefore ? *keyBefore : choice.key.mid(0, choice.key.size() - 1);
+  if (!keyBefore || *keyBefore == choice.key.mid(0, choice.key.size() - 1))
+    if (stillAsRead(db, choice)) return choice;
+  const QString name = choice.name.trimmed();
+  if (name.isEmpty()) return std::nullopt;
+  QSqlQuery q = db.exec(QString::fromUtf8(choice.kind->byNameSql), QVariantList(before) << name);
+  if (!q.next()) return std::nullopt;
+  const QVariant key = q.value(0);
+  // Two live records of the name: neither is surely the one the user chose.
+  if (q.next()) return std::nullopt;
+  return ChoiceAsRead{choice.kind, QVariantList(before) << key, name, false};
 }

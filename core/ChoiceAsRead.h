@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <optional>
 
 #include "core/StoreRefusal.h"
 
@@ -15,6 +16,9 @@ struct ChoiceKind {
   const char* sql;
   // What the messages call it (目的).
   const char* word;
+  // The last key value of every live record of a name, by the key values before it (a
+  // purpose's category) and then the name: how a refused choice is found again.
+  const char* byNameSql;
 };
 
 // The kinds the screens offer.
@@ -49,3 +53,12 @@ QString PNX_ChoiceChangedText(const ChoiceAsRead& choice);
 // under its key with the name read (when one was shown), and not deleted unless it was read
 // deleted. Runs inside the save's transaction, before anything is written.
 void PNX_ConfirmChoices(Db& db, const QList<ChoiceAsRead>& choices);
+
+// A choice of a screen after a save was refused (ChoiceChangedRefusal), as the screen shows it
+// again: the choice itself while it is still stored as read; else the one live record that
+// has the name read, under the number it has now (an import renumbered it; `keyBefore`, when
+// given, replaces the key values before the last, as a purpose takes its category's new
+// number); else none (gone, deleted since, shown without a name, or the name now held by
+// several). Never another record under the old number, never one deleted since.
+std::optional<ChoiceAsRead> PNX_ChoiceFoundAgain(Db& db, const ChoiceAsRead& choice,
+                                                 const std::optional<QVariantList>& keyBefore = std::nullopt);

@@ -297,9 +297,12 @@ void DealStore::markDeleted(int akno) {
 bool PNX_BookNextVisit(RunContext& ctx, int tnno, const QString& drymd, int csno, int akno) {
   EntryStore store(ctx);
   if (!store.canEdit(tnno)) throw StoreRefusal(QString::fromUtf8(kNoEditRightText));
-  if (ctx.db().exists(QStringLiteral("SELECT 1 FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND CSNO = ? AND AKNO = ?"),
-                      {tnno, drymd, csno, akno}))
-    return false;
+  // The deal was committed just before: whoever deleted its staff member, customer or deal
+  // since, or booked the visit, is found once the day is locked. The deal's own customer may
+  // be one kept although deleted.
+  QList<ChoiceAsRead> records{{&kStaffChoice, {tnno}, QString(), false}, {&kDealChoice, {akno}, QString(), false}};
+  if (csno > 0) records.append({&kCustomerChoice, {csno}, QString(), true});
+  struct AlreadyThere {};
   EntryRecord row;
   row.tnno = tnno;
   row.drymd = drymd;
@@ -308,6 +311,15 @@ bool PNX_BookNextVisit(RunContext& ctx, int tnno, const QString& drymd, int csno
   row.dvno = 0;
   row.akno = akno;
   row.notes = QString::fromUtf8(kNextVisitNotes);
-  store.insert(row);
+  try {
+    store.insert(row, [&] {
+      PNX_ConfirmChoices(ctx.db(), records);
+      if (ctx.db().exists(QStringLiteral("SELECT 1 FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND CSNO = ? AND AKNO = ?"),
+                          {tnno, drymd, csno, akno}))
+        throw AlreadyThere{};
+    });
+  } catch (const AlreadyThere&) {
+    return false;
+  }
   return true;
 }

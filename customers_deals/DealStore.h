@@ -161,5 +161,6 @@ void PNX_SetDealCommitFault(std::function<void()> fault);
 // The planned next visit: an entry "【営業予定】 次回訪問予定" of the staff member on that day
 // for the customer and deal, added through the entry store (edit right, renumbering of the
 // day) unless the member already has an entry of that customer and deal on that day. True
-// when an entry was added. Throws StoreRefusal (no edit right, day busy) and DbError.
+// when an entry was added. Throws StoreRefusal (no edit right, day busy; ChoiceChangedRefusal
+// when the staff member, customer or deal is gone or deleted since) and DbError.
 bool PNX_BookNextVisit(RunContext& ctx, int tnno, const QString& drymd, int csno, int akno);

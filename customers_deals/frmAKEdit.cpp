@@ -714,20 +714,18 @@ QList<ChoiceAsRead> frmAKEdit::choices(const DealInput& in) const {
 
 void frmAKEdit::rereadChoices() {
   try {
-    const QString shown = cmbTanto->currentText();
     m_filling = true;
-    PNX_ComboSet_Tanto(m_ctx, cmbTanto, cmbBumon, false);
-    PNX_ComboListPlus(this, cmbTanto);
-    if (PNX_ComboBoxSelectText(cmbTanto, shown) < 0) PNX_ComboSelect(cmbTanto, 0);
+    PNX_ComboRechoose(cmbTanto, [&] {
+      PNX_ComboSet_Tanto(m_ctx, cmbTanto, cmbBumon, false);
+      PNX_ComboListPlus(this, cmbTanto);
+    });
     m_filling = false;
-    if (m_csno > 0) {
-      QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT CSNAME FROM M_CS WHERE CSNO = ?"), {m_csno});
-      if (q.next()) {
-        txtCustomer->setText(q.value(0).toString());
-      } else {
-        m_csno = 0;
-        txtCustomer->clear();
-      }
+    // The customer is found again by the name shown, never by the old number: an import may
+    // have given it to another customer. One gone or deleted since is let go.
+    if (m_csno > 0 && (m_akno == 0 || m_customerPicked)) {
+      const auto again = PNX_ChoiceFoundAgain(m_ctx.db(), {&kCustomerChoice, {m_csno}, txtCustomer->text(), false});
+      if (!again || again->key.first().toInt() != m_csno) txtCustomer->setText(again ? again->name : QString());
+      m_csno = again ? again->key.first().toInt() : 0;
     }
   } catch (const std::exception& e) {
     m_filling = false;

@@ -283,11 +283,11 @@ void frmCSEdit::DspData() {
 
 void frmCSEdit::rereadStaff() {
   // The staff members as stored now; the same name is chosen again where it is still offered.
-  const QString shown = cmbTanto->currentText();
   const bool filling = std::exchange(m_filling, true);
-  PNX_ComboSet_Tanto(m_ctx, cmbTanto, cmbBumon, false);
-  PNX_ComboListPlus(this, cmbTanto);
-  if (PNX_ComboBoxSelectText(cmbTanto, shown) < 0) PNX_ComboSelect(cmbTanto, 0);
+  PNX_ComboRechoose(cmbTanto, [&] {
+    PNX_ComboSet_Tanto(m_ctx, cmbTanto, cmbBumon, false);
+    PNX_ComboListPlus(this, cmbTanto);
+  });
   m_filling = filling;
 }
 

@@ -114,11 +114,7 @@ void MasterEdit::Initialize() {
   if (isOwnRecord()) cmdDelete->setEnabled(false);
 }
 
-void MasterEdit::rereadBox(QComboBox* cmb, const std::function<void()>& fill) {
-  const QString shown = cmb->currentText();
-  fill();
-  if (PNX_ComboBoxSelectText(cmb, shown) < 0) PNX_ComboSelect(cmb, 0);
-}
+void MasterEdit::rereadBox(QComboBox* cmb, const std::function<void()>& fill) { PNX_ComboRechoose(cmb, fill); }
 
 QString MasterEdit::savedText(const QString& mode) const {
   return m_entity + QStringLiteral("情報を") + mode + QStringLiteral("しました。");

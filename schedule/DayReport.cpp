@@ -120,6 +120,21 @@ std::optional<int> PNX_EntryShownAs(RunContext& ctx, int tnno, const QString& dr
   return found;
 }
 
+bool PNX_DayShownAs(RunContext& ctx, int tnno, const QString& drymd, const QList<QStringList>& entries) {
+  QList<QStringList> stored;
+  QSqlQuery q = ctx.db().exec(QString::fromUtf8(kDRListSelect) +
+                                  QStringLiteral(" WHERE DR.TNNO = ? AND DR.DRYMD = ? ORDER BY DR.DRSEQ"),
+                              {tnno, drymd});
+  while (q.next()) {
+    QList<DRListLine> shown;
+    PNX_AddDRListItem(shown, ctx.colors, q.record());
+    QStringList texts;
+    for (const DRListLine& line : shown) texts.append(line.text);
+    stored.append(texts);
+  }
+  return stored == entries;
+}
+
 DRListLine PNX_DRNewItemLine(const ColorTable& colors) {
   return DRListLine{QStringLiteral("新規追加"), colors.value(ColorTable::LVNEW), {}};
 }
@@ -134,9 +149,19 @@ bool PNX_DeleteData(RunContext& ctx, const QString& drymd, int drseq, int tnno, 
   });
 }
 
-bool PNX_DeleteData_Day(RunContext& ctx, const QString& drymd, int tnno) {
-  return PNX_RunStoreAction(ctx, QStringLiteral("PNX_DeleteData_Day"),
-                            [&] { EntryStore(ctx).deleteDay(tnno, drymd); });
+bool PNX_DeleteData_Day(RunContext& ctx, const QString& drymd, int tnno,
+                        const std::optional<QList<QStringList>>& shown, bool* changed) {
+  if (changed) *changed = false;
+  return PNX_RunStoreAction(ctx, QStringLiteral("PNX_DeleteData_Day"), [&] {
+    std::function<bool()> asShown;
+    if (shown) asShown = [&] { return PNX_DayShownAs(ctx, tnno, drymd, *shown); };
+    try {
+      EntryStore(ctx).deleteDay(tnno, drymd, asShown);
+    } catch (const DayChangedRefusal&) {
+      if (changed) *changed = true;
+      throw;
+    }
+  });
 }
 
 bool PNX_ExistsDR(RunContext& ctx, int tnno, int drymd, int csno, int akno) {

@@ -57,6 +57,10 @@ extern const char* const kDRListSelect;
 // Errors reach the caller.
 std::optional<int> PNX_EntryShownAs(RunContext& ctx, int tnno, const QString& drymd, int drseq,
                                     const QStringList& lines);
+// Whether the staff member's day, in DRSEQ order, holds exactly the entries whose day-list
+// lines are `entries` (one list of lines per entry): no entry added, removed or shown
+// otherwise since a screen showed them. Errors reach the caller.
+bool PNX_DayShownAs(RunContext& ctx, int tnno, const QString& drymd, const QList<QStringList>& entries);
 // Appends the lines of one entry to a day list.
 void PNX_AddDRListItem(QList<DRListLine>& dayList, const ColorTable& colors, const DRListRow& row);
 void PNX_AddDRListItem(QList<DRListLine>& dayList, const ColorTable& colors, const QSqlRecord& row);
@@ -68,8 +72,11 @@ DRListLine PNX_DRNewItemLine(const ColorTable& colors);
 // the lines a day list showed for it, the entry is the one that still shows them, wherever
 // another user's renumbering has moved it since; refused when none does.
 bool PNX_DeleteData(RunContext& ctx, const QString& drymd, int drseq, int tnno, const QStringList& shown = {});
-// Removes every entry of the staff member's day; one transaction.
-bool PNX_DeleteData_Day(RunContext& ctx, const QString& drymd, int tnno);
+// Removes every entry of the staff member's day; one transaction. With `shown`, the lines a
+// screen showed for each of the day's entries, only while the day still shows them: else
+// refused, and `changed` (when given) is set so that the screen reads the day again.
+bool PNX_DeleteData_Day(RunContext& ctx, const QString& drymd, int tnno,
+                        const std::optional<QList<QStringList>>& shown = std::nullopt, bool* changed = nullptr);
 
 // Whether T_DR has a row matching every argument above 0 (drymd as the number yyyymmdd).
 // Errors reach the caller.

@@ -25,6 +25,11 @@ const char* const kEntryChangedText =
     "このスケジュールは他のユーザによって変更または削除されました。\r\n画面を開き直してから、もう一度実行してください。";
 const char* const kCutSourceChangedText =
     "切り取ったスケジュールは他のユーザによって変更または削除されました。\r\n貼り付けを中止しました。";
+const char* const kDayChangedText =
+    "この日のスケジュールは、画面を表示した後に他のユーザによって変更されました。\r\n"
+    "処理を中止し、スケジュールを読み込み直します。内容を確認してから、もう一度実行してください。";
+const char* const kCutDayChangedText =
+    "切り取った日のスケジュールは他のユーザによって変更または削除されました。\r\n貼り付けを中止しました。";
 
 QString PNX_EntryDateOutOfRangeText(const QString& drymd) {
   const QString shown = drymd.size() == 8 ? drymd.left(4) + u'/' + drymd.mid(4, 2) + u'/' + drymd.mid(6, 2) : drymd;
@@ -434,10 +439,11 @@ void EntryStore::deleteEntryFound(int tnno, const QString& drymd, const std::fun
   });
 }
 
-void EntryStore::deleteDay(int tnno, const QString& drymd) {
+void EntryStore::deleteDay(int tnno, const QString& drymd, const std::function<bool()>& asShown) {
   requireRight(tnno);
   inTransaction([&] {
     lockDays({{tnno, drymd}});
+    if (asShown && !asShown()) throw DayChangedRefusal(QString::fromUtf8(kDayChangedText));
     m_ctx.db().execute(QStringLiteral("DELETE FROM T_DR WHERE TNNO = ? AND DRYMD = ?"), {tnno, drymd});
   });
 }
@@ -482,7 +488,8 @@ void EntryStore::pasteEntry(const EntryRecord& held, bool cut, int tnno, const Q
   });
 }
 
-int EntryStore::pasteDay(int srcTnno, const QString& srcDrymd, bool cut, int tnno, const QString& drymd) {
+int EntryStore::pasteDay(int srcTnno, const QString& srcDrymd, bool cut, int tnno, const QString& drymd,
+                         const QList<EntryRecord>* held) {
   if (cut && srcTnno == tnno && srcDrymd == drymd) return 0;
   requireRight(tnno);
   if (cut) requireRight(srcTnno);
@@ -495,6 +502,11 @@ int EntryStore::pasteDay(int srcTnno, const QString& srcDrymd, bool cut, int tnn
     else
       lockDays({{tnno, drymd}});
     const QList<EntryRecord> source = readDay(srcTnno, srcDrymd);
+    // A cut moves what it cut, no entry another user put into the day since.
+    if (cut && held &&
+        !std::equal(source.begin(), source.end(), held->begin(), held->end(),
+                    [](const EntryRecord& a, const EntryRecord& b) { return a.sameContent(b); }))
+      throw CutSourceChanged(QString::fromUtf8(kCutDayChangedText));
     if (source.isEmpty()) return;
     const int status = PNX_EntryStatus(drymd, false, m_ctx.clock.today());
     int seq = nextSeq(tnno, drymd);

@@ -80,11 +80,20 @@ class CutSourceChanged : public StoreRefusal {
   using StoreRefusal::StoreRefusal;
 };
 
+// The entries of a day are no longer those its screen showed (another user added, changed or
+// removed one): a delete or cut of the whole day is refused and the screen reads the day again.
+class DayChangedRefusal : public StoreRefusal {
+ public:
+  using StoreRefusal::StoreRefusal;
+};
+
 // The messages of the refusals.
 extern const char* const kNoEditRightText;
 extern const char* const kDayBusyText;
 extern const char* const kEntryChangedText;
 extern const char* const kCutSourceChangedText;
+extern const char* const kDayChangedText;
+extern const char* const kCutDayChangedText;
 
 // The refusal of an entry written on a day outside the range of dates (PNX_DateInRange),
 // naming the day: "9999/01/21は、スケジュールを登録できる日付（1900/01/01～9998/12/31）の範囲外です。"
@@ -138,7 +147,9 @@ class EntryStore {
   // Removes the entry whose DRSEQ `find` gives once the day is locked, and closes the gap;
   // refused when it gives none.
   void deleteEntryFound(int tnno, const QString& drymd, const std::function<std::optional<int>()>& find);
-  void deleteDay(int tnno, const QString& drymd);
+  // Removes every entry of the day. With `asShown`, asked once the day is locked, the day must
+  // still be as its screen showed it: refused (DayChangedRefusal) when it says no.
+  void deleteDay(int tnno, const QString& drymd, const std::function<bool()>& asShown = {});
 
   // Inserts a held entry into a day as the clipboard pastes it (the purpose row of the target
   // date's status) and renumbers that day; for a cut, first removes the source, which must
@@ -147,7 +158,10 @@ class EntryStore {
   // Inserts the entries a day holds now into another day (cancelled ones stay cancelled) and
   // renumbers that day; for a cut the source day is emptied. Returns the number of entries
   // pasted (0: the source day has none, nothing written). A cut day onto itself writes nothing.
-  int pasteDay(int srcTnno, const QString& srcDrymd, bool cut, int tnno, const QString& drymd);
+  // With `held`, the day's entries as the cut read them, a cut pastes only while the source
+  // day still holds exactly those, and is refused (CutSourceChanged) otherwise.
+  int pasteDay(int srcTnno, const QString& srcDrymd, bool cut, int tnno, const QString& drymd,
+               const QList<EntryRecord>* held = nullptr);
 
   // The DRSEQ of the row of its day that still holds `expected`: its own key first, else
   // any row with the same content. None when it is gone or changed.

@@ -4,6 +4,7 @@
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
 #include "schedule/DayReport.h"
+#include "schedule/ReadTransaction.h"
 
 clsReportMenu::clsReportMenu(RunContext& ctx) : m_ctx(ctx), m_store(ctx) {}
 
@@ -27,17 +28,26 @@ void clsReportMenu::holdEntry(int tnno, const QString& drymd, int drseq, bool co
   m_entryCopy = copy;
 }
 
-void clsReportMenu::holdDay(int tnno, const QString& drymd, bool copy) {
+void clsReportMenu::holdDay(int tnno, const QString& drymd, bool copy, const std::optional<QList<QStringList>>& shown) {
   m_dayHeld = false;
   m_dayCopy = false;
   m_dayFound = false;
-  try {
-    m_dayFound = !m_store.readDay(tnno, drymd).isEmpty();
-  } catch (const std::exception& e) {
-    PNX_UnexpectedError(m_ctx, QStringLiteral("clsReportMenu_GetDR_Day"), e);
-    return;
-  }
+  m_dayEntries.clear();
+  m_staleView = false;
+  QList<EntryRecord> entries;
+  const bool read = PNX_RunStoreAction(m_ctx, QStringLiteral("clsReportMenu_GetDR_Day"), [&] {
+    // The check and the read see one state of the day.
+    ReadTransaction reads(m_ctx.db());
+    if (shown && !PNX_DayShownAs(m_ctx, tnno, drymd, *shown)) {
+      m_staleView = true;
+      throw DayChangedRefusal(QString::fromUtf8(kDayChangedText));
+    }
+    entries = m_store.readDay(tnno, drymd);
+  });
+  if (!read) return;
+  m_dayFound = !entries.isEmpty();
   if (!m_dayFound) return;
+  if (!copy) m_dayEntries = entries;
   m_dayTnno = tnno;
   m_dayDrymd = drymd;
   m_dayHeld = true;
@@ -56,13 +66,14 @@ void clsReportMenu::Copy_Day(int prmlngTNNo, const QString& prmstrDRYMD) {
   holdDay(prmlngTNNo, prmstrDRYMD, true);
 }
 
-void clsReportMenu::Cut_Day(int prmlngTNNo, const QString& prmstrDRYMD) {
-  holdDay(prmlngTNNo, prmstrDRYMD, false);
+void clsReportMenu::Cut_Day(int prmlngTNNo, const QString& prmstrDRYMD, const std::optional<QList<QStringList>>& shown) {
+  holdDay(prmlngTNNo, prmstrDRYMD, false, shown);
 }
 
 bool clsReportMenu::Paste(int prmlngTNNO_New, const QString& prmstrDRYMD_New) {
   if (!m_entryHeld) return false;
   m_flg = false;
+  m_staleView = false;
   const bool cut = !m_entryCopy;
   bool sourceGone = false;
   const bool ok = PNX_RunStoreAction(
@@ -75,7 +86,10 @@ bool clsReportMenu::Paste(int prmlngTNNO_New, const QString& prmstrDRYMD_New) {
         }
       });
   // What was cut is no longer where it was cut: holding it on would only repeat the refusal.
-  if (sourceGone) m_entryHeld = false;
+  if (sourceGone) {
+    m_entryHeld = false;
+    m_staleView = true;
+  }
   if (!ok) return false;
   if (cut) {
     m_entryHeld = false;
@@ -90,16 +104,32 @@ bool clsReportMenu::Paste_Day(int prmlngTNNO_New, const QString& prmstrDRYMD_New
   // A cut day pasted onto itself would remove what it pastes: it stays as it is.
   if (!m_dayCopy && m_dayTnno == prmlngTNNO_New && m_dayDrymd == prmstrDRYMD_New) return false;
   m_flg = false;
+  m_staleView = false;
   const bool cut = !m_dayCopy;
   int pasted = 0;
+  bool sourceChanged = false;
   const bool ok = PNX_RunStoreAction(m_ctx, QStringLiteral("clsReportMenu_SetDR_Day"), [&] {
-    pasted = m_store.pasteDay(m_dayTnno, m_dayDrymd, cut, prmlngTNNO_New, prmstrDRYMD_New);
+    try {
+      pasted = m_store.pasteDay(m_dayTnno, m_dayDrymd, cut, prmlngTNNO_New, prmstrDRYMD_New,
+                                cut ? &m_dayEntries : nullptr);
+    } catch (const CutSourceChanged&) {
+      sourceChanged = true;
+      throw;
+    }
   });
+  // The day cut is no longer as it was cut: holding it on would only repeat the refusal.
+  if (sourceChanged) {
+    m_dayHeld = false;
+    m_dayFound = false;
+    m_dayEntries.clear();
+    m_staleView = true;
+  }
   if (!ok || pasted == 0) return false;
   m_flg = true;
   if (cut) {
     m_dayHeld = false;
     m_dayFound = false;
+    m_dayEntries.clear();
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "schedule/EntryStore.h"
 
@@ -25,13 +26,22 @@ class clsReportMenu {
   void Copy(int prmlngTNNo, const QString& prmstrDRYMD, int prmintDRSEQ, const QStringList& shown = {});
   void Copy_Day(int prmlngTNNo, const QString& prmstrDRYMD);
   void Cut(int prmlngTNNo, const QString& prmstrDRYMD, int prmintDRSEQ, const QStringList& shown = {});
-  void Cut_Day(int prmlngTNNo, const QString& prmstrDRYMD);
+  // A cut day is held with its entries as read, and its paste moves them only while the day
+  // still holds exactly those. With `shown`, the lines a screen showed for each of the day's
+  // entries, the day is held only while it still shows them; else the user is told, nothing
+  // is held and staleView() says the screen should read the day again.
+  void Cut_Day(int prmlngTNNo, const QString& prmstrDRYMD,
+               const std::optional<QList<QStringList>>& shown = std::nullopt);
   // True when the held entry was pasted into the target day. A cut entry is pasted once,
   // together with the removal of its source, and only while the source still holds it.
   bool Paste(int prmlngTNNO_New, const QString& prmstrDRYMD_New);
   // True when the held day's entries were pasted. A cut day pasted onto itself changes
   // nothing and stays held.
   bool Paste_Day(int prmlngTNNO_New, const QString& prmstrDRYMD_New);
+
+  // The last cut or paste was refused because what was cut is no longer as the screen showed
+  // it: the screen reads its days again.
+  bool staleView() const { return m_staleView; }
 
   bool entryHeld() const { return m_entryHeld; }
   bool entryCopyMode() const { return m_entryCopy; }
@@ -43,7 +53,7 @@ class clsReportMenu {
 
  private:
   void holdEntry(int tnno, const QString& drymd, int drseq, bool copy, const QStringList& shown);
-  void holdDay(int tnno, const QString& drymd, bool copy);
+  void holdDay(int tnno, const QString& drymd, bool copy, const std::optional<QList<QStringList>>& shown = std::nullopt);
 
   RunContext& m_ctx;
   EntryStore m_store;
@@ -54,6 +64,8 @@ class clsReportMenu {
   bool m_dayFound = false;
   bool m_dayHeld = false;
   bool m_dayCopy = false;
+  QList<EntryRecord> m_dayEntries;  // a cut day's entries as read at the cut
+  bool m_staleView = false;
   int m_dayTnno = 0;
   QString m_dayDrymd;
 };

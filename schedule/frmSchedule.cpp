@@ -872,17 +872,17 @@ QList<ChoiceAsRead> frmSchedule::frmSchedule_Choices() const {
 
 void frmSchedule::frmSchedule_RereadChoices() {
   try {
-    const auto category = PNX_ComboChoice(cmbCategory, kCategoryChoice);
-    const auto purpose = category ? PNX_ComboChoice(cmbBunrui, kPurposeChoice, {category->key.first()}) : std::nullopt;
-    PNX_ComboSet_CTName(m_ctx, cmbCategory, false);
-    // The loaded entry's own category and purpose stay offered while they are stored so.
-    const int loadedCtno = m_loaded ? m_loaded->dvctno.value_or(0) : 0;
-    if (loadedCtno > 0 && cmbCategory->findData(loadedCtno) < 0) {
-      QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT CTNAME, COALESCE(DEL_FLG,0) FROM M_CT WHERE CTNO = ?"), {loadedCtno});
-      if (q.next() && !q.value(0).isNull()) PNX_ComboAddKept(cmbCategory, q.value(0).toString(), loadedCtno, q.value(1).toInt() != 0);
-    }
-    // A name still offered is chosen again, under the number it has now.
-    if (category && PNX_ComboBoxSelectText(cmbCategory, category->name) < 0) PNX_ComboSelect(cmbCategory, 0);
+    // Taken first: choosing the category again refills the purposes.
+    const QString purposeShown = PNX_ComboChosenText(cmbBunrui);
+    PNX_ComboRechoose(cmbCategory, [&] {
+      PNX_ComboSet_CTName(m_ctx, cmbCategory, false);
+      // The loaded entry's own category and purpose stay offered while they are stored so.
+      const int loadedCtno = m_loaded ? m_loaded->dvctno.value_or(0) : 0;
+      if (loadedCtno > 0 && cmbCategory->findData(loadedCtno) < 0) {
+        QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT CTNAME, COALESCE(DEL_FLG,0) FROM M_CT WHERE CTNO = ?"), {loadedCtno});
+        if (q.next() && !q.value(0).isNull()) PNX_ComboAddKept(cmbCategory, q.value(0).toString(), loadedCtno, q.value(1).toInt() != 0);
+      }
+    });
     if (m_keptPurpose) {
       try {
         PNX_ConfirmChoices(m_ctx.db(), {{&kPurposeChoice, {m_keptPurpose->ctno, m_keptPurpose->key}, m_keptPurpose->name, true}});
@@ -890,18 +890,26 @@ void frmSchedule::frmSchedule_RereadChoices() {
         m_keptPurpose.reset();
       }
     }
-    frmSchedule_cmbBunrui_Initialize();
-    if (purpose && PNX_ComboBoxSelectText(cmbBunrui, purpose->name) < 0) PNX_ComboSelect(cmbBunrui, 0);
+    PNX_ComboRechoose(cmbBunrui, [&] { frmSchedule_cmbBunrui_Initialize(); }, purposeShown);
+    // The customer and deal are found again by the name shown, never by the old number: an
+    // import may have given it to another record. One gone or deleted since is let go.
     if (m_customerNo > 0) {
-      const QString name = frmSchedule_GetCSName(m_customerNo);
-      if (!m_ctx.db().exists(QStringLiteral("SELECT 1 FROM M_CS WHERE CSNO = ?"), {m_customerNo})) m_customerNo = 0;
-      lblCustomer->setText(m_customerNo > 0 ? name : QString());
+      const auto again =
+          PNX_ChoiceFoundAgain(m_ctx.db(), {&kCustomerChoice, {m_customerNo}, lblCustomer->text(), m_customerDeleted});
+      if (!again || again->key.first().toInt() != m_customerNo) lblCustomer->setText(again ? again->name : QString());
+      m_customerNo = again ? again->key.first().toInt() : 0;
+      m_customerDeleted = again && again->deleted;
     }
     if (m_ankenNo > 0) {
-      const QString name = frmSchedule_GetAKName(m_ankenNo);
-      if (!m_ctx.db().exists(QStringLiteral("SELECT 1 FROM M_AK WHERE AKNO = ?"), {m_ankenNo})) m_ankenNo = 0;
-      lblAnken->setText(m_ankenNo > 0 ? name : QString());
+      const auto again = PNX_ChoiceFoundAgain(m_ctx.db(), {&kDealChoice, {m_ankenNo}, lblAnken->text(), m_ankenDeleted});
+      if (!again || again->key.first().toInt() != m_ankenNo) lblAnken->setText(again ? again->name : QString());
+      m_ankenNo = again ? again->key.first().toInt() : 0;
+      m_ankenDeleted = again && again->deleted;
     }
+    // The entry's own staff member cannot be chosen again: while he is not as read, every
+    // save is refused again.
+    const auto staff = PNX_ChoiceFoundAgain(m_ctx.db(), {&kStaffChoice, {m_tantoNo}, m_tantoName, m_tantoDeleted});
+    if (!staff || staff->key.first().toInt() != m_tantoNo) return;
     const QString name = frmSchedule_GetTantoName(m_tantoNo);
     setWindowTitle(name.isEmpty() ? QString::fromUtf8(kCaption)
                                   : QString::fromUtf8(kCaption) + QStringLiteral(" - 【") + name + QStringLiteral("】"));

@@ -207,6 +207,17 @@ std::optional<ChoiceAsRead> PNX_ComboChoice(const QComboBox* cmb, const ChoiceKi
                       kept && cmb->itemData(i, kKeptDeletedRole).toBool()};
 }
 
+QString PNX_ComboChosenText(const QComboBox* cmb) {
+  const int i = cmb->currentIndex();
+  return i >= 0 && cmb->itemData(i).toInt() != 0 ? cmb->itemText(i) : QString();
+}
+
+void PNX_ComboRechoose(QComboBox* cmb, const std::function<void()>& fill, const std::optional<QString>& shown) {
+  const QString text = shown ? *shown : PNX_ComboChosenText(cmb);
+  fill();
+  if (text.isEmpty() || PNX_ComboBoxSelectText(cmb, text) < 0) PNX_ComboSelect(cmb, 0);
+}
+
 void PNX_ComboRemoveKept(QComboBox* cmb) {
   const QSignalBlocker quiet(cmb);
   for (int i = cmb->count() - 1; i >= 0; --i)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 #include "core/ChoiceAsRead.h"
@@ -57,6 +58,17 @@ QString PNX_DeletedName(const QString& name);
 // `keyBefore`, its name without the deleted mark, deleted for a kept deleted record. None for
 // no entry or the blank one (key 0).
 std::optional<ChoiceAsRead> PNX_ComboChoice(const QComboBox* cmb, const ChoiceKind& kind, const QVariantList& keyBefore = {});
+
+// After a save was refused over a choice (ChoiceChangedRefusal): refills the list with `fill`
+// and chooses again, by the name it showed, the record it showed, under whatever number that
+// record has now; the blank entry when the list no longer offers that name (gone, deleted,
+// renamed). Never the record that now holds the old number. Raises the selection event once.
+// `shown`, when given, is the text the list showed before (taken before another list's
+// refill changed it): empty for no choice.
+void PNX_ComboRechoose(QComboBox* cmb, const std::function<void()>& fill,
+                       const std::optional<QString>& shown = std::nullopt);
+// The text of the chosen entry; empty for none and for the blank entry.
+QString PNX_ComboChosenText(const QComboBox* cmb);
 
 // Selects the first entry whose item data equals value as a number (a text of digits
 // matches that number); the blank entry 0 when none does. An empty list stays as it is.

@@ -45,6 +45,21 @@ QString badDay(Db& db) {
 
 const QString kToday = QStringLiteral("20261214");
 
+// A line of the plan as the plan read it: the deal's and customer's names as stored now.
+PlanKey lineOf(Db& db, int tnno, int csno, int akno) {
+  PlanKey key;
+  key.tnno = tnno;
+  key.csno = csno;
+  key.akno = akno;
+  QSqlQuery cs = db.exec("SELECT CSNAME, DEL_FLG FROM M_CS WHERE CSNO = ?", {csno});
+  if (cs.next()) {
+    key.csName = cs.value(0).toString();
+    key.csDeleted = cs.value(1).toInt() != 0;
+  }
+  key.akName = db.scalar("SELECT AKNAME FROM M_AK WHERE AKNO = ?", {akno}).toString();
+  return key;
+}
+
 void twoEntriesToday(Db& db) {
   put(db, {.drymd = kToday, .drseq = 1, .start = "0900", .end = "1000", .csno = 2});
   put(db, {.drymd = kToday, .drseq = 2, .start = "1300", .end = "1400", .csno = 2});
@@ -79,7 +94,7 @@ void runWorker(DbConfig cfg, QString dir, Worker& w) {
       if (w.booking) {
         // A cell takes one booking: each action books another deal's cell.
         const int akno = 10 + i / int(w.days.size());
-        if (PNX_AZPlanBook(ctx, kTaro, QDate::fromString(day, "yyyyMMdd"), 1, akno) == PlanBookingResult::Booked) ++w.done;
+        if (PNX_AZPlanBook(ctx, lineOf(*ctx.connection, kTaro, 1, akno), QDate::fromString(day, "yyyyMMdd")) == PlanBookingResult::Booked) ++w.done;
       } else {
         EntryInput in;
         in.tnno = kTaro;
@@ -112,6 +127,8 @@ class tst_PlanBooking : public QObject {
   void refusals();
   void oneBookingPerCell_data();
   void oneBookingPerCell();
+  void bookingFindsItsLineAgain_data();
+  void bookingFindsItsLineAgain();
   void bookingAndEditorOnOneDay_data() { TestProgram::addModeRows(); }
   void bookingAndEditorOnOneDay();
   void everyWayOutReleasesTheLock_data();
@@ -124,7 +141,7 @@ void tst_PlanBooking::booksAFreeDay() {
   env.p.loginAs(kAdmin);
   twoEntriesToday(*env.db);
   env.p.presenter.expect("予約を追加しました。");
-  QCOMPARE(PNX_AZPlanBook(env.ctx(), kTaro, QDate(2026, 12, 14), 1, 1), PlanBookingResult::Booked);
+  QCOMPARE(PNX_AZPlanBook(env.ctx(), lineOf(*env.db, kTaro, 1, 1), QDate(2026, 12, 14)), PlanBookingResult::Booked);
   QCOMPARE(env.p.presenter.shown[0].style, 64);
   QCOMPARE(env.p.presenter.shown[0].title, "確認");
   const QStringList day = fullDay(*env.db, kTaro, kToday);
@@ -172,7 +189,7 @@ void tst_PlanBooking::refusals() {
   const QStringList before = fullDay(*env.db, kTaro, drymd);
   const QStringList locksBefore = locks(*env.db);
   if (!message.isEmpty()) env.p.presenter.expect(message);
-  QCOMPARE(int(PNX_AZPlanBook(env.ctx(), kTaro, QDate::fromString(drymd, "yyyyMMdd"), 1, 1)), result);
+  QCOMPARE(int(PNX_AZPlanBook(env.ctx(), lineOf(*env.db, kTaro, 1, 1), QDate::fromString(drymd, "yyyyMMdd"))), result);
   QCOMPARE(env.p.presenter.shown.size(), message.isEmpty() ? 0 : 1);
   QCOMPARE(fullDay(*env.db, kTaro, drymd), before);
   QCOMPARE(locks(*env.db), locksBefore);
@@ -210,7 +227,7 @@ void tst_PlanBooking::oneBookingPerCell() {
   const QDate day(2026, 12, 16);
   if (first == "booked") {
     other.presenter.expect("予約を追加しました。");
-    QCOMPARE(PNX_AZPlanBook(other.ctx, kTaro, day, 1, 1), PlanBookingResult::Booked);
+    QCOMPARE(PNX_AZPlanBook(other.ctx, lineOf(*env.db, kTaro, 1, 1), day), PlanBookingResult::Booked);
   } else {
     const QStringList k = first.split(u'/');
     put(*other.ctx.connection, {.tnno = k[0].toInt(), .drymd = "20261216", .start = "0900", .end = "1000",
@@ -223,7 +240,7 @@ void tst_PlanBooking::oneBookingPerCell() {
                            "予約は追加せず、計画を読み込み直します。");
   else
     env.p.presenter.expect("予約を追加しました。");
-  QCOMPARE(int(PNX_AZPlanBook(env.ctx(), kTaro, day, 1, 1)), result);
+  QCOMPARE(int(PNX_AZPlanBook(env.ctx(), lineOf(*env.db, kTaro, 1, 1), day)), result);
   QCOMPARE(env.p.presenter.pending(), 0);
   const QStringList after = fullDay(*env.db, kTaro, "20261216");
   if (result == int(PlanBookingResult::AlreadyBooked)) {
@@ -239,9 +256,71 @@ void tst_PlanBooking::oneBookingPerCell() {
   QVERIFY(other.presenter.unexpected.isEmpty());
 }
 
+// An administrator shows the plan with 太郎's line 基幹システム更改 / 株式会社エービーシー; another
+// user or an import changes the line's records before the double-click on 12/16. The booking
+// finds the staff member, customer and deal again as the plan read them, or refuses with the
+// editors' message and writes nothing: no visit tied to a record the plan no longer shows.
+void tst_PlanBooking::bookingFindsItsLineAgain_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QStringList>("change");  // statements of the other connection
+  QTest::addColumn<int>("csno");            // the line's customer
+  QTest::addColumn<QString>("refusal");     // empty: booked
+  const QString deal = "選択した案件「基幹システム更改」は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。";
+  const QString customer = "選択した顧客「株式会社エービーシー」は、";
+  const QStringList swapped{"UPDATE M_AK SET AKNO = 99 WHERE AKNO = 1", "UPDATE M_AK SET AKNO = 1 WHERE AKNO = 2",
+                            "UPDATE M_AK SET AKNO = 2 WHERE AKNO = 99"};
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    *row("nothing changed") << mode << QStringList{} << 1 << "";
+    *row("deal deleted") << mode << QStringList{"UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = 1"} << 1 << deal;
+    *row("deal gone") << mode << QStringList{"DELETE FROM M_AK WHERE AKNO = 1"} << 1 << deal;
+    *row("deal numbers swapped by an import") << mode << swapped << 1 << deal;
+    *row("customer deleted") << mode << QStringList{"UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 1"} << 1 << customer;
+    *row("customer gone") << mode << QStringList{"DELETE FROM M_CS WHERE CSNO = 1"} << 1 << customer;
+    *row("customer's number now another's")
+        << mode << QStringList{"UPDATE M_CS SET CSNAME = 'XYZ工業' WHERE CSNO = 1"} << 1 << customer;
+    *row("staff member deleted") << mode << QStringList{"UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2"} << 1
+                                 << "選択した担当者は、";
+    // The plan keeps a deleted customer's lines: one read deleted books as shown.
+    *row("customer read deleted, still so") << mode << QStringList{} << 3 << "";
+  }
+}
+
+void tst_PlanBooking::bookingFindsItsLineAgain() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QStringList, change);
+  QFETCH(int, csno);
+  QFETCH(QString, refusal);
+  Env env(kAdmin, mode);
+  const PlanKey line = lineOf(*env.db, kTaro, csno, 1);
+  auto other = env.p.otherConnection();
+  for (const QString& sql : change) other->execute(sql);
+  const QStringList before = fullDay(*env.db, kTaro, "20261216");
+  env.p.presenter.expect(refusal.isEmpty() ? QStringLiteral("予約を追加しました。") : refusal);
+  const PlanBookingResult result = PNX_AZPlanBook(env.ctx(), line, QDate(2026, 12, 16));
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QCOMPARE(locks(*env.db), QStringList());
+  if (refusal.isEmpty()) {
+    QCOMPARE(result, PlanBookingResult::Booked);
+    QCOMPARE(env.db->scalar("SELECT COUNT(*) FROM T_DR WHERE TNNO = 2 AND DRYMD = '20261216' AND CSNO = ? AND AKNO = 1",
+                            {csno}).toInt(), 1);
+    return;
+  }
+  QCOMPARE(result, PlanBookingResult::ChoiceChanged);
+  QCOMPARE(env.p.presenter.shown.last().style, 48);
+  QVERIFY(env.p.presenter.shown.last().text.endsWith("選び直してから、もう一度更新してください。"));
+  QCOMPARE(fullDay(*env.db, kTaro, "20261216"), before);
+  QCOMPARE(env.p.logLines().filter("【追加】").size(), 0);
+}
+
 void tst_PlanBooking::bookingAndEditorOnOneDay() {
   QFETCH(TestProgram::Mode, mode);
   Env env(kAdmin, mode);
+  // The deals the booker books, one a cell.
+  for (int akno = 10; akno < 14; ++akno)
+    env.db->execute("INSERT INTO M_AK (AKNO, AKNAME, TNNO, CSNO, DEL_FLG) VALUES (?, ?, 2, 1, 0)",
+                    {akno, QStringLiteral("案件%1").arg(akno)});
   const QStringList days{"20261215", "20261216", "20261217"};
   Worker booker;
   booker.booking = true;
@@ -316,7 +395,7 @@ void tst_PlanBooking::everyWayOutReleasesTheLock() {
   const QStringList day = fullDay(*other, kTaro, kToday);
   for (const QString& m : script) env.p.presenter.expect(m.section('|', 0, 0), m.section('|', 1).toInt());
 
-  QCOMPARE(int(PNX_AZPlanBook(env.ctx(), kTaro, QDate(2026, 12, 14), 1, 1)), result);
+  QCOMPARE(int(PNX_AZPlanBook(env.ctx(), lineOf(*env.db, kTaro, 1, 1), QDate(2026, 12, 14))), result);
   takenAway.reset();
   QCOMPARE(env.p.presenter.pending(), 0);
   QVERIFY(env.p.presenter.unexpected.isEmpty());

@@ -130,6 +130,8 @@ class tst_frmAZPlan : public QObject {
   void claimedCellOpensTheEntry_data();
   void claimedCellOpensTheEntry();
   void freeCellBooksForAdministrators();
+  void refusedBookingReadsThePlanAgain_data();
+  void refusedBookingReadsThePlanAgain();
   void daysPastTheRangeBookNothing();
   void filterChangeEmptiesGridAndLegend_data();
   void filterChangeEmptiesGridAndLegend();
@@ -285,6 +287,41 @@ void tst_frmAZPlan::freeCellBooksForAdministrators() {
   QCOMPARE(lockCount(*s.env.db), 0);
   QCOMPARE(s.env.db->scalar("SELECT NOTES FROM T_DR WHERE TNNO = 2 AND DRYMD = '20261214'").toString(),
            "【営業予定】" + s.env.ctx().login.tnName);
+}
+
+// The plan shows 太郎's line 基幹システム更改 with 12/16 free; meanwhile another user deletes the
+// deal, or holds the plan while he books 12/15 of the line himself. The double-click on 12/16
+// books nothing, says why, and the plan is read again: it shows what the other user did.
+void tst_frmAZPlan::refusedBookingReadsThePlanAgain_data() {
+  QTest::addColumn<QString>("meanwhile");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("deal deleted") << "deal deleted"
+                                << "選択した案件「基幹システム更改」は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。";
+  QTest::newRow("plan held by another") << "plan held" << "他のユーザが当画面を編集中です。";
+}
+
+void tst_frmAZPlan::refusedBookingReadsThePlanAgain() {
+  QFETCH(QString, meanwhile);
+  QFETCH(QString, message);
+  Screen s;
+  s.open();
+  QVERIFY(gridRows(s.w->spdList).first().startsWith(kA));
+  auto other = s.env.p.otherConnection();
+  if (meanwhile == "deal deleted") {
+    other->execute("UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = 1");
+  } else {
+    other->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (3, 2, 31)");
+    put(*other, {.drymd = "20261215", .drseq = 2, .csno = 1, .akno = 1, .notes = QStringLiteral("【営業予定】営業 花子")});
+  }
+  const int before = s.env.db->scalar("SELECT COUNT(*) FROM T_DR").toInt();
+  s.env.p.presenter.expect(message);
+  doubleClick(s.w->spdList, dayColumn(QDate(2026, 12, 16)), 1);
+  QCOMPARE(s.env.p.presenter.pending(), 0);
+  QCOMPARE(s.env.db->scalar("SELECT COUNT(*) FROM T_DR").toInt(), before);
+  if (meanwhile == "deal deleted")
+    QVERIFY(!gridRows(s.w->spdList).join(u'\n').contains(QStringLiteral("基幹システム更改")));
+  else
+    QCOMPARE(s.w->spdList->text(dayColumn(QDate(2026, 12, 15)), 1), "商");
 }
 
 void tst_frmAZPlan::filterChangeEmptiesGridAndLegend_data() {

@@ -50,6 +50,8 @@ class tst_frmReport_M : public QObject {
   void deleteRefusedOnHolidayHeaderAndNewLine_data();
   void deleteRefusedOnHolidayHeaderAndNewLine();
   void deleteDay();
+  void dayChangedByAnotherUserIsReadAgain_data();
+  void dayChangedByAnotherUserIsReadAgain();
   void copyAndPasteEntry();
   void cutAndPasteEntry();
   void pasteOnTheWeekendNewLine_data();
@@ -529,6 +531,44 @@ void tst_frmReport_M::deleteDay() {
   QVERIFY(day(db, kTaro, "20261217").isEmpty());
   QCOMPARE(list(3)->texts(), QStringList{QStringLiteral("新規追加")});
   QVERIFY(log().contains(QStringLiteral("【削除:月報[削除]】担当者No : 2 年月日 : 20261217")));
+}
+
+// YAMADA's view shows 12/17 with three entries; another user adds a fourth before the day's
+// 削除 or 切り取り, or between the cut and its paste. Nothing the user never saw is deleted or
+// moved: the command is refused, says so, and the view reads the day again.
+void tst_frmReport_M::dayChangedByAnotherUserIsReadAgain_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<QString>("refusal");
+  QTest::newRow("delete") << "mnuPUScheduleDel_Day" << QString::fromUtf8(kDayChangedText);
+  QTest::newRow("cut") << "mnuPUScheduleCut_Day" << QString::fromUtf8(kDayChangedText);
+  QTest::newRow("paste of a cut") << "mnuPUSchedulePaste_Day" << QString::fromUtf8(kCutDayChangedText);
+}
+
+void tst_frmReport_M::dayChangedByAnotherUserIsReadAgain() {
+  QFETCH(QString, command);
+  QFETCH(QString, refusal);
+  open();
+  Db& db = p->ctx->db();
+  const QStringList shown = list(3)->texts();
+  QCOMPARE(shown.size(), 4);
+  if (command == "mnuPUSchedulePaste_Day") dayCommand(m_view.get(), m_view->lblDate[3], "mnuPUScheduleCut_Day");
+  p->otherConnection()->execute(
+      "INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, DVCTNO, DVNO, CONTENTS) "
+      "VALUES (2, '20261217', 4, '1800', '1900', 1, ?, '追加された予定')",
+      {kShodanDone});
+  const QStringList before = day(db, kTaro, "20261217");
+  if (command == "mnuPUScheduleDel_Day") p->presenter.expect(QStringLiteral("削除してよろしいですか？"), MsgAnswer::Yes);
+  p->presenter.expect(refusal);
+  dayCommand(m_view.get(), m_view->lblDate[command == "mnuPUSchedulePaste_Day" ? 9 : 3], command.toLatin1().constData());
+  QCOMPARE(p->presenter.pending(), 0);
+  QVERIFY(p->presenter.unexpected.isEmpty());
+  QCOMPARE(day(db, kTaro, "20261217"), before);
+  QCOMPARE(day(db, kTaro, "20261223"), QStringList{});
+  QCOMPARE(log().filter(QStringLiteral("【削除")).size() + log().filter(QStringLiteral("【追加")).size(), 0);
+  // The view shows the day as it is now; nothing stays held to be pasted.
+  QCOMPARE(list(3)->texts().mid(3), (QStringList{QStringLiteral("18:00～19:00"), QStringLiteral("追加された予定"),
+                                                  QStringLiteral("新規追加")}));
+  QVERIFY(!m_view->commands().clipboard() || !m_view->commands().clipboard()->dayHeld());
 }
 
 void tst_frmReport_M::copyAndPasteEntry() {

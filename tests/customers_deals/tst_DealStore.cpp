@@ -607,23 +607,35 @@ void tst_DealStore::nextVisit_data() {
   QTest::addColumn<int>("login");
   QTest::addColumn<int>("staff");
   QTest::addColumn<bool>("existing");  // an entry of that customer and deal already on that day
+  QTest::addColumn<QString>("meanwhile");  // what another user did after the deal was saved
   QTest::addColumn<QString>("outcome");  // "added", "nothing", or the refusal
   QTest::addColumn<QStringList>("day");  // DRSEQ, CSNO, AKNO, NOTES of the staff member's day
   const QString other = "1,1,0,朝会";
-  QTest::newRow("own day: added, renumbered") << kTaro << kTaro << false << "added"
+  QTest::newRow("own day: added, renumbered") << kTaro << kTaro << false << "" << "added"
                                               << QStringList{"1,1,1,【営業予定】 次回訪問予定", "2,1,0,朝会"};
-  QTest::newRow("already there") << kTaro << kTaro << true << "nothing"
+  QTest::newRow("already there") << kTaro << kTaro << true << "" << "nothing"
                                  << QStringList{"1,1,0,朝会", "2,1,1,既存"};
-  QTest::newRow("administrator for another") << kAdmin << kTaro << false << "added"
+  QTest::newRow("administrator for another") << kAdmin << kTaro << false << "" << "added"
                                              << QStringList{"1,1,1,【営業予定】 次回訪問予定", "2,1,0,朝会"};
-  QTest::newRow("another's day, no right") << kHanako << kTaro << false << QString::fromUtf8(kNoEditRightText)
+  QTest::newRow("another's day, no right") << kHanako << kTaro << false << "" << QString::fromUtf8(kNoEditRightText)
                                            << QStringList{other};
+  const QString gone = "は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。\r\n";
+  QTest::newRow("deal deleted since") << kTaro << kTaro << false << "UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = 1"
+                                      << "選択した案件" + gone + "保存を中止し、案件を読み込み直します。選び直してから、もう一度更新してください。"
+                                      << QStringList{other};
+  QTest::newRow("customer gone since") << kTaro << kTaro << false << "DELETE FROM M_CS WHERE CSNO = 1"
+                                       << "選択した顧客" + gone + "保存を中止し、顧客を読み込み直します。選び直してから、もう一度更新してください。"
+                                       << QStringList{other};
+  QTest::newRow("customer deleted since: the deal keeps it")
+      << kTaro << kTaro << false << "UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 1" << "added"
+      << QStringList{"1,1,1,【営業予定】 次回訪問予定", "2,1,0,朝会"};
 }
 
 void tst_DealStore::nextVisit() {
   QFETCH(int, login);
   QFETCH(int, staff);
   QFETCH(bool, existing);
+  QFETCH(QString, meanwhile);
   QFETCH(QString, outcome);
   QFETCH(QStringList, day);
   TestProgram p;
@@ -637,6 +649,7 @@ void tst_DealStore::nextVisit() {
     db.execute("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, CSNO, DVCTNO, DVNO, AKNO, NOTES) "
                "VALUES (?, '20261220', 2, '1300', 1, 0, 0, 1, '既存')",
                {staff});
+  if (!meanwhile.isEmpty()) p.otherConnection()->execute(meanwhile);
   QString got;
   try {
     got = PNX_BookNextVisit(*p.ctx, staff, "20261220", 1, 1) ? "added" : "nothing";

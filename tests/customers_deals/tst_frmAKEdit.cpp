@@ -121,6 +121,8 @@ class tst_frmAKEdit : public QObject {
  private slots:
   void initTestCase() { programLook(); }
   void newDealFromTheEntryEditor();
+  void refusedCustomerIsChosenAgainByName_data();
+  void refusedCustomerIsChosenAgainByName();
   void firstDealGetsOne();
   void listLoadsInOrderWithItsTick();
   void rateOfTypedAmounts_data();
@@ -152,6 +154,53 @@ class tst_frmAKEdit : public QObject {
   void deleteAsksAndKeepsTheList();
   void picture();
 };
+
+// A new deal for 東京精機株式会社 (customer 2); an import swaps the numbers of 株式会社エービーシー
+// and 東京精機株式会社, or another user deletes the customer. 追加 is refused; the customer box then
+// shows the same customer by name under its new number, or is empty when it is gone, and the
+// next 追加 stores exactly that.
+void tst_frmAKEdit::refusedCustomerIsChosenAgainByName_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QStringList>("change");
+  QTest::addColumn<QString>("shown");  // the customer box after the refusal
+  QTest::addColumn<QString>("stored");  // CSNO of the deal added
+  const QStringList swapped{"UPDATE M_CS SET CSNO = 99 WHERE CSNO = 1", "UPDATE M_CS SET CSNO = 1 WHERE CSNO = 2",
+                            "UPDATE M_CS SET CSNO = 2 WHERE CSNO = 99"};
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    *row("numbers swapped") << mode << swapped << "東京精機株式会社" << "1";
+    *row("deleted") << mode << QStringList{"UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 2"} << "" << "-";
+    *row("gone") << mode << QStringList{"DELETE FROM M_CS WHERE CSNO = 2"} << "" << "-";
+  }
+}
+
+void tst_frmAKEdit::refusedCustomerIsChosenAgainByName() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QStringList, change);
+  QFETCH(QString, shown);
+  QFETCH(QString, stored);
+  Env env(kTaro, true, mode);
+  EntryPickRequest r;
+  r.bumonNo = 1;
+  r.tantoNo = kTaro;
+  r.customerNo = 2;
+  r.customerName = "東京精機株式会社";
+  env.edit(r, [&](frmAKEdit& d) {
+    d.txtAKName->setText("新規案件");
+    auto other = env.p.otherConnection();
+    for (const QString& sql : change) other->execute(sql);
+    env.p.presenter.expect("選択した顧客「東京精機株式会社」は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。");
+    d.cmdUpdate->click();
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.txtCustomer->text(), shown);
+    env.p.presenter.expect("案件情報を追加しました。");
+    d.cmdUpdate->click();
+    QCOMPARE(env.p.presenter.pending(), 0);
+  });
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QCOMPARE(rows(env.db(), "SELECT CSNO FROM M_AK WHERE AKNAME = '新規案件'"), QStringList{stored});
+}
 
 void tst_frmAKEdit::newDealFromTheEntryEditor() {
   Env env;

@@ -116,4 +116,12 @@ inline QStringList listLines(RunContext& ctx, int tnno, const QString& drymd, in
   return texts;
 }
 
+// The lines a calendar shows for each entry of a day, in DRSEQ order.
+inline QList<QStringList> dayLines(RunContext& ctx, int tnno, const QString& drymd) {
+  QList<QStringList> entries;
+  QSqlQuery q = ctx.db().exec("SELECT DRSEQ FROM T_DR WHERE TNNO = ? AND DRYMD = ? ORDER BY DRSEQ", {tnno, drymd});
+  while (q.next()) entries << listLines(ctx, tnno, drymd, q.value(0).toInt());
+  return entries;
+}
+
 }  // namespace fixture

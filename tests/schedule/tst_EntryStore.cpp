@@ -31,6 +31,8 @@ class tst_EntryStore : public QObject {
   void deleteCompactsInOrder_data();
   void deleteCompactsInOrder();
   void deleteOfDayTouchesOnlyThatDay();
+  void deleteOfDayTakesTheDayItShowed_data();
+  void deleteOfDayTakesTheDayItShowed();
   void deleteFromAListTakesTheEntryItShowed_data();
   void deleteFromAListTakesTheEntryItShowed();
   void writesNeedTheEditRight_data();
@@ -364,6 +366,57 @@ void tst_EntryStore::deleteOfDayTouchesOnlyThatDay() {
   QCOMPARE(db.scalar("SELECT COUNT(*) FROM T_DR").toInt(), 2);
   QVERIFY(PNX_DeleteData_Day(*p.ctx, "20261216", kOwner));  // a day without entries
   QCOMPARE(db.scalar("SELECT COUNT(*) FROM T_DR").toInt(), 2);
+}
+
+// 営業 太郎's 12/14 shows two entries; another user changes the day before 削除 → はい on its
+// date label. The day goes only while it still shows what the view showed: else nothing is
+// deleted and the user is told (the view then reads the day again).
+void tst_EntryStore::deleteOfDayTakesTheDayItShowed_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QStringList>("meanwhile");  // statements of the other connection
+  QTest::addColumn<bool>("deleted");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    *row("nothing") << mode << QStringList{} << true;
+    *row("a third entry added") << mode
+                                << QStringList{"INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DVCTNO, DVNO, NOTES) "
+                                               "VALUES (2, '20261214', 3, '1500', 1, 2, 'third')"}
+                                << false;
+    *row("an entry removed") << mode << QStringList{"DELETE FROM T_DR WHERE TNNO = 2 AND DRYMD = '20261214' AND DRSEQ = 2"}
+                             << false;
+    *row("an entry's time changed") << mode
+                                    << QStringList{"UPDATE T_DR SET DRSTARTTIME = '1100' WHERE TNNO = 2 AND DRSEQ = 1"}
+                                    << false;
+    *row("another day's entry added") << mode
+                                      << QStringList{"INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DVCTNO, DVNO) "
+                                                     "VALUES (2, '20261215', 1, '1500', 1, 2)"}
+                                      << true;
+  }
+}
+
+void tst_EntryStore::deleteOfDayTakesTheDayItShowed() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QStringList, meanwhile);
+  QFETCH(bool, deleted);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addRows(db);
+  p.loginAs(kOwner);
+  rawRow(db, kOwner, kToday, 1, "0900", "a");
+  rawRow(db, kOwner, kToday, 2, "1000", "b");
+  const QList<QStringList> shown = dayLines(*p.ctx, kOwner, kToday);
+  QCOMPARE(shown.size(), 2);
+  auto other = p.otherConnection();
+  for (const QString& sql : meanwhile) other->execute(sql);
+  const QStringList before = fullDay(db, kOwner, kToday);
+  if (!deleted) p.presenter.expect(QString::fromUtf8(kDayChangedText));
+  bool changed = true;
+  QCOMPARE(PNX_DeleteData_Day(*p.ctx, kToday, kOwner, shown, &changed), deleted);
+  QCOMPARE(changed, !deleted);
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(p.presenter.unexpected.isEmpty());
+  QCOMPARE(fullDay(db, kOwner, kToday), deleted ? QStringList{} : before);
+  if (!deleted) QCOMPARE(p.presenter.shown.last().style, 48);
 }
 
 void tst_EntryStore::deleteFromAListTakesTheEntryItShowed_data() {

@@ -28,6 +28,8 @@ class tst_clsReportMenu : public QObject {
   void cancelledEntryAloneAndWithinADay();
   void dayPaste_data();
   void dayPaste();
+  void cutDayMovesWhatTheViewShowed_data();
+  void cutDayMovesWhatTheViewShowed();
   void copiedDayIsReadWhenPasted();
   void emptyDayIsNotHeld();
   void entryAndDayAreHeldApart();
@@ -244,6 +246,79 @@ void tst_clsReportMenu::dayPaste() {
   // The pasted rows of a future day refer to the planned rows, the cancelled one stays cancelled.
   if (target == kFuture)
     QCOMPARE(db->scalar("SELECT LIST(DISTINCT DVNO) FROM T_DR WHERE DRYMD = ?", {kFuture}).toString(), QString("1,3"));
+}
+
+// 12/10 shows two entries; the user cuts the day and pastes it on 12/21. Another user changes
+// 12/10 before the cut (the view is stale) or between cut and paste. A cut day moves only the
+// entries the view showed and the cut read: else nothing is written, nothing stays held, the
+// user is told and the view reads its days again.
+void tst_clsReportMenu::cutDayMovesWhatTheViewShowed_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("when");  // "before" the cut or "after" it
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<QString>("refusal");  // empty: moved
+  const QString added = "INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DVCTNO, DVNO, NOTES) "
+                        "VALUES (2, '20261210', 3, '1500', 1, 2, 'third')";
+  const QString timeChanged = "UPDATE T_DR SET DRSTARTTIME = '1100' WHERE TNNO = 2 AND DRYMD = '20261210' AND DRSEQ = 1";
+  const QString notesChanged = "UPDATE T_DR SET NOTES = 'changed' WHERE TNNO = 2 AND DRYMD = '20261210' AND DRSEQ = 1";
+  const QString cutText = QString::fromUtf8(kCutDayChangedText);
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    *row("nothing") << mode << "after" << "" << "";
+    *row("an entry added before the cut") << mode << "before" << added << QString::fromUtf8(kDayChangedText);
+    *row("an entry's time changed before the cut") << mode << "before" << timeChanged << QString::fromUtf8(kDayChangedText);
+    *row("an entry added after the cut") << mode << "after" << added << cutText;
+    *row("an entry's time changed after the cut") << mode << "after" << timeChanged << cutText;
+    *row("an entry's notes changed after the cut") << mode << "after" << notesChanged << cutText;
+    *row("the day deleted after the cut") << mode << "after" << "DELETE FROM T_DR WHERE DRYMD = '20261210'" << cutText;
+    *row("another staff member's day changed")
+        << mode << "after"
+        << "INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DVCTNO, DVNO) VALUES (3, '20261210', 1, '1500', 1, 2)"
+        << "";
+  }
+}
+
+void tst_clsReportMenu::cutDayMovesWhatTheViewShowed() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, when);
+  QFETCH(QString, change);
+  QFETCH(QString, refusal);
+  p = std::make_unique<TestProgram>(true, mode);
+  db = &p->connect();
+  addRows(*db);
+  p->loginAs(kOwner);
+  save(kPast, "0800", "a");
+  save(kPast, "1200", "b");
+  const QList<QStringList> shown = dayLines(*p->ctx, kOwner, kPast);
+  auto other = p->otherConnection();
+  clsReportMenu menu(*p->ctx);
+  if (when == "before" && !change.isEmpty()) other->execute(change);
+  if (when == "before" && !refusal.isEmpty()) p->presenter.expect(refusal);
+  menu.Cut_Day(kOwner, kPast, shown);
+  if (when == "after" && !change.isEmpty()) other->execute(change);
+  const QStringList source = fullDay(*db, kOwner, kPast);
+  if (when == "before" && !refusal.isEmpty()) {
+    QVERIFY(!menu.dayHeld());
+    QVERIFY(menu.staleView());
+  } else {
+    QVERIFY(menu.dayHeld());
+    if (!refusal.isEmpty()) p->presenter.expect(refusal);
+    QCOMPARE(menu.Paste_Day(kOwner, kFuture), refusal.isEmpty());
+    QCOMPARE(menu.staleView(), !refusal.isEmpty());
+    QVERIFY(!menu.dayHeld());
+  }
+  QCOMPARE(p->presenter.pending(), 0);
+  QVERIFY(p->presenter.unexpected.isEmpty());
+  if (refusal.isEmpty()) {
+    QCOMPARE(day(*db, kOwner, kPast), QStringList{});
+    QCOMPARE(day(*db, kOwner, kFuture), (QStringList{"1:0800:a", "2:1200:b"}));
+    return;
+  }
+  QCOMPARE(fullDay(*db, kOwner, kPast), source);
+  QCOMPARE(day(*db, kOwner, kFuture), QStringList{});
+  // Nothing is held: a second paste writes nothing and says nothing.
+  QVERIFY(!menu.Paste_Day(kOwner, kFuture));
+  QCOMPARE(day(*db, kOwner, kFuture), QStringList{});
 }
 
 void tst_clsReportMenu::copiedDayIsReadWhenPasted() {

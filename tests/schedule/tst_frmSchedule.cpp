@@ -149,6 +149,8 @@ class tst_frmSchedule : public QObject {
   void newEntryIsSavedAndTheDialogStaysOnTheNextBlankEntry();
   void updateOfAnEntryKeepsItsRowAndRenumbersTheDay();
   void entryChangedByAnotherUserIsNotOverwritten();
+  void refusedCustomerOrDealIsChosenAgainByName_data();
+  void refusedCustomerOrDealIsChosenAgainByName();
   void purposeChangedByAnImportIsChosenAgain_data();
   void purposeChangedByAnImportIsChosenAgain();
   void twoUsersSavingIntoOneDayKeepEveryEntry_data();
@@ -198,6 +200,78 @@ class tst_frmSchedule : public QObject {
 // numbers, or none: 更新 is refused naming 会議, nothing is stored, and the editor reads its
 // lists again (会議 chosen again under its new number, or no purpose to be chosen anew); 更新
 // then stores what the editor shows.
+// The editor has customer 2 長い名前の取引先株式会社 and deal 2 保守契約の更新 chosen; an import
+// swaps the numbers of the two customers (or deals), or another user deletes the one chosen.
+// 更新 is refused; the box then shows the same record by name under its new number, or is
+// empty when it is gone, and the second 更新 stores exactly that.
+void tst_frmSchedule::refusedCustomerOrDealIsChosenAgainByName_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QStringList>("change");
+  QTest::addColumn<QString>("refused");     // the word and name of the refusal
+  QTest::addColumn<QString>("customer");    // the boxes after the refusal
+  QTest::addColumn<QString>("deal");
+  QTest::addColumn<QVariantList>("stored");  // CSNO, AKNO of the second 更新 (Null: none)
+  const QString cs = "長い名前の取引先株式会社";
+  const QString ak = "保守契約の更新";
+  const QVariant none(QMetaType::fromType<int>());
+  const QStringList csSwapped{"UPDATE M_CS SET CSNO = 99 WHERE CSNO = 1", "UPDATE M_CS SET CSNO = 1 WHERE CSNO = 2",
+                              "UPDATE M_CS SET CSNO = 2 WHERE CSNO = 99"};
+  const QStringList akSwapped{"UPDATE M_AK SET AKNO = 99 WHERE AKNO = 1", "UPDATE M_AK SET AKNO = 1 WHERE AKNO = 2",
+                              "UPDATE M_AK SET AKNO = 2 WHERE AKNO = 99"};
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    *row("customers swapped") << mode << csSwapped << "顧客「" + cs << cs << ak << QVariantList{1, 2};
+    *row("customer deleted") << mode << QStringList{"UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 2"} << "顧客「" + cs
+                             << QString() << ak << QVariantList{none, 2};
+    *row("customer gone") << mode << QStringList{"DELETE FROM M_CS WHERE CSNO = 2"} << "顧客「" + cs << QString() << ak
+                          << QVariantList{none, 2};
+    *row("deals swapped") << mode << akSwapped << "案件「" + ak << cs << ak << QVariantList{2, 1};
+    *row("deal deleted") << mode << QStringList{"UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = 2"} << "案件「" + ak << cs
+                         << QString() << QVariantList{2, none};
+  }
+}
+
+void tst_frmSchedule::refusedCustomerOrDealIsChosenAgainByName() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QStringList, change);
+  QFETCH(QString, refused);
+  QFETCH(QString, customer);
+  QFETCH(QString, deal);
+  QFETCH(QVariantList, stored);
+  Env env(kOwner, mode);
+  // Deals without a customer: the editor's question whether deal and customer belong together
+  // stays out of the way.
+  env.db->execute("UPDATE M_AK SET CSNO = NULL");
+  auto pickers = std::make_shared<FakePickers>();
+  pickers->customer = EntryPick{2, QStringLiteral("長い名前の取引先株式会社")};
+  pickers->deal = EntryPick{2, QStringLiteral("保守契約の更新")};
+  PNX_SetEntryPickers(pickers);
+  auto dlg = env.open(kOwner, kToday, 0);
+  dlg->medStartTime->setText("13:00");
+  dlg->medEndTime->setText("14:00");
+  setCategory(*dlg, 1, kShodanDone);
+  dlg->cmdCustomer->click();
+  dlg->cmdAnken->click();
+  auto other = env.p.otherConnection();
+  for (const QString& sql : change) other->execute(sql);
+  env.p.presenter.expect("選択した" + refused + "」は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(entries(*env.db), 0);
+  QCOMPARE(dlg->lblCustomer->text(), customer);
+  QCOMPARE(dlg->lblAnken->text(), deal);
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QSqlQuery q = env.db->exec("SELECT CSNO, AKNO FROM T_DR WHERE TNNO = 2");
+  QVERIFY(q.next());
+  QCOMPARE(q.value(0).isNull() ? QVariant() : q.value(0), stored[0].isNull() ? QVariant() : stored[0]);
+  QCOMPARE(q.value(1).isNull() ? QVariant() : q.value(1), stored[1].isNull() ? QVariant() : stored[1]);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  dlg.reset();
+  PNX_SetEntryPickers(nullptr);
+}
+
 void tst_frmSchedule::purposeChangedByAnImportIsChosenAgain_data() {
   QTest::addColumn<TestProgram::Mode>("mode");
   QTest::addColumn<bool>("renumbered");
