@@ -24,9 +24,12 @@ StoredTextBoxes::~StoredTextBoxes() {
     const QString stored = h.box->text();
     h.box->setMaxLength(h.maxLength);
     h.box->setValidator(h.validator);
+    // A box checks a text only when it changes: the same text again would stay unchecked.
+    h.box->clear();
     h.box->setText(stored);
     const QString shown = h.box->text();
-    if (shown == stored || h.box->isReadOnly() || !m_screen) continue;
+    // A password box never stands in a message.
+    if (shown == stored || h.box->isReadOnly() || h.box->echoMode() != QLineEdit::Normal || !m_screen) continue;
     QWidget* field = h.box;
     if (auto* c = qobject_cast<QComboBox*>(h.box->parentWidget()); c && c->lineEdit() == h.box) field = c;
     m_unshown.addText(PNX_FieldName(m_screen, field), stored, shown);

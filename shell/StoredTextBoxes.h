@@ -18,7 +18,8 @@ class UnshownValues;
 //   { StoredTextBoxes stored(this, m_unshown); txtCSName->setText(r->name); ... }
 //   PNX_WarnUnshownValues(m_ctx, m_unshown);
 //
-// A read-only box only shows what the program put there and is left as it is.
+// A read-only box only shows what the program put there, and a password box is never named
+// with its text: both are left out.
 class StoredTextBoxes {
  public:
   StoredTextBoxes(QWidget* screen, UnshownValues& unshown);
