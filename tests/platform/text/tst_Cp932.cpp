@@ -18,6 +18,7 @@ class tst_Cp932 : public QObject {
   void fold_data();
   void fold();
   void foldIsTheCodecsRoundTrip();
+  void decodedTextIsFolded();
 };
 
 void tst_Cp932::byteWidth_data() {
@@ -152,6 +153,21 @@ void tst_Cp932::foldIsTheCodecsRoundTrip() {
   }
   // The seven JIS forms and one private-use code that the converter writes as No.
   QCOMPARE(folded, 8);
+}
+
+// What the CSV reader decodes from a file is already what the fold gives: every code of the
+// code page reads as a character the fold leaves.
+void tst_Cp932::decodedTextIsFolded() {
+  int codes = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead)
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      const QString text = Cp932::decode(QByteArray{char(lead), char(trail)});
+      if (text.contains(QChar::ReplacementCharacter)) continue;
+      ++codes;
+      QCOMPARE(Cp932::fold(text), text);
+    }
+  QVERIFY(codes > 10000);
+  for (int b = 0xA1; b <= 0xDF; ++b) QCOMPARE(Cp932::fold(Cp932::decode(QByteArray(1, char(b)))), Cp932::decode(QByteArray(1, char(b))));
 }
 
 QTEST_GUILESS_MAIN(tst_Cp932)
