@@ -33,7 +33,6 @@ namespace {
 // A stored text as a message can show it: line breaks and tabs named, any other control
 // character as its code.
 QString visible(const QString& text) {
-  if (text.isEmpty()) return QStringLiteral("（なし）");
   QString out;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar ch = text.at(i);

@@ -159,8 +159,6 @@ std::optional<CustomerRecord> CustomerStore::read(int csno) {
   r.csno = csno;
   r.code = q.value(QStringLiteral("CSTKCD")).toInt();
   r.codeSub = q.value(QStringLiteral("CSTKCDSUB")).toInt();
-  r.codeNull = q.value(QStringLiteral("CSTKCD")).isNull();
-  r.codeSubNull = q.value(QStringLiteral("CSTKCDSUB")).isNull();
   r.name = q.value(QStringLiteral("CSNAME")).toString();
   r.nameR = readText(q, "CSNAMER");
   r.tnno = readInt(q, "TNNO");

@@ -16,9 +16,6 @@ struct CustomerRecord {
   int csno = 0;
   int code = 0;     // CSTKCD, 0-99999
   int codeSub = 0;  // CSTKCDSUB, 0-999
-  // Read only: the code or its sub-number is Null (older data, an imported customer without a
-  // code), which the editor's boxes show, and a save stores, as 0.
-  bool codeNull = false, codeSubNull = false;
   QString name;     // CSNAME
   std::optional<QString> nameR, postNo, address1, address2, telNo, faxNo, email;
   std::optional<int> tnno;  // responsible staff member

@@ -254,9 +254,6 @@ void frmCSEdit::DspData() {
       StoredTextBoxes stored(this, m_unshown);
       txtCSCD1->setText(padded(r->code, kCustomerCodeDigits));
       txtCSCD2->setText(padded(r->codeSub, kCustomerCodeSubDigits));
-      // The boxes must hold a number: no code is shown, and saved, as zeros, and said so.
-      if (r->codeNull) m_unshown.addText(lblCSCD->text(), QString(), txtCSCD1->text());
-      if (r->codeSubNull) m_unshown.addText(lblCSCD->text() + QStringLiteral("(追番)"), QString(), txtCSCD2->text());
       txtCSName->setText(r->name);
       txtCSNameR->setText(r->nameR.value_or(QString()));
       if (r->staffBmno) {

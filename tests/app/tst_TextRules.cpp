@@ -243,7 +243,6 @@ class tst_TextRules : public QObject {
   void foldedAsCp932GivesBack();
   void storedTextSaidOnOpening_data();
   void storedTextSaidOnOpening();
-  void customerWithoutCodeSaidOnOpening();
 
  private:
   struct Env {
@@ -478,23 +477,6 @@ void tst_TextRules::storedTextSaidOnOpening() {
   QVERIFY(e);
   QCOMPARE(e->text(), held);
   QCOMPARE(db.scalar(QStringLiteral("SELECT %2 FROM %1 WHERE %3 = 1").arg(table, column, key)).toString(), stored);
-  QCOMPARE(p.presenter.unexpected, QStringList());
-}
-
-// A customer without a code (imported so, or older data): the code boxes must hold a number,
-// so they show zeros, and the opening says that a save stores them.
-void tst_TextRules::customerWithoutCodeSaidOnOpening() {
-  TestProgram p;
-  Db& db = p.connect();
-  db.execute(QStringLiteral("INSERT INTO M_CS (CSNO, CSNAME, CSNAMER, TNNO, DEL_FLG) VALUES (1, '甲', '甲', 1, 0)"));
-  p.loginAs(1);
-  PNX_LoadColors(*p.ctx);
-  p.presenter.expect(QStringLiteral("「得意先コード」：（なし）\r\n　→ 00000\r\n「得意先コード(追番)」：（なし）\r\n　→ 000\r\n"));
-  const std::unique_ptr<QWidget> w = openOnRecord(*p.ctx, QStringLiteral("frmCSEdit"));
-  QVERIFY(w);
-  QTRY_COMPARE(p.presenter.pending(), 0);
-  QCOMPARE(p.presenter.shown.size(), 1);
-  QVERIFY(db.scalar(QStringLiteral("SELECT CSTKCD FROM M_CS WHERE CSNO = 1")).isNull());
   QCOMPARE(p.presenter.unexpected, QStringList());
 }
 
