@@ -13,7 +13,9 @@ class QIODevice;
 // Reads the CSV files that CsvFile writes and that people make by hand: code page 932, lines
 // ended by CR LF, a lone LF or a lone CR. A field that starts with a double quote runs to the
 // quote that closes it; inside it a doubled quote stands for one, and commas and line breaks
-// (kept as the file has them) are part of the value. Empty lines are skipped.
+// (kept as the file has them) are part of the value. Empty lines are skipped. What the code
+// page decodes to is already each code's one character (Cp932::fold leaves it as it is), so a
+// value read is as a box would hold it.
 
 struct CsvRecord {
   int line = 0;       // the file's line number (from 1) where the record starts

@@ -24,18 +24,57 @@ void UnshownValues::add(const QString& field, const QString& stored, bool clears
   m_values.append({field, stored.trimmed(), clears});
 }
 
+void UnshownValues::addText(const QString& field, const QString& stored, const QString& shown) {
+  m_values.append({field, stored, false, true, shown});
+}
+
+namespace {
+
+// A stored text as a message can show it: line breaks and tabs named, any other control
+// character as its code.
+QString visible(const QString& text) {
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar ch = text.at(i);
+    if (ch == u'\r' || ch == u'\n') {
+      if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+      out += QStringLiteral("（改行）");
+    } else if (ch == u'\t') {
+      out += QStringLiteral("（タブ）");
+    } else if (ch.unicode() < 0x20 || (ch.unicode() >= 0x7F && ch.unicode() <= 0x9F)) {
+      out += QStringLiteral("[U+%1]").arg(QString::number(ch.unicode(), 16).toUpper().rightJustified(4, u'0'));
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 QString UnshownValues::message() const {
   if (m_values.isEmpty()) return {};
   bool anyClears = false, anyKept = false;
-  QStringList lines;
+  QStringList dates, texts;
   for (const Value& v : m_values) {
-    lines << QStringLiteral("「%1」：%2").arg(v.field, v.stored);
+    if (v.text) {
+      texts << QStringLiteral("「%1」：%2\r\n　→ %3").arg(v.field, visible(v.stored), v.shown);
+      continue;
+    }
+    dates << QStringLiteral("「%1」：%2").arg(v.field, v.stored);
     (v.clears ? anyClears : anyKept) = true;
   }
-  QString text = QStringLiteral("保存されている次の値は、日付として表示できません。\r\n") + lines.join(QStringLiteral("\r\n"));
-  if (anyClears)
-    text += QStringLiteral("\r\n日付を選ばずに保存すると、%1は消去されます。")
-                .arg(anyKept ? QStringLiteral("空欄の項目の値") : m_values.size() == 1 ? QStringLiteral("この値") : QStringLiteral("これらの値"));
-  if (anyKept) text += QStringLiteral("\r\n保存すると、表示している日付が保存されます。");
-  return text;
+  QStringList parts;
+  if (!dates.isEmpty()) {
+    QString text = QStringLiteral("保存されている次の値は、日付として表示できません。\r\n") + dates.join(QStringLiteral("\r\n"));
+    if (anyClears)
+      text += QStringLiteral("\r\n日付を選ばずに保存すると、%1は消去されます。")
+                  .arg(anyKept ? QStringLiteral("空欄の項目の値") : dates.size() == 1 ? QStringLiteral("この値") : QStringLiteral("これらの値"));
+    if (anyKept) text += QStringLiteral("\r\n保存すると、表示している日付が保存されます。");
+    parts << text;
+  }
+  if (!texts.isEmpty())
+    parts << QStringLiteral("保存されている次の値は、1行の欄にそのままでは表示できません。\r\n") +
+                 texts.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n保存すると、表示している値（→の後）が保存されます。");
+  return parts.join(QStringLiteral("\r\n\r\n"));
 }

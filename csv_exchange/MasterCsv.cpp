@@ -219,10 +219,12 @@ QString plainDecimal(QString text) {
   return text;
 }
 
-// A part of the customer code with its leading zeros; a number the editor's box cannot hold
-// stands whole, so that the export's check refuses it rather than cut it into another code.
+// A part of the customer code with its leading zeros, empty for none (Null); a number the
+// editor's box cannot hold stands whole, so that the export's check refuses it rather than
+// cut it into another code.
 QString codeDigits(const QVariant& v, int digits) {
-  const QString s = QString::number(v.isNull() ? 0 : v.toLongLong());
+  if (v.isNull()) return {};
+  const QString s = QString::number(v.toLongLong());
   return s.size() > digits || s.startsWith(u'-') ? s : s.rightJustified(digits, u'0');
 }
 
@@ -241,8 +243,12 @@ QString exportValue(const CsvColumn& c, const QSqlQuery& row, int index, int ext
       return v.isNull() ? QString() : PNX_DRKindText(v.toInt());
     case C::StatusWord:
       return v.isNull() ? QString() : PNX_DRStatusText(v.toInt());
-    case C::CustomerCode:
-      return codeDigits(v, kCustomerCodeDigits) + u'-' + codeDigits(row.value(extra), kCustomerCodeSubDigits);
+    case C::CustomerCode: {
+      // A customer without a code (both parts Null) has an empty field, as the list shows none.
+      const QVariant sub = row.value(extra);
+      if (v.isNull() && sub.isNull()) return {};
+      return codeDigits(v, kCustomerCodeDigits) + u'-' + codeDigits(sub, kCustomerCodeSubDigits);
+    }
     case C::Amount:
       return v.isNull() ? QString() : plainDecimal(v.toString());
     default:
@@ -413,23 +419,34 @@ int codeOf(const CsvColumn& c, const QString& field) {
 
 // The customer code as the editor's two boxes give it: five digits, a hyphen, three digits. A
 // code of more digits is refused rather than cut, so that no other customer's code comes in.
-std::pair<int, int> customerCodeOf(const QString& field) {
-  const QString head = field.left(kCustomerCodeDigits);
-  const QString tail = field.mid(kCustomerCodeDigits + 1);
-  const std::optional<int> code = PNX_ParseWholeNumber(head, kCustomerCodeDigits);
-  const std::optional<int> sub = PNX_ParseWholeNumber(tail, kCustomerCodeSubDigits);
-  if (field.size() != kCustomerCodeDigits + 1 + kCustomerCodeSubDigits || field[kCustomerCodeDigits] != u'-' ||
-      head.size() != kCustomerCodeDigits || tail.size() != kCustomerCodeSubDigits || !code || !sub)
+// An empty field, or an empty part, is no code (Null), as the export writes it.
+std::pair<QVariant, QVariant> customerCodeOf(const QString& field) {
+  if (field.isEmpty()) return {};
+  const qsizetype dash = field.indexOf(u'-');
+  const QString head = field.left(dash);
+  const QString tail = field.mid(dash + 1);
+  const auto part = [](const QString& text, int digits) -> std::optional<QVariant> {
+    if (text.isEmpty()) return QVariant();
+    if (text.size() != digits) return std::nullopt;
+    const std::optional<int> n = PNX_ParseWholeNumber(text, digits);
+    return n ? std::optional<QVariant>(*n) : std::nullopt;
+  };
+  const std::optional<QVariant> code = part(head, kCustomerCodeDigits);
+  const std::optional<QVariant> sub = part(tail, kCustomerCodeSubDigits);
+  if (dash < 0 || !code || !sub || (code->isNull() && sub->isNull()))
     fault(QStringLiteral("（%1）は「12345-678」の形ではありません。").arg(field));
   return {*code, *sub};
 }
 
-// Control characters other than the line breaks and tabs that a value may hold (a NUL, an
-// escape) are nothing any editor takes.
-bool hasControlCharacter(const QString& field) {
-  for (const QChar ch : field)
-    if (LengthValidator::isControl(ch.unicode()) && ch != u'\t' && ch != u'\r' && ch != u'\n') return true;
-  return false;
+// Every field of the master files is one line, as every box of their editors is
+// (LengthValidator, which no line break, tab or other control character passes).
+void checkOneLine(const QString& field) {
+  for (const QChar ch : field) {
+    if (!LengthValidator::isControl(ch.unicode())) continue;
+    if (ch == u'\r' || ch == u'\n') fault(QStringLiteral("に改行があります。"));
+    if (ch == u'\t') fault(QStringLiteral("にタブがあります。"));
+    fault(QStringLiteral("に制御文字があります。"));
+  }
 }
 
 // The value stored for one field; appends one value (two for the customer code). A check
@@ -469,7 +486,8 @@ void importValue(const CsvColumn& c, const QString& field, QVariantList& out, bo
     }
     case C::UserId:
     case C::Text: {
-      const QString v = c.conv == C::UserId ? PNX_StaffUserIdValue(field) : field;
+      // As a box takes it: a character code page 932 gives back as another is that other.
+      const QString v = Cp932::fold(c.conv == C::UserId ? PNX_StaffUserIdValue(field) : field);
       if (v.size() > c.length) fault(QStringLiteral("が%1文字を超えています。").arg(c.length));
       if (c.rule.accepts && !v.isEmpty() && !c.rule.accepts(v)) fault(QString::fromUtf8(c.rule.refusal).arg(v));
       out.append(v.isNull() ? QStringLiteral("") : v);
@@ -513,7 +531,7 @@ LineValues valuesOf(const CsvKindDef& def, const QStringList& fields, bool check
     const CsvColumn& c = def.columns[i];
     if (!c.target || (c.table == 1 && !v.secondRow)) continue;
     try {
-      if (hasControlCharacter(fields[i])) fault(QStringLiteral("に制御文字があります。"));
+      checkOneLine(fields[i]);
       importValue(c, fields[i], v.values[c.table], checkOnly);
     } catch (FieldFault& f) {
       f.column = int(i);

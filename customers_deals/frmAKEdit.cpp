@@ -38,6 +38,7 @@
 #include "shell/TextRule.h"
 #include "shell/HourGlass.h"
 #include "shell/StoredDateBox.h"
+#include "shell/StoredTextBoxes.h"
 
 using namespace screen_parts;
 
@@ -309,6 +310,7 @@ void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
     DealStore store(m_ctx.db());
     std::optional<int> applied;
     if (fields) {
+      StoredTextBoxes stored(this, m_unshown);
       const std::optional<DealRecord> r = store.read(m_akno);
       if (!r) {
         PNX_ComboBoxSelect(cmbBumon, m_bmno);
@@ -742,6 +744,7 @@ void frmAKEdit::reread() {
   m_filling = false;
   frmAKEdit_SearchSEQ();
   m_cleanState = editState();
+  PNX_WarnUnshownValues(m_ctx, m_unshown);
 }
 
 void frmAKEdit::bookNextVisit(const DealInput& in, int akno) {

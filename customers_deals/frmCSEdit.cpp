@@ -21,6 +21,8 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "shell/StandardIcon.h"
+#include "shell/StoredDateBox.h"
+#include "shell/StoredTextBoxes.h"
 #include "shell/TextRule.h"
 #include "customers_deals/ScreenParts.h"
 #include "platform/run/MessagePresenter.h"
@@ -249,6 +251,7 @@ void frmCSEdit::DspData() {
       PNX_ComboBoxSelect(cmbBumon, remembered ? m_ctx.login.searchBmno : m_bmno);
       PNX_ComboBoxSelect(cmbTanto, remembered ? m_ctx.login.searchTnno : m_tnno);
     } else {
+      StoredTextBoxes stored(this, m_unshown);
       txtCSCD1->setText(padded(r->code, kCustomerCodeDigits));
       txtCSCD2->setText(padded(r->codeSub, kCustomerCodeSubDigits));
       txtCSName->setText(r->name);
@@ -279,6 +282,7 @@ void frmCSEdit::DspData() {
   cmdDelete->setEnabled(m_csno != 0 && !m_loadedDeleted);
   if (m_csno == 0) cmdUpdate->setText(QStringLiteral("追加"));
   EscapeGuard::loaded(this);
+  PNX_WarnUnshownValues(m_ctx, m_unshown);
 }
 
 void frmCSEdit::rereadStaff() {

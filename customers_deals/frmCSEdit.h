@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <optional>
 
+#include "core/StoredDate.h"
 #include "customers_deals/CustomerStore.h"
 #include "schedule/EntryPickers.h"
 
@@ -105,6 +106,8 @@ class frmCSEdit : public QDialog {
   bool m_loadedDeleted = false;
   // The customer as read, which the save confirms is still stored so.
   RecordAsRead m_asRead;
+  // Stored texts the boxes show otherwise, said once the record is read.
+  UnshownValues m_unshown;
   // The staff member the customer was loaded with; written back unless the user chose a
   // department or staff member (the lists may not show a deleted one or another office's).
   std::optional<int> m_loadedTnno;

@@ -45,6 +45,8 @@
 #include "shell/GridServices.h"
 #include "shell/TextRule.h"
 #include "shell/HourGlass.h"
+#include "shell/StoredDateBox.h"
+#include "shell/StoredTextBoxes.h"
 
 namespace {
 
@@ -650,9 +652,11 @@ void frmReport_ES::frmReport_ES_ComboSet() {
 
 void frmReport_ES::frmReport_ES_GetData() {
   HourGlass wait;
+  UnshownValues unshown;
   try {
     const EstimateCache& cache = m_host.estimateCache();
     if (const EstimateHeader* h = cache.header(m_akesno)) {
+      StoredTextBoxes stored(this, unshown);
       txtCustomer->setText(h->csName);
       txtCustomer->setCursorPosition(0);
       cmbCSTNName->setCurrentText(h->cstnName);
@@ -694,6 +698,7 @@ void frmReport_ES::frmReport_ES_GetData() {
     spdList->setRedraw(true);
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmReport_ES_GetData"), e);
   }
+  PNX_WarnUnshownValues(m_ctx, unshown);
 }
 
 bool frmReport_ES::frmReport_ES_SetData() {

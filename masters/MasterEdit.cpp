@@ -23,6 +23,8 @@
 #include "shell/ComboFill.h"
 #include "shell/DateInput.h"
 #include "shell/HourGlass.h"
+#include "shell/StoredDateBox.h"
+#include "shell/StoredTextBoxes.h"
 #include "shell/TextRule.h"
 
 MasterEdit::MasterEdit(RunContext& ctx, const QString& formName, const QString& screen, const QString& caption,
@@ -100,18 +102,27 @@ QString MasterEdit::modeWord() const { return cmdUpdate->text(); }
 QString MasterEdit::procedure(const char* step) const { return objectName() + u'_' + QLatin1String(step); }
 
 void MasterEdit::Initialize() {
-  HourGlass wait;
-  fillBoxes();
-  if (isAddMode()) {
-    cmdUpdate->setText(kModeAdd);
-    cmdDelete->setEnabled(false);
-    return;
+  {
+    HourGlass wait;
+    fillBoxes();
+    if (isAddMode()) {
+      cmdUpdate->setText(kModeAdd);
+      cmdDelete->setEnabled(false);
+      return;
+    }
+    ReadTransaction reads(m_ctx.db());
+    m_asRead = {};
+    cmdDelete->setEnabled(true);
+    m_unshown.clear();
+    bool deleted = false;
+    {
+      StoredTextBoxes stored(this, m_unshown);
+      deleted = loadRecord();
+    }
+    if (deleted) cmdDelete->setEnabled(false);
+    if (isOwnRecord()) cmdDelete->setEnabled(false);
   }
-  ReadTransaction reads(m_ctx.db());
-  m_asRead = {};
-  cmdDelete->setEnabled(true);
-  if (loadRecord()) cmdDelete->setEnabled(false);
-  if (isOwnRecord()) cmdDelete->setEnabled(false);
+  PNX_WarnUnshownValues(m_ctx, m_unshown);
 }
 
 void MasterEdit::rereadBox(QComboBox* cmb, const std::function<void()>& fill) { PNX_ComboRechoose(cmb, fill); }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/RowFingerprint.h"
+#include "core/StoredDate.h"
 #include "masters/MasterList.h"
 
 class QComboBox;
@@ -62,7 +63,9 @@ class MasterEdit : public QDialog {
   virtual void fillBoxes() {}
   // Loads the record of the keys passed (update mode) and notes it in m_asRead (one read
   // transaction holds both); a missing record leaves the boxes as they are. Returns whether
-  // the record is deleted. Errors are shown here.
+  // the record is deleted. Errors are shown here. A stored value a box cannot show goes into
+  // m_unshown (a date by PNX_ShowStoredDate; a one-line text the frame notes itself), which
+  // the frame says once after the load.
   virtual bool loadRecord() = 0;
   // The login user's own record, which may not be deleted.
   virtual bool isOwnRecord() const { return false; }
@@ -105,6 +108,8 @@ class MasterEdit : public QDialog {
   RunContext& m_ctx;
   // The record as loadRecord read it.
   RecordAsRead m_asRead;
+  // What loadRecord could not show as stored.
+  UnshownValues m_unshown;
 
  private:
   void cmdUpdate_Click();

@@ -65,9 +65,7 @@ bool frmHLEdit::loadRecord() {
   // The date shown is the one the list passed, found or not. One that the box cannot show is
   // said, and the save stores the date shown in its place (today's unless another is chosen).
   dtpYMD->setDate(m_ctx.clock.now().date());
-  UnshownValues unshown;
-  PNX_ShowStoredDate(dtpYMD, m_ymd.left(8), QStringLiteral("日付"), unshown);
-  PNX_WarnUnshownValues(m_ctx, unshown);
+  PNX_ShowStoredDate(dtpYMD, m_ymd.left(8), QStringLiteral("日付"), m_unshown);
   return false;
 }
 

@@ -33,6 +33,8 @@
 #include "shell/DateInput.h"
 #include "shell/EscapeGuard.h"
 #include "shell/HourGlass.h"
+#include "shell/StoredDateBox.h"
+#include "shell/StoredTextBoxes.h"
 #include "shell/TextRule.h"
 
 namespace {
@@ -459,7 +461,9 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
                          "LEFT JOIN M_DV DV ON DR.DVCTNO = DV.DVCTNO AND DR.DVNO = DV.DVNO "
                          "WHERE DR.TNNO = ? AND DR.DRYMD = ? AND DR.DRSEQ = ?"),
           {m_tantoNo, m_drymd, m_seqNo});
+    UnshownValues unshown;
     if (existing && q.next()) {
+      StoredTextBoxes stored(this, unshown);
       const QSqlRecord row = q.record();
       const EntryRecord entry = EntryRecord::fromRecord(row);
       const auto showTime = [](QLineEdit* box, const std::optional<QString>& stored) {
@@ -530,6 +534,7 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
     const QString name = frmSchedule_GetTantoName(m_tantoNo);
     setWindowTitle(name.isEmpty() ? QString::fromUtf8(kCaption)
                                   : QString::fromUtf8(kCaption) + QStringLiteral(" - 【") + name + QStringLiteral("】"));
+    PNX_WarnUnshownValues(m_ctx, unshown);
     return true;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmSchedule_GetDayReportData"), e);

@@ -28,7 +28,7 @@ QString NotesBox::admitted(const QString& typed) {
   text.replace(u'\r', u'\n');
   text.replace(QChar(QChar::ParagraphSeparator), u'\n');
   text.replace(QChar(QChar::LineSeparator), u'\n');
-  text = LengthValidator::withoutControls(text, true);
+  text = Cp932::fold(LengthValidator::withoutControls(text, true));
   m_refused = Cp932::firstUnencodable(text);
   if (!m_refused.isEmpty()) return {};
   if (m_limit <= 0) return text;
@@ -87,9 +87,7 @@ void NotesBox::inputMethodEvent(QInputMethodEvent* e) {
   QPlainTextEdit::inputMethodEvent(&held);
 }
 
-namespace {
-
-QString fieldOf(QWidget* screen, QWidget* box) {
+QString PNX_FieldName(QWidget* screen, QWidget* box) {
   const QVariant own = box->property("field");
   if (own.isValid()) return own.toString();
   for (QWidget* w = box; w; w = w->parentWidget()) {
@@ -110,11 +108,13 @@ QString fieldOf(QWidget* screen, QWidget* box) {
   return {};
 }
 
+namespace {
+
 // One warning at a time: keys repeated while it is on its way add none.
 void warnLater(RunContext& ctx, QWidget* screen, QWidget* box, const QString& character) {
   if (character.isEmpty() || box->property("pnxRefusalPending").toBool()) return;
   box->setProperty("pnxRefusalPending", true);
-  const QString message = LengthValidator::refusalText(fieldOf(screen, box), character);
+  const QString message = LengthValidator::refusalText(PNX_FieldName(screen, box), character);
   QTimer::singleShot(0, box, [&ctx, box, message] {
     box->setProperty("pnxRefusalPending", false);
     PNX_MsgBox(ctx, message, MsgStyle::Warning, QStringLiteral("警告"));

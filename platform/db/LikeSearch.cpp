@@ -1,5 +1,7 @@
 #include "platform/db/LikeSearch.h"
 
+#include "platform/text/Cp932.h"
+
 namespace {
 
 // The longest VARCHAR of UTF8 characters.
@@ -9,7 +11,8 @@ constexpr qsizetype kMaxPatternLength = 8191;
 
 LikeCondition likeContains(const QString& column, const QString& typed) {
   QString pattern(u'%');
-  for (const QChar ch : typed) {
+  // Stored texts hold what code page 932 gives back (〜 as ～), and so does what is looked for.
+  for (const QChar ch : Cp932::fold(typed)) {
     if (ch == u'\\' || ch == u'%' || ch == u'_') pattern += u'\\';
     pattern += ch;
   }

@@ -154,7 +154,7 @@ QString CellFormat::typedText(const QString& typed) const {
   if (type != CellType::Text && !(type == CellType::Combo && editable)) return typed;
   // One line within the column's length, never half a character, as the cell's editor holds it.
   const auto chars = LengthValidator::Unit::Characters;
-  const QString line = LengthValidator::withoutControls(LengthValidator::oneLine(typed), false);
+  const QString line = Cp932::fold(LengthValidator::withoutControls(LengthValidator::oneLine(typed), false));
   return maxLength > 0 ? LengthValidator::left(line, maxLength, chars) : line;
 }
 

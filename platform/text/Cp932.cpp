@@ -1,6 +1,7 @@
 #include "platform/text/Cp932.h"
 
 #include <QHash>
+#include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -128,6 +129,34 @@ QString firstUnencodable(const QString& text) {
 QString decode(const QByteArray& bytes) {
   QStringDecoder decoder("CP932");
   return decoder.decode(bytes);
+}
+
+QString fold(const QString& text) {
+  // What the converter gives back for each character, asked once a run and remembered (a
+  // character the code page cannot hold stays itself; refusing it is the callers' rule).
+  thread_local QHash<char32_t, char32_t> back;
+  QString out;
+  qsizetype done = 0;
+  forEachCodePoint(text, [&](char32_t c, qsizetype at, int units) {
+    if (c < 0x80) return;
+    auto it = back.constFind(c);
+    if (it == back.cend()) {
+      QByteArray bytes;
+      char32_t given = c;
+      if (encodeChar(c, bytes)) {
+        const QList<uint> decoded = decode(bytes).toUcs4();
+        if (decoded.size() == 1) given = decoded.first();
+      }
+      it = back.insert(c, given);
+    }
+    if (*it == c) return;
+    out += QStringView(text).sliced(done, at - done);
+    out += QString::fromUcs4(&*it, 1);
+    done = at + units;
+  });
+  if (done == 0) return text;
+  out += QStringView(text).sliced(done);
+  return out;
 }
 
 }  // namespace Cp932

@@ -34,5 +34,10 @@ bool canEncode(const QString& text);
 QString firstUnencodable(const QString& text);
 // The text of bytes in code page 932; bytes that form no character become U+FFFD.
 QString decode(const QByteArray& bytes);
+// The text as code page 932 gives it back: each character that encode() writes under another
+// character's code (〜 as ～, − as －) replaced by that one, so that a value and a search for
+// it survive the file round trip. Every road a text comes in by (typed, pasted, imported,
+// searched) takes it so.
+QString fold(const QString& text);
 
 }  // namespace Cp932

@@ -6,7 +6,9 @@ LengthValidator::LengthValidator(int limit, Unit unit, QObject* parent)
     : QValidator(parent), m_limit(limit), m_unit(unit) {}
 
 QValidator::State LengthValidator::validate(QString& input, int& pos) const {
-  input = withoutControls(oneLine(input, &pos), false, &pos);
+  // Folding keeps every position: the characters it replaces and their replacements are all
+  // in the basic plane.
+  input = Cp932::fold(withoutControls(oneLine(input, &pos), false, &pos));
   m_refused = Cp932::firstUnencodable(input);
   if (!m_refused.isEmpty()) return Invalid;
   if (m_limit <= 0 || length(input, m_unit) <= m_limit) return Acceptable;

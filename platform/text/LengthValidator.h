@@ -3,7 +3,8 @@
 #include <QValidator>
 
 // The rule of a one-line text box or grid cell: a line break put in (a paste, a drop) becomes
-// a blank, any other control character is dropped, and the text stays within its limit,
+// a blank, any other control character is dropped, a character that code page 932 gives back
+// as another is that other (Cp932::fold), and the text stays within its limit,
 // counted the way the database or the file counts it: characters (code points) or CP932
 // bytes, never UTF-16 units, so a character outside the basic plane is taken whole or not at
 // all. A key typed into a full box changes nothing; a paste that does not fit is cut to what
@@ -37,9 +38,10 @@ class LengthValidator : public QValidator {
   // The text without control characters (C0, DEL, C1) and halves of a surrogate pair; with
   // `keepLines`, LF, CR and TAB stay (multi-line notes). `pos` moves with it.
   static QString withoutControls(const QString& text, bool keepLines, int* pos = nullptr);
-  // A control character (C0, DEL, C1): what no box stores and no import takes, but for the
-  // line breaks and tabs of notes.
-  static constexpr bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+  // A control character (C0, DEL, C1), or the byte-order mark that pasted text may start with
+  // unseen (no character of code page 932): what no box stores and no import takes, but for
+  // the line breaks and tabs of notes.
+  static constexpr bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFEFF; }
   // The warning for a character that code page 932 cannot write, naming the field when there
   // is one: "単位には、Shift_JISで書けない文字「😀」は使用できません。"
   static QString refusalText(const QString& field, const QString& character);

@@ -239,6 +239,10 @@ class tst_TextRules : public QObject {
   void characterCp932CannotWrite();
   void controlCharactersDropped_data() { heldToTheColumn_data(); }
   void controlCharactersDropped();
+  void foldedAsCp932GivesBack_data() { heldToTheColumn_data(); }
+  void foldedAsCp932GivesBack();
+  void storedTextSaidOnOpening_data();
+  void storedTextSaidOnOpening();
 
  private:
   struct Env {
@@ -342,6 +346,138 @@ void tst_TextRules::controlCharactersDropped() {
   for (const QChar c : held)
     QVERIFY2(c.unicode() >= 0x20 ? c.unicode() != 0x7F : pl.kind == Kind::Notes && (c == u'\n' || c == u'\t'), qPrintable(held));
   QCOMPARE(env->p.presenter.unexpected, QStringList());
+}
+
+// The JIS forms typed or pasted are held as the files give them back (～ for 〜), in every box
+// and cell, so a value and a search for it survive the round trip.
+void tst_TextRules::foldedAsCp932GivesBack() {
+  QFETCH(int, place);
+  QFETCH(bool, pasted);
+  const Place& pl = kPlaces[place];
+  const auto env = open(pl);
+  QVERIFY(env);
+  const QString jis = QStringLiteral("〜−‖—¢£¬");
+  const QString windows = QStringLiteral("～－∥―￠￡￢");
+  put(pl, env->box, jis, pasted);
+  const QString held = textOf(pl, env->box);
+  for (const QChar c : jis) QVERIFY2(!held.contains(c), qPrintable(held));
+  // A box of half-width text (a code, a number) may take none of them.
+  if (pl.filler >= 0x80) {
+    QVERIFY(!held.isEmpty());
+    QCOMPARE(held, windows.left(held.size()));
+  }
+  QCOMPARE(env->p.presenter.unexpected, QStringList());
+}
+
+namespace {
+
+template <typename T>
+std::unique_ptr<QWidget> shown(std::unique_ptr<T> w) {
+  w->show();
+  QCoreApplication::processEvents();
+  return w;
+}
+
+// The editors opened on record 1 (the holiday of 2026-01-01) as their lists open them.
+std::unique_ptr<QWidget> openOnRecord(RunContext& ctx, const QString& screen) {
+  if (screen == u"frmCSEdit") {
+    auto e = std::make_unique<frmCSEdit>(ctx);
+    e->setCSNO(1);
+    e->DspData();
+    return shown(std::move(e));
+  }
+  if (screen == u"frmAKEdit") {
+    auto e = std::make_unique<frmAKEdit>(ctx);
+    e->setAKNO(1);
+    e->Initialize();
+    return shown(std::move(e));
+  }
+  if (screen == u"frmHLEdit") {
+    auto e = std::make_unique<frmHLEdit>(ctx);
+    e->setHNO(1);
+    e->setYMD(QStringLiteral("20260101"));
+    e->Initialize();
+    return shown(std::move(e));
+  }
+  if (screen == u"frmTNEdit") {
+    auto e = std::make_unique<frmTNEdit>(ctx);
+    e->setTNNO(1);
+    e->Initialize();
+    return shown(std::move(e));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void tst_TextRules::storedTextSaidOnOpening_data() {
+  QTest::addColumn<QString>("screen");
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("table");
+  QTest::addColumn<QString>("column");  // of record 1
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("visible");  // the stored text as the message shows it
+  QTest::addColumn<QString>("held");     // what the box shows and a save stores
+  const auto row = [](const char* name, const char* screen, const char* box, const char* table, const char* column,
+                      const QString& stored, const char* field, const QString& visible, const QString& held) {
+    QTest::newRow(name) << QString::fromLatin1(screen) << QString::fromLatin1(box) << QString::fromLatin1(table)
+                        << QString::fromLatin1(column) << stored << QString::fromUtf8(field) << visible << held;
+  };
+  row("customer name with CR LF", "frmCSEdit", "txtCSName", "M_CS", "CSNAME", QStringLiteral("山田\r\n商店"), "顧客名",
+      QStringLiteral("山田（改行）商店"), QStringLiteral("山田 商店"));
+  row("customer name with a tab", "frmCSEdit", "txtCSName", "M_CS", "CSNAME", QStringLiteral("山田\t商店"), "顧客名",
+      QStringLiteral("山田（タブ）商店"), QStringLiteral("山田商店"));
+  row("customer name with a JIS wave dash", "frmCSEdit", "txtCSName", "M_CS", "CSNAME", QStringLiteral("山田〜商店"), "顧客名",
+      QStringLiteral("山田〜商店"), QStringLiteral("山田～商店"));
+  row("address with LF", "frmCSEdit", "txtAddress1", "M_CS", "ADDRESS1", QStringLiteral("東京都\n港区"), "住所１",
+      QStringLiteral("東京都（改行）港区"), QStringLiteral("東京都 港区"));
+  row("deal name with CR", "frmAKEdit", "txtAKName", "M_AK", "AKNAME", QStringLiteral("新規\r案件"), "案件名",
+      QStringLiteral("新規（改行）案件"), QStringLiteral("新規 案件"));
+  row("deal name with a JIS minus", "frmAKEdit", "txtAKName", "M_AK", "AKNAME", QStringLiteral("値引−5%"), "案件名",
+      QStringLiteral("値引−5%"), QStringLiteral("値引－5%"));
+  row("holiday name with a tab", "frmHLEdit", "txtHLName", "M_HL", "HLNAME", QStringLiteral("元\t日"), "休日名",
+      QStringLiteral("元（タブ）日"), QStringLiteral("元日"));
+  row("holiday name with CR LF", "frmHLEdit", "txtHLName", "M_HL", "HLNAME", QStringLiteral("元\r\n日"), "休日名",
+      QStringLiteral("元（改行）日"), QStringLiteral("元 日"));
+  row("staff name with CR LF", "frmTNEdit", "txtTNName", "M_TN", "TNNAME", QStringLiteral("管理\r\n者"), "担当者名",
+      QStringLiteral("管理（改行）者"), QStringLiteral("管理 者"));
+}
+
+// A stored text a one-line box cannot show as stored (old data, an import before the one-line
+// rule) is said once when the editor opens, naming the field, what is stored and what the box
+// shows; opening writes nothing.
+void tst_TextRules::storedTextSaidOnOpening() {
+  QFETCH(QString, screen);
+  QFETCH(QString, box);
+  QFETCH(QString, table);
+  QFETCH(QString, column);
+  QFETCH(QString, stored);
+  QFETCH(QString, field);
+  QFETCH(QString, visible);
+  QFETCH(QString, held);
+  TestProgram p;
+  Db& db = p.connect();
+  db.execute(QStringLiteral("INSERT INTO M_CS (CSNO, CSTKCD, CSTKCDSUB, CSNAME, CSNAMER, TNNO, DEL_FLG) "
+                            "VALUES (1, 1, 1, '甲', '甲', 1, 0)"));
+  db.execute(QStringLiteral("INSERT INTO M_AK (AKNO, AKNAME, TNNO, KAKUDO, DEL_FLG) VALUES (1, '案件', 1, 4, 0)"));
+  db.execute(QStringLiteral("INSERT INTO M_HL (HLNO, HLYMD, HLNAME) VALUES (1, '20260101', '元日')"));
+  const QString key = table == u"M_HL" ? QStringLiteral("HLNO") : table == u"M_TN" ? QStringLiteral("TNNO")
+                      : table == u"M_AK" ? QStringLiteral("AKNO") : QStringLiteral("CSNO");
+  db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = 1").arg(table, column, key), {stored});
+  p.loginAs(1);
+  PNX_LoadColors(*p.ctx);
+  p.presenter.expect(QStringLiteral("「%1」：%2\r\n　→ %3").arg(field, visible, held));
+  const std::unique_ptr<QWidget> w = openOnRecord(*p.ctx, screen);
+  QVERIFY(w);
+  QTRY_COMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.size(), 1);
+  QVERIFY(p.presenter.shown.first().text.startsWith(QStringLiteral("保存されている次の値は、1行の欄にそのままでは表示できません。")));
+  auto* e = w->findChild<QLineEdit*>(box);
+  QVERIFY(e);
+  QCOMPARE(e->text(), held);
+  QCOMPARE(db.scalar(QStringLiteral("SELECT %2 FROM %1 WHERE %3 = 1").arg(table, column, key)).toString(), stored);
+  QCOMPARE(p.presenter.unexpected, QStringList());
 }
 
 QTEST_MAIN(tst_TextRules)

@@ -9,6 +9,7 @@ class tst_StoredDate : public QObject {
   void storedTexts();
   void message_data();
   void message();
+  void textMessage();
 };
 
 void tst_StoredDate::storedTexts_data() {
@@ -75,6 +76,26 @@ void tst_StoredDate::message() {
   QCOMPARE(u.message(), expected);
   u.clear();
   QVERIFY(u.isEmpty());
+}
+
+// Texts a one-line box shows otherwise come in the same one warning, after the dates, each with
+// what the box shows and the save stores.
+void tst_StoredDate::textMessage() {
+  UnshownValues u;
+  u.add(QStringLiteral("受注年月"), QStringLiteral("202513"));
+  u.addText(QStringLiteral("顧客名"), QStringLiteral("山田\r\n商店"), QStringLiteral("山田 商店"));
+  u.addText(QStringLiteral("住所２"), QStringLiteral("ビル\t3階\x1b"), QStringLiteral("ビル3階"));
+  QCOMPARE(u.message(), QStringLiteral("保存されている次の値は、日付として表示できません。\r\n「受注年月」：202513\r\n"
+                                       "日付を選ばずに保存すると、この値は消去されます。\r\n\r\n"
+                                       "保存されている次の値は、1行の欄にそのままでは表示できません。\r\n"
+                                       "「顧客名」：山田（改行）商店\r\n　→ 山田 商店\r\n"
+                                       "「住所２」：ビル（タブ）3階[U+001B]\r\n　→ ビル3階\r\n"
+                                       "保存すると、表示している値（→の後）が保存されます。"));
+  UnshownValues texts;
+  texts.addText(QStringLiteral("休日名"), QStringLiteral("元\n日"), QStringLiteral("元 日"));
+  QCOMPARE(texts.message(), QStringLiteral("保存されている次の値は、1行の欄にそのままでは表示できません。\r\n"
+                                           "「休日名」：元（改行）日\r\n　→ 元 日\r\n"
+                                           "保存すると、表示している値（→の後）が保存されます。"));
 }
 
 QTEST_MAIN(tst_StoredDate)

@@ -82,7 +82,7 @@ QString expected(CSVTableKind kind, const QString& adminHash) {
           "\"顧客№\",\"顧客コード\",\"顧客名\",\"略称\",\"担当者番号\",\"担当者名\",\"郵便番号\",\"住所１\",\"住所２\",\"電話番号\","
           "\"FAX番号\",\"E-MAIL\",\"ランク\",\"掛率\",\"締日\",\"回収日\",\"削除フラグ\"\r\n"
           "1,\"00012-003\",\"株式会社\"\"山田\"\",東京\",\"山田\",1,\"管理者\",\"\",\"\",\"\",\"\",\"\",\"\",\"-\",,\"\",\"\",\"\"\r\n"
-          "2,\"00000-000\",\"佐藤商事\",\"佐藤\",99,\"\",\"100-0001\",\"東京都千代田区\",\"\",\"03-1234-5678\",\"\",\"\",\"B\",80,"
+          "2,\"\",\"佐藤商事\",\"佐藤\",99,\"\",\"100-0001\",\"東京都千代田区\",\"\",\"03-1234-5678\",\"\",\"\",\"B\",80,"
           "\"20\",\"10\",\"×\"\r\n");
     case CSVTableKind::AK: {
       const QString deal1 = QStringLiteral(
@@ -167,9 +167,11 @@ QString everything(Db& db) {
 
 
 // Every master table with the values a round trip must bring back: Nulls in every column that
-// takes one, quotes, commas, line breaks of every kind, blanks, the longest texts, the largest
-// and smallest numbers and amounts (within what the editors give), deleted rows, codes without a
-// name, the '0' older data holds for no delivery date.
+// takes one (a customer without a code, or with half of one), quotes, commas, blanks, the
+// longest texts, the characters code page 932 gives back as others, the largest and smallest
+// numbers and amounts (within what the editors give), deleted rows, codes without a name, the
+// '0' older data holds for no delivery date. Every text of these tables is one line: line
+// breaks and tabs are refused both ways (exportRefusesWhatTheImportRefuses).
 void addEdgeFixture(Db& db) {
   for (const char* t : kTables) db.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
   const auto run = [&](const char* sql, const QVariantList& v = {}) { db.execute(QString::fromUtf8(sql), v); };
@@ -190,19 +192,21 @@ void addEdgeFixture(Db& db) {
   run("INSERT INTO M_DV VALUES (2, 4, ?, '\"', 2, 1)", {QStringLiteral("会議,\"定例\"")});
   run("INSERT INTO M_DV VALUES (2, 5, ?, '\",', 1, 0)", {long50});
   run("INSERT INTO M_HL VALUES (1, '20260101', '元日')");
-  run("INSERT INTO M_HL VALUES (2, '20261231', ?)", {QStringLiteral("大晦日,\r\n年末")});
+  run("INSERT INTO M_HL VALUES (2, '20261231', ?)", {QStringLiteral("大晦日, 年末")});
   // The first and the last day a date box takes.
   run("INSERT INTO M_HL VALUES (3, '19000101', ?)", {long50});
   run("INSERT INTO M_HL VALUES (4, '99981231', '\"')");
   run("INSERT INTO M_CS VALUES (1, 12, 3, ?, '山田', 1, '100-0001', ?, ?, '03-1234-5678', '', 'a@b.jp', 1, 80, 20, 10, 0)",
-      {QStringLiteral("株式会社\"山田\",東京"), QStringLiteral("一行目\r\n二行目"), QStringLiteral("LF\nだけ、CR\rだけ 〜")});
+      {QStringLiteral("株式会社\"山田\",東京"), QStringLiteral("一行目 二行目"), QStringLiteral("波〜負−双‖棒—¢£¬")});
   run("INSERT INTO M_CS (CSNO, CSNAME, DEL_FLG) VALUES (2, '佐藤商事', 1)");
-  // The longest texts: a note-like address of 200 characters with its line breaks.
-  const QString long200 = QStringLiteral("①②㈱髙\r\n") + QString(193, QChar(0x3044)) + u',';
+  // The longest texts: an address of 200 characters.
+  const QString long200 = QStringLiteral("①②㈱髙  ") + QString(193, QChar(0x3044)) + u',';
   run("INSERT INTO M_CS VALUES (2147483647, 99999, 999, ?, '   ', 99, '', ?, ' ', ?, NULL, ?, 7, "
       "999, 31, 1, 0)",
       {long50, long200, QString(20, u'9'), QString(199, u'a') + u'"'});
   run("INSERT INTO M_CS VALUES (3, 0, 0, 'ｱｲｳ', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0, NULL, NULL, 0)");
+  run("INSERT INTO M_CS (CSNO, CSTKCD, CSNAME, DEL_FLG) VALUES (4, 5, '番号だけ', 0)");
+  run("INSERT INTO M_CS (CSNO, CSTKCDSUB, CSNAME, DEL_FLG) VALUES (5, 7, '追番だけ', 0)");
   run("INSERT INTO M_CSTN VALUES (1, 1, '鈴木', 0)");
   run("INSERT INTO M_CSTN VALUES (1, 2, NULL, 1)");
   run("INSERT INTO M_CSTN VALUES (2147483647, 2147483647, '\"引用\"', 0)");
@@ -259,10 +263,12 @@ QList<ComparedTable> comparedTables(CSVTableKind kind) {
   switch (kind) {
     case CSVTableKind::CS:
       return {{"M_CS", "CSNO",
-               {{"CSNO"}, {"CSTKCD", "COALESCE(CSTKCD, 0)"}, {"CSTKCDSUB", "COALESCE(CSTKCDSUB, 0)"}, {"CSNAME"},
-                text("CSNAMER"), {"TNNO"}, text("POSTNO"), text("ADDRESS1"),
-                // The JIS wave dash is written as the Windows one, which is what comes back.
-                {"ADDRESS2", "REPLACE(COALESCE(ADDRESS2, ''), '〜', '～')"}, text("TELNO"), text("FAXNO"), text("EMAIL"),
+               {{"CSNO"}, {"CSTKCD"}, {"CSTKCDSUB"}, {"CSNAME"}, text("CSNAMER"), {"TNNO"}, text("POSTNO"),
+                text("ADDRESS1"),
+                // The JIS forms are written as the Windows ones, which are what come back.
+                {"ADDRESS2", "REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(COALESCE(ADDRESS2, ''), "
+                             "'〜', '～'), '−', '－'), '‖', '∥'), '—', '―'), '¢', '￠'), '£', '￡'), '¬', '￢')"},
+                text("TELNO"), text("FAXNO"), text("EMAIL"),
                 {"RANK", "CASE WHEN RANK BETWEEN 1 AND 4 THEN RANK ELSE 0 END"}, {"KAKEPC"}, {"CLSDAY"}, {"COLDAY"}, flag}}};
     case CSVTableKind::AK: {
       const auto code = [](const QByteArray& c) {
@@ -651,6 +657,23 @@ void tst_MasterCsv::refused_data() {
   row("DEL in a town", K::KENALL, 8, QStringLiteral("\"以\x7f下\""), QStringLiteral("の「町名」に制御文字があります。"));
   row("control character in a password", K::TN, 5, QStringLiteral("\"pa\x01ss\""), QStringLiteral("の「パスワード」に制御文字があります。"));
   row("control character in a contact", K::CSTN, 3, QStringLiteral("\"鈴\x1f木\""), QStringLiteral("の「顧客担当者名」に制御文字があります。"));
+  row("hyphen alone for a customer code", K::CS, 1, QStringLiteral("\"-\""),
+      QStringLiteral("の「顧客コード」（-）は「12345-678」の形ではありません。"));
+  // Every text of the master files is one line, as the editors' boxes hold it: a line break or
+  // a tab in a quoted value is refused, naming line and field.
+  row("CR LF in a customer's name", K::CS, 2, QStringLiteral("\"株式会社\r\n山田\""), QStringLiteral("の「顧客名」に改行があります。"));
+  row("LF in an address", K::CS, 7, QStringLiteral("\"東京都\n港区\""), QStringLiteral("の「住所１」に改行があります。"));
+  row("tab in an address", K::CS, 8, QStringLiteral("\"ビル\t3階\""), QStringLiteral("の「住所２」にタブがあります。"));
+  row("CR in a deal's name", K::AK, 1, QStringLiteral("\"案\r件\""), QStringLiteral("の「案件名」に改行があります。"));
+  row("tab in a contact", K::CSTN, 3, QStringLiteral("\"鈴\t木\""), QStringLiteral("の「顧客担当者名」にタブがあります。"));
+  row("line break in a staff name", K::TN, 1, QStringLiteral("\"管理\r\n者\""), QStringLiteral("の「担当者名」に改行があります。"));
+  row("tab in an office", K::BS, 1, QStringLiteral("\"本\t社\""), QStringLiteral("の「事業所名」にタブがあります。"));
+  row("line break in a department", K::BM, 3, QStringLiteral("\"営業\n部\""), QStringLiteral("の「部門名」に改行があります。"));
+  row("tab in a category", K::CT, 1, QStringLiteral("\"訪\t問\""), QStringLiteral("の「分類カテゴリ名」にタブがあります。"));
+  row("line break in a purpose", K::DV, 3, QStringLiteral("\"商\r\n談\""), QStringLiteral("の「分類名」に改行があります。"));
+  row("line break in a holiday's name", K::HL, 2, QStringLiteral("\"大晦日\r\n年末\""), QStringLiteral("の「休日名」に改行があります。"));
+  row("tab in a holiday's name", K::HL, 2, QStringLiteral("\"元\t日\""), QStringLiteral("の「休日名」にタブがあります。"));
+  row("line break in a town", K::KENALL, 8, QStringLiteral("\"以\r\n下\""), QStringLiteral("の「町名」に改行があります。"));
 }
 
 void tst_MasterCsv::refused() {
@@ -745,9 +768,12 @@ void tst_MasterCsv::accepted_data() {
   QTest::newRow("deleted customer, no rank, no post code")
       << 1 << kindFile(K::CS, {{16, QStringLiteral("\"×\"")}, {12, QStringLiteral("\"-\"")}, {6, QStringLiteral("\"\"")}}) << csRow
       << QStringLiteral("1|0||");
-  QTest::newRow("tabs and line breaks in a quoted value")
-      << 1 << kindFile(K::CS, 7, QStringLiteral("\"一\t二\r\n三\n四\r五\"")) << csRow
-      << QStringLiteral("0|1|100-0001|一\t二\r\n三\n四\r五");
+  const QString codeRow = QStringLiteral("SELECT CSTKCD, CSTKCDSUB FROM M_CS");
+  QTest::newRow("customer without a code") << 1 << kindFile(K::CS, 1, QStringLiteral("\"\"")) << codeRow << QStringLiteral("N|N");
+  QTest::newRow("customer code without sub-number") << 1 << kindFile(K::CS, 1, QStringLiteral("\"00012-\"")) << codeRow
+                                                    << QStringLiteral("12|N");
+  QTest::newRow("customer sub-number without code") << 1 << kindFile(K::CS, 1, QStringLiteral("\"-003\"")) << codeRow
+                                                    << QStringLiteral("N|3");
   QTest::newRow("staff without administrator flag beside an administrator")
       << 4
       << Cp932::encode(QStringLiteral("h,h,h,h,h,h,h,h\r\n1,\"管理者\",1,\"\",\"ADMIN\",\"pass\",\"○\",\"\"\r\n"
@@ -1006,8 +1032,21 @@ void tst_MasterCsv::exportRefusesWhatTheImportRefuses_data() {
       QStringLiteral("【顧客】の2件目（顧客№：2）の「郵便番号」（abcdefgh）は「123-4567」の形ではありません。"), 6,
       QStringLiteral("\"abcdefgh\""), QStringLiteral("の「郵便番号」（abcdefgh）は「123-4567」の形ではありません。"));
   row("line break in a post code", K::CS, "UPDATE M_CS SET POSTNO=? WHERE CSNO=2", QStringLiteral("100-\r\n01"),
-      QStringLiteral("【顧客】の2件目（顧客№：2）の「郵便番号」（100-[U+000D][U+000A]01）は「123-4567」の形ではありません。"), 6,
-      QStringLiteral("\"100-\r\n01\""), QStringLiteral("の「郵便番号」（100-\r\n01）は「123-4567」の形ではありません。"));
+      QStringLiteral("【顧客】の2件目（顧客№：2）の「郵便番号」（100-[U+000D][U+000A]01）に改行があります。"), 6,
+      QStringLiteral("\"100-\r\n01\""), QStringLiteral("の「郵便番号」に改行があります。"));
+  // Line breaks and tabs stored before the one-line rule reached every road: no file holds them.
+  row("line break in a customer's name", K::CS, "UPDATE M_CS SET CSNAME=? WHERE CSNO=1", QStringLiteral("山田\r\n商店"),
+      QStringLiteral("【顧客】の1件目（顧客№：1）の「顧客名」（山田[U+000D][U+000A]商店）に改行があります。"), 2,
+      QStringLiteral("\"山田\r\n商店\""), QStringLiteral("の「顧客名」に改行があります。"));
+  row("tab in an address", K::CS, "UPDATE M_CS SET ADDRESS1=? WHERE CSNO=2", QStringLiteral("東京都\t千代田区"),
+      QStringLiteral("【顧客】の2件目（顧客№：2）の「住所１」（東京都[U+0009]千代田区）にタブがあります。"), 7,
+      QStringLiteral("\"東京都\t千代田区\""), QStringLiteral("の「住所１」にタブがあります。"));
+  row("LF in a deal's name", K::AK, "UPDATE M_AK SET AKNAME=? WHERE AKNO=2", QStringLiteral("失\n注"),
+      QStringLiteral("【案件】の3件目（案件№：2）の「案件名」（失[U+000A]注）に改行があります。"), 1,
+      QStringLiteral("\"失\n注\""), QStringLiteral("の「案件名」に改行があります。"));
+  row("tab in a holiday's name", K::HL, "UPDATE M_HL SET HLNAME=? WHERE HLNO=1", QStringLiteral("元\t日"),
+      QStringLiteral("【休日】の1件目（休日№：1）の「休日名」（元[U+0009]日）にタブがあります。"), 2,
+      QStringLiteral("\"元\t日\""), QStringLiteral("の「休日名」にタブがあります。"));
   row("unit separator in a contact", K::CSTN, "UPDATE M_CSTN SET CSTNNAME=? WHERE CSNO=1 AND CSTNSEQ=2",
       QStringLiteral("田\x1f中"),
       QStringLiteral("【顧客担当】の2件目（顧客№：1、顧客担当者連番：2）の「顧客担当者名」（田[U+001F]中）に制御文字があります。"), 3,

@@ -10,14 +10,18 @@
 #include "masters/OfficeStore.h"
 
 // Every search box that finds a typed text as a part of a name: a typed % _ or \ means itself,
-// in each of them. Record n of each table (customer n, deal n, office 10 + n) holds name n.
+// and a character that code page 932 gives back as another finds that other (as texts are
+// stored), in each of them. Record n of each table (customer n, deal n, office 10 + n) holds
+// name n.
 
 using namespace csfix;
 
 namespace {
 
-// The last name fills the shortest column searched (TELNO, 20 characters).
-const QStringList kNames{"10%引き商会", "10X引き商会", "A_B商事", "AXB商事", "C\\D工業", "CD工業", "全長二十文字の名前全長二十文字の名前全長"};
+// The seventh name fills the shortest column searched (TELNO, 20 characters); the last two hold
+// the Windows forms that the JIS ones are stored as.
+const QStringList kNames{"10%引き商会", "10X引き商会", "A_B商事", "AXB商事", "C\\D工業", "CD工業", "全長二十文字の名前全長二十文字の名前全長",
+                         "10～20物産", "－∥―￠￡￢工房"};
 
 // The numbers a search lists, in the order it lists them.
 QList<int> listed(Db& db, const QString& sql, const QVariantList& params, int offset = 0) {
@@ -106,6 +110,9 @@ void tst_TypedSearch::typedCharacterMeansItself_data() {
       {"an escaped-looking text", "\\%", {}},
       {"wildcards together", "%_", {}},
       {"a plain part", "商", {1, 2, 3, 4}},
+      {"a JIS wave dash finds the Windows one", "0〜2", {8}},
+      {"the Windows wave dash itself", "0～2", {8}},
+      {"each JIS form finds its Windows one", "−‖—¢£¬", {9}},
       {"a name of the column's full length", kNames[6], {7}},
       {"percent signs over the column's length", QString(50, u'%'), {}},
       {"a text longer than any column holds", QString(5000, u'%'), {}},

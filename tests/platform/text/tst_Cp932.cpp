@@ -15,6 +15,10 @@ class tst_Cp932 : public QObject {
   void encodeSubstitutesWhatTheCodePageCannotHold();
   void encodedLengthMatchesWidth();
   void decodeRoundTrips();
+  void fold_data();
+  void fold();
+  void foldIsTheCodecsRoundTrip();
+  void decodedTextIsFolded();
 };
 
 void tst_Cp932::byteWidth_data() {
@@ -105,6 +109,65 @@ void tst_Cp932::encodedLengthMatchesWidth() {
 void tst_Cp932::decodeRoundTrips() {
   const QString text = QStringLiteral("顧客名,ｶﾅ,\"営業\"\r\n");
   QCOMPARE(Cp932::decode(Cp932::encode(text)), text);
+}
+
+void tst_Cp932::fold_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("folded");
+  // The characters other systems type where Windows has its own, as the files give them back.
+  QTest::newRow("wave dash") << QStringLiteral("10〜20") << QStringLiteral("10～20");
+  QTest::newRow("minus") << QStringLiteral("−5") << QStringLiteral("－5");
+  QTest::newRow("double bar") << QStringLiteral("‖") << QStringLiteral("∥");
+  QTest::newRow("em dash") << QStringLiteral("—") << QStringLiteral("―");
+  QTest::newRow("cent") << QStringLiteral("¢") << QStringLiteral("￠");
+  QTest::newRow("pound") << QStringLiteral("£") << QStringLiteral("￡");
+  QTest::newRow("not sign") << QStringLiteral("¬") << QStringLiteral("￢");
+  QTest::newRow("all in one text") << QStringLiteral("a〜b−c‖d—e¢f£g¬h") << QStringLiteral("a～b－c∥d―e￠f￡g￢h");
+  QTest::newRow("the Windows forms stay") << QStringLiteral("～－∥―￠￡￢") << QStringLiteral("～－∥―￠￡￢");
+  QTest::newRow("plain text stays") << QStringLiteral("営業日報 ｱｲｳ ABC①髙") << QStringLiteral("営業日報 ｱｲｳ ABC①髙");
+  // Refusing them is the boxes' rule; the fold leaves them.
+  QTest::newRow("characters the code page cannot hold stay") << QStringLiteral("😀가¥") << QStringLiteral("😀가¥");
+  QTest::newRow("empty") << QString() << QString();
+}
+
+void tst_Cp932::fold() {
+  QFETCH(QString, text);
+  QFETCH(QString, folded);
+  QCOMPARE(Cp932::fold(text), folded);
+  QCOMPARE(Cp932::fold(folded), folded);
+  QCOMPARE(Cp932::encode(text), Cp932::encode(folded));
+}
+
+// Every character of the basic plane that the code page writes: the fold gives what the
+// program's own converter reads back from the bytes it writes, in the same number of units.
+void tst_Cp932::foldIsTheCodecsRoundTrip() {
+  int folded = 0;
+  for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const QString one = QChar(char16_t(c));
+    const QString back = Cp932::canEncode(one) ? Cp932::decode(Cp932::encode(one)) : one;
+    if (Cp932::fold(one) != back)
+      QFAIL(qPrintable(QStringLiteral("U+%1: %2, read back %3").arg(uint(c), 4, 16, QLatin1Char('0')).arg(Cp932::fold(one), back)));
+    QCOMPARE(back.size(), 1);
+    if (back != one) ++folded;
+  }
+  // The seven JIS forms and one private-use code that the converter writes as No.
+  QCOMPARE(folded, 8);
+}
+
+// What the CSV reader decodes from a file is already what the fold gives: every code of the
+// code page reads as a character the fold leaves.
+void tst_Cp932::decodedTextIsFolded() {
+  int codes = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead)
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      const QString text = Cp932::decode(QByteArray{char(lead), char(trail)});
+      if (text.contains(QChar::ReplacementCharacter)) continue;
+      ++codes;
+      QCOMPARE(Cp932::fold(text), text);
+    }
+  QVERIFY(codes > 10000);
+  for (int b = 0xA1; b <= 0xDF; ++b) QCOMPARE(Cp932::fold(Cp932::decode(QByteArray(1, char(b)))), Cp932::decode(QByteArray(1, char(b))));
 }
 
 QTEST_GUILESS_MAIN(tst_Cp932)

@@ -45,6 +45,10 @@ void tst_LengthValidator::pasteFitsTheBox_data() {
   QTest::newRow("NUL, TAB and DEL dropped") << 0 << chars << "" << 0 << QString::fromUtf8("a\0b\tc\x7F", 6) << "abc" << 3;
   QTest::newRow("C1 control dropped, caret follows") << 0 << chars << "xy" << 1 << QString::fromUtf16(u"1\u00852") << "x12y" << 3;
   QTest::newRow("code page 932's own extras taken") << 0 << chars << "" << 0 << "①髙﨑" << "①髙﨑" << 3;
+  // What the files give back is what the box holds, so a value survives export and import.
+  QTest::newRow("JIS forms as code page 932 gives them back")
+      << 0 << chars << "" << 0 << "〜−‖—¢£¬" << "～－∥―￠￡￢" << 7;
+  QTest::newRow("a folded paste cut, caret after it") << 4 << chars << "ab" << 1 << "〜−" << "a～－b" << 3;
 }
 
 void tst_LengthValidator::pasteFitsTheBox() {
