@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include "TestProgram.h"
+#include "Watchdog.h"
 #include "platform/run/QtDialogRunner.h"
 #include "platform/run/QtTranslations.h"
 
@@ -22,6 +23,8 @@ class tst_FileDialog : public QObject {
   void japaneseWithWholeDates();
   void saveAddsTheExtensionOfItsFilter_data();
   void saveAddsTheExtensionOfItsFilter();
+  void systemFoldersAreListedWithoutReading_data();
+  void systemFoldersAreListedWithoutReading();
 };
 
 // Whatever the desktop's language, the dialog is Qt's own in Japanese, its dates read
@@ -83,6 +86,40 @@ void tst_FileDialog::saveAddsTheExtensionOfItsFilter() {
   QTest::keyClick(name, Qt::Key_Return);
   QCOMPARE(dialog->result(), int(QDialog::Accepted));
   QCOMPARE(dialog->selectedFiles(), QStringList{dir.filePath(saved)});
+}
+
+void tst_FileDialog::systemFoldersAreListedWithoutReading_data() {
+  QTest::addColumn<QString>("proposed");
+  QTest::addColumn<QString>("file");  // a file the list shows, whose kind it tells
+  QTest::newRow("/proc") << "/proc/b.bak" << "kmsg";
+  QTest::newRow("/sys/kernel") << "/sys/kernel/x.csv" << "uevent_seqnum";
+}
+
+// The dialog tells a file's kind from its name alone: reading a file's first bytes, as Qt's
+// own list does, waits for ever on /proc/kmsg, and the dialog's close then waits on that read
+// (the window stops painting, and only a kill ends the run).
+void tst_FileDialog::systemFoldersAreListedWithoutReading() {
+  QFETCH(QString, proposed);
+  QFETCH(QString, file);
+  if (!QFileInfo(QFileInfo(proposed).absolutePath() + u'/' + file).exists()) QSKIP("not on this machine");
+  const Watchdog guard("the file dialog's close", std::chrono::seconds(60));
+  {
+    auto dialog = QtDialogRunner::fileDialog(nullptr, QStringLiteral("バックアップ"), proposed,
+                                             QStringLiteral("すべてのファイル (*)"), QFileDialog::AcceptSave,
+                                             QFileDialog::AnyFile);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(list);
+    QAbstractItemModel* model = list->model();
+    const auto kindOf = [&] {
+      for (int row = 0; row < model->rowCount(list->rootIndex()); ++row)
+        if (model->index(row, 0, list->rootIndex()).data().toString() == file)
+          return model->index(row, 2, list->rootIndex()).data().toString();
+      return QString();
+    };
+    QTRY_VERIFY(!kindOf().isEmpty());
+  }
 }
 
 QTEST_MAIN(tst_FileDialog)
