@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <climits>
 #include <filesystem>
 
 #include "core/FileDialogs.h"
@@ -100,12 +101,25 @@ bool systemPlace(const fs::path& p) {
   return !at.empty() && pseudoFileSystem(at);
 }
 
+// Whether the last name of `path`, with `extra` bytes more (a working file's tail beside it),
+// is longer than the file system takes.
+bool nameTooLong(const QString& path, int extra) {
+  const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+  const QByteArray whole = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+  long max = ::pathconf(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), _PC_NAME_MAX);
+  if (max <= 0) max = NAME_MAX;
+  return name.size() + extra > max || whole.size() + extra >= PATH_MAX;
+}
+
 const QString kFolderMissing = QStringLiteral("保存先のフォルダが見つかりません。");
 const QString kFolderReadOnly = QStringLiteral("保存先のフォルダに書き込む権限がありません。");
 const QString kSystemPlace = QStringLiteral("システムの特別な場所（/proc、/sys、/dev など）です。");
+const QString kTooLong = QStringLiteral("ファイル名が長すぎます。");
 const QString kNotAFile = QStringLiteral("通常のファイルではありません（装置、パイプ、ソケットなど）。");
 
 }  // namespace
+
+bool PNX_OutputNameTooLong(const QString& path) { return nameTooLong(path, 12); }
 
 QString PNX_OutputFileName(const QString& path) {
   return QStringLiteral("【") + QDir::toNativeSeparators(path) + QStringLiteral("】");
@@ -113,6 +127,7 @@ QString PNX_OutputFileName(const QString& path) {
 
 QString PNX_OutputFileRefusal(const RunContext& ctx, const QString& path, MissingFolder missing) {
   if (path.trimmed().isEmpty()) return kFolderMissing;
+  if (nameTooLong(path, 0)) return kTooLong;
   const fs::path target = landing(path);
 
   // A server's file is named as the server sees it; where that path is reachable here too (a
@@ -181,6 +196,8 @@ bool PNX_InputFileAllowed(RunContext& ctx, const QString& path) {
 
 void PNX_OutputWriteFailed(RunContext& ctx, const QString& path) {
   QString why = PNX_OutputFileRefusal(ctx, path);
+  // The working file beside it carries a tail of its own (.part-XXXXXX).
+  if (why.isEmpty() && PNX_OutputNameTooLong(path)) why = kTooLong;
   if (why.isEmpty()) why = QStringLiteral("ディスクの空き容量が不足しているか、書き込めない場所の可能性があります。");
   PNX_MsgBox(ctx, QStringLiteral("ファイルを保存できませんでした。\r\n") + PNX_OutputFileName(path) + QStringLiteral("\r\n") + why,
              48, QStringLiteral("警告"));

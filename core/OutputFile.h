@@ -15,6 +15,7 @@ class RunContext;
 //   that path is reachable from here);
 // - a place that cannot be written: a folder that is missing (or is a file), a folder the
 //   user may not write to or that is marked read-only, a name that is a folder;
+// - a name longer than the file system takes;
 // - what is no regular file: a device, a pipe, a socket, anything under /proc, /sys, /dev or
 //   on another of the system's pseudo file systems.
 // Nothing is written, made, opened or read here, so the answer comes at once.
@@ -44,6 +45,10 @@ QString PNX_InputFileRefusal(const QString& path);
 // Shows the refusal above as a warning ("次のファイルは読み込めません。" and the file); true
 // when `path` may be read.
 bool PNX_InputFileAllowed(RunContext& ctx, const QString& path);
+
+// Whether the name of `path` leaves no room for the tail of a working file written beside it
+// (".part-XXXXXX", or QSaveFile's ".XXXXXX"): the likely reason when such a write fails.
+bool PNX_OutputNameTooLong(const QString& path);
 
 // The line naming a file in these warnings: 【path】 with the system's separators.
 QString PNX_OutputFileName(const QString& path);

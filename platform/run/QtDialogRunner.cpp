@@ -9,7 +9,9 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QTreeView>
@@ -72,6 +74,23 @@ class NamesOnly : public QFileIconProvider {
   QMimeDatabase m_mimes;
 };
 
+// Qt's dialog reads a typed name that holds a double quote as a list of quoted names
+// ("a" "b") and takes another file than the one typed (a backup to 月末 "A".bak landed in A.bak
+// of the folder shown): such a name is refused in the dialog, as the desktop's dialogs do.
+class ProgramFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name && name->text().contains(u'"')) {
+      QMessageBox::warning(this, windowTitle(),
+                           QStringLiteral("ファイル名に次の文字は使えません。\n\"\n別の名前を入力してください。"));
+      return;
+    }
+    QFileDialog::accept();
+  }
+};
+
 QAbstractFileIconProvider* namesOnly() {
   static NamesOnly provider;
   return &provider;
@@ -100,7 +119,7 @@ std::unique_ptr<QFileDialog> QtDialogRunner::fileDialog(QWidget* parent, const Q
   const bool folder = path.isEmpty() || at.isDir();
   // Made on the root folder, whose list is harmless, and only then pointed at the folder asked
   // for, once the list reads no file any more.
-  auto dialog = std::make_unique<QFileDialog>(parent, caption, QDir::rootPath(), filter);
+  std::unique_ptr<QFileDialog> dialog = std::make_unique<ProgramFileDialog>(parent, caption, QDir::rootPath(), filter);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setIconProvider(namesOnly());
   dialog->setDirectory(path.isEmpty() ? QDir::currentPath() : folder ? path : at.absolutePath());

@@ -129,6 +129,8 @@ class tst_OutputFile : public QObject {
   void theCsvWritersMakeTheOneMissingFolder();
   void serverDatabaseIsRefused_data();
   void serverDatabaseIsRefused();
+  void importRefusesWhatIsNoFile_data();
+  void importRefusesWhatIsNoFile();
 };
 
 // {db}: the database file, {prog}: the program folder, {out}: a folder of the user's, {ext}:
@@ -168,6 +170,8 @@ void tst_OutputFile::refusedNamesOverEveryOutput_data() {
       {"a link to /dev/null", "{out}/null{ext}", "システムの特別な場所（/proc、/sys、/dev など）です。", true},
       {"a pipe", "{out}/fifo{ext}", "通常のファイルではありません（装置、パイプ、ソケットなど）。", true},
       {"a socket", "{out}/sock{ext}", "通常のファイルではありません（装置、パイプ、ソケットなど）。", true},
+      {"a name longer than the disk takes", "{out}/{long}{ext}", "ファイル名が長すぎます。", true},
+      {"a name of spaces, quotes and a line break", "{out}/ 'a \" b'\n c {ext}", "", true},
   };
   for (int kind = MasterCsv; kind <= Backup; ++kind) {
     const bool addsExtension = kind == PreviewPdf || kind == PreviewXlsx;
@@ -212,7 +216,8 @@ void tst_OutputFile::refusedNamesOverEveryOutput() {
   QVERIFY(QFile(out + "/ro").setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                             QFileDevice::ExeGroup));
 
-  const QString path = QString(name).replace("{out}", out).replace("{prog}", p.dir());
+  const QString path =
+      QString(name).replace("{out}", out).replace("{prog}", p.dir()).replace("{long}", QString(86, u'長'));
   const ino_t database = inodeOf(p.databaseFile());
   const QStringList own = {p.ctx->iniFilePath, p.ctx->logFolder + "20261101.log", p.path("pnx")};
   QList<QByteArray> ownBytes;
@@ -302,6 +307,45 @@ void tst_OutputFile::serverDatabaseIsRefused() {
   QCOMPARE(p.presenter.pending(), 0);
   QVERIFY(QFileInfo(db).size() > 4096);
   QCOMPARE(bytesOf(db).left(16), before.left(16));
+  QVERIFY(!p.run.ended());
+}
+
+void tst_OutputFile::importRefusesWhatIsNoFile_data() {
+  QTest::addColumn<QString>("name");  // {out}: a folder of the user's
+  QTest::addColumn<QString>("reason");
+  const QString system = "システムの特別な場所（/proc、/sys、/dev など）です。";
+  const QString notAFile = "通常のファイルではありません（装置、パイプ、ソケットなど）。";
+  QTest::newRow("/proc/kmsg") << "/proc/kmsg" << system;
+  QTest::newRow("/dev/zero") << "/dev/zero" << system;
+  QTest::newRow("a link to /proc/kmsg") << "{out}/kmsg.csv" << system;
+  QTest::newRow("a pipe") << "{out}/fifo.csv" << notAFile;
+  QTest::newRow("a socket") << "{out}/sock.csv" << notAFile;
+  QTest::newRow("a folder") << "{out}/adir.csv" << "フォルダです。";
+}
+
+// The import reads the file the user names: what is no regular file is refused before
+// anything reads it, naming it, and nothing is imported.
+void tst_OutputFile::importRefusesWhatIsNoFile() {
+  QFETCH(QString, name);
+  QFETCH(QString, reason);
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  const QString out = p.path("out");
+  QVERIFY(QDir().mkpath(out + "/adir.csv"));
+  QVERIFY(QFile::link("/proc/kmsg", out + "/kmsg.csv"));
+  QCOMPARE(::mkfifo(QFile::encodeName(out + "/fifo.csv").constData(), 0600), 0);
+  QVERIFY(makeSocket(out + "/sock.csv"));
+  const QString path = QString(name).replace("{out}", out);
+  const int holidays = db.scalar("SELECT COUNT(*) FROM M_HL").toInt();
+  p.presenter.expect("次のファイルは読み込めません。\r\n【" + path + "】\r\n" + reason);
+  NoProgress none;
+  {
+    const Watchdog guard("the import's refusal", std::chrono::seconds(60));
+    QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind::HL, path, out, none));
+  }
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(db.scalar("SELECT COUNT(*) FROM M_HL").toInt(), holidays);
   QVERIFY(!p.run.ended());
 }
 

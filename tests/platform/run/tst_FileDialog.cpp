@@ -5,9 +5,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include "TestProgram.h"
@@ -23,6 +25,7 @@ class tst_FileDialog : public QObject {
   void japaneseWithWholeDates();
   void saveAddsTheExtensionOfItsFilter_data();
   void saveAddsTheExtensionOfItsFilter();
+  void aTypedQuoteIsRefused();
   void systemFoldersAreListedWithoutReading_data();
   void systemFoldersAreListedWithoutReading();
 };
@@ -86,6 +89,38 @@ void tst_FileDialog::saveAddsTheExtensionOfItsFilter() {
   QTest::keyClick(name, Qt::Key_Return);
   QCOMPARE(dialog->result(), int(QDialog::Accepted));
   QCOMPARE(dialog->selectedFiles(), QStringList{dir.filePath(saved)});
+}
+
+// Qt's dialog reads a name with a double quote as a list of quoted names and would save to
+// another file than the one typed ("月末 "A".bak" became A.bak): the dialog refuses the name
+// and stays open for another.
+void tst_FileDialog::aTypedQuoteIsRefused() {
+  QTemporaryDir dir;
+  auto dialog = QtDialogRunner::fileDialog(nullptr, QStringLiteral("バックアップ"), dir.path(),
+                                           QStringLiteral("バックアップファイル(*.bak);;すべてのファイル(*.*)"),
+                                           QFileDialog::AcceptSave, QFileDialog::AnyFile);
+  dialog->show();
+  QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  name->setText(QStringLiteral("月末 \"A\" 'b'.bak"));
+  QString warned;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      warned = box->text();
+      box->accept();
+    }
+  });
+  QTest::keyClick(name, Qt::Key_Return);
+  QTRY_VERIFY(!warned.isEmpty());
+  QVERIFY2(warned.contains(u'"'), qPrintable(warned));
+  QVERIFY(dialog->isVisible());
+  QCOMPARE(dialog->result(), 0);
+  QVERIFY(QDir(dir.path()).isEmpty());
+  // A name without one is taken as typed, spaces and single quotes included.
+  name->setText(QStringLiteral("月末 'b'.bak"));
+  QTest::keyClick(name, Qt::Key_Return);
+  QCOMPARE(dialog->result(), int(QDialog::Accepted));
+  QCOMPARE(dialog->selectedFiles(), QStringList{dir.filePath(QStringLiteral("月末 'b'.bak"))});
 }
 
 void tst_FileDialog::systemFoldersAreListedWithoutReading_data() {
