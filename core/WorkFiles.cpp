@@ -224,9 +224,9 @@ QStringList PNX_RemoveStaleWorkFiles(RunContext& ctx) {
   }
 
   // The engine's lock files of databases no process has open any more: the check databases
-  // and restores of killed runs above, whose lock files the engine names after the file.
+  // and restores of killed runs above, whose lock files the engine names after the file. The
+  // engine's own files, remade as needed: not worth a line of the log each.
   const QString lockDir = firebirdLockDirInUse(ctx.ini.database);
-  if (!lockDir.isEmpty())
-    for (const QString& path : removeStaleEngineLockFiles(lockDir)) removed.note(path);
+  if (!lockDir.isEmpty()) removed.paths << removeStaleEngineLockFiles(lockDir);
   return removed.paths;
 }

@@ -15,8 +15,8 @@ class RunContext;
 // the next backup, restore or start removes them, with the engine's lock files of the
 // databases they held.
 //
-// Every working folder carries a mark from its making on (a file named kWorkMarkName): the
-// clean-up removes only folders that carry it, and part files only as a marked check folder's
+// Every working folder made here carries a mark from its making on (a file named
+// kWorkMarkName): the clean-up removes only folders that carry it, and part files only as a marked check folder's
 // note names them. It never reads a file it did not make, nor opens anything that is no
 // regular file or folder.
 
@@ -49,10 +49,11 @@ bool PNX_WorkFileHeld(const QString& path);
 
 // Removes the working files that no live run holds: the marked check folders of the
 // temporary folder with the part files their notes name, the restores' new databases beside the database (an embedded one), and the engine's lock files
-// that no process holds (platform/db/FirebirdEnv.h). Logs each one; the paths removed.
+// that no process holds (platform/db/FirebirdEnv.h). Logs each working file; the paths
+// removed, the lock files' too.
 QStringList PNX_RemoveStaleWorkFiles(RunContext& ctx);
 
 // The name of the note in a check folder that names the backup's part file.
 inline constexpr const char* kWorkNoteName = "part";
-// The mark every working folder of this program carries.
+// The mark every working folder made by HeldWorkFile carries.
 inline constexpr const char* kWorkMarkName = ".pnx-work";

@@ -967,7 +967,6 @@ void tst_Maintenance::killedRunsEngineLockFilesGo() {
   for (const QString& f : files(killedId)) {
     QVERIFY2(!QFileInfo::exists(f), qPrintable(f));
     QVERIFY(removed.contains(f));
-    QVERIFY(p.allLogLines().join(u'\n').contains("中断された処理の作業ファイルを削除しました。" + f));
   }
   QVERIFY(allThere(files(liveId) + files(ownId)));
   QVERIFY(QFileInfo(lockDir + "/fb_init").isFile());
