@@ -59,7 +59,9 @@ bool PNX_CsvTargetReplaceable(RunContext& ctx, const QString& path) {
 void PNX_CsvWriteFailed(RunContext& ctx, const QString& path) {
   const QFileInfo folder(QFileInfo(path).absolutePath());
   QString reason;
-  if (!folder.exists() || !folder.isDir())
+  if (PNX_OutputNameTooLong(path))
+    reason = QStringLiteral("ファイル名が長すぎます。");
+  else if (!folder.exists() || !folder.isDir())
     reason = QStringLiteral("保存先のフォルダが見つかりません。");
   else if (!folder.isWritable())
     reason = QStringLiteral("保存先のフォルダに書き込む権限がありません。");

@@ -325,19 +325,24 @@ bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen, WorkProgress& pr
   const QString path = QFileInfo(chosen).absoluteFilePath();
   if (!PNX_OutputFileAllowed(ctx, chosen)) return false;
   try {
-    PNX_RemoveStaleWorkFiles(ctx, QFileInfo(path).absolutePath());
+    PNX_RemoveStaleWorkFiles(ctx);
     // The copy counts only once it restores into a whole database of ours.
     const HeldWorkFile scratch(HeldWorkFile::Kind::Folder, QDir::tempPath() + QStringLiteral("/pnx"));
+    // The note names the part file before it is made: a run killed at any point leaves no part
+    // file that its check folder does not name, and the clean-up removes no other.
+    QString noteFailure;
+    const auto noteName = [&](const QString& name) {
+      QFile note(QDir(scratch.path()).filePath(QLatin1String(kWorkNoteName)));
+      if (!note.open(QIODevice::WriteOnly) || note.write(name.toUtf8()) < 0 || !note.flush())
+        noteFailure = QStringLiteral("ファイル %1 に書き込めません。(%2)").arg(note.fileName(), note.errorString());
+    };
     std::unique_ptr<HeldWorkFile> part;
     try {
-      part = std::make_unique<HeldWorkFile>(HeldWorkFile::Kind::File, path + QStringLiteral(".part"));
+      part = std::make_unique<HeldWorkFile>(HeldWorkFile::Kind::File, path + QStringLiteral(".part"), noteName);
     } catch (const std::exception& e) {
       throw TargetError(e.what());
     }
-    // A run killed from here on leaves the part file named in its check folder.
-    QFile note(QDir(scratch.path()).filePath(QLatin1String(kWorkNoteName)));
-    if (note.open(QIODevice::WriteOnly)) note.write(part->path().toUtf8());
-    note.close();
+    if (!noteFailure.isEmpty()) throw fileError(noteFailure);
     const QString check = QDir(scratch.path()).filePath(QStringLiteral("check.fdb"));
     QString failure;
     try {
@@ -385,10 +390,13 @@ bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen, WorkProgress& p
 
   const DbConfig config = ctx.ini.database;
   const QString path = QFileInfo(chosen).absoluteFilePath();
-  if (!QFileInfo(path).isFile()) {
+  if (!QFileInfo::exists(path)) {
     warn(ctx, QStringLiteral("指定されたファイルが見つかりません。"));
     return false;
   }
+  // Before anything reads it: a device, a pipe or a file under /proc would keep the restore
+  // waiting for ever.
+  if (!PNX_InputFileAllowed(ctx, chosen)) return false;
   if (sameFile(path, config.file)) {
     warn(ctx, QStringLiteral("データベースファイル自体はリストアできません。"));
     return false;

@@ -1,11 +1,14 @@
 #include "core/OutputFile.h"
 
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <climits>
 #include <filesystem>
 
 #include "core/FileDialogs.h"
@@ -66,10 +69,57 @@ bool writableFolder(const fs::path& folder) {
   return (st.st_mode & 0222) != 0 && ::access(name.constData(), W_OK | X_OK) == 0;
 }
 
+// The file systems that show the system itself (processes, devices, the kernel's settings)
+// as files: a name there is never a file of the user's, and reading one may wait for ever.
+bool pseudoFileSystem(const fs::path& existing) {
+  struct statfs st {};
+  if (::statfs(existing.c_str(), &st) != 0) return false;
+  switch (static_cast<unsigned long>(st.f_type)) {
+    case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEVPTS_SUPER_MAGIC: case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC: case SECURITYFS_MAGIC: case SELINUX_MAGIC: case SMACK_MAGIC:
+    case CGROUP_SUPER_MAGIC: case CGROUP2_SUPER_MAGIC: case RDTGROUP_SUPER_MAGIC:
+    case PSTOREFS_MAGIC: case EFIVARFS_MAGIC: case BPF_FS_MAGIC: case BINFMTFS_MAGIC:
+    case HUGETLBFS_MAGIC: case NSFS_MAGIC: case USBDEVICE_SUPER_MAGIC: case BINDERFS_SUPER_MAGIC:
+    case 0x62656570UL:  // configfs
+    case 0x65735543UL:  // fusectl
+    case 0x19800202UL:  // mqueue
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A place of the system: /proc, /sys and /dev however they are mounted (/dev is often a plain
+// memory file system), or any pseudo file system above. `p` is resolved; the test looks at
+// `p` itself or, when it is not there, at the nearest folder above it that is.
+bool systemPlace(const fs::path& p) {
+  for (const char* root : {"/proc", "/sys", "/dev"})
+    if (inside(p, fs::path(root))) return true;
+  std::error_code ec;
+  fs::path at = p;
+  while (!at.empty() && !fs::exists(fs::symlink_status(at, ec)) && at != at.parent_path()) at = at.parent_path();
+  return !at.empty() && pseudoFileSystem(at);
+}
+
+// Whether the last name of `path`, with `extra` bytes more (a working file's tail beside it),
+// is longer than the file system takes.
+bool nameTooLong(const QString& path, int extra) {
+  const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+  const QByteArray whole = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+  long max = ::pathconf(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), _PC_NAME_MAX);
+  if (max <= 0) max = NAME_MAX;
+  return name.size() + extra > max || whole.size() + extra >= PATH_MAX;
+}
+
 const QString kFolderMissing = QStringLiteral("保存先のフォルダが見つかりません。");
 const QString kFolderReadOnly = QStringLiteral("保存先のフォルダに書き込む権限がありません。");
+const QString kSystemPlace = QStringLiteral("システムの特別な場所（/proc、/sys、/dev など）です。");
+const QString kTooLong = QStringLiteral("ファイル名が長すぎます。");
+const QString kNotAFile = QStringLiteral("通常のファイルではありません（装置、パイプ、ソケットなど）。");
 
 }  // namespace
+
+bool PNX_OutputNameTooLong(const QString& path) { return nameTooLong(path, 12); }
 
 QString PNX_OutputFileName(const QString& path) {
   return QStringLiteral("【") + QDir::toNativeSeparators(path) + QStringLiteral("】");
@@ -77,10 +127,13 @@ QString PNX_OutputFileName(const QString& path) {
 
 QString PNX_OutputFileRefusal(const RunContext& ctx, const QString& path, MissingFolder missing) {
   if (path.trimmed().isEmpty()) return kFolderMissing;
+  if (nameTooLong(path, 0)) return kTooLong;
   const fs::path target = landing(path);
 
+  // A server's file is named as the server sees it; where that path is reachable here too (a
+  // server on this machine, a shared disk) it is the same file, so it is refused in either mode.
   QStringList databases{ctx.defaultDatabaseFile()};
-  if (ctx.ini.database.embedded()) databases << ctx.ini.database.file;
+  if (!ctx.ini.database.file.trimmed().isEmpty()) databases << ctx.ini.database.file;
   for (const QString& db : databases) {
     if (sameFile(target, db)) return QStringLiteral("データベースファイルです。");
     if (inside(target, landing(firebirdLockDir(db)))) return QStringLiteral("データベースのロックフォルダです。");
@@ -93,8 +146,15 @@ QString PNX_OutputFileRefusal(const RunContext& ctx, const QString& path, Missin
       (PNX_InProgramFolders(ctx, qPath(target)) || programBinary(target, landing(ctx.programDir))))
     return QStringLiteral("プログラムのファイルまたはフォルダです。");
 
+  if (systemPlace(target)) return kSystemPlace;
+  // Only an existing regular file is replaced: never a device, a pipe or a socket, whose
+  // opening may wait for ever or reach the system itself.
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("同じ名前のフォルダがあります。");
+    if (!S_ISREG(st.st_mode)) return kNotAFile;
+  }
   std::error_code ec;
-  if (fs::is_directory(target, ec)) return QStringLiteral("同じ名前のフォルダがあります。");
   const fs::path folder = target.parent_path();
   if (fs::exists(folder, ec)) {
     if (!fs::is_directory(folder, ec)) return kFolderMissing;
@@ -114,8 +174,30 @@ bool PNX_OutputFileAllowed(RunContext& ctx, const QString& path, MissingFolder m
   return false;
 }
 
+QString PNX_InputFileRefusal(const QString& path) {
+  if (path.trimmed().isEmpty()) return QStringLiteral("ファイルが見つかりません。");
+  const fs::path source = landing(path);
+  struct stat st {};
+  if (::stat(source.c_str(), &st) != 0) return QStringLiteral("ファイルが見つかりません。");
+  if (S_ISDIR(st.st_mode)) return QStringLiteral("フォルダです。");
+  if (systemPlace(source)) return kSystemPlace;
+  if (!S_ISREG(st.st_mode)) return kNotAFile;
+  if (::access(source.c_str(), R_OK) != 0) return QStringLiteral("ファイルを読み取る権限がありません。");
+  return {};
+}
+
+bool PNX_InputFileAllowed(RunContext& ctx, const QString& path) {
+  const QString why = PNX_InputFileRefusal(path);
+  if (why.isEmpty()) return true;
+  PNX_MsgBox(ctx, QStringLiteral("次のファイルは読み込めません。\r\n") + PNX_OutputFileName(path) + QStringLiteral("\r\n") + why,
+             48, QStringLiteral("警告"));
+  return false;
+}
+
 void PNX_OutputWriteFailed(RunContext& ctx, const QString& path) {
   QString why = PNX_OutputFileRefusal(ctx, path);
+  // The working file beside it carries a tail of its own (.part-XXXXXX).
+  if (why.isEmpty() && PNX_OutputNameTooLong(path)) why = kTooLong;
   if (why.isEmpty()) why = QStringLiteral("ディスクの空き容量が不足しているか、書き込めない場所の可能性があります。");
   PNX_MsgBox(ctx, QStringLiteral("ファイルを保存できませんでした。\r\n") + PNX_OutputFileName(path) + QStringLiteral("\r\n") + why,
              48, QStringLiteral("警告"));

@@ -11,9 +11,14 @@ class RunContext;
 //   file): the database file, the settings file and its key, the log files, the executables,
 //   the program folder and its own folders (xlt, ssf, img, HELP, log, backdb, firebird and
 //   the database's lock folder);
+//   (in server mode too: the File setting names the server's file, the same file wherever
+//   that path is reachable from here);
 // - a place that cannot be written: a folder that is missing (or is a file), a folder the
-//   user may not write to or that is marked read-only, a name that is a folder.
-// Nothing is written or made here.
+//   user may not write to or that is marked read-only, a name that is a folder;
+// - a name longer than the file system takes;
+// - what is no regular file: a device, a pipe, a socket, anything under /proc, /sys, /dev or
+//   on another of the system's pseudo file systems.
+// Nothing is written, made, opened or read here, so the answer comes at once.
 
 // What a writer does with a missing folder: refuse it, or make it (the CSV writers make the
 // one missing folder of the chosen file, whose parent must then be a writable folder).
@@ -30,6 +35,20 @@ bool PNX_OutputFileAllowed(RunContext& ctx, const QString& path, MissingFolder m
 // The warning for a file that could not be written all the same (a full disk, a disk mounted
 // read-only): "ファイルを保存できませんでした。", the likely reason and the file.
 void PNX_OutputWriteFailed(RunContext& ctx, const QString& path);
+
+// Why the file `path` that the user names to be read (a backup to restore, a CSV file to
+// import, a picture) may not be read, one line; empty when it may. Only an existing regular
+// file outside the system's places passes: a device, a pipe or a file under /proc may keep a
+// reader waiting for ever. Nothing is opened here.
+QString PNX_InputFileRefusal(const QString& path);
+
+// Shows the refusal above as a warning ("次のファイルは読み込めません。" and the file); true
+// when `path` may be read.
+bool PNX_InputFileAllowed(RunContext& ctx, const QString& path);
+
+// Whether the name of `path` leaves no room for the tail of a working file written beside it
+// (".part-XXXXXX", or QSaveFile's ".XXXXXX"): the likely reason when such a write fails.
+bool PNX_OutputNameTooLong(const QString& path);
 
 // The line naming a file in these warnings: 【path】 with the system's separators.
 QString PNX_OutputFileName(const QString& path);

@@ -16,6 +16,7 @@
 
 #include "core/Log.h"
 #include "core/RunContext.h"
+#include "platform/db/FirebirdEnv.h"
 
 namespace {
 
@@ -36,12 +37,23 @@ bool stillNamed(int fd, const QString& path) {
          a.st_ino == b.st_ino;
 }
 
-// Opens `path` (no link followed) and takes its lock without waiting; -1 when some run holds
-// it or it cannot be opened.
+// Whether `path` itself (no link followed) is a regular file, or a folder.
+bool isKind(const QString& path, bool folder) {
+  struct stat st {};
+  return ::lstat(native(path).constData(), &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
+}
+
+// Opens `path` (no link followed, never waiting: a pipe put in its place must not hold the
+// clean-up) and takes its lock without waiting; -1 when some run holds it, it cannot be
+// opened, or it is no regular file or folder. Nothing is read.
 int takeFree(const QString& path, bool folder) {
-  const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+  if (!isKind(path, folder)) return -1;
+  const int fd = ::open(native(path).constData(),
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
   if (fd < 0) return -1;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillNamed(fd, path)) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !(folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) ||
+      ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillNamed(fd, path)) {
     ::close(fd);
     return -1;
   }
@@ -50,21 +62,24 @@ int takeFree(const QString& path, bool folder) {
 
 void removeFolder(const QString& path) { QDir(path).removeRecursively(); }
 
-// A check folder of a backup: only the files a backup puts there.
-bool onlyOurs(const QString& folder, const QStringList& names) {
+// A working folder of this program: it carries the mark, as a file of its own, and holds
+// nothing but the names given (the mark left out).
+bool markedAndOnly(const QString& folder, const QStringList& names) {
+  if (!isKind(QDir(folder).filePath(QLatin1String(kWorkMarkName)), false)) return false;
   const QStringList found = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   for (const QString& name : found)
-    if (!names.contains(name)) return false;
+    if (name != QLatin1String(kWorkMarkName) && !names.contains(name)) return false;
   return true;
 }
 
-// A backup's part file: empty, or beginning as a backup does (gbak's description record).
-bool looksLikePart(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.isFile() || info.isSymLink()) return false;
-  if (info.size() == 0) return true;
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) && f.read(3) == QByteArray("\x00\x02\x04", 3);
+// The part file a check folder's note names; empty when there is none. The note is a small
+// file of this program's own, in a folder that carries the mark.
+QString notedPart(const QString& folder) {
+  const QString path = QDir(folder).filePath(QLatin1String(kWorkNoteName));
+  if (!isKind(path, false)) return {};
+  QFile note(path);
+  if (!note.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(note.read(4096)).trimmed();
 }
 
 const QRegularExpression kTail(QStringLiteral("-[A-Za-z0-9]{6}$"));
@@ -78,22 +93,38 @@ struct Removed {
   }
 };
 
-// Removes the part file at `path` when it is one and no run holds it.
-void removePart(Removed& removed, const QString& path) {
-  if (!QRegularExpression(QStringLiteral("\\.part-[A-Za-z0-9]{6}$")).match(path).hasMatch() || !looksLikePart(path))
-    return;
+// Removes the part file at `path` when it is a regular file by the name a backup gives and no
+// run holds it. False when it is still there.
+bool removePart(Removed& removed, const QString& path) {
+  if (!QRegularExpression(QStringLiteral("\\.part-[A-Za-z0-9]{6}$")).match(path).hasMatch()) return true;
   const int fd = takeFree(path, false);
-  if (fd < 0) return;
-  if (QFile::remove(path)) removed.note(path);
+  if (fd >= 0) {
+    if (QFile::remove(path)) removed.note(path);
+    ::close(fd);
+  }
+  struct stat st {};
+  return ::lstat(native(path).constData(), &st) != 0;
+}
+
+// Writes the mark into a folder just made; false when it cannot be written.
+bool writeMark(const QString& folder) {
+  const int fd = ::open(native(QDir(folder).filePath(QLatin1String(kWorkMarkName))).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  static const char kText[] = "pnx working folder\n";
+  const bool ok = ::write(fd, kText, sizeof kText - 1) == ssize_t(sizeof kText - 1);
   ::close(fd);
+  return ok;
 }
 
 }  // namespace
 
-HeldWorkFile::HeldWorkFile(Kind kind, const QString& base) : m_kind(kind) {
+HeldWorkFile::HeldWorkFile(Kind kind, const QString& base, const std::function<void(const QString&)>& beforeMaking)
+    : m_kind(kind) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const QString path = base + u'-' + randomTail();
     const QByteArray name = native(path);
+    if (beforeMaking) beforeMaking(path);
     if (kind == Kind::Folder) {
       if (::mkdir(name.constData(), 0700) != 0) {
         if (errno == EEXIST) continue;
@@ -106,8 +137,14 @@ HeldWorkFile::HeldWorkFile(Kind kind, const QString& base) : m_kind(kind) {
     }
     if (m_fd < 0) break;
     if (::flock(m_fd, LOCK_EX) == 0 && stillNamed(m_fd, path)) {
-      m_path = path;
-      return;
+      if (kind == Kind::File || writeMark(path)) {
+        m_path = path;
+        return;
+      }
+      removeFolder(path);
+      ::close(m_fd);
+      m_fd = -1;
+      break;
     }
     ::close(m_fd);
     m_fd = -1;
@@ -139,25 +176,27 @@ bool PNX_WorkFileHeld(const QString& path) {
   return false;
 }
 
-QStringList PNX_RemoveStaleWorkFiles(RunContext& ctx, const QString& backupFolder) {
+QStringList PNX_RemoveStaleWorkFiles(RunContext& ctx) {
   Removed removed{ctx, {}};
 
-  // Check folders of backups, and the part files they name.
+  // Check folders of backups, with the part files their notes name, in the temporary folder
+  // that other programs share: only folders that carry the mark and hold only a check's files.
   const QDir temp(QDir::tempPath());
   static const QRegularExpression checkName(QStringLiteral("^pnx-[A-Za-z0-9]{6}$"));
   for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
     if (!checkName.match(name).hasMatch()) continue;
     const QString folder = temp.filePath(name);
-    if (QFileInfo(folder).isSymLink() ||
-        !onlyOurs(folder, {QStringLiteral("check.fdb"), QStringLiteral("reference.fdb"), QLatin1String(kWorkNoteName)}))
+    if (!isKind(folder, true) ||
+        !markedAndOnly(folder, {QStringLiteral("check.fdb"), QStringLiteral("reference.fdb"), QLatin1String(kWorkNoteName)}))
       continue;
     const int fd = takeFree(folder, true);
     if (fd < 0) continue;
-    QFile note(QDir(folder).filePath(QLatin1String(kWorkNoteName)));
-    if (note.open(QIODevice::ReadOnly)) removePart(removed, QString::fromUtf8(note.readAll()).trimmed());
-    note.close();
-    removeFolder(folder);
-    if (!QFileInfo::exists(folder)) removed.note(folder);
+    // The folder goes only once the part file it names is gone, so that no part is left unnamed.
+    const QString part = notedPart(folder);
+    if (part.isEmpty() || removePart(removed, part)) {
+      removeFolder(folder);
+      if (!QFileInfo::exists(folder)) removed.note(folder);
+    }
     ::close(fd);
   }
 
@@ -172,7 +211,7 @@ QStringList PNX_RemoveStaleWorkFiles(RunContext& ctx, const QString& backupFolde
           entry.fileName().size() != prefix.size() + 7)
         continue;
       const bool folder = entry.isDir();
-      if (folder && !onlyOurs(entry.filePath(), {db.fileName()})) continue;
+      if (folder && !markedAndOnly(entry.filePath(), {db.fileName()})) continue;
       const int fd = takeFree(entry.filePath(), folder);
       if (fd < 0) continue;
       if (folder)
@@ -184,10 +223,10 @@ QStringList PNX_RemoveStaleWorkFiles(RunContext& ctx, const QString& backupFolde
     }
   }
 
-  if (!backupFolder.isEmpty()) {
-    const QDir folder(backupFolder);
-    for (const QString& name : folder.entryList({QStringLiteral("*.part-*")}, QDir::Files | QDir::Hidden))
-      removePart(removed, folder.filePath(name));
-  }
+  // The engine's lock files of databases no process has open any more: the check databases
+  // and restores of killed runs above, whose lock files the engine names after the file. The
+  // engine's own files, remade as needed: not worth a line of the log each.
+  const QString lockDir = firebirdLockDirInUse(ctx.ini.database);
+  if (!lockDir.isEmpty()) removed.paths << removeStaleEngineLockFiles(lockDir);
   return removed.paths;
 }

@@ -759,6 +759,8 @@ bool PNX_CSVExport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
 bool PNX_CSVImport(RunContext& ctx, CSVTableKind kind, const QString& file, const QString& /*folder*/,
                    CsvProgress& progress) {
   if (!PNX_AdminCheck(ctx)) return false;
+  // Before anything reads it: a device, a pipe or a file under /proc would wait for ever.
+  if (!PNX_InputFileAllowed(ctx, file)) return false;
   const CsvKindDef& def = PNX_CsvKind(kind);
   const int fieldCount = int(def.columns.size());
   const QString warn = QStringLiteral("警告");

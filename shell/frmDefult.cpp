@@ -95,6 +95,8 @@ void frmDefult::mnuPictrueChange_Click() {
   const QString chosen = PNX_OpenFileName(m_ctx, this, QStringLiteral("ファイルを開く"), QString(), QString(),
                                                     QStringLiteral("イメージファイル (*.jpg *.bmp *.gif *.JPG *.BMP *.GIF)"));
   if (chosen.isEmpty()) return;
+  // A device, a pipe or a file under /proc would keep the copy below waiting for ever.
+  if (!PNX_InputFileAllowed(m_ctx, chosen)) return;
   // From here on a failing step is passed over and the next one runs.
   const QDir img(imgFolder());
   // The picture shown chosen again: deleting it first would lose it.

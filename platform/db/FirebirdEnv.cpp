@@ -1,8 +1,15 @@
 #include "platform/db/FirebirdEnv.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
 
 #include "platform/db/FirebirdIcu.h"
 
@@ -21,6 +28,30 @@ QString systemIntlDir() {
     return preferred;
   }();
   return found;
+}
+
+// Opens a regular file of the lock folder (no link followed, never waiting) for its lock;
+// -1 when it is something else or cannot be opened.
+int openLockFile(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Removes `path` when no process holds a lock on it; true when it went.
+bool removeUnheld(const QString& path) {
+  const int fd = openLockFile(path);
+  if (fd < 0) return false;
+  const bool gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(QFile::encodeName(path).constData()) == 0;
+  ::close(fd);
+  return gone;
 }
 
 bool copyIfMissing(const QString& from, const QString& to) {
@@ -67,4 +98,39 @@ QString prepareFirebirdEnvironment(const QString& programDir, const QString& dat
   if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", QFile::encodeName(conf));
   if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK")) qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
   return {};
+}
+
+QString firebirdLockDirInUse(const DbConfig& cfg) {
+  if (qEnvironmentVariableIsSet("FIREBIRD_LOCK")) return QFile::decodeName(qgetenv("FIREBIRD_LOCK"));
+  if (cfg.embedded() && !cfg.file.trimmed().isEmpty()) return firebirdLockDir(cfg.file);
+  return {};
+}
+
+QStringList removeStaleEngineLockFiles(const QString& lockDir) {
+  QStringList removed;
+  if (lockDir.isEmpty()) return removed;
+  const QDir dir(lockDir);
+  // The engine's own guard, never made here: without it there is nothing the engine could use.
+  const int guard = openLockFile(dir.filePath(QStringLiteral("fb_init")));
+  if (guard < 0) return removed;
+  // The engine holds it only while it opens or makes a file: a short wait, never a long one.
+  bool held = false;
+  for (int attempt = 0; attempt < 100 && !(held = ::flock(guard, LOCK_EX | LOCK_NB) == 0); ++attempt)
+    QThread::msleep(10);
+  if (held) {
+    static const QRegularExpression perDatabase(QStringLiteral("^(fb_lock|fb12_monitor|fb_event)_[0-9a-f]+$"));
+    static const QRegularExpression traceFile(QStringLiteral("^fb_trace_[A-Za-z0-9]{6}$"));
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+      if (perDatabase.match(name).hasMatch() && removeUnheld(dir.filePath(name))) removed << dir.filePath(name);
+    // A trace file belongs to the trace memory that names it; with that gone, no process has one.
+    const QString trace = dir.filePath(QStringLiteral("fb12_trace"));
+    if (QFileInfo::exists(trace) && removeUnheld(trace)) {
+      removed << trace;
+      for (const QString& name : names)
+        if (traceFile.match(name).hasMatch() && removeUnheld(dir.filePath(name))) removed << dir.filePath(name);
+    }
+  }
+  ::close(guard);
+  return removed;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include "platform/db/DbConfig.h"
 
 // Points the embedded engine at the program's own configuration before the first database
 // call: FIREBIRD names a folder holding firebird.conf (ServerMode SuperClassic) and intl/,
@@ -11,3 +14,17 @@ QString prepareFirebirdEnvironment(const QString& programDir, const QString& dat
 // The folder FIREBIRD is pointed at, and the lock folder used for a database file.
 QString firebirdConfigDir(const QString& programDir);
 QString firebirdLockDir(const QString& databaseFile);
+
+// The lock folder the engine of this process uses: FIREBIRD_LOCK as set before the first
+// database call, else the folder beside an embedded database; empty for a server's database
+// when FIREBIRD_LOCK is not set.
+QString firebirdLockDirInUse(const DbConfig& cfg);
+
+// Removes the engine's lock files in `lockDir` that no process uses: the lock table, the
+// monitoring and the event memory of each database file (fb_lock_<id>, fb12_monitor_<id>,
+// fb_event_<id>, named after the file's identity), and the trace memory (fb12_trace with its
+// fb_trace_XXXXXX) once no process has it. A process that uses such a file holds a shared lock
+// on it from the moment it opens it; the engine opens and makes them only while it holds
+// fb_init exclusively, and this routine takes that lock too, so no process can begin to use a
+// file between the test and the removal. Nothing is read or made. The paths removed.
+QStringList removeStaleEngineLockFiles(const QString& lockDir);

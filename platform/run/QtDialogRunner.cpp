@@ -2,12 +2,17 @@
 
 #include <QColorDialog>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
+#include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QTreeView>
 
@@ -42,6 +47,55 @@ class JapaneseDates : public QIdentityProxyModel {
   }
 };
 
+// The list's icons and kinds told from the names alone. Qt's own provider reads the first
+// bytes of a file to guess its kind: a file under /proc (kmsg) or /sys keeps that reading
+// waiting for ever, and the dialog's close then waits on it. Nothing here opens a file.
+class NamesOnly : public QFileIconProvider {
+ public:
+  QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isDir()) return QFileIconProvider::icon(Folder);
+    if (info.isFile()) {
+      const QIcon themed = QIcon::fromTheme(mimeOf(info).iconName());
+      if (!themed.isNull()) return themed;
+    }
+    return QFileIconProvider::icon(File);
+  }
+  QString type(const QFileInfo& info) const override {
+    if (!info.isFile()) return QFileIconProvider::type(info);
+    const QMimeType mime = mimeOf(info);
+    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+  }
+
+ private:
+  QMimeType mimeOf(const QFileInfo& info) const {
+    return m_mimes.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+  }
+  QMimeDatabase m_mimes;
+};
+
+// Qt's dialog reads a typed name that holds a double quote as a list of quoted names
+// ("a" "b") and takes another file than the one typed (a backup to 月末 "A".bak landed in A.bak
+// of the folder shown): such a name is refused in the dialog, as the desktop's dialogs do.
+class ProgramFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name && name->text().contains(u'"')) {
+      QMessageBox::warning(this, windowTitle(),
+                           QStringLiteral("ファイル名に次の文字は使えません。\n\"\n別の名前を入力してください。"));
+      return;
+    }
+    QFileDialog::accept();
+  }
+};
+
+QAbstractFileIconProvider* namesOnly() {
+  static NamesOnly provider;
+  return &provider;
+}
+
 // The extension of the filter's first entry when it names just one ("CSVファイル(*.csv)" gives
 // "csv"): a save dialog adds it to a name typed without an extension, as the desktop's does.
 QString defaultSuffix(const QString& filter) {
@@ -63,8 +117,12 @@ std::unique_ptr<QFileDialog> QtDialogRunner::fileDialog(QWidget* parent, const Q
                                                         QFileDialog::FileMode mode) {
   const QFileInfo at(path);
   const bool folder = path.isEmpty() || at.isDir();
-  auto dialog = std::make_unique<QFileDialog>(parent, caption, folder ? path : at.absolutePath(), filter);
+  // Made on the root folder, whose list is harmless, and only then pointed at the folder asked
+  // for, once the list reads no file any more.
+  std::unique_ptr<QFileDialog> dialog = std::make_unique<ProgramFileDialog>(parent, caption, QDir::rootPath(), filter);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setIconProvider(namesOnly());
+  dialog->setDirectory(path.isEmpty() ? QDir::currentPath() : folder ? path : at.absolutePath());
   dialog->setAcceptMode(accept);
   dialog->setFileMode(mode);
   // Added before the dialog's own check, so that it asks before replacing the file the name

@@ -1,4 +1,6 @@
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QTimer>
 
 #include "TestProgram.h"
+#include "Watchdog.h"
 #include "core/Colors.h"
 #include "core/Exclusive.h"
 #include "core/FileDialogs.h"
@@ -25,6 +28,7 @@
 #include "core/WorkFiles.h"
 #include "db/Schema.h"
 #include "platform/db/FirebirdAdmin.h"
+#include "platform/db/FirebirdEnv.h"
 #include "platform/grid/SpreadGrid.h"
 #include "shell/FormRegistry.h"
 #include "shell/frmHTList.h"
@@ -87,6 +91,18 @@ class OtherProcess {
     if (!m_proc.waitForFinished(10000)) m_proc.kill();
   }
   bool ready() const { return m_ready; }
+  // Runs a statement whose output holds `marker`; whether it came.
+  bool answers(const QByteArray& sql, const QByteArray& marker) {
+    m_proc.write(sql + "\n");
+    QByteArray out;
+    while (!out.contains(marker) && m_proc.waitForReadyRead(10000)) out += m_proc.readAll();
+    return out.contains(marker);
+  }
+  // Killed as a run is killed: the engine in it cleans up nothing.
+  void kill() {
+    m_proc.kill();
+    m_proc.waitForFinished(20000);
+  }
 
  private:
   QProcess m_proc;
@@ -178,6 +194,9 @@ class tst_Maintenance : public QObject {
   void serverDatabaseIsNotBackedUpHere();
   void lockListShowsAndFreesLocks();
   void lockListDeleteNeedsAdministrator();
+  void restoreRefusesWhatIsNoFile_data();
+  void restoreRefusesWhatIsNoFile();
+  void killedRunsEngineLockFilesGo();
 };
 
 // The restore's refusal rests on this count: it must see a second connection of this
@@ -338,6 +357,24 @@ void tst_Maintenance::backupRefusals() {
   QVERIFY(!QFileInfo::exists(longName));
   QVERIFY(QDir(p.dir()).entryList({"*.part-*"}).isEmpty());
   QVERIFY(!p.run.ended());
+
+  // The system's own places and what is no file: refused at once, naming the chosen file, and
+  // nothing there is opened (reading /proc/kmsg would wait for ever).
+  const QString fifo = p.path("pipe.bak");
+  QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QList<QPair<QString, QString>> refused = {
+      {"/proc/b.bak", "システムの特別な場所（/proc、/sys、/dev など）です。"},
+      {"/dev/null", "システムの特別な場所（/proc、/sys、/dev など）です。"},
+      {fifo, "通常のファイルではありません（装置、パイプ、ソケットなど）。"},
+  };
+  for (const auto& [name, reason] : refused) {
+    p.presenter.expect("次のファイルには保存できません。\r\n【" + name + "】\r\n" + reason);
+    const Watchdog guard("the backup's refusal", std::chrono::seconds(60));
+    QVERIFY(!PNX_BackupDatabase(*p.ctx, name));
+  }
+  QVERIFY(QDir(p.dir()).entryList({"*.part-*"}).isEmpty());
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(!p.run.ended());
 }
 
 // A backup and a restore killed half-way left their working files; the next backup and the
@@ -363,6 +400,8 @@ void tst_Maintenance::killedRunsWorkingFilesGo() {
   const QString check = QDir::tempPath() + "/pnx-Ab12Ce";
   QVERIFY(QDir().mkpath(check));
   write(check + "/check.fdb", "db");
+  write(check + "/" + kWorkMarkName, "pnx");
+  write(check + "/" + kWorkNoteName, part.toUtf8());
   const QString restore = p.path("PNX_MORVA.fdb.restore-Ab12Cf");
   write(restore, QByteArray(1 << 20, 'x'));
   // Another run's backup and restore at work.
@@ -379,7 +418,7 @@ void tst_Maintenance::killedRunsWorkingFilesGo() {
     CleanUpMeanwhile(TestProgram& p, const QString& folder) : p(p), folder(folder) {}
     void status(const QString& text) override {
       if (text != "バックアップを確認中...") return;
-      removed = PNX_RemoveStaleWorkFiles(*p.ctx, folder);
+      removed = PNX_RemoveStaleWorkFiles(*p.ctx);
       for (const QString& name : QDir(folder).entryList({"営業.bak.part-*"}, QDir::Files))
         if (PNX_WorkFileHeld(folder + "/" + name) && QFileInfo(folder + "/" + name).size() > 1000) held << name;
     }
@@ -819,6 +858,129 @@ void tst_Maintenance::lockListDeleteNeedsAdministrator() {
   QVERIFY(!list.frmHTList_HaitaDelete(1, -1, 200));
   QCOMPARE(p.presenter.pending(), 0);
   QVERIFY(db.exists("SELECT 1 FROM T_HAITA WHERE EXTNNO=1"));
+}
+
+void tst_Maintenance::restoreRefusesWhatIsNoFile_data() {
+  QTest::addColumn<QString>("source");  // {dir}: the program folder
+  QTest::addColumn<QString>("reason");
+  const QString system = "システムの特別な場所（/proc、/sys、/dev など）です。";
+  const QString notAFile = "通常のファイルではありません（装置、パイプ、ソケットなど）。";
+  QTest::newRow("/proc/kmsg") << "/proc/kmsg" << system;
+  QTest::newRow("a file of /sys") << "/sys/kernel/uevent_seqnum" << system;
+  QTest::newRow("/dev/zero") << "/dev/zero" << system;
+  QTest::newRow("a link to /dev/zero") << "{dir}/zero.bak" << system;
+  QTest::newRow("a pipe") << "{dir}/pipe.bak" << notAFile;
+  QTest::newRow("a socket") << "{dir}/sock.bak" << notAFile;
+  QTest::newRow("a folder") << "{dir}/folder.bak" << "フォルダです。";
+}
+
+// The restore reads the file the user names: what is no regular file is refused before
+// anything reads it (a pipe or /proc/kmsg would keep it waiting for ever), naming it, and the
+// database stays as it was.
+void tst_Maintenance::restoreRefusesWhatIsNoFile() {
+  QFETCH(QString, source);
+  QFETCH(QString, reason);
+  TestProgram p;
+  p.connect();
+  p.loginAs(1);
+  QVERIFY(QFile::link("/dev/zero", p.path("zero.bak")));
+  QCOMPARE(::mkfifo(QFile::encodeName(p.path("pipe.bak")).constData(), 0600), 0);
+  QVERIFY(QDir().mkpath(p.path("folder.bak")));
+  {
+    const QByteArray name = QFile::encodeName(p.path("sock.bak"));
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    QVERIFY(size_t(name.size()) < sizeof addr.sun_path);
+    memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
+    ::close(fd);
+  }
+  const QString path = QString(source).replace("{dir}", p.dir());
+  const ino_t before = inodeOf(p.databaseFile());
+  p.presenter.expect("次のファイルは読み込めません。\r\n【" + path + "】\r\n" + reason);
+  {
+    const Watchdog guard("the restore's refusal", std::chrono::seconds(60));
+    QVERIFY(!PNX_RestoreDatabase(*p.ctx, path));
+  }
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(!p.run.ended());
+  QCOMPARE(inodeOf(p.databaseFile()), before);
+  QVERIFY(Schema::looksLikeOurs(p.ctx->db()));
+  QVERIFY(leftovers(p.dir()).isEmpty());
+}
+
+namespace {
+
+// The engine names a database's lock files after the file's identity: its device and inode
+// numbers, byte by byte in hex.
+QString engineLockId(const QString& file) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0) return {};
+  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(&st.st_dev), sizeof st.st_dev).toHex() +
+                             QByteArray(reinterpret_cast<const char*>(&st.st_ino), sizeof st.st_ino).toHex());
+}
+
+}  // namespace
+
+// Each killed run leaves the engine's lock files of the databases it had open (a backup's
+// check database, a restore's new file: 1 MB each); the next clean-up removes them, and keeps
+// those of every database a live process has open, this run's own too.
+void tst_Maintenance::killedRunsEngineLockFilesGo() {
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  const QString lockDir = firebirdLockDirInUse(p.ctx->ini.database);
+  QVERIFY(QFileInfo(lockDir).isDir());
+  DbConfig killedCfg = p.ctx->ini.database, liveCfg = p.ctx->ini.database;
+  killedCfg.file = p.path("killed.fdb");
+  liveCfg.file = p.path("live.fdb");
+  FirebirdAdmin::createDatabase(killedCfg);
+  FirebirdAdmin::createDatabase(liveCfg);
+  const QString killedId = engineLockId(killedCfg.file), liveId = engineLockId(liveCfg.file),
+                ownId = engineLockId(p.databaseFile());
+  const auto files = [&](const QString& id) {
+    return QStringList{lockDir + "/fb_lock_" + id, lockDir + "/fb12_monitor_" + id};
+  };
+  const auto allThere = [](const QStringList& paths) {
+    for (const QString& f : paths)
+      if (!QFileInfo(f).isFile()) return false;
+    return true;
+  };
+
+  // Two other runs with a database open each, its monitoring too; one of them is killed.
+  OtherProcess killed(killedCfg), live(liveCfg);
+  QVERIFY(killed.ready() && live.ready());
+  for (OtherProcess* run : {&killed, &live})
+    QVERIFY(run->answers("SELECT 'MON' || COUNT(*) FROM MON$ATTACHMENTS;", "MON1"));
+  db.scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS");
+  QVERIFY2(allThere(files(killedId) + files(liveId) + files(ownId)), qPrintable(QDir(lockDir).entryList().join(", ")));
+  killed.kill();
+  QVERIFY(allThere(files(killedId)));
+  QVERIFY(QFile::remove(killedCfg.file));  // its working folder went with it
+
+  QStringList removed;
+  {
+    const Watchdog guard("the clean-up", std::chrono::seconds(60));
+    removed = PNX_RemoveStaleWorkFiles(*p.ctx);
+  }
+  for (const QString& f : files(killedId)) {
+    QVERIFY2(!QFileInfo::exists(f), qPrintable(f));
+    QVERIFY(removed.contains(f));
+  }
+  QVERIFY(allThere(files(liveId) + files(ownId)));
+  QVERIFY(QFileInfo(lockDir + "/fb_init").isFile());
+
+  // The live ones work on, and a database opened anew gets lock files of its own again.
+  QVERIFY(live.answers("SELECT 'STILL' || COUNT(*) FROM MON$ATTACHMENTS;", "STILL1"));
+  QVERIFY(Schema::looksLikeOurs(db));
+  FirebirdAdmin::createDatabase(killedCfg);
+  {
+    Db again(killedCfg);
+    again.open();
+    QCOMPARE(again.scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS").toInt(), 1);
+  }
+  QCOMPARE(PNX_RemoveStaleWorkFiles(*p.ctx).filter(liveId), QStringList());
 }
 
 QTEST_MAIN(tst_Maintenance)

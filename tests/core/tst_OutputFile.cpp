@@ -1,4 +1,6 @@
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -6,6 +8,7 @@
 #include <QTest>
 
 #include "TestProgram.h"
+#include "Watchdog.h"
 #include "calendar/ReportPrint.h"
 #include "core/Maintenance.h"
 #include "core/OutputFile.h"
@@ -103,6 +106,19 @@ bool writeOutput(Kind kind, TestProgram& p, const QString& path) {
   return false;
 }
 
+// A unix socket bound at `path` (left there when the descriptor closes); false when it cannot be.
+bool makeSocket(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  sockaddr_un addr {};
+  addr.sun_family = AF_UNIX;
+  if (size_t(name.size()) >= sizeof addr.sun_path) return false;
+  memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  if (fd >= 0) ::close(fd);
+  return bound;
+}
+
 }  // namespace
 
 class tst_OutputFile : public QObject {
@@ -111,6 +127,10 @@ class tst_OutputFile : public QObject {
   void refusedNamesOverEveryOutput_data();
   void refusedNamesOverEveryOutput();
   void theCsvWritersMakeTheOneMissingFolder();
+  void serverDatabaseIsRefused_data();
+  void serverDatabaseIsRefused();
+  void importRefusesWhatIsNoFile_data();
+  void importRefusesWhatIsNoFile();
 };
 
 // {db}: the database file, {prog}: the program folder, {out}: a folder of the user's, {ext}:
@@ -141,6 +161,17 @@ void tst_OutputFile::refusedNamesOverEveryOutput_data() {
       {"a folder that is a file", "{out}/afile/x{ext}", "保存先のフォルダが見つかりません。", true},
       {"a read-only folder", "{out}/ro/x{ext}", "保存先のフォルダに書き込む権限がありません。", true},
       {"the name of a folder", "{out}/adir{ext}", "同じ名前のフォルダがあります。", true},
+      // What is no file of the user's: refused at once, never opened.
+      {"a file under /proc", "/proc/x{ext}", "システムの特別な場所（/proc、/sys、/dev など）です。", true},
+      {"a file of /proc itself", "/proc/kmsg", "システムの特別な場所（/proc、/sys、/dev など）です。", false},
+      {"a file under /sys", "/sys/kernel/x{ext}", "システムの特別な場所（/proc、/sys、/dev など）です。", true},
+      {"/dev/null", "/dev/null", "システムの特別な場所（/proc、/sys、/dev など）です。", false},
+      {"a new file in /dev", "/dev/x{ext}", "システムの特別な場所（/proc、/sys、/dev など）です。", true},
+      {"a link to /dev/null", "{out}/null{ext}", "システムの特別な場所（/proc、/sys、/dev など）です。", true},
+      {"a pipe", "{out}/fifo{ext}", "通常のファイルではありません（装置、パイプ、ソケットなど）。", true},
+      {"a socket", "{out}/sock{ext}", "通常のファイルではありません（装置、パイプ、ソケットなど）。", true},
+      {"a name longer than the disk takes", "{out}/{long}{ext}", "ファイル名が長すぎます。", true},
+      {"a name of spaces, quotes and a line break", "{out}/ 'a \" b'\n c {ext}", "", true},
   };
   for (int kind = MasterCsv; kind <= Backup; ++kind) {
     const bool addsExtension = kind == PreviewPdf || kind == PreviewXlsx;
@@ -178,11 +209,15 @@ void tst_OutputFile::refusedNamesOverEveryOutput() {
   QVERIFY(QFile::link(p.dir(), out + "/proglink"));
   QVERIFY(::link(QFile::encodeName(p.databaseFile()).constData(),
                  QFile::encodeName(out + "/hard" + kExtension[kind]).constData()) == 0);
+  QVERIFY(QFile::link("/dev/null", out + "/null" + kExtension[kind]));
+  QCOMPARE(::mkfifo(QFile::encodeName(out + "/fifo" + kExtension[kind]).constData(), 0600), 0);
+  QVERIFY(makeSocket(out + "/sock" + kExtension[kind]));
   // Marked read-only: refused also for an administrator, who the tests run as.
   QVERIFY(QFile(out + "/ro").setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                             QFileDevice::ExeGroup));
 
-  const QString path = QString(name).replace("{out}", out).replace("{prog}", p.dir());
+  const QString path =
+      QString(name).replace("{out}", out).replace("{prog}", p.dir()).replace("{long}", QString(86, u'長'));
   const ino_t database = inodeOf(p.databaseFile());
   const QStringList own = {p.ctx->iniFilePath, p.ctx->logFolder + "20261101.log", p.path("pnx")};
   QList<QByteArray> ownBytes;
@@ -196,7 +231,11 @@ void tst_OutputFile::refusedNamesOverEveryOutput() {
     QVERIFY(QFileInfo(path).size() > 0);
   } else {
     p.presenter.expect("次のファイルには保存できません。\r\n【" + path + "】\r\n" + reason);
-    QVERIFY(!writeOutput(Kind(kind), p, path));
+    {
+      // The refusal comes before anything is opened: a pipe or /proc/kmsg never holds it.
+      const Watchdog guard("the refusal", std::chrono::seconds(60));
+      QVERIFY(!writeOutput(Kind(kind), p, path));
+    }
     QCOMPARE(p.presenter.shown.last().style, 48);
     QCOMPARE(listing(p.dir(), p.ctx->logFolder), before);
   }
@@ -205,6 +244,9 @@ void tst_OutputFile::refusedNamesOverEveryOutput() {
   QVERIFY(!p.run.ended());
   QCOMPARE(inodeOf(p.databaseFile()), database);
   QVERIFY(Schema::looksLikeOurs(p.ctx->db()));
+  QVERIFY(QFileInfo(QFile::symLinkTarget(out + "/null" + kExtension[kind])).exists());
+  struct stat null {};
+  QVERIFY(::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode));
   for (qsizetype i = 0; i < own.size(); ++i) QCOMPARE(bytesOf(own[i]), ownBytes[i]);
   QFile(out + "/ro").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
@@ -227,6 +269,84 @@ void tst_OutputFile::theCsvWritersMakeTheOneMissingFolder() {
   QCOMPARE(PNX_OutputFileRefusal(*p.ctx, p.path("out/新規2/x.csv"), MissingFolder::Made), QString());
   QCOMPARE(PNX_OutputFileRefusal(*p.ctx, p.path("out/新規2/x.csv")), QStringLiteral("保存先のフォルダが見つかりません。"));
   QCOMPARE(p.presenter.pending(), 0);
+}
+
+void tst_OutputFile::serverDatabaseIsRefused_data() {
+  TestProgram::addModeRows();
+}
+
+// With a Host, the File setting names the server's file; where that path is reachable here (a
+// server on this machine) an export over it would destroy the database. It is refused as the
+// embedded database is, by its name and by a link to it.
+void tst_OutputFile::serverDatabaseIsRefused() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  p.connect();
+  p.loginAs(1);
+  RunContext& ctx = *p.ctx;
+  if (mode == TestProgram::Mode::Embedded) {
+    // A server on this machine whose file lies here: the settings name it with a Host.
+    const QString serverFile = p.path("server/SERVER.fdb");
+    QVERIFY(QDir().mkpath(p.path("server")));
+    QVERIFY(QFile::copy(p.databaseFile(), serverFile));
+    ctx.ini.database.host = QStringLiteral("localhost");
+    ctx.ini.database.file = serverFile;
+  }
+  const QString db = ctx.ini.database.file;
+  QVERIFY2(QFileInfo(db).isFile(), qPrintable(db));
+  const QByteArray before = bytesOf(db).left(4096);
+  const QString link = p.path("out/server-link.csv");
+  QVERIFY(QDir().mkpath(p.path("out")));
+  QVERIFY(QFile::link(db, link));
+  for (const QString& path : {db, link}) {
+    for (Kind kind : {MasterCsv, ListCsv, DayCsv}) {
+      p.presenter.expect("次のファイルには保存できません。\r\n【" + path + "】\r\nデータベースファイルです。");
+      QVERIFY(!writeOutput(kind, p, path));
+    }
+  }
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(QFileInfo(db).size() > 4096);
+  QCOMPARE(bytesOf(db).left(16), before.left(16));
+  QVERIFY(!p.run.ended());
+}
+
+void tst_OutputFile::importRefusesWhatIsNoFile_data() {
+  QTest::addColumn<QString>("name");  // {out}: a folder of the user's
+  QTest::addColumn<QString>("reason");
+  const QString system = "システムの特別な場所（/proc、/sys、/dev など）です。";
+  const QString notAFile = "通常のファイルではありません（装置、パイプ、ソケットなど）。";
+  QTest::newRow("/proc/kmsg") << "/proc/kmsg" << system;
+  QTest::newRow("/dev/zero") << "/dev/zero" << system;
+  QTest::newRow("a link to /proc/kmsg") << "{out}/kmsg.csv" << system;
+  QTest::newRow("a pipe") << "{out}/fifo.csv" << notAFile;
+  QTest::newRow("a socket") << "{out}/sock.csv" << notAFile;
+  QTest::newRow("a folder") << "{out}/adir.csv" << "フォルダです。";
+}
+
+// The import reads the file the user names: what is no regular file is refused before
+// anything reads it, naming it, and nothing is imported.
+void tst_OutputFile::importRefusesWhatIsNoFile() {
+  QFETCH(QString, name);
+  QFETCH(QString, reason);
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  const QString out = p.path("out");
+  QVERIFY(QDir().mkpath(out + "/adir.csv"));
+  QVERIFY(QFile::link("/proc/kmsg", out + "/kmsg.csv"));
+  QCOMPARE(::mkfifo(QFile::encodeName(out + "/fifo.csv").constData(), 0600), 0);
+  QVERIFY(makeSocket(out + "/sock.csv"));
+  const QString path = QString(name).replace("{out}", out);
+  const int holidays = db.scalar("SELECT COUNT(*) FROM M_HL").toInt();
+  p.presenter.expect("次のファイルは読み込めません。\r\n【" + path + "】\r\n" + reason);
+  NoProgress none;
+  {
+    const Watchdog guard("the import's refusal", std::chrono::seconds(60));
+    QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind::HL, path, out, none));
+  }
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(db.scalar("SELECT COUNT(*) FROM M_HL").toInt(), holidays);
+  QVERIFY(!p.run.ended());
 }
 
 QTEST_MAIN(tst_OutputFile)

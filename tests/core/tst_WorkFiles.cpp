@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -53,29 +55,40 @@ void tst_WorkFiles::initTestCase() {
 }
 
 void tst_WorkFiles::killedRunsFilesGoLiveRunsFilesStay_data() {
-  QTest::addColumn<QString>("where");    // temp, db (beside the database), out (the backup folder)
-  QTest::addColumn<QString>("name");     // a folder when it ends in "/"
-  QTest::addColumn<QByteArray>("bytes");  // of the file, or of the file in the folder
-  QTest::addColumn<bool>("removed");     // when no run holds it
-  QTest::newRow("a backup's check folder") << "temp" << "pnx-Ab12Cd/check.fdb" << QByteArray("db") << true;
-  QTest::newRow("a check folder before its check") << "temp" << "pnx-Ab12Ce/" << QByteArray() << true;
-  QTest::newRow("a backup's part file") << "out" << "営業.bak.part-Xy9Zw1" << kBackupStart << true;
-  QTest::newRow("a part file before the backup wrote") << "out" << "x.bak.part-Xy9Zw2" << QByteArray() << true;
-  QTest::newRow("a restore's new database, as a file") << "db" << "PNX_MORVA.fdb.restore-Qr5St6" << QByteArray("db")
-                                                       << true;
+  QTest::addColumn<QString>("where");     // temp, db (beside the database), out (the backup folder)
+  QTest::addColumn<QString>("name");      // a folder when it ends in "/"
+  QTest::addColumn<QByteArray>("bytes");  // of the file, or of the file in the folder; "<fifo>": a pipe
+  QTest::addColumn<bool>("marked");       // the folder carries the mark; a part file is named by a marked note
+  QTest::addColumn<bool>("removed");      // when no run holds it
+  QTest::newRow("a backup's check folder") << "temp" << "pnx-Ab12Cd/check.fdb" << QByteArray("db") << true << true;
+  QTest::newRow("a check folder before its check") << "temp" << "pnx-Ab12Ce/" << QByteArray() << true << true;
+  QTest::newRow("a backup's part file") << "out" << "営業.bak.part-Xy9Zw1" << kBackupStart << true << true;
+  QTest::newRow("a part file before the backup wrote") << "out" << "x.bak.part-Xy9Zw2" << QByteArray() << true << true;
+  QTest::newRow("a restore's new database, as a file")
+      << "db" << "PNX_MORVA.fdb.restore-Qr5St6" << QByteArray("db") << false << true;
   QTest::newRow("a restore's new database, in a folder")
-      << "db" << "PNX_MORVA.fdb.restore-Qr5St7/PNX_MORVA.fdb" << QByteArray("db") << true;
+      << "db" << "PNX_MORVA.fdb.restore-Qr5St7/PNX_MORVA.fdb" << QByteArray("db") << true << true;
   // Names like these that are not the program's own stay.
-  QTest::newRow("another program's folder") << "temp" << "pnx-Ab12Cf/notes.txt" << QByteArray("x") << false;
-  QTest::newRow("a part file that is no backup") << "out" << "映像.mp4.part-Xy9Zw3" << QByteArray("video") << false;
-  QTest::newRow("another tail") << "out" << "x.bak.part-1" << kBackupStart << false;
-  QTest::newRow("another database's restore") << "db" << "OTHER.fdb.restore-Qr5St8" << QByteArray("db") << false;
+  QTest::newRow("another program's folder") << "temp" << "pnx-Ab12Cf/notes.txt" << QByteArray("x") << false << false;
+  QTest::newRow("another program's empty folder") << "temp" << "pnx-ABC123/" << QByteArray() << false << false;
+  QTest::newRow("another program's file in a marked folder")
+      << "temp" << "pnx-Ab12Cg/notes.txt" << QByteArray("x") << true << false;
+  QTest::newRow("a part file no note names") << "out" << "x.bak.part-Xy9Zw4" << kBackupStart << false << false;
+  QTest::newRow("a part file that is no backup") << "out" << "映像.mp4.part-Xy9Zw3" << QByteArray("video") << false
+                                                 << false;
+  QTest::newRow("another tail") << "out" << "x.bak.part-1" << kBackupStart << true << false;
+  QTest::newRow("a pipe where a noted part file was") << "out" << "x.bak.part-Xy9Zw5" << QByteArray("<fifo>") << true
+                                                      << false;
+  QTest::newRow("another database's restore") << "db" << "OTHER.fdb.restore-Qr5St8" << QByteArray("db") << false << false;
+  QTest::newRow("a restore folder without the mark")
+      << "db" << "PNX_MORVA.fdb.restore-Qr5St9/PNX_MORVA.fdb" << QByteArray("db") << false << false;
 }
 
 void tst_WorkFiles::killedRunsFilesGoLiveRunsFilesStay() {
   QFETCH(QString, where);
   QFETCH(QString, name);
   QFETCH(QByteArray, bytes);
+  QFETCH(bool, marked);
   QFETCH(bool, removed);
   TestProgram p(false);
   const QString out = p.path("保存先");
@@ -84,13 +97,28 @@ void tst_WorkFiles::killedRunsFilesGoLiveRunsFilesStay() {
   const QString path = QDir(folder).filePath(name);
   const QString top = QDir(folder).filePath(name.section(u'/', 0, 0));  // what the cleaner removes
   QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-  if (!name.endsWith(u'/')) writeFile(path, bytes);
+  if (bytes == "<fifo>")
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  else if (!name.endsWith(u'/'))
+    writeFile(path, bytes);
+  // The killed backup's check folder, whose note names the part file.
+  const QString check = QDir::tempPath() + "/pnx-Note01";
+  if (where == "out" && marked) {
+    QVERIFY(QDir().mkpath(check));
+    writeFile(check + "/" + kWorkMarkName, "pnx");
+    writeFile(check + "/" + kWorkNoteName, path.toUtf8());
+  } else if (marked && name.contains(u'/')) {
+    writeFile(top + "/" + kWorkMarkName, "pnx");
+  }
 
-  // Left by a killed run: removed, and said in the log.
-  const QStringList gone = PNX_RemoveStaleWorkFiles(*p.ctx, out);
+  // Left by a killed run: removed, and said in the log; nothing waits on a pipe.
+  const QStringList gone = PNX_RemoveStaleWorkFiles(*p.ctx);
   QCOMPARE(QFileInfo::exists(top), !removed);
   QCOMPARE(gone.contains(top), removed);
-  if (removed) QVERIFY(p.logLines().last().endsWith("中断された処理の作業ファイルを削除しました。" + top));
+  if (removed) QVERIFY(p.allLogLines().join(u'\n').contains("中断された処理の作業ファイルを削除しました。" + top));
+  // The check folder goes with its part file, and only then.
+  if (where == "out" && marked) QCOMPARE(QFileInfo::exists(check), !removed && name.endsWith("Xy9Zw5"));
+  QDir(check).removeRecursively();
   if (!removed) QDir(top).removeRecursively(), QFile::remove(top);
 }
 
@@ -105,6 +133,7 @@ void tst_WorkFiles::aRunKilledWhileHoldingLosesItsHold() {
   QVERIFY(QDir().mkpath(check));
   writeFile(check + "/check.fdb", "db");
   writeFile(check + "/part", part.toUtf8());
+  writeFile(check + "/" + kWorkMarkName, "pnx");
   const QString restore = p.path("PNX_MORVA.fdb.restore-Kl3Mn6");
   writeFile(restore, "db");
 
@@ -113,7 +142,7 @@ void tst_WorkFiles::aRunKilledWhileHoldingLosesItsHold() {
   auto restoreHolder = holdInProcess(restore);
   // While the run lives, nothing of it goes: not the check folder, nor the part file it names.
   QVERIFY(PNX_WorkFileHeld(part) && PNX_WorkFileHeld(check) && PNX_WorkFileHeld(restore));
-  QCOMPARE(PNX_RemoveStaleWorkFiles(*p.ctx, out), QStringList());
+  QCOMPARE(PNX_RemoveStaleWorkFiles(*p.ctx), QStringList());
   QVERIFY(QFileInfo::exists(part) && QFileInfo::exists(check + "/check.fdb") && QFileInfo::exists(restore));
 
   // Killed: the check folder goes with the part file it names (the backup folder unknown), and
@@ -137,9 +166,11 @@ void tst_WorkFiles::heldFileGoesWithItsHolder() {
     folder = d.path();
     QVERIFY(QRegularExpression("x\\.bak\\.part-[A-Za-z0-9]{6}$").match(file).hasMatch());
     QVERIFY(QFileInfo(file).isFile() && QFileInfo(folder).isDir());
+    // A folder carries the mark from its making on.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{kWorkMarkName});
     writeFile(folder + "/PNX_MORVA.fdb", "db");
     // This run's own files are live too: a clean-up of its own leaves them.
-    QCOMPARE(PNX_RemoveStaleWorkFiles(*p.ctx, p.dir()), QStringList());
+    QCOMPARE(PNX_RemoveStaleWorkFiles(*p.ctx), QStringList());
     QVERIFY(PNX_WorkFileHeld(file) && PNX_WorkFileHeld(folder));
   }
   QVERIFY(!QFileInfo::exists(file) && !QFileInfo::exists(folder));

@@ -376,11 +376,16 @@ void tst_Startup::startRemovesAKilledRunsWorkingFiles() {
   QVERIFY(QDir().mkpath(check));
   write(check + QStringLiteral("/check.fdb"), "db");
   write(check + QStringLiteral("/part"), part.toUtf8());
+  write(check + QStringLiteral("/") + kWorkMarkName, "pnx");
   const QString restore = p.path(QStringLiteral("PNX_MORVA.fdb.restore-Ab12Cf"));
   write(restore, "db");
   const QString restoreInFolder = p.path(QStringLiteral("PNX_MORVA.fdb.restore-Ab12Cg"));
   QVERIFY(QDir().mkpath(restoreInFolder));
   write(restoreInFolder + QStringLiteral("/PNX_MORVA.fdb"), "db");
+  write(restoreInFolder + QStringLiteral("/") + kWorkMarkName, "pnx");
+  // Another program's folder by a name of the same form stays.
+  const QString foreign = temp.filePath(QStringLiteral("pnx-ABC123"));
+  QVERIFY(QDir().mkpath(foreign));
   // This test process stands for another run still at work.
   const HeldWorkFile liveCheck(HeldWorkFile::Kind::Folder, temp.filePath(QStringLiteral("pnx")));
   const HeldWorkFile liveRestore(HeldWorkFile::Kind::Folder, p.path(QStringLiteral("PNX_MORVA.fdb.restore")));
@@ -390,6 +395,7 @@ void tst_Startup::startRemovesAKilledRunsWorkingFiles() {
   for (const QString& gone : {part, check, restore, restoreInFolder}) QVERIFY2(!QFileInfo::exists(gone), qPrintable(gone));
   QVERIFY(QFileInfo(liveCheck.path()).isDir());
   QVERIFY(QFileInfo(liveRestore.path()).isDir());
+  QVERIFY(QFileInfo(foreign).isDir());
   const QStringList log = untimed(r.log);
   QCOMPARE(log.filter(QStringLiteral("中断された処理の作業ファイルを削除しました。")).size(), 4);
   QCOMPARE(log.first(), QStringLiteral("システム起動しました。"));

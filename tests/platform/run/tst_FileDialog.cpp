@@ -5,12 +5,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include "TestProgram.h"
+#include "Watchdog.h"
 #include "platform/run/QtDialogRunner.h"
 #include "platform/run/QtTranslations.h"
 
@@ -22,6 +25,9 @@ class tst_FileDialog : public QObject {
   void japaneseWithWholeDates();
   void saveAddsTheExtensionOfItsFilter_data();
   void saveAddsTheExtensionOfItsFilter();
+  void aTypedQuoteIsRefused();
+  void systemFoldersAreListedWithoutReading_data();
+  void systemFoldersAreListedWithoutReading();
 };
 
 // Whatever the desktop's language, the dialog is Qt's own in Japanese, its dates read
@@ -83,6 +89,72 @@ void tst_FileDialog::saveAddsTheExtensionOfItsFilter() {
   QTest::keyClick(name, Qt::Key_Return);
   QCOMPARE(dialog->result(), int(QDialog::Accepted));
   QCOMPARE(dialog->selectedFiles(), QStringList{dir.filePath(saved)});
+}
+
+// Qt's dialog reads a name with a double quote as a list of quoted names and would save to
+// another file than the one typed ("月末 "A".bak" became A.bak): the dialog refuses the name
+// and stays open for another.
+void tst_FileDialog::aTypedQuoteIsRefused() {
+  QTemporaryDir dir;
+  auto dialog = QtDialogRunner::fileDialog(nullptr, QStringLiteral("バックアップ"), dir.path(),
+                                           QStringLiteral("バックアップファイル(*.bak);;すべてのファイル(*.*)"),
+                                           QFileDialog::AcceptSave, QFileDialog::AnyFile);
+  dialog->show();
+  QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  name->setText(QStringLiteral("月末 \"A\" 'b'.bak"));
+  QString warned;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      warned = box->text();
+      box->accept();
+    }
+  });
+  QTest::keyClick(name, Qt::Key_Return);
+  QTRY_VERIFY(!warned.isEmpty());
+  QVERIFY2(warned.contains(u'"'), qPrintable(warned));
+  QVERIFY(dialog->isVisible());
+  QCOMPARE(dialog->result(), 0);
+  QVERIFY(QDir(dir.path()).isEmpty());
+  // A name without one is taken as typed, spaces and single quotes included.
+  name->setText(QStringLiteral("月末 'b'.bak"));
+  QTest::keyClick(name, Qt::Key_Return);
+  QCOMPARE(dialog->result(), int(QDialog::Accepted));
+  QCOMPARE(dialog->selectedFiles(), QStringList{dir.filePath(QStringLiteral("月末 'b'.bak"))});
+}
+
+void tst_FileDialog::systemFoldersAreListedWithoutReading_data() {
+  QTest::addColumn<QString>("proposed");
+  QTest::addColumn<QString>("file");  // a file the list shows, whose kind it tells
+  QTest::newRow("/proc") << "/proc/b.bak" << "kmsg";
+  QTest::newRow("/sys/kernel") << "/sys/kernel/x.csv" << "uevent_seqnum";
+}
+
+// The dialog tells a file's kind from its name alone: reading a file's first bytes, as Qt's
+// own list does, waits for ever on /proc/kmsg, and the dialog's close then waits on that read
+// (the window stops painting, and only a kill ends the run).
+void tst_FileDialog::systemFoldersAreListedWithoutReading() {
+  QFETCH(QString, proposed);
+  QFETCH(QString, file);
+  if (!QFileInfo(QFileInfo(proposed).absolutePath() + u'/' + file).exists()) QSKIP("not on this machine");
+  const Watchdog guard("the file dialog's close", std::chrono::seconds(60));
+  {
+    auto dialog = QtDialogRunner::fileDialog(nullptr, QStringLiteral("バックアップ"), proposed,
+                                             QStringLiteral("すべてのファイル (*)"), QFileDialog::AcceptSave,
+                                             QFileDialog::AnyFile);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(list);
+    QAbstractItemModel* model = list->model();
+    const auto kindOf = [&] {
+      for (int row = 0; row < model->rowCount(list->rootIndex()); ++row)
+        if (model->index(row, 0, list->rootIndex()).data().toString() == file)
+          return model->index(row, 2, list->rootIndex()).data().toString();
+      return QString();
+    };
+    QTRY_VERIFY(!kindOf().isEmpty());
+  }
 }
 
 QTEST_MAIN(tst_FileDialog)
