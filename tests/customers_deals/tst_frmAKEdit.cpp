@@ -726,10 +726,10 @@ void tst_frmAKEdit::excelInitReadsTheListAgainOnYes() {
     QCOMPARE(PNX_OpenDealEstimateHost(), static_cast<DealEstimateHost*>(&d));
     env.db().execute("UPDATE T_AKES SET URIAGE = 2100, ARARI = 800, AKESNO = NULL WHERE AKNO = 1");
     env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::No);
-    PNX_OpenDealEstimateHost()->excelInit();
+    PNX_OpenDealEstimateHost()->excelInit({{1, 1}});
     QCOMPARE(gridColumn(d, 3), QStringList{"1000"});
     env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
-    PNX_OpenDealEstimateHost()->excelInit();
+    PNX_OpenDealEstimateHost()->excelInit({{1, 1}});
     QCOMPARE(gridColumn(d, 3), QStringList{"2100"});
     QCOMPARE(gridColumn(d, 5), QStringList{"38.10"});
     QCOMPARE(gridColumn(d, 9), QStringList{""});
@@ -767,7 +767,7 @@ void tst_frmAKEdit::unsavedChangesAreToldApart() {
     QVERIFY(!d.hasUnsavedChanges());
     env.db().execute("UPDATE T_AKES SET URIAGE = 2000 WHERE AKNO = 1");
     env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
-    d.excelInit();
+    d.excelInit({{1, 1}});
     QVERIFY(!d.hasUnsavedChanges());
     d.spdList->setActiveCell(2, 1);
     d.mnuAKEditES->trigger();

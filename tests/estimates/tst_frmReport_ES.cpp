@@ -63,7 +63,7 @@ class DealEditorStandIn : public DealEstimateHost {
     PNX_ExclusiveCancel(m_ctx, 4);
     return DealSaveOutcome::Saved;
   }
-  void excelInit() override {}
+  void excelInit(const QList<ReturnedEstimateRow>&) override {}
 
   QWidget widget;
   EstimateCache cache;
