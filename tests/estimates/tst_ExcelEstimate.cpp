@@ -442,6 +442,7 @@ void tst_ExcelEstimate::savedFileComesBackIntoTheList() {
   QCOMPARE(akesRow(2), QStringLiteral("20261201,5000,1000,1,null"));
   QCOMPARE(tmpRows(), QStringList{});
   QCOMPARE(deal->reloads, 1);
+  QVERIFY(deal->returnedRows == (QList<ReturnedEstimateRow>{{1, 1}}));
   QCOMPARE(deal->rows[0][2], QStringLiteral("23000.3000"));
 
   // A later save of the same file is a new return; declined, the list is not reloaded.
@@ -518,6 +519,7 @@ void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn_data() {
   QTest::newRow("row moved") << "moved" << "移動または削除";
   QTest::newRow("row deleted") << "deleted" << "移動または削除";
   QTest::newRow("date that is no date") << "date" << "見積日「20261399」が日付ではありません";
+  QTest::newRow("sales beyond the row's range") << "amount" << "売上額（100,000,000,000）は-99,999,999,999～99,999,999,999の範囲にありません";
 }
 
 void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn() {
@@ -534,6 +536,7 @@ void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn() {
     db.execute("UPDATE T_AKESTMP SET FLG=1, AKESYMD=? WHERE AKNO=1 AND AKESSEQ=1", {kind == "date" ? "20261399" : "20261214"});
     if (kind == "moved") db.execute("UPDATE T_AKES SET AKESNO=8 WHERE AKNO=1 AND AKESSEQ=1");
     if (kind == "deleted") db.execute("DELETE FROM T_AKES WHERE AKNO=1 AND AKESSEQ=1");
+    if (kind == "amount") db.execute("UPDATE T_AKESTMP SET URIAGE=100000000000 WHERE AKNO=1 AND AKESSEQ=1");
   }
   const QStringList staged = tmpRows();
   const QString moved1 = akesRow(1);
@@ -543,7 +546,7 @@ void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn() {
   QCOMPARE(akesRow(2), before2);
   QCOMPARE(deal->reloads, 0);
   if (kind == "foreign") QCOMPARE(tmpRows(), staged);
-  if (kind == "date") {
+  if (kind == "date" || kind == "amount") {
     QCOMPARE(tmpRows(), staged);  // left as it came, and not warned about again
     QVERIFY(PNX_ResumeAKEdit_Excel(*p->ctx));
   }
