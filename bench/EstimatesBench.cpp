@@ -31,7 +31,7 @@ class BenchDealHost : public DealEstimateHost {
   void writeActiveTotals(qint64, qint64, qint64) override {}
   EstimateCache& estimateCache() override { return cache; }
   DealSaveOutcome saveWithoutClosing() override { return DealSaveOutcome::Refused; }
-  void excelInit() override {}
+  void excelInit(const QList<ReturnedEstimateRow>&) override {}
   EstimateCache cache;
 };
 

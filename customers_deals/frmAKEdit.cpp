@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "core/Codes.h"
@@ -361,18 +362,28 @@ void frmAKEdit::fillList(const QList<DealEstimateRow>& rows, std::optional<int> 
   for (const DealEstimateRow& r : rows) {
     const int row = spdList->addRow();
     spdList->setValue(ColApplied, row, applied && *applied == r.akesseq ? 1 : 0);
-    spdList->setText(ColDate, row, PNX_YMDStringToDateString(r.akesymd));
-    spdList->setText(ColUriage, row, r.uriage ? PNX_CurrencyDecimalText(*r.uriage) : QString());
-    spdList->setText(ColArari, row, r.arari ? PNX_CurrencyDecimalText(*r.arari) : QString());
-    spdList->setText(ColRate, row, rateText(r.uriage.value_or(0), r.arari.value_or(0)));
-    spdList->setText(ColTnName, row, r.tnname);
-    spdList->setText(ColTnNo, row, r.akestnno ? QString::number(*r.akestnno) : QString());
     spdList->setText(ColSeq, row, QString::number(r.akesseq));
-    setEstimateKey(row, r.akesno ? QString::number(*r.akesno) : QString());
+    showStoredRow(row, r);
     if (sheetKey && *sheetKey > 0 && r.akesno == sheetKey && m_sheetRow == 0) m_sheetRow = row;
   }
   spdList->setRedraw(true);
   m_loadedList = rows;
+}
+
+void frmAKEdit::showStoredRow(int row, const DealEstimateRow& r) {
+  spdList->setText(ColDate, row, PNX_YMDStringToDateString(r.akesymd));
+  spdList->setText(ColUriage, row, r.uriage ? PNX_CurrencyDecimalText(*r.uriage) : QString());
+  spdList->setText(ColArari, row, r.arari ? PNX_CurrencyDecimalText(*r.arari) : QString());
+  spdList->setText(ColRate, row, rateText(r.uriage.value_or(0), r.arari.value_or(0)));
+  spdList->setText(ColTnName, row, r.tnname);
+  spdList->setText(ColTnNo, row, r.akestnno ? QString::number(*r.akestnno) : QString());
+  setEstimateKey(row, r.akesno ? QString::number(*r.akesno) : QString());
+}
+
+int frmAKEdit::gridRowOf(int akesseq) const {
+  for (int r = 1; r <= spdList->maxRows(); ++r)
+    if (spdList->text(ColSeq, r).trimmed() == QString::number(akesseq)) return r;
+  return 0;
 }
 
 std::optional<int> frmAKEdit::estimateKey(int row) const {
@@ -517,11 +528,15 @@ void frmAKEdit::openEstimateSheet() {
     PNX_UnexpectedError(m_ctx, QStringLiteral("mnuAKEditES_Click"), e);
     return;
   }
+  // Set while the sheet is open: it may save the deal (ブックに保存) and so clear it.
+  const bool openedBefore = m_sheetOpened;
   m_sheetOpened = true;
   m_sheetOpen = true;
   m_sheetRow = row;
   const EstimateSheetResult result = opener(m_ctx, *this, req);
   m_sheetOpen = false;
+  // A sheet closed as it opened has changed neither the row nor an estimate to store.
+  if (!result.changed) m_sheetOpened = openedBefore;
   if (m_goneElsewhere) {
     reject();
     return;
@@ -530,6 +545,7 @@ void frmAKEdit::openEstimateSheet() {
   const int sheetRow = std::exchange(m_sheetRow, 0);
   if (sheetRow < 1 || sheetRow > spdList->maxRows()) return;
   spdList->setActiveCell(spdList->activeCol() >= 1 ? spdList->activeCol() : ColDate, sheetRow);
+  if (!result.changed) return;
   writeActiveTotals(result.uriage, result.arari, result.arariRate);
   setEstimateKey(sheetRow, QString::number(result.akesno));
 }
@@ -567,21 +583,59 @@ void frmAKEdit::writeActiveTotals(qint64 uriage, qint64 arari, qint64 arariRate)
   spdList_LeaveCell(spdList->activeCol(), row);
 }
 
-void frmAKEdit::excelInit() {
+void frmAKEdit::excelInit(const QList<ReturnedEstimateRow>& returned) {
   if (PNX_MsgBox(m_ctx, QStringLiteral("見積書の更新を反映させますか？"), kQuestion, QStringLiteral("質問")) !=
       MsgAnswer::Yes)
     return;
-  const bool wasClean = !hasUnsavedChanges();
-  frmAKEdit_GetData(true, false);
-  frmAKEdit_SearchSEQ();
-  if (wasClean) m_cleanState = editState();
+  // Only the returned rows are read again: the fields and the other rows keep what the user
+  // has not saved yet (a row deleted here stays deleted).
+  QList<int> seqs;
+  for (const ReturnedEstimateRow& r : returned)
+    if (m_akno > 0 && r.akno == m_akno && !seqs.contains(r.akesseq)) seqs << r.akesseq;
+  if (seqs.isEmpty()) return;
+  QList<DealEstimateRow> stored;
+  try {
+    ReadTransaction reads(m_ctx.db());
+    stored = DealStore(m_ctx.db()).readEstimates(m_akno);
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmAKEdit.ExcelInit"), e);
+    return;
+  }
+  QStringList deletedHere;
+  for (int seq : seqs) {
+    const auto now = std::find_if(stored.cbegin(), stored.cend(), [&](const DealEstimateRow& r) { return r.akesseq == seq; });
+    // Gone again since the return: the save's check of the list meets that.
+    if (now == stored.cend()) continue;
+    // The save compares the stored list with this one: the return is the user's own write.
+    for (DealEstimateRow& l : m_loadedList)
+      if (l.akesseq == seq) l = *now;
+    const int row = gridRowOf(seq);
+    if (row < 1) {
+      deletedHere << QString::number(seq);
+      continue;
+    }
+    showStoredRow(row, *now);
+    // What the editor held as stored holds the returned row too, so that it is no change.
+    for (QStringList& clean : m_cleanState.rows) {
+      if (clean.value(ColSeq - 1).trimmed() != QString::number(seq)) continue;
+      for (int c = 1; c <= ColKey && c <= clean.size(); ++c)
+        if (c != ColApplied && c != ColSeq) clean[c - 1] = cellText(row, c);
+    }
+  }
+  if (!deletedHere.isEmpty())
+    PNX_MsgBox(m_ctx,
+               QStringLiteral("見積書を反映した見積一覧の%1行目は、この画面で削除されています。\r\n"
+                              "削除したままにします（更新すると削除されます）。")
+                   .arg(deletedHere.join(QStringLiteral("、"))),
+               MsgStyle::Information, QStringLiteral("確認"));
 }
 
 bool frmAKEdit::hasUnsavedChanges() const { return m_akno < 1 || m_sheetOpened || editState() != m_cleanState; }
 
-QString frmAKEdit::editState() const {
+frmAKEdit::EditState frmAKEdit::editState() const {
   const DealInput in = input();
-  QStringList parts{in.akname,
+  EditState state;
+  state.fields = QStringList{in.akname,
                     in.tnno ? QString::number(*in.tnno) : QString(),
                     QString::number(in.csno),
                     in.jcym,
@@ -592,9 +646,12 @@ QString frmAKEdit::editState() const {
                     in.lvymd,
                     in.nvymd,
                     in.dlymd};
-  for (int r = 1; r <= rowCount(); ++r)
-    for (int c = 1; c <= ColKey; ++c) parts << cellText(r, c);
-  return parts.join(QChar(u'\x1f'));
+  for (int r = 1; r <= rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 1; c <= ColKey; ++c) cells << cellText(r, c);
+    state.rows << cells;
+  }
+  return state;
 }
 
 // ---- Save and delete ----------------------------------------------------------------------

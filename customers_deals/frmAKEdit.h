@@ -77,7 +77,7 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   void writeActiveTotals(qint64 uriage, qint64 arari, qint64 arariRate) override;
   EstimateCache& estimateCache() override { return m_cache; }
   DealSaveOutcome saveWithoutClosing() override;
-  void excelInit() override;
+  void excelInit(const QList<ReturnedEstimateRow>& rows) override;
   bool hasUnsavedChanges() const override;
 
   QLabel* lblAKName;
@@ -126,6 +126,10 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   void frmAKEdit_Initialize();
   void frmAKEdit_GetData(bool list, bool fields);
   void fillList(const QList<DealEstimateRow>& rows, std::optional<int> applied);
+  // Shows a stored row's cells in a grid row (the applied mark and SEQ stay).
+  void showStoredRow(int row, const DealEstimateRow& r);
+  // The grid row read as stored row `akesseq` (column 8); 0 when none is.
+  int gridRowOf(int akesseq) const;
   // A row's estimate key (hidden column): stored number or temporary key; none when empty.
   std::optional<int> estimateKey(int row) const;
   // Sets the key; 見積書№ shows it only when it is a stored number.
@@ -174,9 +178,14 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   // department or staff member (the lists may not show a deleted one or another office's).
   std::optional<int> m_loadedTnno;
   // What the editor showed when it last held what is stored, and whether the estimate sheet
-  // was opened since (its edits live in the cache, not in the fields).
-  QString editState() const;
-  QString m_cleanState;
+  // changed an estimate since (its edits live in the cache, not in the fields).
+  struct EditState {
+    QStringList fields;
+    QList<QStringList> rows;  // the cells of each row, columns 1 to the key
+    bool operator==(const EditState&) const = default;
+  };
+  EditState editState() const;
+  EditState m_cleanState;
   bool m_sheetOpened = false;
   // While the estimate sheet is open, the row it belongs to (the estimate screens' active
   // row); 0 once a reload of the list has taken that row away.

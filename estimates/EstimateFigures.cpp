@@ -3,6 +3,7 @@
 #include "core/Codes.h"
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -158,6 +159,16 @@ QString PNX_EstimateOverflowRefusal(const QString& field, const EstimateOverflow
   return QStringLiteral("%1には、%2が%3に収まる数値を入力してください。")
       .arg(field, QString::fromUtf8(overflow.total ? kTotalNames[i] : kLineNames[i]),
            PNX_NumberRangeText(NumberRule::whole(-limit, limit)));
+}
+
+QString PNX_EstimateRowAmountsRefusal(qint64 uriage, qint64 arari) {
+  for (const auto& [field, value] : {std::pair{"売上額", uriage}, {"粗利額", arari}}) {
+    const TypedNumber n = PNX_ReadNumber(PNX_NumberText(value), kEstimateRowAmountRule);
+    if (n.ok()) continue;
+    return QStringLiteral("%1（%2）は%3の範囲にありません。")
+        .arg(QString::fromUtf8(field), PNX_NumberText(value, true), PNX_NumberRangeText(kEstimateRowAmountRule));
+  }
+  return {};
 }
 
 qint64 PNX_EstimateRowRate(qint64 uriage, qint64 arari) { return quotient(Wide(arari) * 10000, uriage); }

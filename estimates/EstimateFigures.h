@@ -18,6 +18,12 @@
 // decimals the database sums them in.
 inline constexpr NumberRule kEstimateRowAmountRule = NumberRule::whole(-99999999999, 99999999999, 4);
 
+// Why an estimate row's 売上額 and 粗利額 from outside the deal editor's cells (a returned
+// workbook) cannot be stored, by kEstimateRowAmountRule as the cells and the deal import read
+// it: "売上額（100,998,900,000）は-99,999,999,999～99,999,999,999の範囲にありません。"; empty
+// when both fit.
+QString PNX_EstimateRowAmountsRefusal(qint64 uriage, qint64 arari);
+
 // What the user typed on a line (an empty cell counts 0).
 struct EstimateLineInput {
   qint64 quantity = 0;       // 数量

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -23,6 +24,13 @@ enum class DealSaveOutcome {
   Refused,   // not written: the lock was not taken, or the stored list changed meanwhile
              // (the user has been told why)
   Failed     // not written: a step failed and the whole save was rolled back (told too)
+};
+
+// A row of a deal's estimate list that a workbook return has just written (T_AKES).
+struct ReturnedEstimateRow {
+  int akno = 0;
+  int akesseq = 0;
+  bool operator==(const ReturnedEstimateRow&) const = default;
 };
 
 // The deal editor that is open, as the estimate screens see it. Grid rows and columns are
@@ -73,10 +81,12 @@ class DealEstimateHost {
   // says true, so that the workbook never starts from a list the database does not hold.
   virtual bool hasUnsavedChanges() const { return true; }
 
-  // ExcelInit: asks "見積書の更新を反映させますか？" and on Yes reads the estimate list again
-  // (the deal fields stay as typed). Called by the workbook's hand-back, whose transaction on
-  // the run's connection may still be open: the list is read through that connection.
-  virtual void excelInit() = 0;
+  // ExcelInit: asks "見積書の更新を反映させますか？" and on Yes reads again the rows the
+  // workbook's hand-back has just written (`rows`, of any deal; those of this editor's deal
+  // count), and nothing else: every other field and row stays as the user left it, and the
+  // save's check of the stored list takes those rows as now stored. Called after the
+  // hand-back's commit.
+  virtual void excelInit(const QList<ReturnedEstimateRow>& rows) = 0;
 };
 
 // What the deal editor hands to the estimate sheet (frmReport_ES) for the active row.
@@ -95,6 +105,8 @@ struct EstimateSheetResult {
   qint64 arari = 0;      // ARARI, fixed point
   qint64 arariRate = 0;  // ARARIRATE, fixed point percent (two decimals shown)
   int akesno = 0;        // getAKESNO: the estimate's cache key after editing
+  // False when the sheet was closed as it opened: the row keeps its figures and its key.
+  bool changed = true;
 };
 
 // Opens the estimate sheet modally above host.hostWidget() (through ctx.dialogs) and returns

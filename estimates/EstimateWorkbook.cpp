@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/Codes.h"
+#include "estimates/EstimateFigures.h"
 #include "estimates/EstimateFormat.h"
 
 namespace EF = EstimateField;
@@ -269,5 +270,8 @@ EstimateWorkbookReturn PNX_ReadEstimateWorkbook(const XlWorkbook& book) {
   }
   out.uriage = sales;
   out.arari = plus(sales, -cost);
+  // The sums become the row's 売上額 and 粗利額, which the deal editor's cells must hold.
+  const QString refusal = PNX_EstimateRowAmountsRefusal(out.uriage, out.arari);
+  if (!refusal.isEmpty()) throw EstimateWorkbookError(QStringLiteral("明細の合計の") + refusal);
   return out;
 }

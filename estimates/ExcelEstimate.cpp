@@ -69,7 +69,7 @@ bool PNX_ResumeAKEdit_Excel(RunContext& ctx) {
     switchTimAK(ctx, false);
     // Asked after the commit: nothing is held open while the question waits.
     if (r.replaced > 0)
-      if (DealEstimateHost* host = PNX_OpenDealEstimateHost()) host->excelInit();
+      if (DealEstimateHost* host = PNX_OpenDealEstimateHost()) host->excelInit(r.rows);
     return true;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("PNX_ResumeAKEdit_Excel"), e);

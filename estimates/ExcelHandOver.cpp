@@ -9,7 +9,9 @@
 #include "core/Codes.h"
 #include "core/DateInput.h"
 #include "core/MsgBox.h"
+#include "core/RowFingerprint.h"
 #include "core/RunContext.h"
+#include "estimates/EstimateFigures.h"
 #include "estimates/EstimateFormat.h"
 #include "estimates/EstimateRowData.h"
 #include "estimates/EstimateStore.h"
@@ -21,7 +23,9 @@
 const char* const kExcelRowMovedText =
     "見積一覧の行が見積書を開いた後に移動または削除されたため、反映しませんでした。\r\n案件No %1 の %2 行目\r\n%3";
 const char* const kExcelRowChangedText =
-    "見積一覧の行または見積書が見積書を開いた後に更新されたため、反映しませんでした。\r\n案件No %1 の %2 行目\r\n%3";
+    "見積一覧の行または見積書が、見積書を開いた後に他のユーザまたはExcelからの取込で更新されたため、反映しませんでした。\r\n"
+    "案件No %1 の %2 行目\r\n%3";
+const char* const kExcelReturnPlaceText = "\r\n案件No %1 の %2 行目\r\n%3";
 
 namespace {
 
@@ -54,12 +58,44 @@ EstimateRowState rowState(Db& db, int akno, int akesseq, bool lock) {
   return state;
 }
 
+int dealRows(Db& db, int akno) {
+  return db.scalar(QStringLiteral("SELECT COUNT(*) FROM T_AKES WHERE AKNO=?"), {akno}).toInt();
+}
+
 // Empty while the row is as handed over, else the refusal naming the deal, the row and the file.
-QString refusalOf(const ExcelHandOver& h, const EstimateRowState& now) {
+// Another row has taken its place when it is gone, when the list has grown or shrunk
+// meanwhile, or when it names another document (a workbook return names none); else it was
+// rewritten in place, by another user's save or workbook return.
+QString refusalOf(Db& db, const ExcelHandOver& h, const EstimateRowState& now) {
   if (now == h.handed) return {};
-  const bool moved = h.handed.columns.has_value() != now.columns.has_value() ||
-                     (now.columns && h.handed.columns->value(4) != now.columns->value(4));
+  const bool moved = h.handed.columns.has_value() != now.columns.has_value() || dealRows(db, h.akno) != h.dealRows ||
+                     (!now.columns->value(4).isNull() && h.handed.columns->value(4) != now.columns->value(4));
   return QString::fromUtf8(moved ? kExcelRowMovedText : kExcelRowChangedText).arg(h.akno).arg(h.akesseq).arg(shown(h.path));
+}
+
+// The deal as the deal editor and its lists count it: there and not flagged deleted.
+const RecordKind kReturnDeal{"SELECT 1 FROM M_AK WHERE AKNO = ?",
+                             "SELECT 1 FROM M_AK WHERE AKNO = ? AND COALESCE(DEL_FLG, 0) = 0", "案件",
+                             "他のユーザ、案件一覧またはCSVの取込"};
+
+// Empty while the deal is there and not deleted, else the refusal naming it; `then` says what
+// is not done. With `lock` the deal's row stays locked until the transaction ends: another
+// user's delete then waits, or this write starts over and meets it.
+QString dealRefusalOf(Db& db, const ExcelHandOver& h, const QString& then, bool lock) {
+  if (lock) db.execExact(QStringLiteral("SELECT DEL_FLG FROM M_AK WHERE AKNO=? WITH LOCK"), {h.akno}).next();
+  try {
+    PNX_ConfirmRecordThere(db, kReturnDeal, {h.akno}, h.dealName, false, then);
+    return {};
+  } catch (const RecordChangedRefusal& r) {
+    return r.message();
+  }
+}
+
+// A return refused over its deal: the refusal, the row and the file.
+QString returnRefusalOf(Db& db, const ExcelHandOver& h) {
+  const QString refusal = dealRefusalOf(db, h, QStringLiteral("見積書を見積一覧に反映しません"), true);
+  if (refusal.isEmpty()) return {};
+  return refusal + QString::fromUtf8(kExcelReturnPlaceText).arg(h.akno).arg(h.akesseq).arg(shown(h.path));
 }
 
 // Runs `work` in one transaction, committed when it says so. A clash with another user's
@@ -134,7 +170,8 @@ bool ExcelReturns::takeBack(ExcelHandOver& h) {
   try {
     Db& db = m_ctx.db();
     inTransaction(db, [&] {
-      refusal = refusalOf(key, rowState(db, key.akno, key.akesseq, true));
+      refusal = returnRefusalOf(db, key);
+      if (refusal.isEmpty()) refusal = refusalOf(db, key, rowState(db, key.akno, key.akesseq, true));
       if (!refusal.isEmpty()) return false;
       db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=?"), {key.tnno, key.akno, key.akesseq});
       db.execute(QStringLiteral("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (?, ?, ?, ?, ?, ?, 1)"),
@@ -197,13 +234,24 @@ QString PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest
   h.tnno = tnno;
   h.akno = req.akno;
   h.akesseq = req.akesseq;
+  h.dealName = req.dealName;
+  QString refusal;
   {
     Transaction t(db);
-    db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=?"), {tnno, req.akno, req.akesseq});
-    db.execute(QStringLiteral("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (?, ?, ?, ?, ?, ?, 0)"),
-               {tnno, req.akno, req.akesseq, today(ctx), PNX_CurrencyDecimalText(req.uriage), PNX_CurrencyDecimalText(req.arari)});
-    h.handed = rowState(db, req.akno, req.akesseq, false);
-    t.commit();
+    // A deal deleted since the editor read it gets no workbook: its return could not be written.
+    refusal = dealRefusalOf(db, h, QStringLiteral("見積書ファイルを作成しません"), false);
+    if (refusal.isEmpty()) {
+      db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=?"), {tnno, req.akno, req.akesseq});
+      db.execute(QStringLiteral("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+                 {tnno, req.akno, req.akesseq, today(ctx), PNX_CurrencyDecimalText(req.uriage), PNX_CurrencyDecimalText(req.arari)});
+      h.handed = rowState(db, req.akno, req.akesseq, false);
+      h.dealRows = dealRows(db, req.akno);
+      t.commit();
+    }
+  }
+  if (!refusal.isEmpty()) {
+    warn(ctx, refusal);
+    return {};
   }
 
   EstimateWorkbookFill fill;
@@ -270,11 +318,13 @@ ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx) {
       const bool dateOk = !PNX_YMDStringToDateString(r.ymd).isEmpty();
       const bool amountsOk = !q.value(3).isNull() && !q.value(4).isNull() && PNX_ParseCurrency(q.value(3).toString(), r.uriage) &&
                              PNX_ParseCurrency(q.value(4).toString(), r.arari);
-      if (!dateOk || !amountsOk) {
+      const QString range = amountsOk ? PNX_EstimateRowAmountsRefusal(r.uriage, r.arari) : QString();
+      if (!dateOk || !amountsOk || !range.isEmpty()) {
         h->refused = true;
         warnings << QStringLiteral("見積書の戻り値が正しくないため、見積一覧に反映しませんでした。\r\n%1\r\n%2")
-                        .arg(shown(h->path), !dateOk ? QStringLiteral("見積日「%1」が日付ではありません。").arg(r.ymd)
-                                                     : QStringLiteral("金額が数値ではありません。"));
+                        .arg(shown(h->path), !dateOk      ? QStringLiteral("見積日「%1」が日付ではありません。").arg(r.ymd)
+                                             : !amountsOk ? QStringLiteral("金額が数値ではありません。")
+                                                          : range);
         continue;
       }
       rows.append(r);
@@ -284,6 +334,7 @@ ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx) {
   struct Written {
     int akno, akesseq;
     EstimateRowState now;
+    int rows;
   };
   QList<Written> replaced;
   QList<Returned> dropped;
@@ -298,7 +349,8 @@ ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx) {
         const ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq);
         db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=? AND FLG=1"), {tnno, r.akno, r.akesseq});
         ++result.returned;
-        const QString refusal = refusalOf(*h, rowState(db, r.akno, r.akesseq, true));
+        QString refusal = returnRefusalOf(db, *h);
+        if (refusal.isEmpty()) refusal = refusalOf(db, *h, rowState(db, r.akno, r.akesseq, true));
         if (!refusal.isEmpty()) {
           refusals << refusal;
           dropped << r;
@@ -308,7 +360,7 @@ ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx) {
         db.execute(QStringLiteral("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (?, ?, ?, ?, ?, ?)"),
                    {r.akno, r.akesseq, r.ymd, PNX_CurrencyDecimalText(r.uriage), PNX_CurrencyDecimalText(r.arari), tnno});
         if (h->returnedCells) PNX_StoreEstimateRowCells(db, r.akno, r.akesseq, *h->returnedCells);
-        replaced.append({r.akno, r.akesseq, rowState(db, r.akno, r.akesseq, false)});
+        replaced.append({r.akno, r.akesseq, rowState(db, r.akno, r.akesseq, false), dealRows(db, r.akno)});
       }
       return true;
     });
@@ -317,11 +369,13 @@ ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx) {
   for (const Written& r : replaced)
     if (ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq)) {
       h->handed = r.now;
+      h->dealRows = r.rows;
       h->returnedCells.reset();
     }
   for (const Returned& r : dropped)
     if (ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq)) h->returnedCells.reset();
   result.replaced = int(replaced.size());
+  for (const Written& r : replaced) result.rows.append({r.akno, r.akesseq});
   for (const QString& text : warnings + refusals) warn(ctx, text);
   return result;
 }

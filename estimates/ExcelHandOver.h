@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "estimates/EstimateSeams.h"
 #include "estimates/EstimateWorkbook.h"
 
 class RunContext;
@@ -37,9 +38,13 @@ struct EstimateRowState {
 };
 
 // The messages of a return refused because its row is no longer as handed over; %1 the deal,
-// %2 the row, %3 the working file.
+// %2 the row, %3 the working file. Moved: the row is gone, or another row now stands at its
+// place. Changed: the row or its document was rewritten in place (another user's save, or a
+// workbook return of another user).
 extern const char* const kExcelRowMovedText;
 extern const char* const kExcelRowChangedText;
+// Appended to a refusal over the deal (deleted or gone): %1 the deal, %2 the row, %3 the file.
+extern const char* const kExcelReturnPlaceText;
 
 // One estimate row handed to a working file in this run.
 struct ExcelHandOver {
@@ -47,6 +52,10 @@ struct ExcelHandOver {
   int tnno = 0;
   int akno = 0;
   int akesseq = 0;
+  QString dealName;  // as the deal editor showed it, for the messages
+  // The number of rows of the deal's list at the hand-over (after a hand-back: then): a row
+  // changed while the list grew or shrank has moved.
+  int dealRows = 0;
   // The row and its document as they stood at the hand-over (after a hand-back: as written
   // then). A return is taken back and written only while both are still so: another user's
   // change, or a row moved by a deletion above it, is never overwritten.
@@ -77,8 +86,8 @@ class ExcelReturns : public QObject {
   ExcelHandOver* find(int tnno, int akno, int akesseq);
   // One poll over every hand-over.
   void pollOnce();
-  // Reads the file and, in one transaction that first checks the row and its document are
-  // still as handed over, writes the returned row (T_AKESTMP, FLG 1); its cells wait for the
+  // Reads the file and, in one transaction that first checks the deal is there and not
+  // deleted and the row and its document are still as handed over, writes the returned row (T_AKESTMP, FLG 1); its cells wait for the
   // hand-back. A file that cannot be taken back, or a row changed since, gets a warning naming
   // it, nothing is written and the file stays watched. True when a returned row was written.
   bool takeBack(ExcelHandOver& h);
@@ -110,11 +119,14 @@ QString PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest
 struct ExcelHandBackResult {
   int returned = 0;  // returned rows of this run's hand-overs that were dealt with
   int replaced = 0;  // estimate-list rows written
+  QList<ReturnedEstimateRow> rows;  // those rows
 };
 
 // Writes this run's returned rows into T_AKES, and their cells into T_AKEXCEL, in one
-// transaction and removes them: each row only while it and its document are still as handed
-// over, else a warning naming the deal and the row and nothing of that return is written. Rows that anyone else left for the user stay untouched. A returned row with a
+// transaction and removes them: each row only while its deal is there and not deleted and the
+// row and its document are still as handed over, else a warning naming the deal and the row
+// and nothing of that return is written. Each row's 売上額 and 粗利額 are held to the range of
+// the deal editor's cells (kEstimateRowAmountRule). Rows that anyone else left for the user stay untouched. A returned row with a
 // bad date or amount gets a warning naming the file and is not written. Warnings come after
 // the commit. Throws DbError.
 ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx);

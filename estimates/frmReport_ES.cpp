@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/Codes.h"
@@ -415,7 +416,8 @@ void frmReport_ES::Initialize() {
     frmReport_ES_RefreshData();
     m_taxRate = PNX_ESTaxRate(m_ctx, &warning);
     if (!warning.isEmpty()) PNX_MsgBox(m_ctx, warning, MsgStyle::Warning, QStringLiteral("警告"));
-    txtLeaseRate->setText(PNX_RTrim(m_ctx.serverData.value(QStringLiteral("OPTION^LEASE"))));
+    // In the form the box gives a rate once left, so that entering and leaving it is no change.
+    txtLeaseRate->setText(rateText(PNX_RTrim(m_ctx.serverData.value(QStringLiteral("OPTION^LEASE")))));
     OptTax1->setChecked(true);
     OptLease1->setChecked(true);
     chkYMD->setChecked(true);
@@ -426,6 +428,7 @@ void frmReport_ES::Initialize() {
       frmReport_ES_GetData();
       frmReport_ES_RefreshData();
     }
+    m_opened = contents();
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("Initialize"), e);
   }
@@ -448,6 +451,14 @@ void frmReport_ES::setUpGrids() {
   spdList->setCellType(UNIT, -1, unit);
   PNX_GridTextColumn(*spdList, NAME, kLineNameMax);
   PNX_GridTextColumn(*spdList, UNIT, kLineUnitMax);
+  spdList->setToolTipProvider([this](int col, int row) {
+    if (col != NAME && col != UNIT) return QString();
+    const QString text = spdList->text(col, row);
+    QFont font = spdList->font();
+    font.setBold(spdList->isBold(col, row));
+    const int room = spdList->columnWidth(col - 1) - 2 * spdList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 4;
+    return QFontMetrics(font).horizontalAdvance(text) > room ? text : QString();
+  });
   spdList->setRedraw(true);
 
   spdListKei->setRedraw(false);
@@ -571,7 +582,9 @@ void frmReport_ES::refreshAfterEdit(int col, int row) {
 }
 
 void frmReport_ES::fitColumn(int col) {
-  if (col < 1 || col > kCols) return;
+  // The texts keep their columns' widths, so that the figures stay on the sheet: a long name
+  // or unit is cut at the cell's edge and shown whole in its tool tip and its editor.
+  if (col < 1 || col > kCols || col == NAME || col == UNIT) return;
   const QFontMetrics fm = spdList->fontMetrics();
   int widest = 0;
   for (int r = 1; r <= lineCount(); ++r) widest = qMax(widest, fm.horizontalAdvance(spdList->text(col, r)));
@@ -701,6 +714,43 @@ void frmReport_ES::frmReport_ES_GetData() {
   PNX_WarnUnshownValues(m_ctx, unshown);
 }
 
+frmReport_ES::Contents frmReport_ES::contents() {
+  Contents c;
+  EstimateHeader& h = c.header;
+  h.csno = CSNO;
+  h.cstnName = PNX_Trim(cmbCSTNName->currentText());
+  h.deliPlace = PNX_Trim(cmbDeliPlace->currentText());
+  h.deliDate = PNX_Trim(cmbDeliDate->currentText());
+  h.payment = PNX_Trim(cmbPayment->currentText());
+  h.limitDate = PNX_Trim(cmbLimitDate->currentText());
+  h.printYmd = digitsDate(txtPrintYMD->text());
+  h.esNo = PNX_Trim(txtESNO->text());
+  h.tax = OptTax1->isChecked();
+  h.lease = OptLease1->isChecked();
+  h.leaseCp = PNX_Trim(txtLeaseC->text());
+  h.leaseRate = PNX_Trim(txtLeaseRate->text());
+  h.ctLeaseRate = PNX_Trim(txtCTLeaseRate->text());
+  h.notes = PNX_Trim(notesText());
+  h.issueYmd = chkYMD->isChecked() ? dtpYMD->date().toString(QStringLiteral("yyyyMMdd")) : QString();
+  h.csName = PNX_Trim(txtCustomer->text());
+  const auto whole = [](const QString& text) {
+    return mdlReport_ES_FormatAmount(PNX_CurrencyDecimalText(PNX_CCurSafe(PNX_Trim(text))));
+  };
+  for (int r = 1; r <= lineCount(); ++r) {
+    EstimateLine l;
+    l.name = PNX_Trim(spdList->text(NAME, r));
+    l.amount = spdList->plainText(QTY, r);
+    l.unit = PNX_Trim(spdList->text(UNIT, r));
+    l.unitPrice = whole(spdList->plainText(PRICE, r));
+    l.money = whole(spdList->plainText(MONEY, r));
+    l.sdPrice = whole(spdList->plainText(SDPRICE, r));
+    l.cost = whole(spdList->plainText(COST, r));
+    l.fields = frmReport_ES_GetCellMode(r, QString());
+    c.lines.insert(r, l);
+  }
+  return c;
+}
+
 bool frmReport_ES::frmReport_ES_SetData() {
   try {
     EstimateCache& cache = m_host.estimateCache();
@@ -708,42 +758,9 @@ bool frmReport_ES::frmReport_ES_SetData() {
       m_akesno = cache.newTemporaryKey();
       cache.setState(m_akesno, EstimateState::New);
     }
-    EstimateHeader h;
-    h.csno = CSNO;
-    h.cstnName = PNX_Trim(cmbCSTNName->currentText());
-    h.deliPlace = PNX_Trim(cmbDeliPlace->currentText());
-    h.deliDate = PNX_Trim(cmbDeliDate->currentText());
-    h.payment = PNX_Trim(cmbPayment->currentText());
-    h.limitDate = PNX_Trim(cmbLimitDate->currentText());
-    h.printYmd = digitsDate(txtPrintYMD->text());
-    h.esNo = PNX_Trim(txtESNO->text());
-    h.tax = OptTax1->isChecked();
-    h.lease = OptLease1->isChecked();
-    h.leaseCp = PNX_Trim(txtLeaseC->text());
-    h.leaseRate = PNX_Trim(txtLeaseRate->text());
-    h.ctLeaseRate = PNX_Trim(txtCTLeaseRate->text());
-    h.notes = PNX_Trim(notesText());
-    h.issueYmd = chkYMD->isChecked() ? dtpYMD->date().toString(QStringLiteral("yyyyMMdd")) : QString();
-    h.csName = PNX_Trim(txtCustomer->text());
-    cache.setHeader(m_akesno, h);
-
-    QMap<int, EstimateLine> lines;
-    const auto whole = [](const QString& text) {
-      return mdlReport_ES_FormatAmount(PNX_CurrencyDecimalText(PNX_CCurSafe(PNX_Trim(text))));
-    };
-    for (int r = 1; r <= lineCount(); ++r) {
-      EstimateLine l;
-      l.name = PNX_Trim(spdList->text(NAME, r));
-      l.amount = spdList->plainText(QTY, r);
-      l.unit = PNX_Trim(spdList->text(UNIT, r));
-      l.unitPrice = whole(spdList->plainText(PRICE, r));
-      l.money = whole(spdList->plainText(MONEY, r));
-      l.sdPrice = whole(spdList->plainText(SDPRICE, r));
-      l.cost = whole(spdList->plainText(COST, r));
-      l.fields = frmReport_ES_GetCellMode(r, QString());
-      lines.insert(r, l);
-    }
-    cache.setLines(m_akesno, lines);
+    const Contents c = contents();
+    cache.setHeader(m_akesno, c.header);
+    cache.setLines(m_akesno, c.lines);
     m_uriage = boxValue(txtGokei);
     m_arari = boxValue(txtArariKei);
     m_arariRate = boxValue(txtArariRate);
@@ -825,6 +842,7 @@ void frmReport_ES::cmdFolder_Click() {
     m_host.setActiveEstimateNo(m_akesno);
     // The row is stored with the totals the sheet shows now, as after the sheet's close.
     m_host.writeActiveTotals(m_uriage, m_arari, m_arariRate);
+    m_changed = true;
     // The deal editor saves with its own lock and messages; without a saved deal nothing is written.
     if (m_host.saveWithoutClosing() != DealSaveOutcome::Saved) {
       PNX_MsgBox(m_ctx, QStringLiteral("案件、見積書情報が登録されなかったため、見積書は作成しません。"),
@@ -993,6 +1011,12 @@ void frmReport_ES::done(int result) {
   if (!m_unloaded) {
     m_unloaded = true;
     PNX_WriteLog(m_ctx, kLogName + QStringLiteral(" UNLOAD"));
+    try {
+      if (!m_opened || contents() != *m_opened) m_changed = true;
+    } catch (const std::exception& e) {
+      m_changed = true;
+      PNX_UnexpectedError(m_ctx, QStringLiteral("frmReport_ES_Unload"), e);
+    }
     // The sheet as left always goes to the cache; a failure has shown its message.
     frmReport_ES_SetData();
   }
@@ -1010,6 +1034,6 @@ void PNX_RegisterEstimateSheet() {
     sheet.setAKNAME(req.akName);
     sheet.Initialize();
     ctx.dialogs.exec(sheet);
-    return EstimateSheetResult{sheet.URIAGE(), sheet.ARARI(), sheet.ARARIRATE(), sheet.getAKESNO()};
+    return EstimateSheetResult{sheet.URIAGE(), sheet.ARARI(), sheet.ARARIRATE(), sheet.getAKESNO(), sheet.changed()};
   });
 }

@@ -2,8 +2,11 @@
 
 #include <QDialog>
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <optional>
 
+#include "estimates/EstimateCache.h"
 #include "estimates/EstimateFigures.h"
 #include "shell/XlsReport.h"
 
@@ -50,6 +53,9 @@ class frmReport_ES : public QDialog {
   qint64 ARARI() const { return m_arari; }
   qint64 ARARIRATE() const { return m_arariRate; }
   int getAKESNO() const { return m_akesno; }
+  // Whether the sheet was left otherwise than it opened (an edit, a print, a save as a book):
+  // only then do its totals and key belong in the deal editor's row.
+  bool changed() const { return m_changed; }
 
   // --- the lines and their figures
   // Recomputes the figures of a line (all lines for line <= 0) when col is 2, 4, 6 or 7.
@@ -127,6 +133,13 @@ class frmReport_ES : public QDialog {
   void done(int result) override;
 
  private:
+  // What the sheet holds, as the cache stores it.
+  struct Contents {
+    EstimateHeader header;
+    QMap<int, EstimateLine> lines;
+    bool operator==(const Contents&) const = default;
+  };
+  Contents contents();
   void buildControls();
   void setUpGrids();
   QList<EstimateLineFigures> lineFigures() const;
@@ -161,6 +174,9 @@ class frmReport_ES : public QDialog {
   qint64 m_uriage = 0;
   qint64 m_arari = 0;
   qint64 m_arariRate = 0;
+  // The sheet as it opened, and whether it has been left otherwise.
+  std::optional<Contents> m_opened;
+  bool m_changed = false;
 
 };
 

@@ -57,7 +57,7 @@ class HostStandIn : public DealEstimateHost {
   void writeActiveTotals(qint64, qint64, qint64) override {}
   EstimateCache& estimateCache() override { return cache; }
   DealSaveOutcome saveWithoutClosing() override { return DealSaveOutcome::Refused; }
-  void excelInit() override {}
+  void excelInit(const QList<ReturnedEstimateRow>&) override {}
   QWidget widget;
   EstimateCache cache;
 };

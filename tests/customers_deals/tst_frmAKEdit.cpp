@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +19,9 @@
 #include "customers_deals/DealStore.h"
 #include "shell/DateBox.h"
 #include "customers_deals/frmAKEdit.h"
+#include "core/Settings.h"
 #include "estimates/EstimateSeams.h"
+#include "estimates/frmReport_ES.h"
 #include "shell/ComboFill.h"
 
 using namespace csfix;
@@ -133,6 +136,8 @@ class tst_frmAKEdit : public QObject {
   void estimateSheetRoundTrip();
   void sheetTotalsReachTheRow_data();
   void sheetTotalsReachTheRow();
+  void sheetClosedUnchangedLeavesTheRow_data();
+  void sheetClosedUnchangedLeavesTheRow();
   void blankNameIsRefusedAndTheLockReleased();
   void lockHeldElsewhereRefusesTheSave_data() { TestProgram::addModeRows(); }
   void lockHeldElsewhereRefusesTheSave();
@@ -144,6 +149,8 @@ class tst_frmAKEdit : public QObject {
   void dealChangedElsewhereIsReadAgain_data();
   void dealChangedElsewhereIsReadAgain();
   void excelInitReadsTheListAgainOnYes();
+  void acceptedReturnKeepsUnsavedEdits_data();
+  void acceptedReturnKeepsUnsavedEdits();
   void unsavedChangesAreToldApart();
   void faultLeavesANewDealNew();
   void staffTheListsCannotShowIsKept();
@@ -457,6 +464,63 @@ void tst_frmAKEdit::sheetTotalsReachTheRow() {
     }
     d.reject();
   });
+}
+
+// The estimate sheet itself, opened on a row without an estimate whose 売上額 and 粗利額 were
+// typed here or are stored: closed as it opened, the row keeps its figures and no estimate,
+// and the editor holds no more change than before (起動 then asks nothing); changed (a name
+// typed, the totals 0), its totals reach the row, 0 included, and 更新 stores them.
+void tst_frmAKEdit::sheetClosedUnchangedLeavesTheRow_data() {
+  QTest::addColumn<bool>("typed");
+  QTest::addColumn<bool>("change");
+  QTest::addColumn<QStringList>("row");  // 売上額, 粗利額, 利率 after the close
+  QTest::addColumn<bool>("unsaved");
+  QTest::addColumn<QString>("stored");   // URIAGE, ARARI, AKESNO after 更新
+  QTest::newRow("typed figures, closed unchanged")
+      << true << false << QStringList{"1000", "200", "20.00"} << true << "1000.0000,200.0000,-";
+  QTest::newRow("stored figures, closed unchanged")
+      << false << false << QStringList{"1000", "200", "20.00"} << false << "1000.0000,200.0000,-";
+  QTest::newRow("typed figures, a name typed in the sheet")
+      << true << true << QStringList{"0", "0", "0.00"} << true << "0.0000,0.0000,1";
+}
+
+void tst_frmAKEdit::sheetClosedUnchangedLeavesTheRow() {
+  QFETCH(bool, typed);
+  QFETCH(bool, change);
+  QFETCH(QStringList, row);
+  QFETCH(bool, unsaved);
+  QFETCH(QString, stored);
+  Env env;
+  Db& db = env.db();
+  estimate(db, 1, 1, 0, typed ? "500" : "1000", typed ? "100" : "200");
+  QFile ini(env.p.ctx->iniFilePath);
+  QVERIFY(ini.open(QIODevice::WriteOnly));
+  ini.write("[REPORT_ES]\r\nROW=20\r\nTAX=0.1\r\n");
+  ini.close();
+  mdlCommon_GetIniData(*env.p.ctx);
+  PNX_RegisterEstimateSheet();
+  env.p.presenter.expect("案件情報を更新しました。");
+  env.edit(1, [&](frmAKEdit& d) {
+    if (typed) {
+      typeCell(d.spdList, 3, 1, "1000");
+      typeCell(d.spdList, 4, 1, "200");
+    }
+    bool shown = false;
+    env.p.dialogs.expectDialog([&](QDialog& dialog) {
+      auto& sheet = static_cast<frmReport_ES&>(dialog);
+      if (change) sheet.spdList->setText(1, 1, "保守");
+      shown = true;
+      sheet.reject();
+    });
+    d.spdList->setActiveCell(2, 1);
+    d.mnuAKEditES->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(shown, 5000);
+    QCOMPARE((QStringList{d.spdList->text(3, 1), d.spdList->text(4, 1), d.spdList->text(5, 1)}), row);
+    QCOMPARE(d.hasUnsavedChanges(), unsaved);
+    d.cmdUpdate_Click();
+  });
+  QCOMPARE(rows(db, "SELECT CAST(URIAGE AS VARCHAR(30)), CAST(ARARI AS VARCHAR(30)), AKESNO FROM T_AKES WHERE AKNO = 1"),
+           QStringList{stored});
 }
 
 // 見積書 on a new row: the sheet gets the row's facts, its totals and key come back into the
@@ -775,10 +839,10 @@ void tst_frmAKEdit::excelInitReadsTheListAgainOnYes() {
     QCOMPARE(PNX_OpenDealEstimateHost(), static_cast<DealEstimateHost*>(&d));
     env.db().execute("UPDATE T_AKES SET URIAGE = 2100, ARARI = 800, AKESNO = NULL WHERE AKNO = 1");
     env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::No);
-    PNX_OpenDealEstimateHost()->excelInit();
+    PNX_OpenDealEstimateHost()->excelInit({{1, 1}});
     QCOMPARE(gridColumn(d, 3), QStringList{"1000"});
     env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
-    PNX_OpenDealEstimateHost()->excelInit();
+    PNX_OpenDealEstimateHost()->excelInit({{1, 1}});
     QCOMPARE(gridColumn(d, 3), QStringList{"2100"});
     QCOMPARE(gridColumn(d, 5), QStringList{"38.10"});
     QCOMPARE(gridColumn(d, 9), QStringList{""});
@@ -788,6 +852,67 @@ void tst_frmAKEdit::excelInitReadsTheListAgainOnYes() {
     d.reject();
   });
   QCOMPARE(PNX_OpenDealEstimateHost(), nullptr);
+}
+
+// はい to a workbook return while the editor holds unsaved work (a new 案件名, a row deleted):
+// only the returned row is read again. The deleted row stays deleted (said when it is the
+// returned one), the name stays as typed, and 更新 stores that, not refused over the user's
+// own return. An editor without changes holds none after it either: 起動 then asks nothing.
+void tst_frmAKEdit::acceptedReturnKeepsUnsavedEdits_data() {
+  QTest::addColumn<int>("deleted");  // the row deleted here, 0 none
+  QTest::addColumn<bool>("rename");
+  QTest::addColumn<QStringList>("grid");  // 売上額 of the rows after the return
+  QTest::addColumn<QStringList>("stored");
+  QTest::newRow("another row deleted, the name changed")
+      << 3 << true << QStringList{"1000", "7000"} << QStringList{"1,1000.0000,-", "2,7000.0000,-"};
+  QTest::newRow("the returned row deleted, the name changed")
+      << 2 << true << QStringList{"1000", "3000"} << QStringList{"1,1000.0000,-", "2,3000.0000,3"};
+  QTest::newRow("nothing changed here")
+      << 0 << false << QStringList{"1000", "7000", "3000"}
+      << QStringList{"1,1000.0000,-", "2,7000.0000,-", "3,3000.0000,3"};
+}
+
+void tst_frmAKEdit::acceptedReturnKeepsUnsavedEdits() {
+  QFETCH(int, deleted);
+  QFETCH(bool, rename);
+  QFETCH(QStringList, grid);
+  QFETCH(QStringList, stored);
+  Env env;
+  Db& db = env.db();
+  estimate(db, 1, 1, 0, "1000", "250");
+  estimate(db, 1, 2, 2, "2000", "500");
+  estimate(db, 1, 3, 3, "3000", "900");
+  bool askedToSave = true;
+  PNX_SetEstimateWorkbookStarter([&](RunContext&, DealEstimateHost& host) { askedToSave = host.hasUnsavedChanges(); });
+  env.edit(1, [&](frmAKEdit& d) {
+    if (rename) d.txtAKName->setText("改名した案件");
+    if (deleted) {
+      d.spdList->setActiveCell(2, deleted);
+      d.mnuAKEditDel->trigger();
+    }
+    // Row 2 as a workbook return writes it: in place, naming no estimate.
+    db.execute("DELETE FROM T_AKES WHERE AKNO = 1 AND AKESSEQ = 2");
+    db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 2, '20261214', 7000, 2100, ?)",
+               {kTaro});
+    env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
+    if (deleted == 2) env.p.presenter.expect("見積一覧の2行目は、この画面で削除されています。");
+    d.excelInit({{1, 2}, {2, 1}});
+    QCOMPARE(gridColumn(d, 3), grid);
+    QCOMPARE(d.txtAKName->text(), rename ? "改名した案件" : "システム更新");
+    if (deleted != 2) {
+      const int row = grid.indexOf("7000") + 1;
+      QCOMPARE((QStringList{d.spdList->text(2, row), d.spdList->text(4, row), d.spdList->text(5, row), d.spdList->text(9, row)}),
+               (QStringList{"2026/12/14", "2100", "30.00", ""}));
+    }
+    QCOMPARE(d.hasUnsavedChanges(), rename || deleted);
+    d.spdList->setActiveCell(2, 1);
+    d.mnuAKEditBoot->trigger();
+    QCOMPARE(askedToSave, rename || deleted);
+    env.p.presenter.expect("案件情報を更新しました。");
+    d.cmdUpdate_Click();
+  });
+  QCOMPARE(rows(db, "SELECT AKESSEQ, CAST(URIAGE AS VARCHAR(30)), AKESNO FROM T_AKES WHERE AKNO = 1 ORDER BY AKESSEQ"), stored);
+  QCOMPARE(rows(db, "SELECT AKNAME FROM M_AK WHERE AKNO = 1"), QStringList{rename ? "改名した案件" : "システム更新"});
 }
 
 // 起動 saves first only when the editor holds something the database does not: a new deal,
@@ -816,7 +941,7 @@ void tst_frmAKEdit::unsavedChangesAreToldApart() {
     QVERIFY(!d.hasUnsavedChanges());
     env.db().execute("UPDATE T_AKES SET URIAGE = 2000 WHERE AKNO = 1");
     env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
-    d.excelInit();
+    d.excelInit({{1, 1}});
     QVERIFY(!d.hasUnsavedChanges());
     d.spdList->setActiveCell(2, 1);
     d.mnuAKEditES->trigger();

@@ -75,7 +75,8 @@ class DealStandIn : public DealEstimateHost {
     unsaved = false;
     return DealSaveOutcome::Saved;
   }
-  void excelInit() override {
+  void excelInit(const QList<ReturnedEstimateRow>& returned) override {
+    returnedRows = returned;
     if (PNX_MsgBox(m_ctx, QStringLiteral("見積書の更新を反映させますか？"), 292, QStringLiteral("質問")) != 6) return;
     rows.clear();
     QSqlQuery q = m_ctx.db().exec("SELECT AKESSEQ, CAST(URIAGE AS VARCHAR(40)), CAST(ARARI AS VARCHAR(40)), AKESNO FROM T_AKES"
@@ -93,6 +94,7 @@ class DealStandIn : public DealEstimateHost {
   DealSaveOutcome saveOutcome = DealSaveOutcome::Saved;
   int saves = 0;
   int reloads = 0;
+  QList<ReturnedEstimateRow> returnedRows;  // as the last hand-back told them
   QList<QStringList> rows = {{"", "2026/12/01", "100000", "30000", "", "管理者", "1", "1", "7"},
                              {"", "2026/12/01", "5000", "1000", "", "管理者", "1", "2", ""}};
 
@@ -146,6 +148,10 @@ class tst_ExcelEstimate : public QObject {
   void returnForAMovedRowWritesNothing();
   void returnOverAnotherUsersChange_data();
   void returnOverAnotherUsersChange();
+  void returnIntoAGoneDealOrRow_data();
+  void returnIntoAGoneDealOrRow();
+  void returnAmountsHeldToTheRowRange_data();
+  void returnAmountsHeldToTheRowRange();
   void noProgramForTheWorkbook();
   void rowDataFollowsTheRow_data();
   void rowDataFollowsTheRow();
@@ -436,6 +442,7 @@ void tst_ExcelEstimate::savedFileComesBackIntoTheList() {
   QCOMPARE(akesRow(2), QStringLiteral("20261201,5000,1000,1,null"));
   QCOMPARE(tmpRows(), QStringList{});
   QCOMPARE(deal->reloads, 1);
+  QVERIFY(deal->returnedRows == (QList<ReturnedEstimateRow>{{1, 1}}));
   QCOMPARE(deal->rows[0][2], QStringLiteral("23000.3000"));
 
   // A later save of the same file is a new return; declined, the list is not reloaded.
@@ -512,6 +519,7 @@ void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn_data() {
   QTest::newRow("row moved") << "moved" << "移動または削除";
   QTest::newRow("row deleted") << "deleted" << "移動または削除";
   QTest::newRow("date that is no date") << "date" << "見積日「20261399」が日付ではありません";
+  QTest::newRow("sales beyond the row's range") << "amount" << "売上額（100,000,000,000）は-99,999,999,999～99,999,999,999の範囲にありません";
 }
 
 void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn() {
@@ -528,6 +536,7 @@ void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn() {
     db.execute("UPDATE T_AKESTMP SET FLG=1, AKESYMD=? WHERE AKNO=1 AND AKESSEQ=1", {kind == "date" ? "20261399" : "20261214"});
     if (kind == "moved") db.execute("UPDATE T_AKES SET AKESNO=8 WHERE AKNO=1 AND AKESSEQ=1");
     if (kind == "deleted") db.execute("DELETE FROM T_AKES WHERE AKNO=1 AND AKESSEQ=1");
+    if (kind == "amount") db.execute("UPDATE T_AKESTMP SET URIAGE=100000000000 WHERE AKNO=1 AND AKESSEQ=1");
   }
   const QStringList staged = tmpRows();
   const QString moved1 = akesRow(1);
@@ -537,7 +546,7 @@ void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn() {
   QCOMPARE(akesRow(2), before2);
   QCOMPARE(deal->reloads, 0);
   if (kind == "foreign") QCOMPARE(tmpRows(), staged);
-  if (kind == "date") {
+  if (kind == "date" || kind == "amount") {
     QCOMPARE(tmpRows(), staged);  // left as it came, and not warned about again
     QVERIFY(PNX_ResumeAKEdit_Excel(*p->ctx));
   }
@@ -600,8 +609,9 @@ void tst_ExcelEstimate::newHandOverTakesBackTheWaitingResultFirst() {
 void tst_ExcelEstimate::returnForAMovedRowWritesNothing_data() {
   QTest::addColumn<bool>("withDocument");
   QTest::addColumn<QString>("warning");
+  // Both moved: the row now at the place is another, whether or not it names a document.
   QTest::newRow("row with a document") << true << QString::fromUtf8(kExcelRowMovedText).section('\r', 0, 0);
-  QTest::newRow("row without one") << false << QString::fromUtf8(kExcelRowChangedText).section('\r', 0, 0);
+  QTest::newRow("row without one") << false << QString::fromUtf8(kExcelRowMovedText).section('\r', 0, 0);
 }
 
 void tst_ExcelEstimate::returnForAMovedRowWritesNothing() {
@@ -664,6 +674,8 @@ void tst_ExcelEstimate::returnOverAnotherUsersChange_data() {
     QTest::newRow(m + "a line of the document, before the tick") << "line" << true << true;
     QTest::newRow(m + "the row's sales") << "sales" << false << true;
     QTest::newRow(m + "the row's sales, before the tick") << "sales" << true << true;
+    QTest::newRow(m + "another user's workbook return") << "return" << false << true;
+    QTest::newRow(m + "another user's workbook return, before the tick") << "return" << true << true;
     QTest::newRow(m + "nothing") << "none" << false << false;
   }
 }
@@ -680,6 +692,14 @@ void tst_ExcelEstimate::returnOverAnotherUsersChange() {
   const QStringList staged = tmpRows();
   const auto otherUserSaves = [&] {
     auto other = p->otherConnection();
+    if (change == "return") {
+      // Written as another user's hand-back writes its row: in place, naming no document.
+      Transaction t(*other);
+      other->execute("DELETE FROM T_AKES WHERE AKNO=1 AND AKESSEQ=2");
+      other->execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 2, '20261214', 7000, 1500, 2)");
+      t.commit();
+      return;
+    }
     dealEditorSaves(*other, [&](DealInput& in, EstimateCache& cache) {
       if (change == "line") {
         mdlReport_ES_GetES(*other, cache, 1, 8);
@@ -713,7 +733,10 @@ void tst_ExcelEstimate::returnOverAnotherUsersChange() {
   if (refused) {
     QVERIFY(p->presenter.shown[0].text.contains(QStringLiteral("案件No 1 の 2 行目")));
     QVERIFY(p->presenter.shown[0].text.contains(QDir::toNativeSeparators(path)));
-    QCOMPARE(akesRow(2), change == "sales" ? QStringLiteral("20261201,5500,1000,1,8") : QStringLiteral("20261201,5000,1000,1,8"));
+    QVERIFY(p->presenter.shown[0].text.contains(QStringLiteral("他のユーザまたはExcelからの取込で更新")));
+    QCOMPARE(akesRow(2), change == "sales"    ? QStringLiteral("20261201,5500,1000,1,8")
+                         : change == "return" ? QStringLiteral("20261214,7000,1500,2,null")
+                                              : QStringLiteral("20261201,5000,1000,1,8"));
     QCOMPARE(documentLines().join(' '), bLines);
     QCOMPARE(excelCells(), QStringList{});
     // A return refused at the tick is removed; one refused at the save was never written.
@@ -724,6 +747,128 @@ void tst_ExcelEstimate::returnOverAnotherUsersChange() {
     QCOMPARE(akesRow(2), QStringLiteral("20261214,6000,2000,1,null"));
     QVERIFY(excelCells().contains(QStringLiteral("2:105:1:6000")));
     QCOMPARE(tmpRows(), QStringList{});
+  }
+}
+
+// 起動 on row 2; then another user, on a connection of their own, deletes the deal (the deal
+// editor's 削除), removes its row from M_AK (as a deal import without it), or deletes row 2
+// (the deal editor's save): before the workbook is saved, or after its save was taken back
+// and before the tick writes it. The return names the deal (or the row) and writes nothing.
+void tst_ExcelEstimate::returnIntoAGoneDealOrRow_data() {
+  QTest::addColumn<QString>("gone");
+  QTest::addColumn<bool>("beforeTheTick");
+  QTest::addColumn<QString>("warning");
+  const QString deal = QStringLiteral("案件「システム更新」は、画面を開いた後に他のユーザ、案件一覧またはCSVの取込で削除されました。");
+  const QString row = QString::fromUtf8(kExcelRowMovedText).section('\r', 0, 0);
+  for (const auto& [mode, unused] : TestProgram::modes()) {
+    const QByteArray m = mode + ": ";
+    for (const bool tick : {false, true}) {
+      const QByteArray when = tick ? ", before the tick" : "";
+      QTest::newRow(m + "deal deleted" + when) << "deleted" << tick << deal;
+      QTest::newRow(m + "deal removed" + when) << "removed" << tick << deal;
+      QTest::newRow(m + "row deleted" + when) << "row" << tick << row;
+    }
+  }
+}
+
+void tst_ExcelEstimate::returnIntoAGoneDealOrRow() {
+  QFETCH(QString, gone);
+  QFETCH(bool, beforeTheTick);
+  QFETCH(QString, warning);
+  deal->active = 2;
+  const QString path = handOver();
+  QVERIFY(!path.isEmpty());
+  frame->timAK->setInterval(3600000);  // ticks when the test says so
+  const QStringList staged = tmpRows();
+  const auto otherUserRemoves = [&] {
+    auto other = p->otherConnection();
+    if (gone == "deleted") DealStore(*other).markDeleted(1);
+    if (gone == "removed") other->execute("DELETE FROM M_AK WHERE AKNO=1");
+    if (gone == "row") dealEditorSaves(*other, [](DealInput& in, EstimateCache&) { in.rows.removeAt(1); });
+  };
+  const auto save = [&] {
+    saveInSpreadsheet(path, [](XlSheet& s) { s.setValue(PNX_EstimateName(s, "TANKA").firstRow, PNX_EstimateName(s, "TANKA").firstCol, 10000.0); });
+  };
+  if (beforeTheTick) {
+    save();
+    QTRY_COMPARE(tmpRows(), QStringList{"1,1,2,20261214,10000,6000,1"});
+    otherUserRemoves();
+    p->presenter.expect(warning);
+    frame->timAK->setInterval(10);
+    QTRY_VERIFY(!frame->timAK->isActive());
+  } else {
+    otherUserRemoves();
+    p->presenter.expect(warning);
+    save();
+  }
+  QTRY_COMPARE(p->presenter.shown.size(), 1);
+  const QString text = p->presenter.shown[0].text;
+  QVERIFY2(text.contains(QStringLiteral("案件No 1 の 2 行目")), qPrintable(text));
+  QVERIFY(text.contains(QDir::toNativeSeparators(path)));
+  QCOMPARE(akesRow(2), gone == "row" ? QStringLiteral("none") : QStringLiteral("20261201,5000,1000,1,null"));
+  QCOMPARE(excelCells(), QStringList{});
+  QCOMPARE(tmpRows(), beforeTheTick ? QStringList{} : staged);
+  QCOMPARE(deal->reloads, 0);
+  // A deal gone gets no new workbook either.
+  if (gone != "row") {
+    p->presenter.expect(QStringLiteral("見積書ファイルを作成しません"));
+    const int opened = int(desktop.opened.size());
+    frmAKEdit_BootExcel(*p->ctx, *deal);
+    QCOMPARE(int(desktop.opened.size()), opened);
+    QCOMPARE(tmpRows(), beforeTheTick ? QStringList{} : staged);
+  }
+}
+
+// A returned workbook's sums become the row's 売上額 and 粗利額: held to the deal editor's
+// range, each line within its own. Lines as "price:cost" (quantity 1); the row as then stored,
+// or the refusal.
+void tst_ExcelEstimate::returnAmountsHeldToTheRowRange_data() {
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<QString>("row");
+  QTest::addColumn<QString>("refusal");
+  QTest::newRow("sales at the limit") << QStringList{"99999999999:99999999999"} << "99999999999,0" << "";
+  QTest::newRow("sales one over") << QStringList{"99999999999:0", "1:0"} << "" << "売上額（100,000,000,000）";
+  QTest::newRow("sales 100,998,900,000") << QStringList{"50499450000:0", "50499450000:0"} << "" << "売上額（100,998,900,000）";
+  QTest::newRow("sales at the negative limit") << QStringList{"-99999999999:-99999999999"} << "-99999999999,0" << "";
+  QTest::newRow("sales one below the negative limit") << QStringList{"-99999999999:0", "-1:0"} << "" << "売上額（-100,000,000,000）";
+  QTest::newRow("gross profit at the limit") << QStringList{"99999999999:0"} << "99999999999,99999999999" << "";
+  QTest::newRow("gross profit one over") << QStringList{"99999999999:-1"} << "" << "粗利額（100,000,000,000）";
+  QTest::newRow("gross profit at the negative limit") << QStringList{"0:99999999999"} << "0,-99999999999" << "";
+  QTest::newRow("gross profit one below the negative limit") << QStringList{"0:99999999999", "0:1"} << "" << "粗利額（-100,000,000,000）";
+}
+
+void tst_ExcelEstimate::returnAmountsHeldToTheRowRange() {
+  QFETCH(QStringList, lines);
+  QFETCH(QString, row);
+  QFETCH(QString, refusal);
+  deal->active = 2;
+  const QString path = handOver();
+  QVERIFY(!path.isEmpty());
+  const QStringList staged = tmpRows();
+  if (refusal.isEmpty())
+    p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 7);
+  else
+    p->presenter.expect(refusal + QStringLiteral("は-99,999,999,999～99,999,999,999の範囲にありません。"));
+  saveInSpreadsheet(path, [&](XlSheet& s) {
+    for (int k = 0; k < lines.size(); ++k) {
+      const auto at = [&](const char* name) { return std::pair{PNX_EstimateName(s, name).firstRow + k, PNX_EstimateName(s, name).firstCol}; };
+      const auto [qr, qc] = at("SURYO");
+      s.setValue(qr, qc, 1.0);
+      const auto [pr, pc] = at("KAKAKU");
+      s.setValue(pr, pc, lines[k].section(':', 0, 0).toDouble());
+      const auto [cr, cc] = at("GENKA");
+      s.setValue(cr, cc, lines[k].section(':', 1, 1).toDouble());
+    }
+  });
+  QTRY_COMPARE(p->presenter.shown.size(), 1);
+  if (refusal.isEmpty()) {
+    QTRY_COMPARE(akesRow(2), QStringLiteral("20261214,%1,1,null").arg(row));
+  } else {
+    QVERIFY(p->presenter.shown[0].text.startsWith(QStringLiteral("見積書ファイルを取り込めませんでした。")));
+    QVERIFY(p->presenter.shown[0].text.contains(QDir::toNativeSeparators(path)));
+    QCOMPARE(tmpRows(), staged);
+    QCOMPARE(akesRow(2), QStringLiteral("20261201,5000,1000,1,null"));
+    QCOMPARE(excelCells(), QStringList{});
   }
 }
 

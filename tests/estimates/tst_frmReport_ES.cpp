@@ -63,7 +63,7 @@ class DealEditorStandIn : public DealEstimateHost {
     PNX_ExclusiveCancel(m_ctx, 4);
     return DealSaveOutcome::Saved;
   }
-  void excelInit() override {}
+  void excelInit(const QList<ReturnedEstimateRow>&) override {}
 
   QWidget widget;
   EstimateCache cache;
@@ -197,6 +197,7 @@ class tst_frmReport_ES : public QObject {
   void saveAsWorkbook();
   void bookNamesTheProgramsOwnFiles_data();
   void bookNamesTheProgramsOwnFiles();
+  void longTextsKeepTheColumns();
 };
 
 void tst_frmReport_ES::newSheet() {
@@ -734,6 +735,46 @@ void tst_frmReport_ES::bookNamesTheProgramsOwnFiles() {
   QVERIFY(ini.open(QIODevice::ReadOnly));
   QCOMPARE(ini.readAll(), settings);
   QFile(out + "/ro").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A 100-character 商品名 and a 50-character 単位 keep every column at its width, so that the
+// figures stay on the sheet: the cells show them cut, the tool tip and the editor whole.
+void tst_frmReport_ES::longTextsKeepTheColumns() {
+  Env e;
+  auto s = e.open();
+  s->resize(1100, 760);
+  s->show();
+  QList<double> widths;
+  for (int c = 1; c <= 13; ++c) widths << s->spdList->colWidth(c);
+  QString name;
+  while (name.size() < 100) name += QStringLiteral("業務用カラー複合機（両面・ステープル付）");
+  name.truncate(100);
+  QString unit;
+  while (unit.size() < 50) unit += QStringLiteral("セット（保守契約込み）");
+  unit.truncate(50);
+  type(*s, 1, 1, name);
+  type(*s, 2, 1, "2");
+  type(*s, 4, 1, "450000");
+  type(*s, 3, 2, unit);
+  s->spdList->setText(1, 2, QStringLiteral("設置"));
+  type(*s, 2, 2, "1");
+  type(*s, 4, 2, "30000");
+  QCOMPARE(s->spdList->text(1, 1), name);
+  QCOMPARE(s->spdList->text(3, 2), unit);
+  for (int c = 1; c <= 13; ++c) QCOMPARE(s->spdList->colWidth(c), widths[c - 1]);
+  for (int c = 1; c <= 13; ++c) QCOMPARE(s->spdListKei->colWidth(c), widths[c - 1]);
+  const auto tip = [&](int col, int row) {
+    return s->spdList->model()->data(s->spdList->model()->index(row - 1, col - 1), Qt::ToolTipRole).toString();
+  };
+  QCOMPARE(tip(1, 1), name);
+  QCOMPARE(tip(3, 2), unit);
+  QCOMPARE(tip(1, 2), QString());  // 設置 fits: no tip
+  QCOMPARE(s->txtGokei->text(), QStringLiteral("930,000"));
+  s->spdList->setActiveCell(1, 3);
+  QVERIFY(s->grab().save(testOutputPath("frmReport_ES_longTexts.png")));
+  s->reject();
+  QCOMPARE(e.host.cache.lines(s->getAKESNO()).value(1).name, name);
+  QCOMPARE(e.host.cache.lines(s->getAKESNO()).value(2).unit, unit);
 }
 
 QTEST_MAIN(tst_frmReport_ES)
