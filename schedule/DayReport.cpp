@@ -93,9 +93,11 @@ void PNX_AddDRListItem(QList<DRListLine>& dayList, const ColorTable& colors, con
   PNX_AddDRListItem(dayList, colors, DRListRow::fromRecord(row));
 }
 
+// A customer without a short name is named by its name; the import stores an empty short name
+// where the editor stores Null (Firebird compares blanks alike with the empty text).
 const char* const kDRListSelect =
     "SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ, DR.DRSTARTTIME, DR.DRENDTIME, DR.CONTENTS,"
-    " COALESCE(CS.CSNAMER, CS.CSNAME) CSNAMER, DV.DVMARK, DR.DVCTNO, DR.DVNO, DV.DVNAME, CT.CTNAME, CT.KBN1,"
+    " COALESCE(NULLIF(CS.CSNAMER, ''), CS.CSNAME) CSNAMER, DV.DVMARK, DR.DVCTNO, DR.DVNO, DV.DVNAME, CT.CTNAME, CT.KBN1,"
     " DV.STATUS"
     " FROM ((T_DR DR LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO)"
     " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO)"

@@ -33,6 +33,8 @@ class tst_frmReport_M : public QObject {
   void typedWholeDateSearchesItsWeek();
   void holidaysAndWeekendHeaders();
   void entryLinesInTheirColours();
+  void customerByShortNameElseName_data();
+  void customerByShortNameElseName();
   void listsOfAWeekShareTheirHeight();
   void movingByWeeks();
   void weeksKeepToTheRangeOfDates_data();
@@ -236,6 +238,27 @@ void tst_frmReport_M::entryLinesInTheirColours() {
   QCOMPARE(colorOf(2, 0), c.value(ColorTable::LVHL));       // leave
   QCOMPARE(colorOf(3, 0), c.value(ColorTable::LVNOVISIT));  // cancelled visit
   QCOMPARE(colorOf(3, 1), c.value(ColorTable::LVCANCEL));   // cancelled in-house
+}
+
+void tst_frmReport_M::customerByShortNameElseName_data() {
+  QTest::addColumn<QVariant>("shortName");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("short name") << QVariant(QStringLiteral("山田")) << QStringLiteral("10:00～11:00 山田");
+  QTest::newRow("none") << QVariant(QMetaType::fromType<QString>()) << QStringLiteral("10:00～11:00 山田製作所");
+  // The CSV import stores an empty field as an empty text, not Null.
+  QTest::newRow("empty, as imported") << QVariant(QString("")) << QStringLiteral("10:00～11:00 山田製作所");
+  QTest::newRow("blanks") << QVariant(QStringLiteral("  ")) << QStringLiteral("10:00～11:00 山田製作所");
+}
+
+// A visit names its customer by the short name, by the name when there is no short name.
+void tst_frmReport_M::customerByShortNameElseName() {
+  QFETCH(QVariant, shortName);
+  QFETCH(QString, shown);
+  Db& db = p->ctx->db();
+  db.execute("INSERT INTO M_CS (CSNO, CSNAME, CSNAMER, DEL_FLG) VALUES (3, '山田製作所', ?, 0)", {shortName});
+  entry(db, kTaro, "20261222", 1, "1000", "1100", 1, kShodanDone, 3);
+  open();
+  QCOMPARE(list(7)->texts().first(), shown);
 }
 
 void tst_frmReport_M::listsOfAWeekShareTheirHeight() {

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QUrl>
 
@@ -35,6 +36,8 @@ class tst_Manuals : public QObject {
   void manualsAreReadablePdfs();
   void noLineDrawnTwiceAtAPageBreak_data();
   void noLineDrawnTwiceAtAPageBreak();
+  void noEmptyPageNorHeadingAtAPageFoot_data();
+  void noEmptyPageNorHeadingAtAPageFoot();
   void helpEntriesOpenTheManuals_data();
   void helpEntriesOpenTheManuals();
   void missingManualIsReported();
@@ -169,6 +172,51 @@ void tst_Manuals::noLineDrawnTwiceAtAPageBreak() {
       if (head.contains(line)) twice << QStringLiteral("p.%1-%2: %3").arg(p + 1).arg(p + 2).arg(line);
   }
   QVERIFY2(twice.isEmpty(), qPrintable(twice.join(u'\n')));
+}
+
+void tst_Manuals::noEmptyPageNorHeadingAtAPageFoot_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("source");
+  QTest::newRow("normal") << kNormal << "normal.md";
+  QTest::newRow("analysis") << kAnalysis << "analysis.md";
+  QTest::newRow("manage") << kManage << "manage.md";
+}
+
+// A page break leaves no page with nothing but its number, and no heading alone at a page's
+// foot: a heading goes to the next page with what follows it. (In the layout text a line of the
+// contents carries its page number, and a table row its cells side by side: a line that is a
+// heading's text alone is a heading.)
+void tst_Manuals::noEmptyPageNorHeadingAtAPageFoot() {
+  QFETCH(QString, file);
+  QFETCH(QString, source);
+  QFile md(QStringLiteral(PNX_SOURCE_DIR "/resources/manuals/") + source);
+  QVERIFY2(md.open(QIODevice::ReadOnly), qPrintable(md.fileName()));
+  static const QRegularExpression headingLine(QStringLiteral("^#{1,6}\\s+(.*\\S)\\s*$"));
+  QSet<QString> headings;
+  for (const QString& line : QString::fromUtf8(md.readAll()).split(u'\n'))
+    if (const auto m = headingLine.match(line); m.hasMatch()) headings.insert(m.captured(1));
+  QVERIFY(headings.size() >= 5);
+
+  const QString path = QDir(helpDir()).filePath(file);
+  const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+  QVERIFY2(!text.isEmpty(), qPrintable(file));
+  static const QRegularExpression pageNumber(QStringLiteral("^-?\\s*\\d+\\s*-?$"));
+  QStringList pages = text.split(u'\f');
+  if (pages.last().trimmed().isEmpty()) pages.removeLast();  // after the last page's form feed
+  QVERIFY(pages.size() >= 4);
+  QStringList wrong;
+  for (int p = 0; p < pages.size(); ++p) {
+    QStringList lines;
+    for (const QString& line : pages[p].split(u'\n')) {
+      const QString t = line.trimmed();
+      if (!t.isEmpty() && !pageNumber.match(t).hasMatch()) lines << t;
+    }
+    if (lines.isEmpty())
+      wrong << QStringLiteral("p.%1: empty").arg(p + 1);
+    else if (headings.contains(lines.last()))
+      wrong << QStringLiteral("p.%1 ends with the heading %2").arg(p + 1).arg(lines.last());
+  }
+  QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
 }
 
 void tst_Manuals::helpEntriesOpenTheManuals_data() {

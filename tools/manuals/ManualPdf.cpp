@@ -31,6 +31,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
+#include <vector>
 
 #include "platform/report/PdfText.h"
 
@@ -203,9 +205,16 @@ bool placePictures(QTextDocument& doc, const QString& pictureDir, const Page& pa
 // Pagination. Qt's layout moves a line that does not fit to the next page but lets a paragraph,
 // and a table row, run on over the break, and its drawing of one page also draws the line of
 // such a paragraph just above the page: the text layer then holds that line twice. So no
-// paragraph or row is left across a break: a paragraph is cut into two at the first line on
-// the next page, a row that would run over is moved whole to the next page, and a heading
-// goes with what follows it. Each page then draws only what lies wholly on it.
+// paragraph or row is left across a break: a paragraph is cut into two at a line on the next
+// page, a row that would run over is moved whole to the next page. Each page then draws only
+// what lies wholly on it. And a page break keeps what reads together: a heading goes to the
+// next page with what follows it (a picture with the short paragraph that leads in to it), a
+// paragraph leaves no single line at a page's foot nor at the next page's head, the last line
+// of a chapter does not stand alone on a page, and no page is left empty.
+
+// Marks in the formats: a page break the pagination set, and an item it must not move again.
+constexpr int kMovedProperty = QTextFormat::UserProperty + 1;
+constexpr int kStaysProperty = QTextFormat::UserProperty + 2;
 
 // The tops and bottoms of a block's lines in the document.
 QList<std::pair<qreal, qreal>> lineSpans(QTextDocument& doc, const QTextBlock& b) {
@@ -248,20 +257,182 @@ std::pair<int, int> rowPages(QTextDocument& doc, QTextTable* t, int row) {
   return {first, last};
 }
 
-// The first page a root item (a block or a table) draws a line on.
-int firstPage(QTextDocument& doc, QTextFrame::iterator it) {
-  if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) {
-    for (int r = 0; r < t->rows(); ++r)
-      if (const int p = rowPages(doc, t, r).first; p >= 0) return p;
-    return -1;
+// One item of the text: a block or a table of the root frame, with the pages it draws on.
+struct Item {
+  QTextBlock block;
+  QTextTable* table = nullptr;
+  int first = -1;  // -1: draws nothing (an empty block)
+  int last = -1;
+  int lines = 0;  // a block's lines
+
+  QTextFormat format() const { return table ? QTextFormat(table->format()) : QTextFormat(block.blockFormat()); }
+  bool draws() const { return first >= 0; }
+  bool heading() const { return !table && block.blockFormat().headingLevel() > 0; }
+  bool picture() const { return !table && block.text() == QString(QChar::ObjectReplacementCharacter); }
+  bool paragraph() const { return !table && !heading() && !picture(); }
+  bool startsPage() const {
+    return format().intProperty(QTextFormat::PageBreakPolicy) & QTextFormat::PageBreak_AlwaysBefore;
   }
-  return it.currentFrame() ? -1 : blockPages(doc, it.currentBlock()).first;
+  bool stays() const { return format().boolProperty(kStaysProperty); }
+  // A short paragraph just above a picture that introduces it.
+  bool leadIn() const { return paragraph() && !block.textList() && lines <= 2; }
+};
+
+QList<Item> rootItems(QTextDocument& doc) {
+  QList<Item> items;
+  for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+    Item item;
+    if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) {
+      item.table = t;
+      for (int r = 0; r < t->rows(); ++r) {
+        const auto [from, to] = rowPages(doc, t, r);
+        if (from < 0) continue;
+        if (item.first < 0) item.first = from;
+        item.last = std::max(item.last, to);
+      }
+    } else if (it.currentFrame()) {
+      continue;
+    } else {
+      item.block = it.currentBlock();
+      item.lines = item.block.layout()->lineCount();
+      if (!item.block.text().isEmpty()) std::tie(item.first, item.last) = blockPages(doc, item.block);
+    }
+    items.append(item);
+  }
+  return items;
 }
 
-void breakBefore(QTextDocument& doc, const QTextBlock& b) {
-  QTextBlockFormat f = b.blockFormat();
-  f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-  QTextCursor(b).setBlockFormat(f);
+void setBreak(const Item& item, bool moved) {
+  const auto policy = moved ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto;
+  if (item.table) {
+    QTextTableFormat f = item.table->format();
+    f.setPageBreakPolicy(policy);
+    f.setProperty(moved ? kMovedProperty : kStaysProperty, true);
+    if (!moved) f.clearProperty(kMovedProperty);
+    item.table->setFormat(f);
+  } else {
+    QTextBlockFormat f = item.block.blockFormat();
+    f.setPageBreakPolicy(policy);
+    f.setProperty(moved ? kMovedProperty : kStaysProperty, true);
+    if (!moved) f.clearProperty(kMovedProperty);
+    QTextCursor(item.block).setBlockFormat(f);
+  }
+}
+
+int previousDrawn(const QList<Item>& items, int i) {
+  do --i;
+  while (i >= 0 && !items[i].draws());
+  return i;
+}
+
+int nextDrawn(const QList<Item>& items, int i) {
+  do ++i;
+  while (i < items.size() && !items[i].draws());
+  return i < items.size() ? i : -1;
+}
+
+// Moves an item to the next page together with the headings right above it, and a picture
+// with its lead-in; false when the first of them already starts a page (a chapter, or what is
+// longer than a page) or must stay.
+bool moveToNextPage(const QList<Item>& items, int i) {
+  int first = i;
+  if (items[i].picture()) {
+    const int p = previousDrawn(items, first);
+    if (p >= 0 && items[p].leadIn()) first = p;
+  }
+  for (int p = previousDrawn(items, first); p >= 0 && items[p].heading(); p = previousDrawn(items, first)) first = p;
+  if (items[first].startsPage() || items[first].stays()) return false;
+  setBreak(items[first], true);
+  return true;
+}
+
+// Cuts a paragraph before one of its lines; the second part is no new item of a list, and
+// starts right at the page's top.
+void cutBefore(QTextDocument& doc, const QTextBlock& b, int line) {
+  QTextCursor c(&doc);
+  c.setPosition(b.position() + b.layout()->lineAt(line).textStart());
+  c.insertBlock();
+  QTextBlock second = c.block();
+  if (QTextList* list = second.textList()) {
+    const int indent = list->format().indent();
+    list->remove(second);
+    QTextBlockFormat f = second.blockFormat();
+    f.setIndent(f.indent() + indent);
+    QTextCursor(second).setBlockFormat(f);
+  }
+  QTextBlockFormat f = second.blockFormat();
+  f.setTopMargin(0);
+  f.setTextIndent(0);
+  f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+  f.clearProperty(kMovedProperty);
+  QTextCursor(second).setBlockFormat(f);
+}
+
+// Moves a table's row to the next page, which the row's first line lies on: Qt moves a row
+// whole once the first line of each of its cells is below the page, so the row above is given
+// the room down to there. False for a row that starts near a page's top (longer than a page).
+bool pushRow(QTextDocument& doc, QTextTable* t, int r, int page) {
+  const qreal pageBottom = (page + 1) * doc.pageSize().height();
+  qreal firstTop = pageBottom;  // the highest first line of a cell of the row
+  for (int c = 0; c < t->columns(); ++c) {
+    const auto spans = lineSpans(doc, t->cellAt(r, c).firstCursorPosition().block());
+    if (!spans.isEmpty()) firstTop = std::min(firstTop, spans.first().first);
+  }
+  if (pageBottom - firstTop > 0.9 * doc.pageSize().height()) return false;
+  const qreal push = (pageBottom - firstTop) * 96.0 / kDpi + 1;  // formats are in screen pixels
+  for (int c = 0; c < t->columns(); ++c) {
+    QTextTableCell cell = t->cellAt(r - 1, c);
+    QTextTableCellFormat cf = cell.format().toTableCellFormat();
+    const qreal padding = cf.hasProperty(QTextFormat::TableCellBottomPadding) ? cf.bottomPadding()
+                                                                             : t->format().cellPadding();
+    cf.setBottomPadding(padding + push);
+    cell.setFormat(cf);
+  }
+  return true;
+}
+
+// A table whose row runs over a page's foot, or whose last row stands alone on a page; true
+// when something was changed.
+bool mendTable(QTextDocument& doc, const QList<Item>& items, int i) {
+  QTextTable* t = items[i].table;
+  for (int r = 0; r < t->rows(); ++r) {
+    const auto [from, to] = rowPages(doc, t, r);
+    const bool runsOver = from >= 0 && to > from;
+    // The heading row stays with the first row below it.
+    const bool orphan = r == 1 && from > rowPages(doc, t, 0).second;
+    if (!runsOver && !orphan) continue;
+    if (r <= 1) return moveToNextPage(items, i);  // false: longer than a page
+    if (pushRow(doc, t, r, from)) return true;
+  }
+  // The last row alone on a page: the row above goes with it.
+  const int last = t->rows() - 1;
+  const int next = nextDrawn(items, i);
+  if (last >= 3) {
+    const int page = rowPages(doc, t, last).first;
+    const auto above = rowPages(doc, t, last - 1);
+    if (page >= 0 && above.second >= 0 && above.second < page && (next < 0 || items[next].first > page))
+      return pushRow(doc, t, last - 1, above.first);
+  }
+  return false;
+}
+
+// A paragraph over a page's foot: cut, or moved whole when a part would be a single line.
+bool mendParagraph(QTextDocument& doc, const QList<Item>& items, int i) {
+  const QTextBlock b = items[i].block;
+  const auto spans = lineSpans(doc, b);
+  const int n = int(spans.size());
+  int line = 0;  // the first line that does not end on the page the paragraph starts on
+  while (endPage(doc, spans[line]) == items[i].first) ++line;
+  int cut = line;
+  if (n - line == 1 && line >= 3) cut = line - 1;  // two lines go over, two or more stay
+  const bool whole = line == 0 || line == 1 || (n - line == 1 && line < 3);
+  if (whole) {
+    if (moveToNextPage(items, i)) return true;
+    if (line == 0) return false;
+    cut = line;
+  }
+  cutBefore(doc, b, cut);
+  return true;
 }
 
 // Mends the first place a page break leaves wrong; false when there is none.
@@ -270,92 +441,65 @@ bool mendOneBreak(QTextDocument& doc) {
   // always on the pages the drawing finds.
   doc.markContentsDirty(0, doc.characterCount());
   doc.pageCount();
-  QTextFrame* root = doc.rootFrame();
-  for (QTextFrame::iterator it = root->begin(); !it.atEnd(); ++it) {
-    if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) {
-      for (int r = 0; r < t->rows(); ++r) {
-        const auto [from, to] = rowPages(doc, t, r);
-        const bool runsOver = from >= 0 && to > from;
-        // The heading row stays with the first row below it.
-        const bool orphan = r == 1 && from > rowPages(doc, t, 0).second;
-        if (!runsOver && !orphan) continue;
-        if (r <= 1) {
-          QTextTableFormat tf = t->format();
-          if (tf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) break;  // longer than a page
-          tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-          t->setFormat(tf);
-          return true;
-        }
-        // Qt moves a row whole once the first line of each of its cells is below the page:
-        // the row above is given the room down to there.
-        const qreal pageBottom = (from + 1) * doc.pageSize().height();
-        qreal firstTop = pageBottom;  // the highest first line of a cell of the row
-        for (int c = 0; c < t->columns(); ++c) {
-          const QTextTableCell cell = t->cellAt(r, c);
-          const auto spans = lineSpans(doc, cell.firstCursorPosition().block());
-          if (!spans.isEmpty()) firstTop = std::min(firstTop, spans.first().first);
-        }
-        // A row longer than a page runs over; so does one that starts near a page's top.
-        if (pageBottom - firstTop > 0.9 * doc.pageSize().height()) continue;
-        const qreal push = (pageBottom - firstTop) * 96.0 / kDpi + 1;  // formats are in screen pixels
-        for (int c = 0; c < t->columns(); ++c) {
-          QTextTableCell cell = t->cellAt(r - 1, c);
-          QTextTableCellFormat cf = cell.format().toTableCellFormat();
-          const qreal padding = cf.hasProperty(QTextFormat::TableCellBottomPadding) ? cf.bottomPadding()
-                                                                                   : t->format().cellPadding();
-          cf.setBottomPadding(padding + push);
-          cell.setFormat(cf);
-        }
-        return true;
-      }
+  const QList<Item> items = rootItems(doc);
+  for (int i = 0; i < items.size(); ++i) {
+    const Item& item = items[i];
+    if (!item.draws()) continue;
+    if (item.table) {
+      if (mendTable(doc, items, i)) return true;
       continue;
     }
-    if (it.currentFrame()) continue;
-    const QTextBlock b = it.currentBlock();
-    const auto [from, to] = blockPages(doc, b);
-    if (from < 0) continue;
-    if (b.blockFormat().headingLevel() > 0) {
-      QTextFrame::iterator next = it;
-      ++next;
-      if (!next.atEnd() && firstPage(doc, next) > to && !(b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) {
-        breakBefore(doc, b);
+    const int next = nextDrawn(items, i);
+    const int previous = previousDrawn(items, i);
+    // A heading with what follows it.
+    if (item.heading() && next >= 0 && items[next].first > item.last && moveToNextPage(items, next)) return true;
+    // A picture with its lead-in.
+    if (item.picture() && previous >= 0 && items[previous].leadIn() && item.first > items[previous].last &&
+        moveToNextPage(items, i))
+      return true;
+    if (item.last > item.first) {
+      if (mendParagraph(doc, items, i)) return true;
+      continue;
+    }
+    // The last line of a chapter alone on a page: a line of the paragraph above goes with it.
+    const bool alone = item.lines == 1 && !item.startsPage() && previous >= 0 &&
+                       items[previous].last < item.first && (next < 0 || items[next].first > item.last);
+    if (alone && items[previous].paragraph()) {
+      const Item& above = items[previous];
+      if (above.lines >= 3 && !above.stays()) {
+        cutBefore(doc, above.block, above.lines - 1);
         return true;
       }
+      if (moveToNextPage(items, previous)) return true;
     }
-    if (to == from) continue;
-    // Cut the paragraph before its first line that does not end on the page; the second part
-    // is no new item of a list, and starts right at the page's top.
-    const auto spans = lineSpans(doc, b);
-    int line = 0;
-    while (endPage(doc, spans[line]) == from) ++line;
-    if (line == 0) {
-      if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) continue;
-      breakBefore(doc, b);
-      return true;
-    }
-    QTextCursor c(&doc);
-    c.setPosition(b.position() + b.layout()->lineAt(line).textStart());
-    c.insertBlock();
-    QTextBlock second = c.block();
-    if (QTextList* list = second.textList()) {
-      const int indent = list->format().indent();
-      list->remove(second);
-      QTextBlockFormat f = second.blockFormat();
-      f.setIndent(f.indent() + indent);
-      QTextCursor(second).setBlockFormat(f);
-    }
-    QTextBlockFormat f = second.blockFormat();
-    f.setTopMargin(0);
-    f.setTextIndent(0);
-    f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-    QTextCursor(second).setBlockFormat(f);
-    return true;
   }
   return false;
 }
 
+// The pages on which nothing is drawn.
+QList<int> emptyPages(QTextDocument& doc) {
+  doc.markContentsDirty(0, doc.characterCount());
+  std::vector<bool> drawn(doc.pageCount(), false);
+  for (const Item& item : rootItems(doc))
+    for (int p = std::max(item.first, 0); item.draws() && p <= item.last && p < int(drawn.size()); ++p) drawn[p] = true;
+  QList<int> empty;
+  for (int p = 0; p < int(drawn.size()); ++p)
+    if (!drawn[p]) empty << p;
+  return empty;
+}
+
 void mendPageBreaks(QTextDocument& doc) {
-  for (int i = 0; i < 1000 && mendOneBreak(doc); ++i) {
+  for (int round = 0; round < 50; ++round) {
+    for (int i = 0; i < 1000 && mendOneBreak(doc); ++i) {
+    }
+    // A break before what the layout had already put at a page's top leaves the page before
+    // it empty: that break is taken back, and the item stays where it falls.
+    const QList<int> empty = emptyPages(doc);
+    if (empty.isEmpty()) return;
+    const QList<Item> items = rootItems(doc);
+    auto after = std::find_if(items.cbegin(), items.cend(), [&](const Item& it) { return it.first > empty.first(); });
+    if (after == items.cend() || !after->format().boolProperty(kMovedProperty)) return;
+    setBreak(*after, false);
   }
 }
 
@@ -364,8 +508,16 @@ int pageOf(QTextDocument& doc, const QTextBlock& b) {
   return int(r.top() / doc.pageSize().height());
 }
 
+// The pages to print: a page of nothing but the empty block that ends the text is not.
+int printedPages(QTextDocument& doc) {
+  int count = doc.pageCount();
+  const QList<int> empty = emptyPages(doc);
+  while (count > 1 && empty.contains(count - 1)) --count;
+  return count;
+}
+
 void drawPages(QPainter& p, QPdfWriter& writer, QTextDocument& doc, const Page& page, int firstNumber, bool& firstPage) {
-  const int count = doc.pageCount();
+  const int count = printedPages(doc);
   for (int i = 0; i < count; ++i) {
     if (!firstPage) writer.newPage();
     firstPage = false;
@@ -498,7 +650,7 @@ int main(int argc, char** argv) {
     mendPageBreaks(*doc);
     return doc;
   };
-  const int contentsPages = contentsDoc(0)->pageCount();
+  const int contentsPages = printedPages(*contentsDoc(0));
   const int bodyStart = 2 + contentsPages;  // the title page is page 1
   auto contents = contentsDoc(bodyStart);
 
