@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "core/ChoiceAsRead.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
 #include "platform/db/Db.h"
@@ -23,6 +24,14 @@ const RecordKind kPatternRows{
     "UNION ALL SELECT 3, DSPSEQ, CTNO, DVNO, CAST(NULL AS VARCHAR(50)) FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = ? "
     "ORDER BY 1, 2, 3, 4",
     "SELECT 1 FROM T_TNDVNM WHERE TNNO = ? AND PSEQ = ?", "集計パターン", "他のユーザ"};
+
+// The purposes a save counts under an item, as the editor showed them.
+void confirmPurposes(Db& db, const QList<PurposeAssignment>& assignment) {
+  QList<ChoiceAsRead> choices;
+  for (const PurposeAssignment& a : assignment)
+    if (a.dspseq > 0) choices.append({&kPurposeChoice, {a.dvctno, a.dvno}, a.dvName, false});
+  PNX_ConfirmChoices(db, choices);
+}
 
 void readItems(QSqlQuery& q, QMap<int, PatternItem>& items) {
   while (q.next()) {
@@ -170,6 +179,7 @@ int PatternStore::add(int owner, const QString& name, const QList<PatternItemInp
                       const QList<PurposeAssignment>& assignment) {
   int pseq = -1;
   inTransaction(owner, [&] {
+    confirmPurposes(db(), assignment);
     NamedList l = list();
     pseq = l.firstFreeNumber(owner);
     writeHeader(owner, pseq, name);
@@ -188,6 +198,7 @@ void PatternStore::update(int owner, int pseq, const QString& name, const QList<
                           const QList<PurposeAssignment>& assignment, const RecordAsRead& asRead) {
   inTransaction(owner, [&] {
     asRead.confirm(db());
+    confirmPurposes(db(), assignment);
     writeHeader(owner, pseq, name);
     writeItems(owner, pseq, items);
     writeAssignment(owner, pseq, assignment);
@@ -205,8 +216,9 @@ void PatternStore::apply(int owner, int pseq, const QString& name, const QList<P
   });
 }
 
-void PatternStore::remove(int owner, int pseq) {
+void PatternStore::remove(int owner, int pseq, const RecordAsRead& asRead) {
   inTransaction(owner, [&] {
+    asRead.confirm(db());
     deleteRows("T_TNDVNM", owner, pseq);
     deleteRows("T_TNDV", owner, pseq);
     deleteRows("T_TNDVCR", owner, pseq);

@@ -44,11 +44,13 @@ struct PurposeRow {
   int dspseq = 0;  // 0: not counted
 };
 
-// A purpose and the item a save puts it under (0: not counted).
+// A purpose and the item a save puts it under (0: not counted), with the name the editor
+// showed it by: a purpose counted under an item is found again before the save writes.
 struct PurposeAssignment {
   int dvctno = 0;
   int dvno = 0;
   int dspseq = 0;
+  QString dvName;
 };
 
 // A purpose moved to another category: every pattern's assignment row of its done row
@@ -92,6 +94,8 @@ class PatternStore {
   RecordAsRead asRead(int owner, int pseq, const QString& name);
 
   // 追加: a new pattern under the first free number, last in the owner's order; returns its number.
+  // Refused (ChoiceChangedRefusal, nothing written) when a purpose counted under an item is gone,
+  // deleted or renumbered since the editor read it; so for update.
   int add(int owner, const QString& name, const QList<PatternItemInput>& items,
           const QList<PurposeAssignment>& assignment);
   // 更新: name, items and assignment of an existing pattern, when its rows are still as
@@ -103,8 +107,9 @@ class PatternStore {
   void apply(int owner, int pseq, const QString& name, const QList<PatternItemInput>& items,
              const RecordAsRead& asRead);
   // 削除: the pattern's rows of the three tables; the statistics screen's remembered pattern
-  // falls back to 0 when it was this one.
-  void remove(int owner, int pseq);
+  // falls back to 0 when it was this one. Refused like update when the rows are no longer as
+  // `asRead` (an empty one confirms nothing).
+  void remove(int owner, int pseq, const RecordAsRead& asRead = {});
   // Puts the items and assignment of the common default into a pattern; false, and nothing
   // changed, when the common default lacks any of its three kinds of rows.
   bool resetToCommon(int owner, int pseq);

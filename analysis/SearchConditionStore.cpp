@@ -8,7 +8,13 @@
 #include "platform/db/Db.h"
 #include "schedule/EntryStore.h"
 
+const ChoiceKind kPatternChoice{"SELECT PNAME, 0 FROM T_TNDVNM WHERE TNNO = ? AND PSEQ = ?", "集計パターン"};
+
 namespace {
+
+// The row the screen shows and writes back.
+const RecordKind kConditionRow{"SELECT SCNAME, VALUE1, VALUE2, VALUE3, VALUE4, VALUE5 FROM T_AZC_SC WHERE TNNO = ? AND SCID = ?",
+                               "SELECT 1 FROM T_AZC_SC WHERE TNNO = ? AND SCID = ?", "検索条件パターン", "他のユーザ"};
 
 std::optional<int> readNumber(const QVariant& v) {
   bool ok = false;
@@ -62,9 +68,15 @@ NameCheck SearchConditionStore::check(int owner, SaveMode mode, const QString& n
   return {};
 }
 
-int SearchConditionStore::add(int owner, const QString& name, const SearchCondition& c) {
+RecordAsRead SearchConditionStore::asRead(int owner, int scid, const QString& name) {
+  return RecordAsRead::take(m_ctx.db(), kConditionRow, {owner, scid}, name);
+}
+
+int SearchConditionStore::add(int owner, const QString& name, const SearchCondition& c,
+                              const QList<ChoiceAsRead>& choices) {
   int scid = -1;
   inTransaction([&] {
+    PNX_ConfirmChoices(m_ctx.db(), choices);
     NamedList l = list();
     scid = l.firstFreeNumber(owner);
     write(owner, scid, name, c);
@@ -73,15 +85,21 @@ int SearchConditionStore::add(int owner, const QString& name, const SearchCondit
   return scid;
 }
 
-void SearchConditionStore::update(int owner, int scid, const QString& name, const SearchCondition& c) {
+void SearchConditionStore::update(int owner, int scid, const QString& name, const SearchCondition& c,
+                                  const RecordAsRead& asRead, const QList<ChoiceAsRead>& choices) {
   inTransaction([&] {
+    // Another login of the same user may have changed or deleted it: a write would undo that,
+    // or bring it back.
+    asRead.confirm(m_ctx.db());
+    PNX_ConfirmChoices(m_ctx.db(), choices);
     write(owner, scid, name, c);
     list().renumber(owner);
   });
 }
 
-void SearchConditionStore::remove(int owner, int scid) {
+void SearchConditionStore::remove(int owner, int scid, const RecordAsRead& asRead) {
   inTransaction([&] {
+    asRead.confirm(m_ctx.db());
     m_ctx.db().execute(QStringLiteral("DELETE FROM T_AZC_SC WHERE TNNO = ? AND SCID = ?"), {owner, scid});
     list().renumber(owner);
   });

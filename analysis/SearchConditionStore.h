@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "analysis/NamedList.h"
+#include "core/ChoiceAsRead.h"
+#include "core/RowFingerprint.h"
 
 class RunContext;
 
@@ -41,12 +43,21 @@ class SearchConditionStore {
   // same name on another condition (an update passes its own `scid`), the period reversed.
   NameCheck check(int owner, SaveMode mode, const QString& name, int scid, const QDate& from, const QDate& to);
 
-  // 追加: returns the new condition's number, last in the owner's order.
-  int add(int owner, const QString& name, const SearchCondition& c);
-  // 更新: name and values of an existing condition; its place in the order stays.
-  void update(int owner, int scid, const QString& name, const SearchCondition& c);
-  // 削除.
-  void remove(int owner, int scid);
+  // The condition's row as stored now, named `name` in a refusal: what update() and remove()
+  // confirm before they write.
+  RecordAsRead asRead(int owner, int scid, const QString& name);
+
+  // 追加: returns the new condition's number, last in the owner's order. `choices`: the
+  // department, staff member and pattern as the screen showed them, found again first
+  // (ChoiceChangedRefusal, nothing written); so for update.
+  int add(int owner, const QString& name, const SearchCondition& c, const QList<ChoiceAsRead>& choices = {});
+  // 更新: name and values of an existing condition; its place in the order stays. Refused
+  // (RecordChangedRefusal, nothing written) when another login of the same user changed or
+  // deleted it since `asRead`.
+  void update(int owner, int scid, const QString& name, const SearchCondition& c, const RecordAsRead& asRead = {},
+              const QList<ChoiceAsRead>& choices = {});
+  // 削除, confirmed the same way.
+  void remove(int owner, int scid, const RecordAsRead& asRead = {});
 
   // The saved values of a condition; none when the row is gone.
   std::optional<StoredCondition> load(int owner, int scid, const QDate& today);
@@ -67,6 +78,9 @@ class SearchConditionStore {
 
   RunContext& m_ctx;
 };
+
+// A totalling pattern of an owner (TNNO, PSEQ) as the search condition offers it.
+extern const ChoiceKind kPatternChoice;
 
 // The stored form of a date: 'YYYY/MM/DD'.
 QString PNX_ConditionDateText(const QDate& d);

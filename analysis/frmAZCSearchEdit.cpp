@@ -21,6 +21,7 @@
 #include "platform/run/Clock.h"
 #include "platform/run/MessagePresenter.h"
 #include "schedule/EntryStore.h"
+#include "schedule/ReadTransaction.h"
 
 namespace {
 
@@ -227,7 +228,9 @@ void frmAZCSearchEdit::frmAZCSearchEdit_sbSetData() {
 
 void frmAZCSearchEdit::frmAZCSearchEdit_sbSearchDataSet(int scid) {
   try {
+    ReadTransaction reads(m_ctx.db());
     m_loaded = m_store.load(m_ctx.login.tnno, scid, m_ctx.clock.now().date());
+    m_asRead = m_store.asRead(m_ctx.login.tnno, scid, cmbAZCSearchC->currentText());
     // A row gone meanwhile loads nothing: the fields keep what they showed.
     if (!m_loaded) m_loaded = StoredCondition{m_values, {}, {}, {}, {}, {}};
     m_values = m_loaded->values;
@@ -240,6 +243,7 @@ void frmAZCSearchEdit::frmAZCSearchEdit_sbDataClear() {
   const QDate today = m_ctx.clock.now().date();
   m_values = SearchCondition{0, 0, today, today, 0};
   m_loaded.reset();
+  m_asRead = {};
 }
 
 void frmAZCSearchEdit::frmAZCSearchEdit_sbSearchChk() {
@@ -337,9 +341,17 @@ void frmAZCSearchEdit::cmdAdd_Click() {
   frmAZCSearchEdit_sbSetData();
   const QString name = cmbAZCSearchC->currentText();
   int scid = -1;
-  if (!PNX_RunStoreAction(m_ctx, QStringLiteral("cmdAdd_Click"),
-                          [&] { scid = m_store.add(m_ctx.login.tnno, name, m_values); }))
-    return;
+  bool choiceChanged = false;
+  const bool added = PNX_RunStoreAction(m_ctx, QStringLiteral("cmdAdd_Click"), [&] {
+    try {
+      scid = m_store.add(m_ctx.login.tnno, name, m_values, choices());
+    } catch (const ChoiceChangedRefusal&) {
+      choiceChanged = true;
+      throw;
+    }
+  });
+  if (choiceChanged) rereadChoices();
+  if (!added) return;
   m_scid = scid;
   frmAZCSearchEdit_Initialize();
   frmAZCSearchEdit_sbDataVisible(true);
@@ -352,9 +364,18 @@ void frmAZCSearchEdit::cmdUpdate_Click() {
   if (!frmAZCSearchEdit_fnAddCheck(SaveMode::Update)) return;
   frmAZCSearchEdit_sbSetData();
   const QString name = cmbAZCSearchC->currentText();
-  if (!PNX_RunStoreAction(m_ctx, QStringLiteral("cmdUpdate_Click"),
-                          [&] { m_store.update(m_ctx.login.tnno, m_scid, name, m_values); }))
-    return;
+  bool choiceChanged = false;
+  const SaveActionResult result = PNX_RunSaveAction(m_ctx, QStringLiteral("cmdUpdate_Click"), [&] {
+    try {
+      m_store.update(m_ctx.login.tnno, m_scid, name, m_values, m_asRead, choices());
+    } catch (const ChoiceChangedRefusal&) {
+      choiceChanged = true;
+      throw;
+    }
+  });
+  if (choiceChanged) rereadChoices();
+  afterRecordChange(result);
+  if (result != SaveActionResult::Saved) return;
   frmAZCSearchEdit_Initialize();
   PNX_MsgBox(m_ctx, QStringLiteral("検索条件パターンを更新しました。"), MsgStyle::Information, QStringLiteral("確認"));
   logAction(cmdUpdate->text(), name);
@@ -366,12 +387,46 @@ void frmAZCSearchEdit::cmdDel_Click() {
                  QStringLiteral("質問")) != MsgAnswer::Yes)
     return;
   const QString name = cmbAZCSearchC->currentText();
-  if (!PNX_RunStoreAction(m_ctx, QStringLiteral("cmdDel_Click"), [&] { m_store.remove(m_ctx.login.tnno, m_scid); }))
-    return;
+  const SaveActionResult result = PNX_RunSaveAction(m_ctx, QStringLiteral("cmdDel_Click"),
+                                                    [&] { m_store.remove(m_ctx.login.tnno, m_scid, m_asRead); });
+  afterRecordChange(result);
+  if (result != SaveActionResult::Saved) return;
   PNX_MsgBox(m_ctx, QStringLiteral("検索条件パターンを削除しました。"), MsgStyle::Information, QStringLiteral("確認"));
   logAction(cmdDel->text(), name);
   m_scid = 0;
   PNX_ComboSet_cmbAZCSearchC(m_ctx, cmbAZCSearchC, m_ctx.login.tnno);
   // Selecting the blank entry hides the fields until the next 検索.
+  PNX_ComboBoxSelect(cmbAZCSearchC, 0);
+}
+
+QList<ChoiceAsRead> frmAZCSearchEdit::choices() const {
+  QList<ChoiceAsRead> out;
+  if (const auto c = PNX_ComboChoice(cmbBumon, kDepartmentChoice); c && c->key.first().toInt() == m_values.bmno)
+    out << *c;
+  if (const auto c = PNX_ComboChoice(cmbTanto, kStaffChoice); c && c->key.first().toInt() == m_values.tnno) out << *c;
+  // Pattern 0 (個人初期設定) is a pattern like the others, not the blank entry.
+  if (cmbDVPT->currentIndex() >= 0 && cmbDVPT->currentData().toInt() == m_values.pseq)
+    out << ChoiceAsRead{&kPatternChoice, {m_ctx.login.tnno, m_values.pseq}, cmbDVPT->currentText(), false};
+  return out;
+}
+
+void frmAZCSearchEdit::rereadChoices() {
+  const QString bumon = cmbBumon->currentText(), tanto = cmbTanto->currentText(), pattern = cmbDVPT->currentText();
+  m_busy = true;
+  PNX_ComboSet_Bumon(m_ctx, cmbBumon, false);
+  if (PNX_ComboBoxSelectText(cmbBumon, bumon) < 0) PNX_ComboSelect(cmbBumon, 0);
+  cmbBumon_Click();
+  if (PNX_ComboBoxSelectText(cmbTanto, tanto) < 0) PNX_ComboSelect(cmbTanto, 0);
+  PNX_ComboSet_DVPT(m_ctx, cmbDVPT, m_ctx.login.tnno);
+  if (PNX_ComboBoxSelectText(cmbDVPT, pattern) < 0) PNX_ComboSelect(cmbDVPT, 0);
+  m_busy = false;
+}
+
+void frmAZCSearchEdit::afterRecordChange(SaveActionResult result) {
+  // Changed: the fields show the condition as stored now. Deleted: nothing is left to save.
+  if (result == SaveActionResult::RecordChanged) frmAZCSearchEdit_Initialize();
+  if (result != SaveActionResult::RecordDeleted) return;
+  m_scid = 0;
+  PNX_ComboSet_cmbAZCSearchC(m_ctx, cmbAZCSearchC, m_ctx.login.tnno);
   PNX_ComboBoxSelect(cmbAZCSearchC, 0);
 }

@@ -6,6 +6,7 @@
 
 #include "analysis/NamedList.h"
 #include "analysis/SearchConditionStore.h"
+#include "schedule/EntryStore.h"
 
 class DateBox;
 class QComboBox;
@@ -96,6 +97,12 @@ class frmAZCSearchEdit : public QDialog {
   void cmdUpdate_Click();
   void cmdDel_Click();
   void logAction(const QString& caption, const QString& name);
+  // The department, staff member and pattern as the boxes show them, for a save to find again.
+  QList<ChoiceAsRead> choices() const;
+  // After a save refused for one of them: the boxes read again, keeping what is still offered.
+  void rereadChoices();
+  // After a save or delete refused for the condition changed or deleted since it was read.
+  void afterRecordChange(SaveActionResult result);
 
   RunContext& m_ctx;
   SearchConditionStore m_store;
@@ -104,6 +111,8 @@ class frmAZCSearchEdit : public QDialog {
   int m_scid = 0;  // MlngSCID
   // The condition loaded last, with the values that could not be read.
   std::optional<StoredCondition> m_loaded;
+  // Its row as read then, for an update or delete to confirm.
+  RecordAsRead m_asRead;
   bool m_formLoaded = false;
   bool m_unloaded = false;
   bool m_loading = false;

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -221,6 +222,20 @@ void frmCircleEdit::frmCircleEdit_Initialize_Main() {
   spdMain->setRedraw(true);
 }
 
+void frmCircleEdit::rereadPurposes() {
+  // The purposes as stored now; one still there by its category and name keeps the item the
+  // user chose for it.
+  QHash<QPair<QString, QString>, QString> chosen;
+  for (int row = 1; row <= spdMain->maxRows(); ++row)
+    chosen.insert({spdMain->text(MainCategory, row), spdMain->text(MainPurpose, row)}, spdMain->text(MainItem, row));
+  frmCircleEdit_Initialize_Main();
+  const QStringList entries = PatternStore::dropDownEntries(m_items);
+  for (int row = 1; row <= spdMain->maxRows(); ++row) {
+    const auto it = chosen.constFind({spdMain->text(MainCategory, row), spdMain->text(MainPurpose, row)});
+    if (it != chosen.constEnd() && entries.contains(*it)) spdMain->setValue(MainItem, row, entries.indexOf(*it));
+  }
+}
+
 void frmCircleEdit::frmCircleEdit_sbCmdEnabled(bool enable, int pseq) {
   bool add = false, update = false, move = false, del = false, dflt = false;
   if (m_defultEdit) {
@@ -261,7 +276,7 @@ QList<PurposeAssignment> frmCircleEdit::assignmentInputs() const {
   QList<PurposeAssignment> rows;
   for (int row = 1; row <= spdMain->maxRows(); ++row)
     rows.append({spdMain->text(MainCtno, row).toInt(), spdMain->text(MainDvno, row).toInt(),
-                 PatternStore::itemOfName(m_items, spdMain->text(MainItem, row))});
+                 PatternStore::itemOfName(m_items, spdMain->text(MainItem, row)), spdMain->text(MainPurpose, row)});
   return rows;
 }
 
@@ -309,9 +324,17 @@ void frmCircleEdit::cmdAdd_Click() {
   if (!frmCircleEdit_fnCheck(SaveMode::Add)) return;
   const QString name = cmbDVPT->currentText();
   int pseq = -1;
-  if (!PNX_RunStoreAction(m_ctx, QStringLiteral("cmdAdd_Click"),
-                          [&] { pseq = m_store.add(m_owner, name, itemInputs(), assignmentInputs()); }))
-    return;
+  bool choiceChanged = false;
+  const bool added = PNX_RunStoreAction(m_ctx, QStringLiteral("cmdAdd_Click"), [&] {
+    try {
+      pseq = m_store.add(m_owner, name, itemInputs(), assignmentInputs());
+    } catch (const ChoiceChangedRefusal&) {
+      choiceChanged = true;
+      throw;
+    }
+  });
+  if (choiceChanged) rereadPurposes();
+  if (!added) return;
   m_openPseq = pseq;
   frmCircleEdit_Initialize();
   PNX_MsgBox(m_ctx, QStringLiteral("集計パターンを追加しました。"), MsgStyle::Information, QStringLiteral("確認"));
@@ -321,10 +344,17 @@ void frmCircleEdit::cmdAdd_Click() {
 void frmCircleEdit::cmdUpdate_Click() {
   if (!frmCircleEdit_fnCheck(SaveMode::Update)) return;
   const QString name = cmbDVPT->currentText();
-  if (!afterSave(PNX_RunSaveAction(m_ctx, QStringLiteral("cmdUpdate_Click"), [&] {
-        m_store.update(m_owner, m_openPseq, name, itemInputs(), assignmentInputs(), m_asRead);
-      })))
-    return;
+  bool choiceChanged = false;
+  const SaveActionResult result = PNX_RunSaveAction(m_ctx, QStringLiteral("cmdUpdate_Click"), [&] {
+    try {
+      m_store.update(m_owner, m_openPseq, name, itemInputs(), assignmentInputs(), m_asRead);
+    } catch (const ChoiceChangedRefusal&) {
+      choiceChanged = true;
+      throw;
+    }
+  });
+  if (choiceChanged) rereadPurposes();
+  if (!afterSave(result)) return;
   frmCircleEdit_Initialize();
   PNX_MsgBox(m_ctx, QStringLiteral("集計パターンを更新しました。"), MsgStyle::Information, QStringLiteral("確認"));
   logAction(cmdUpdate->text(), name);
@@ -346,7 +376,8 @@ void frmCircleEdit::cmdDel_Click() {
                  QStringLiteral("質問")) != MsgAnswer::Yes)
     return;
   const QString name = cmbDVPT->currentText();
-  if (!PNX_RunStoreAction(m_ctx, QStringLiteral("cmdDel_Click"), [&] { m_store.remove(m_owner, m_openPseq); }))
+  if (!afterSave(PNX_RunSaveAction(m_ctx, QStringLiteral("cmdDel_Click"),
+                                   [&] { m_store.remove(m_owner, m_openPseq, m_asRead); })))
     return;
   PNX_MsgBox(m_ctx, QStringLiteral("集計パターンを削除しました。"), MsgStyle::Information, QStringLiteral("確認"));
   logAction(cmdDel->text(), name);

@@ -67,6 +67,8 @@ class frmCircleEdit : public QDialog {
   void frmCircleEdit_Initialize_spdList();
   void frmCircleEdit_Initialize_Sub();
   void frmCircleEdit_Initialize_Main();
+  // After a save refused for a purpose gone or renumbered.
+  void rereadPurposes();
   void frmCircleEdit_sbCmdEnabled(bool enable, int pseq);
   bool frmCircleEdit_fnCheck(SaveMode mode);
   void cmbDVPT_Click(int index);

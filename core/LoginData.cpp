@@ -5,6 +5,8 @@
 
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "platform/db/Db.h"
+#include "platform/ini/PasswordHash.h"
 
 void PNX_LoginUserData(RunContext& ctx, int tnno) {
   try {
@@ -33,4 +35,11 @@ void PNX_LoginUserData(RunContext& ctx, int tnno) {
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("PNX_LoginUserData"), e, true);
   }
+}
+
+bool PNX_HashPlainPassword(Db& db, int tnno, const QVariant& storedAsRead, const QString& typed) {
+  if (!storedAsRead.isNull() && PasswordHash::isHash(storedAsRead.toString())) return false;
+  // The value read goes into the condition: the update then finds no row once it has changed.
+  return db.execute(QStringLiteral("UPDATE M_TN SET PASSWD = ? WHERE TNNO = ? AND PASSWD IS NOT DISTINCT FROM ?"),
+                    {PasswordHash::hash(typed), tnno, storedAsRead}) > 0;
 }

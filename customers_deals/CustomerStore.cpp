@@ -224,9 +224,10 @@ void CustomerStore::update(int csno, const CustomerRecord& r, const RecordAsRead
   }
 }
 
-void CustomerStore::markDeleted(int csno) {
+void CustomerStore::markDeleted(int csno, const RecordAsRead& asRead) {
   Transaction t(m_db);
   PNX_ExclusiveConfirm(m_db, m_locks);
+  asRead.confirm(m_db);
   const int n = m_db.execute(QStringLiteral("UPDATE M_CS SET DEL_FLG=1 WHERE CSNO=?"), {csno});
   if (n == 0) throw StoreRefusal(QStringLiteral("この顧客は他のユーザにより削除されています。"));
   t.commit();

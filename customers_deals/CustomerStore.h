@@ -96,7 +96,9 @@ class CustomerStore {
   // when the stored row is still as `asRead` (CustomerRecord::asRead of the read): refused,
   // nothing written, when another user, the CSV import or a delete changed it since.
   void update(int csno, const CustomerRecord& r, const RecordAsRead& asRead, const QList<ChoiceAsRead>& choices = {});
-  void markDeleted(int csno);
+  // Flags the customer deleted, when it is still as `asRead` (the editor's read): refused like
+  // update otherwise.
+  void markDeleted(int csno, const RecordAsRead& asRead = {});
 
   // The post-code lookup: 3-5 digits (after removing "-" and the blanks around) are looked up
   // as POSTNO5, exactly 7 as POSTNO7; the first directory row by KCODE gives the prefecture,

@@ -287,10 +287,15 @@ DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cac
 
 void PNX_SetDealCommitFault(std::function<void()> fault) { commitFault() = std::move(fault); }
 
-void DealStore::markDeleted(int akno) {
+void DealStore::markDeleted(int akno, const RecordAsRead& asRead) {
   Transaction tx(m_db);
   PNX_ExclusiveConfirm(m_db, m_locks);
-  m_db.execute(QStringLiteral("UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = ?"), {akno});
+  asRead.confirm(m_db);
+  // A deal already gone or deleted is not reported as deleted now.
+  if (m_db.execute(QStringLiteral("UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = ? AND COALESCE(DEL_FLG, 0) = 0"), {akno}) == 0)
+    throw RecordChangedRefusal(PNX_RecordDeletedText(PNX_RecordName(QString::fromUtf8(kDealRow.word), QString()),
+                                                     QString::fromUtf8(kDealRow.by)),
+                               true);
   tx.commit();
 }
 

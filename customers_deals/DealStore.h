@@ -145,8 +145,11 @@ class DealStore {
   // `today` dates a change of likelihood.
   DealSaveResult save(const DealInput& in, const EstimateCache& cache, const QDate& today);
 
-  // Flags the deal deleted (its estimate list and documents stay).
-  void markDeleted(int akno);
+  // Flags the deal deleted (its estimate list and documents stay), when its row is still as
+  // `asRead` (the editor's read): refused (RecordChangedRefusal, nothing written) when another
+  // user, the deal list or an import changed it since, and as deleted when it is gone or
+  // flagged deleted already.
+  void markDeleted(int akno, const RecordAsRead& asRead = {});
 
  private:
   DealSaveResult saveOnce(const DealInput& in, const EstimateCache& cache, const QDate& today);

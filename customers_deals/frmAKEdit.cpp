@@ -835,7 +835,19 @@ void frmAKEdit::cmdDelete_Click() {
     return;
   try {
     HourGlass wait;
-    DealStore(m_ctx.db(), m_ctx.heldLocks).markDeleted(m_akno);
+    DealStore(m_ctx.db(), m_ctx.heldLocks).markDeleted(m_akno, m_loadedRecord);
+  } catch (const RecordChangedRefusal& r) {
+    // As a save would be: a deal changed since is read again, one deleted since closes.
+    PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
+    lock.release();
+    if (!r.deleted()) {
+      reread();
+      return;
+    }
+    m_goneElsewhere = true;
+    m_outcome = EntryEditOutcome::Deleted;
+    reject();
+    return;
   } catch (const StoreRefusal& r) {
     PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
     return;

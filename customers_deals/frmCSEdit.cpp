@@ -449,9 +449,17 @@ void frmCSEdit::cmdDelete_Click() {
   if (!lock) return;
   if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), kQuestion, QStringLiteral("質問")) != MsgAnswer::Yes)
     return;
-  const bool ok = PNX_RunStoreAction(m_ctx, QStringLiteral("frmCSEdit_Delete"),
-                                     [&] { CustomerStore(m_ctx.db(), m_ctx.heldLocks).markDeleted(m_csno); });
-  if (!ok) return;
+  const SaveActionResult result = PNX_RunSaveAction(
+      m_ctx, QStringLiteral("frmCSEdit_Delete"), [&] { CustomerStore(m_ctx.db(), m_ctx.heldLocks).markDeleted(m_csno, m_asRead); });
+  if (result == SaveActionResult::RecordDeleted) {
+    // Deleted meanwhile: the editor closes and the list searches again, as after a save.
+    lock.release();
+    m_outcome = EntryEditOutcome::Deleted;
+    reject();
+    return;
+  }
+  if (result == SaveActionResult::RecordChanged) reread();
+  if (result != SaveActionResult::Saved) return;
   m_outcome = EntryEditOutcome::Deleted;
   lock.release();
   PNX_MsgBox(m_ctx, QStringLiteral("顧客情報を削除しました。"), MsgStyle::Information, QStringLiteral("確認"));

@@ -77,8 +77,11 @@ void CategoryStore::update(int ctno, const QString& name, int kbn1, int kbn2, co
   });
 }
 
-void CategoryStore::remove(int ctno) {
+void CategoryStore::remove(int ctno, const RecordAsRead& asRead) {
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    // A record another administrator or an import changed since the editor read it is not
+    // the one the user chose to delete.
+    asRead.confirm(db);
     if (db.execute(QStringLiteral("UPDATE M_CT SET DEL_FLG = 1 WHERE CTNO = ?"), {ctno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });

@@ -38,7 +38,7 @@ class CategoryStore {
   // Saves name and kinds and revives a deleted category.
   void update(int ctno, const QString& name, int kbn1, int kbn2, const RecordAsRead& asRead);
   // Flags the category deleted; its purposes stay as they are.
-  void remove(int ctno);
+  void remove(int ctno, const RecordAsRead& asRead = {});
 
  private:
   RunContext& m_ctx;

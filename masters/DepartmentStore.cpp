@@ -109,8 +109,11 @@ void DepartmentStore::update(int bmno, int bsno, const QString& name, const Reco
   });
 }
 
-void DepartmentStore::remove(int bmno) {
+void DepartmentStore::remove(int bmno, const RecordAsRead& asRead) {
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    // A record another administrator or an import changed since the editor read it is not
+    // the one the user chose to delete.
+    asRead.confirm(db);
     if (db.execute(QStringLiteral("UPDATE M_BM SET DEL_FLG = 1 WHERE BMNO = ?"), {bmno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });

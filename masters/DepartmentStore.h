@@ -50,7 +50,7 @@ class DepartmentStore {
   // Saves the name and the office (a department may move) and revives a deleted one.
   void update(int bmno, int bsno, const QString& name, const RecordAsRead& asRead,
               const QList<ChoiceAsRead>& choices = {});
-  void remove(int bmno);
+  void remove(int bmno, const RecordAsRead& asRead = {});
 
   // The list's statement (the print's too) with its bound values.
   static QString listSql(const DepartmentFilter& f, QVariantList& params, const QString& columns = {});

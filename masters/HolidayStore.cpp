@@ -96,8 +96,11 @@ void HolidayStore::update(int hlno, const QString& oldYmd, const QString& newYmd
   });
 }
 
-void HolidayStore::remove(int hlno, const QString& ymd) {
+void HolidayStore::remove(int hlno, const QString& ymd, const RecordAsRead& asRead) {
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    // A record another administrator or an import changed since the editor read it is not
+    // the one the user chose to delete.
+    asRead.confirm(db);
     if (db.execute(QStringLiteral("DELETE FROM M_HL WHERE HLYMD = ? AND HLNO = ?"), {ymd, hlno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });

@@ -40,7 +40,7 @@ class HolidayStore {
   int insert(const QString& ymd, const QString& name);
   // Moves the holiday (hlno, oldYmd) to newYmd and renames it; the name is stored trimmed.
   void update(int hlno, const QString& oldYmd, const QString& newYmd, const QString& name, const RecordAsRead& asRead);
-  void remove(int hlno, const QString& ymd);
+  void remove(int hlno, const QString& ymd, const RecordAsRead& asRead = {});
 
   // The list's statement with its bound values; a year is a range of dates, so that the date
   // index serves it.

@@ -169,7 +169,16 @@ void MasterEdit::cmdDelete_Click() {
   if (!confirmDelete()) return;
   {
     HourGlass wait;
-    if (!PNX_RunStoreAction(m_ctx, procedure("SetData_Delete"), [&] { remove(); })) return;
+    // Like a save, a delete of a record changed since it was read is refused: the editor reads
+    // it again; one deleted meanwhile closes the editor.
+    const SaveActionResult result = PNX_RunSaveAction(m_ctx, procedure("SetData_Delete"), [&] { remove(); });
+    if (result == SaveActionResult::RecordDeleted) {
+      if (m_list) m_list->setUpdateFlag(true);
+      reject();
+      return;
+    }
+    if (result == SaveActionResult::RecordChanged) Initialize();
+    if (result != SaveActionResult::Saved) return;
   }
   if (m_list) m_list->setUpdateFlag(true);
   PNX_MsgBox(m_ctx, m_entity + QStringLiteral("情報を削除しました。"), MsgStyle::Information, QStringLiteral("確認"));

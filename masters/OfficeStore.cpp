@@ -95,8 +95,11 @@ void OfficeStore::update(int bsno, const QString& name, int accountMonth, const 
   });
 }
 
-void OfficeStore::remove(int bsno) {
+void OfficeStore::remove(int bsno, const RecordAsRead& asRead) {
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    // A record another administrator or an import changed since the editor read it is not
+    // the one the user chose to delete.
+    asRead.confirm(db);
     if (db.execute(QStringLiteral("UPDATE M_BS SET DEL_FLG = 1 WHERE BSNO = ?"), {bsno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });

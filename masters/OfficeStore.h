@@ -41,7 +41,7 @@ class OfficeStore {
   int insert(const QString& name, int accountMonth);
   // Saves name and start month and revives a deleted office.
   void update(int bsno, const QString& name, int accountMonth, const RecordAsRead& asRead);
-  void remove(int bsno);
+  void remove(int bsno, const RecordAsRead& asRead = {});
 
   // The list's statement (the print's too) with its bound values.
   static QString listSql(const OfficeFilter& f, QVariantList& params);

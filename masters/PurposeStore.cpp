@@ -165,8 +165,11 @@ void PurposeStore::update(const PurposeRowNumbers& rows, int fromCtno, int toCtn
   });
 }
 
-void PurposeStore::remove(const PurposeRowNumbers& rows, int ctno) {
+void PurposeStore::remove(const PurposeRowNumbers& rows, int ctno, const RecordAsRead& asRead) {
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    // A record another administrator or an import changed since the editor read it is not
+    // the one the user chose to delete.
+    asRead.confirm(db);
     for (int dvno : rows)
       if (db.execute(QStringLiteral("UPDATE M_DV SET DEL_FLG = 1 WHERE DVCTNO = ? AND DVNO = ?"), {ctno, dvno}) == 0)
         throw StoreRefusal(QString::fromUtf8(kGoneText));

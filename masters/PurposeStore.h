@@ -66,7 +66,7 @@ class PurposeStore {
   void update(const PurposeRowNumbers& rows, int fromCtno, int toCtno, const QString& name, const QString& mark,
               const RecordAsRead& asRead, const QList<ChoiceAsRead>& choices = {});
   // Flags the three rows deleted.
-  void remove(const PurposeRowNumbers& rows, int ctno);
+  void remove(const PurposeRowNumbers& rows, int ctno, const RecordAsRead& asRead = {});
 
   // The text a save writes: an add drops the blanks on both sides, an update those after it.
   static QString storedText(const QString& typed, bool adding);

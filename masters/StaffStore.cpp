@@ -171,8 +171,11 @@ void StaffStore::update(int tnno, const StaffInput& in, const std::optional<QStr
   });
 }
 
-void StaffStore::remove(int tnno) {
+void StaffStore::remove(int tnno, const RecordAsRead& asRead) {
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    // A record another administrator or an import changed since the editor read it is not
+    // the one the user chose to delete.
+    asRead.confirm(db);
     guardLastAdministrator(db, tnno, QStringLiteral("削除"));
     if (db.execute(QStringLiteral("UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = ?"), {tnno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));

@@ -64,7 +64,7 @@ class StaffStore {
   // an empty one stores Null.
   void update(int tnno, const StaffInput& in, const std::optional<QString>& password, const RecordAsRead& asRead,
               const QList<ChoiceAsRead>& choices = {});
-  void remove(int tnno);
+  void remove(int tnno, const RecordAsRead& asRead = {});
 
   // The list's statement with its bound values; it selects no password.
   static QString listSql(int bsno, const StaffFilter& f, QVariantList& params, const QString& columns = {});

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "core/ChoiceAsRead.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
 #include "masters/MasterWrite.h"
@@ -20,6 +21,9 @@ const RecordKind kAssignments{"SELECT CTNO, DVNO, FTNO FROM T_FTDV ORDER BY CTNO
                               "SELECT 1 FROM RDB$DATABASE", "分類様式", "他のユーザ"};
 
 const char* const kGoneText = "様式が見つかりません。他のユーザにより変更された可能性があります。";
+
+// A template as the assignment offers it.
+const ChoiceKind kTemplateChoice{"SELECT FTNAME, COALESCE(DEL_FLG, 0) FROM M_FT WHERE FTNO = ?", "様式"};
 
 bool nameTaken(Db& db, const QString& name, int exceptFtno) {
   return db.exists(QStringLiteral("SELECT 1 FROM M_FT FT WHERE FT.FTNAME = ? AND FT.FTNO <> ?"), {name, exceptFtno});
@@ -97,8 +101,9 @@ void TemplateStore::update(int ftno, const QString& name, const QString& format,
   });
 }
 
-void TemplateStore::remove(int ftno) {
+void TemplateStore::remove(int ftno, const RecordAsRead& asRead) {
   PNX_MasterWrite(m_ctx, [&](Db& db) {
+    asRead.confirm(db);
     if (db.execute(QStringLiteral("UPDATE M_FT SET DEL_FLG = 1 WHERE FTNO = ?"), {ftno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
@@ -132,6 +137,12 @@ RecordAsRead TemplateStore::assignmentsAsRead() { return RecordAsRead::take(m_ct
 void TemplateStore::saveAssignments(const QList<TemplateAssignment>& rows, const RecordAsRead& asRead) {
   PNX_MasterWrite(m_ctx, [&](Db& db) {
     asRead.confirm(db);
+    QList<ChoiceAsRead> choices;
+    for (const TemplateAssignment& a : rows)
+      if (a.ftno > 0)
+        choices << ChoiceAsRead{&kPurposeChoice, {a.ctno, a.dvno}, a.dvname, false}
+                << ChoiceAsRead{&kTemplateChoice, {a.ftno}, a.ftname, false};
+    PNX_ConfirmChoices(db, choices);
     db.execute(QStringLiteral("DELETE FROM T_FTDV"));
     for (const TemplateAssignment& a : rows)
       if (a.ftno > 0)

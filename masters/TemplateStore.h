@@ -25,11 +25,14 @@ struct PurposeTemplateRow {
   int ftno = 0;
 };
 
-// A purpose's template as the assignment saves it.
+// A purpose's template as the assignment saves it, with the names the editor showed them by:
+// the save finds both again.
 struct TemplateAssignment {
   int ctno = 0;
   int dvno = 0;
   int ftno = 0;
+  QString dvname;
+  QString ftname;
 };
 
 // The notes templates (M_FT) and their assignment to purposes (T_FTDV). Names are unique over
@@ -52,8 +55,9 @@ class TemplateStore {
   int insert(const QString& name, const QString& format);
   // Saves name and text and revives a deleted template.
   void update(int ftno, const QString& name, const QString& format, const RecordAsRead& asRead);
-  // Flags it deleted; its assignments stay until the next assignment save.
-  void remove(int ftno);
+  // Flags it deleted, when it is still as `asRead` (the editor's read); its assignments stay
+  // until the next assignment save.
+  void remove(int ftno, const RecordAsRead& asRead = {});
 
   // The live templates in number order, as the assignment offers them.
   QList<TemplateRow> liveTemplates();
@@ -63,7 +67,8 @@ class TemplateStore {
   RecordAsRead assignmentsAsRead();
   // Replaces the whole assignment table with these rows (ftno above 0) at once, when it is
   // still as `asRead`: refused (RecordChangedRefusal) when another user changed it, or moved a
-  // purpose, since. A failure leaves it as it was.
+  // purpose, since; refused (ChoiceChangedRefusal) when a template or purpose assigned is gone,
+  // deleted or renumbered since. A failure leaves it as it was.
   void saveAssignments(const QList<TemplateAssignment>& rows, const RecordAsRead& asRead);
 
  private:

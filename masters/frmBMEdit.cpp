@@ -83,7 +83,7 @@ void frmBMEdit::rereadChoices() {
 }
 
 void frmBMEdit::remove() {
-  DepartmentStore(m_ctx).remove(m_bmno);
+  DepartmentStore(m_ctx).remove(m_bmno, m_asRead);
   m_savedBsno = m_bsno;
   m_savedBmno = m_bmno;
 }

@@ -74,7 +74,7 @@ void frmBSEdit::save(bool adding) {
 }
 
 void frmBSEdit::remove() {
-  OfficeStore(m_ctx).remove(m_bsno);
+  OfficeStore(m_ctx).remove(m_bsno, m_asRead);
   m_savedBsno = m_bsno;
 }
 

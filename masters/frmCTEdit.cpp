@@ -102,7 +102,7 @@ void frmCTEdit::save(bool adding) {
 }
 
 void frmCTEdit::remove() {
-  CategoryStore(m_ctx).remove(m_ctno);
+  CategoryStore(m_ctx).remove(m_ctno, m_asRead);
   m_savedCtno = m_ctno;
 }
 

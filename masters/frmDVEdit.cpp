@@ -101,7 +101,7 @@ void frmDVEdit::rereadChoices() {
 }
 
 void frmDVEdit::remove() {
-  PurposeStore(m_ctx).remove(m_rows, m_dvctno);
+  PurposeStore(m_ctx).remove(m_rows, m_dvctno, m_asRead);
   m_savedCtno = m_dvctno;
   m_savedDvno = m_dvno;
 }

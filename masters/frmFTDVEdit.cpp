@@ -74,6 +74,7 @@ void frmFTDVEdit::Initialize_spdList() {
     // earlier entry shows its number too.
     QStringList entries{kNone};
     m_entryFtno = {0};
+    m_entryName = {QString()};
     QHash<int, int> positionOf;
     QSet<QString> seen{kNone};
     for (const TemplateRow& t : store.liveTemplates()) {
@@ -83,6 +84,7 @@ void frmFTDVEdit::Initialize_spdList() {
       positionOf.insert(t.ftno, int(entries.size()));
       entries << text;
       m_entryFtno << t.ftno;
+      m_entryName << t.ftname;
     }
     spdList->setMaxRows(0);
     spdList->setComboList(ColTemplate, -1, entries);
@@ -104,14 +106,24 @@ void frmFTDVEdit::Initialize_spdList() {
 bool frmFTDVEdit::SetData_Insert() {
   QList<TemplateAssignment> rows;
   for (int r = 1; r <= spdList->maxRows(); ++r) {
-    const int ftno = templateOfEntry(spdList->value(ColTemplate, r).toInt());
+    const int position = spdList->value(ColTemplate, r).toInt();
+    const int ftno = templateOfEntry(position);
     if (ftno > 0)
-      rows.append({spdList->text(ColCtno, r).toInt(), spdList->text(ColDvno, r).toInt(), ftno});
+      rows.append({spdList->text(ColCtno, r).toInt(), spdList->text(ColDvno, r).toInt(), ftno,
+                   spdList->text(ColPurpose, r), m_entryName.value(position)});
   }
-  const SaveActionResult result = PNX_RunSaveAction(m_ctx, QStringLiteral("frmFTDVEdit_SetData_Insert"),
-                                                    [&] { TemplateStore(m_ctx).saveAssignments(rows, m_asRead); });
-  // Another user's assignment since: the grid shows the table as stored now.
-  if (result == SaveActionResult::RecordChanged) Initialize_spdList();
+  bool choiceChanged = false;
+  const SaveActionResult result = PNX_RunSaveAction(m_ctx, QStringLiteral("frmFTDVEdit_SetData_Insert"), [&] {
+    try {
+      TemplateStore(m_ctx).saveAssignments(rows, m_asRead);
+    } catch (const ChoiceChangedRefusal&) {
+      choiceChanged = true;
+      throw;
+    }
+  });
+  // Another user's assignment, or a template or purpose changed since: the grid shows the
+  // table as stored now.
+  if (result == SaveActionResult::RecordChanged || choiceChanged) Initialize_spdList();
   return result == SaveActionResult::Saved;
 }
 

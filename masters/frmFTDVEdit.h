@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 #include "core/RowFingerprint.h"
 
@@ -37,6 +38,7 @@ class frmFTDVEdit : public QDialog {
 
   RunContext& m_ctx;
   QList<int> m_entryFtno;  // by drop-down position
+  QStringList m_entryName;  // the template names as read, by drop-down position
   // The assignment as shown, which the save confirms is still stored so.
   RecordAsRead m_asRead;
   bool m_unloaded = false;

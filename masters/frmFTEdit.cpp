@@ -112,7 +112,7 @@ void frmFTEdit::save(bool adding) {
 }
 
 void frmFTEdit::remove() {
-  TemplateStore(m_ctx).remove(m_ftno);
+  TemplateStore(m_ctx).remove(m_ftno, m_asRead);
   m_savedFtno = m_ftno;
 }
 

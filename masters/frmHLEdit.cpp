@@ -128,7 +128,7 @@ bool frmHLEdit::confirmDelete() {
 
 void frmHLEdit::remove() {
   // The holiday the editor opened, whatever date the picker shows now.
-  HolidayStore(m_ctx).remove(m_hno, m_ymd);
+  HolidayStore(m_ctx).remove(m_hno, m_ymd, m_asRead);
   m_savedNo = m_hno;
 }
 

@@ -158,7 +158,7 @@ void frmTNEdit::rereadChoices() {
 }
 
 void frmTNEdit::remove() {
-  StaffStore(m_ctx).remove(m_tnno);
+  StaffStore(m_ctx).remove(m_tnno, m_asRead);
   m_savedTnno = m_tnno;
   // The department shown at the moment of the delete, not the one passed in.
   m_savedBmno = cmbBumon->currentIndex() > 0 ? cmbBumon->currentData().toInt() : 0;

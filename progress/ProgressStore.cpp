@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include "core/ChoiceAsRead.h"
 #include "core/Codes.h"
 #include "core/RowFingerprint.h"
 #include "core/SumOverflow.h"
@@ -177,7 +178,7 @@ QList<ProgressStore::TargetMonth> ProgressStore::loadTargets(int tnno, int fisca
 }
 
 ProgressStore::TargetPrints ProgressStore::saveTargets(int tnno, const QList<TargetMonth>& months,
-                                                       const TargetPrints& read) {
+                                                       const TargetPrints& read, const QString& staffName) {
   if (months.isEmpty()) return {};
   QString from = months.first().ym, to = from;
   for (const TargetMonth& m : months) {
@@ -189,6 +190,9 @@ ProgressStore::TargetPrints ProgressStore::saveTargets(int tnno, const QList<Tar
   };
   TargetPrints stored;
   inTransaction([&] {
+    // Targets of a staff member deleted since would be rows nobody sees again.
+    PNX_ConfirmRecordThere(m_db, kStaffOfRow, {tnno}, staffName, false, QStringLiteral("担当者を読み込み直します"));
+    PNX_ConfirmChoices(m_db, {{&kStaffChoice, {tnno}, staffName, false}});
     // A month written back as the editor read it would undo another user's target or the
     // actuals entered on the progress screen since.
     const TargetPrints now = PNX_RowFingerprints(m_db, kTargetRows, {tnno, from, to});

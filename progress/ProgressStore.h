@@ -59,8 +59,12 @@ class ProgressStore {
   // Writes every month given, all four columns, in one transaction, when each month is still
   // stored as `read` (from loadTargets) holds it; returns the months' fingerprints as now
   // stored. Refused (RecordChangedRefusal naming the months, nothing written) when another user
-  // or an actual entered on the progress screen changed a month since.
-  TargetPrints saveTargets(int tnno, const QList<TargetMonth>& months, const TargetPrints& read);
+  // or an actual entered on the progress screen changed a month since. The staff member,
+  // `staffName` as the editor showed it, is found again first: refused as deleted
+  // (RecordChangedRefusal) when gone or flagged deleted, and ChoiceChangedRefusal when the
+  // number now names another (an empty name holds it to its number only).
+  TargetPrints saveTargets(int tnno, const QList<TargetMonth>& months, const TargetPrints& read,
+                           const QString& staffName = {});
 
   // Called before each step of a write with the step's name ("resum", "updates", "month 7"):
   // a test makes one fail by throwing there.

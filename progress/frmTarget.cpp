@@ -189,6 +189,15 @@ bool frmTarget::frmTarget_GetData(int year) {
   }
 }
 
+void frmTarget::rereadStaff() {
+  const QString shown = cmbTanto->currentText();
+  PNX_ComboSet_Tanto(m_ctx, cmbTanto, cmbBumon, false);
+  PNX_ComboListPlus(this, cmbTanto);
+  if (PNX_ComboBoxSelectText(cmbTanto, shown) < 0) PNX_ComboSelect(cmbTanto, 0);
+  // The months shown were another number's: the user searches again.
+  clearGrid();
+}
+
 void frmTarget::selectionChanged() {
   if (m_initialized) clearGrid();
 }
@@ -240,11 +249,20 @@ bool frmTarget::frmTarget_UpdateData() {
   }
   HourGlass hourGlass;
   try {
-    m_prints = m_store.saveTargets(selectedKey(cmbTanto), months, m_prints);
+    const auto staff = PNX_ComboChoice(cmbTanto, kStaffChoice);
+    m_prints = m_store.saveTargets(selectedKey(cmbTanto), months, m_prints, staff ? staff->name : QString());
   } catch (const RecordChangedRefusal& r) {
-    // Nothing was written: the grid shows the months as stored now.
+    // Nothing was written: the grid shows the months as stored now, or, with the staff member
+    // gone, the staff list is read again.
     PNX_MsgBox(m_ctx, r.message(), 48, QStringLiteral("警告"));
-    loadYears();
+    if (r.deleted())
+      rereadStaff();
+    else
+      loadYears();
+    return false;
+  } catch (const ChoiceChangedRefusal& r) {
+    PNX_MsgBox(m_ctx, r.message(), 48, QStringLiteral("警告"));
+    rereadStaff();
     return false;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmTarget_UpdateData_Main"), e);

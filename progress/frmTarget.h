@@ -68,6 +68,8 @@ class frmTarget : public QDialog {
   void cmdUpdate_Click();
   void selectionChanged();
   void clearGrid();
+  // After a save refused for the staff member gone or renumbered.
+  void rereadStaff();
   // Loads the years the selection asks for into the emptied grid; false after a failure.
   bool loadYears();
   QList<int> yearsToLoad() const;

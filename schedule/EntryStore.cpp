@@ -448,7 +448,8 @@ void EntryStore::deleteDay(int tnno, const QString& drymd, const std::function<b
   });
 }
 
-void EntryStore::pasteEntry(const EntryRecord& held, bool cut, int tnno, const QString& drymd) {
+void EntryStore::pasteEntry(const EntryRecord& held, bool cut, int tnno, const QString& drymd,
+                            const QList<ChoiceAsRead>& choices) {
   requireRight(tnno);
   if (cut) requireRight(held.tnno);
   inTransaction([&] {
@@ -457,6 +458,7 @@ void EntryStore::pasteEntry(const EntryRecord& held, bool cut, int tnno, const Q
       lockDays({{held.tnno, held.drymd}, {tnno, drymd}});
     else
       lockDays({{tnno, drymd}});
+    PNX_ConfirmChoices(db, choices);
     if (cut) {
       const std::optional<int> at = locate(held);
       if (!at) throw CutSourceChanged(QString::fromUtf8(kCutSourceChangedText));

@@ -153,8 +153,10 @@ class EntryStore {
 
   // Inserts a held entry into a day as the clipboard pastes it (the purpose row of the target
   // date's status) and renumbers that day; for a cut, first removes the source, which must
-  // still hold what was cut, and closes the gap it leaves.
-  void pasteEntry(const EntryRecord& held, bool cut, int tnno, const QString& drymd);
+  // still hold what was cut, and closes the gap it leaves. `choices`: what the held entry
+  // names as read at the copy or cut, found again first (ChoiceChangedRefusal, nothing written).
+  void pasteEntry(const EntryRecord& held, bool cut, int tnno, const QString& drymd,
+                  const QList<ChoiceAsRead>& choices = {});
   // Inserts the entries a day holds now into another day (cancelled ones stay cancelled) and
   // renumbers that day; for a cut the source day is emptied. Returns the number of entries
   // pasted (0: the source day has none, nothing written). A cut day onto itself writes nothing.

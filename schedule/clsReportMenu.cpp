@@ -1,10 +1,33 @@
 #include "schedule/clsReportMenu.h"
 
+#include <QSqlQuery>
+
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
 #include "schedule/DayReport.h"
 #include "schedule/ReadTransaction.h"
+
+namespace {
+
+// The customer, deal, category and purpose the held entry names, as stored when it was copied
+// or cut: the paste finds each again. A number that named nothing then has nothing to find.
+QList<ChoiceAsRead> choicesOf(Db& db, const EntryRecord& e) {
+  QList<ChoiceAsRead> out;
+  const auto add = [&](const ChoiceKind& kind, const QVariantList& key) {
+    QSqlQuery q = db.execExact(QString::fromUtf8(kind.sql), key);
+    if (q.next()) out.append({&kind, key, q.value(0).toString(), q.value(1).toInt() != 0});
+  };
+  if (e.csno.value_or(0) > 0) add(kCustomerChoice, {*e.csno});
+  if (e.akno.value_or(0) > 0) add(kDealChoice, {*e.akno});
+  if (e.dvctno.value_or(0) > 0) {
+    add(kCategoryChoice, {*e.dvctno});
+    if (e.dvno.value_or(0) > 0) add(kPurposeChoice, {*e.dvctno, *e.dvno});
+  }
+  return out;
+}
+
+}  // namespace
 
 clsReportMenu::clsReportMenu(RunContext& ctx) : m_ctx(ctx), m_store(ctx) {}
 
@@ -19,7 +42,9 @@ void clsReportMenu::holdEntry(int tnno, const QString& drymd, int drseq, bool co
       if (!at) throw StoreRefusal(QString::fromUtf8(kEntryChangedText));
       drseq = *at;
     }
+    ReadTransaction reads(m_ctx.db());
     row = m_store.read(tnno, drymd, drseq);
+    if (row) m_entryChoices = choicesOf(m_ctx.db(), *row);
   });
   if (!read || !row) return;
   m_flg = true;
@@ -76,16 +101,22 @@ bool clsReportMenu::Paste(int prmlngTNNO_New, const QString& prmstrDRYMD_New) {
   m_staleView = false;
   const bool cut = !m_entryCopy;
   bool sourceGone = false;
+  // The staff member of the target day is held to its number: there and not deleted.
+  const QList<ChoiceAsRead> choices = QList<ChoiceAsRead>{{&kStaffChoice, {prmlngTNNO_New}, QString(), false}} + m_entryChoices;
   const bool ok = PNX_RunStoreAction(
       m_ctx, cut ? QStringLiteral("clsReportMenu_DeleteDR") : QStringLiteral("clsReportMenu_SetDR"), [&] {
         try {
-          m_store.pasteEntry(m_entry, cut, prmlngTNNO_New, prmstrDRYMD_New);
+          m_store.pasteEntry(m_entry, cut, prmlngTNNO_New, prmstrDRYMD_New, choices);
         } catch (const CutSourceChanged&) {
+          sourceGone = true;
+          throw;
+        } catch (const ChoiceChangedRefusal&) {
           sourceGone = true;
           throw;
         }
       });
-  // What was cut is no longer where it was cut: holding it on would only repeat the refusal.
+  // What was cut is no longer where it was cut, or what the entry names is gone or another's:
+  // holding it on would only repeat the refusal.
   if (sourceGone) {
     m_entryHeld = false;
     m_staleView = true;

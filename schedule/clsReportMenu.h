@@ -61,6 +61,7 @@ class clsReportMenu {
   bool m_entryHeld = false;
   bool m_entryCopy = false;
   EntryRecord m_entry;  // the columns as read at the copy or cut, with its key at that time
+  QList<ChoiceAsRead> m_entryChoices;  // what it names, as read then
   bool m_dayFound = false;
   bool m_dayHeld = false;
   bool m_dayCopy = false;

@@ -115,7 +115,14 @@ void frmHTList::cmdDelete_Click() {
   const int extnno = spdList->text(ColExTnno, row).toInt();
   const int wrtnno = spdList->text(ColWrTnno, row).toInt();
   const int dispno = spdList->text(ColDispNo, row).toInt();
-  if (!frmHTList_HaitaDelete(extnno, wrtnno, dispno)) return;
+  bool released = false;
+  if (!frmHTList_HaitaDelete(extnno, wrtnno, dispno, &released)) return;
+  if (!released) {
+    // Its holder released it, or another administrator did, after the list was read.
+    PNX_MsgBox(m_ctx, QStringLiteral("選択した排他は既に解除されています。"), MsgStyle::Warning, QStringLiteral("警告"));
+    frmHTList_Indication();
+    return;
+  }
   PNX_MsgBox(m_ctx, QStringLiteral("排他を解除しました。"), MsgStyle::Information, QStringLiteral("確認"));
   PNX_WriteLog(m_ctx, QStringLiteral("【解除】排他担当者No : %1 書込み担当者No : %2 画面番号 : %3")
                           .arg(extnno)
@@ -124,10 +131,11 @@ void frmHTList::cmdDelete_Click() {
   frmHTList_Indication();
 }
 
-bool frmHTList::frmHTList_HaitaDelete(int extnno, int wrtnno, int dispno) {
+bool frmHTList::frmHTList_HaitaDelete(int extnno, int wrtnno, int dispno, bool* released) {
   try {
     if (!PNX_AdminCheck(m_ctx)) return false;
-    PNX_DeleteLock(m_ctx.db(), extnno, wrtnno, dispno);
+    const int removed = PNX_DeleteLock(m_ctx.db(), extnno, wrtnno, dispno);
+    if (released) *released = removed > 0;
     return true;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmHTList_HaitaDelete"), e);

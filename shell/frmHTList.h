@@ -21,7 +21,8 @@ class frmHTList : public QWidget {
 
   void frmHTList_InitialGrid();
   void frmHTList_Indication();
-  bool frmHTList_HaitaDelete(int extnno, int wrtnno, int dispno);
+  // False when refused or failed (told here); `released` tells whether the lock was still there.
+  bool frmHTList_HaitaDelete(int extnno, int wrtnno, int dispno, bool* released = nullptr);
 
   SpreadGrid* spdList;
   QPushButton* cmdNew;

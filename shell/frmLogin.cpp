@@ -15,6 +15,7 @@
 #include "core/Colors.h"
 #include "core/Connection.h"
 #include "core/Log.h"
+#include "core/LoginData.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "core/Selection.h"
@@ -142,7 +143,8 @@ bool frmLogin::frmLogin_InputCheck() {
       txtUserID->setFocus();
       return false;
     }
-    const QString stored = q.value(QStringLiteral("PASSWD")).toString();
+    const QVariant storedAsRead = q.value(QStringLiteral("PASSWD"));
+    const QString stored = storedAsRead.toString();
     if (!PasswordHash::verify(txtPassWord->text(), stored)) {
       PNX_MsgBox(m_ctx, QStringLiteral("パスワードが違います。"), 48, warn);
       txtPassWord->setFocus();
@@ -170,10 +172,9 @@ bool frmLogin::frmLogin_InputCheck() {
     login.bsno = bs.value(0).toInt();
     login.accountMonth = bs.value(1).toInt();
     // A password kept in the clear from before is replaced by its hash at its first good
-    // login, never by a refused one.
-    if (!PasswordHash::isHash(stored))
-      db.execute(QStringLiteral("UPDATE M_TN SET PASSWD=? WHERE TNNO=?"),
-                 {PasswordHash::hash(txtPassWord->text()), login.tnno});
+    // login, never by a refused one. One changed since it was checked stays as written; the
+    // login stands on the value it checked, and the next login hashes the new one.
+    PNX_HashPlainPassword(db, login.tnno, storedAsRead, txtPassWord->text());
     return true;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmLogin_InputCheck"), e, true);

@@ -197,6 +197,8 @@ class tst_Maintenance : public QObject {
   void restoreRefusesWhatIsNoFile_data();
   void restoreRefusesWhatIsNoFile();
   void killedRunsEngineLockFilesGo();
+  void lockListToldOfALockReleasedMeanwhile_data() { TestProgram::addModeRows(); }
+  void lockListToldOfALockReleasedMeanwhile();
 };
 
 // The restore's refusal rests on this count: it must see a second connection of this
@@ -981,6 +983,29 @@ void tst_Maintenance::killedRunsEngineLockFilesGo() {
     QCOMPARE(again.scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS").toInt(), 1);
   }
   QCOMPARE(PNX_RemoveStaleWorkFiles(*p.ctx).filter(liveId), QStringList());
+}
+
+void tst_Maintenance::lockListToldOfALockReleasedMeanwhile() {
+  // The holder released the lock, or another administrator did, between the list's read and
+  // 排他解除: the list says so instead of 「排他を解除しました。」, logs no release, and reads again.
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  p.loginAs(1);
+  copyLayout(p);
+  addStaff(db, 2, "SATO", false);
+  db.execute("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO) VALUES(2,2,31)");
+  frmHTList list(*p.ctx);
+  QCOMPARE(list.spdList->maxRows(), 1);
+  auto other = p.otherConnection();
+  p.presenter.expect("排他を解除しますか？", 6, [&] { other->execute("DELETE FROM T_HAITA WHERE EXTNNO=2"); })
+      .expect("選択した排他は既に解除されています。");
+  QTest::mouseClick(list.cmdDelete, Qt::LeftButton);
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(p.presenter.unexpected.isEmpty());
+  QCOMPARE(p.presenter.shown.last().title, QString("警告"));
+  QCOMPARE(list.spdList->maxRows(), 0);
+  for (const QString& line : p.logLines()) QVERIFY(!line.contains("【解除】"));
 }
 
 QTEST_MAIN(tst_Maintenance)

@@ -754,9 +754,13 @@ void tst_frmAKEdit::documentChangedElsewhereIsRefused() {
 void tst_frmAKEdit::dealChangedElsewhereIsReadAgain_data() {
   QTest::addColumn<TestProgram::Mode>("mode");
   QTest::addColumn<QString>("change");  // another user's, while this editor has deal 1 open
-  for (const auto& [name, mode] : TestProgram::modes())
+  QTest::addColumn<QString>("button");  // what user 1 presses: 更新, or 削除 (refused alike)
+  for (const auto& [name, mode] : TestProgram::modes()) {
     for (const char* change : {"edited in the deal list", "deleted", "deleted, saved from the estimate sheet"})
-      QTest::newRow((name + ": " + change).constData()) << mode << QString(change);
+      QTest::newRow((name + ": " + change).constData()) << mode << QString(change) << "cmdUpdate";
+    for (const char* change : {"edited in the deal list", "deleted"})
+      QTest::newRow((name + ": " + change + ", then 削除").constData()) << mode << QString(change) << "cmdDelete";
+  }
 }
 
 // User 2 edits deal 1 in the deal list, or deletes it, while user 1 has it open. User 1's 更新
@@ -766,6 +770,7 @@ void tst_frmAKEdit::dealChangedElsewhereIsReadAgain_data() {
 void tst_frmAKEdit::dealChangedElsewhereIsReadAgain() {
   QFETCH(TestProgram::Mode, mode);
   QFETCH(QString, change);
+  QFETCH(QString, button);
   Env env(kTaro, true, mode);
   TestProgram& p = env.p;
   Db& db = env.db();
@@ -798,8 +803,9 @@ void tst_frmAKEdit::dealChangedElsewhereIsReadAgain() {
     if (change == "deleted") {
       DealStore(hanako.ctx.db()).markDeleted(1);
       stored = before();
+      if (button == "cmdDelete") p.presenter.expect("削除してよろしいですか？", 6);
       p.presenter.expect(deleted);
-      d.cmdUpdate->click();
+      (button == "cmdDelete" ? d.cmdDelete : d.cmdUpdate)->click();
       QVERIFY(!d.isVisible());
       return;
     }
@@ -807,9 +813,10 @@ void tst_frmAKEdit::dealChangedElsewhereIsReadAgain() {
     QVERIFY(PNX_AKListUpdate(hanako.ctx, 1, DealListField::Likelihood, 0));
     QVERIFY(PNX_AKListUpdate(hanako.ctx, 1, DealListField::LastVisit, QString()));
     stored = before();
+    if (button == "cmdDelete") p.presenter.expect("削除してよろしいですか？", 6);
     p.presenter.expect("案件「システム更新」は、画面を開いた後に他のユーザ、案件一覧またはCSVの取込で更新されました。\r\n"
                        "保存を中止し、案件情報を読み込み直します。内容を確認してから、もう一度更新してください。");
-    d.cmdUpdate->click();
+    (button == "cmdDelete" ? d.cmdDelete : d.cmdUpdate)->click();
     QVERIFY(d.isVisible());
     QCOMPARE(before(), stored);
     QCOMPARE(d.txtAKName->text(), "改名");

@@ -84,6 +84,8 @@ class tst_frmCSEdit : public QObject {
   void escapeClosesOnlyAnUntouchedCustomer();
   void anotherUsersChangeIsReadAgain_data();
   void anotherUsersChangeIsReadAgain();
+  void deleteOfACustomerChangedSinceIsRefused_data();
+  void deleteOfACustomerChangedSinceIsRefused();
   void chosenStaffGoneSinceIsRefused_data();
   void chosenStaffGoneSinceIsRefused();
 };
@@ -585,6 +587,47 @@ void tst_frmCSEdit::anotherUsersChangeIsReadAgain() {
   QCOMPARE(env.column(1, "TELNO").toString(), QString("03-9999-0000"));
   QCOMPARE(env.column(1, "ADDRESS1").toString(), QString("大阪府大阪市北区1-1"));
   QCOMPARE(env.column(1, "RANK").toInt(), 0);
+}
+
+void tst_frmCSEdit::deleteOfACustomerChangedSinceIsRefused_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");  // another user's, while this editor has customer 1 open
+  for (const auto& [name, mode] : TestProgram::modes())
+    for (const char* change : {"address", "delete"})
+      QTest::newRow((name + ": " + change).constData()) << mode << QString(change);
+}
+
+// User 2 saves or deletes the customer user 1 has open; user 1's 削除 is refused as a save
+// would be: a changed customer is shown as stored and stays, a deleted one closes the editor.
+void tst_frmCSEdit::deleteOfACustomerChangedSinceIsRefused() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  Env env(kTaro, 1, mode);
+  auto other = env.p.otherConnection();
+  EntryEditOutcome outcome = EntryEditOutcome::None;
+  env.edit(1, 0, 0, [&](frmCSEdit& d) {
+    CustomerStore theirs(*other);
+    env.p.presenter.expect("削除してよろしいですか？", 6);
+    if (change == "delete") {
+      theirs.markDeleted(1);
+      env.p.presenter.expect("顧客「株式会社エービーシー」は、画面を開いた後に他のユーザまたはCSVの取込で削除されました。");
+      QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
+      QVERIFY(!d.isVisible());
+      return;
+    }
+    CustomerRecord r = *theirs.read(1);
+    r.address1 = "大阪府大阪市北区1-1";
+    theirs.update(1, r, r.asRead);
+    env.p.presenter.expect("顧客「株式会社エービーシー」は、画面を開いた後に他のユーザまたはCSVの取込で更新されました。");
+    QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.txtAddress1->text(), QString("大阪府大阪市北区1-1"));
+    QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+  }, &outcome);
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QCOMPARE(outcome, change == "delete" ? EntryEditOutcome::Deleted : EntryEditOutcome::None);
+  QCOMPARE(env.column(1, "DEL_FLG").toInt(), change == "delete" ? 1 : 0);
 }
 
 QTEST_MAIN(tst_frmCSEdit)

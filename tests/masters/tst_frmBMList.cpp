@@ -312,15 +312,19 @@ void tst_frmBMList::movingTheLoginDepartmentReloadsTheLoginState() {
 }
 
 void tst_frmBMList::anotherAdministratorsChangeIsReadAgain_data() {
+  QTest::addColumn<QString>("button");
   QTest::addColumn<QString>("change");
-  QTest::newRow("renamed") << "renamed";
-  QTest::newRow("deleted") << "deleted";
+  for (const char* button : {"cmdUpdate", "cmdDelete"}) {
+    QTest::newRow((QByteArray(button) + ": renamed").constData()) << button << "renamed";
+    QTest::newRow((QByteArray(button) + ": deleted").constData()) << button << "deleted";
+  }
 }
 
-// Another administrator renames or deletes the department this editor has open. The save is
-// refused with the department named and writes nothing; a renamed one is shown as stored, a
-// deleted one closes the editor and leaves the list (saving it would bring it back).
+// Another administrator renames or deletes the department this editor has open. The save, or
+// the delete, is refused with the department named and writes nothing; a renamed one is shown
+// as stored, a deleted one closes the editor and leaves the list (saving it would bring it back).
 void tst_frmBMList::anotherAdministratorsChangeIsReadAgain() {
+  QFETCH(QString, button);
   QFETCH(QString, change);
   frmBMList list(*p->ctx);
   int row = 0;
@@ -341,7 +345,7 @@ void tst_frmBMList::anotherAdministratorsChangeIsReadAgain() {
       p->presenter.expect("部門「総務部」は、画面を開いた後に他のユーザまたはCSVの取込で削除されました。\r\n"
                           "保存を中止し、画面を閉じます。");
     }
-    QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
+    QTest::mouseClick(button == "cmdUpdate" ? e.cmdUpdate : e.cmdDelete, Qt::LeftButton);
     closed = !e.isVisible();
     if (closed) return;
     QCOMPARE(e.txtBMName->text(), QString("総務部門"));

@@ -41,6 +41,8 @@ class tst_frmTarget : public QObject {
   void screenRefreshesOnceAfterASave_data();
   void screenRefreshesOnceAfterASave();
   void actualsTypedMeanwhileAreReadAgain();
+  void staffGoneMeanwhileIsReadAgain_data();
+  void staffGoneMeanwhileIsReadAgain();
 
  private:
   frmAZProgress* openScreen(int bmno, int tnno);
@@ -335,6 +337,46 @@ void tst_frmTarget::actualsTypedMeanwhileAreReadAgain() {
   QCOMPARE(db.scalar("SELECT CAST(M_URIAGE AS VARCHAR(40)) FROM T_PROGRESS WHERE TNNO = ? AND YM = '202405'", {kTaro})
                .toString(),
            QStringLiteral("250.0000"));
+}
+
+void tst_frmTarget::staffGoneMeanwhileIsReadAgain_data() {
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<QString>("refusal");
+  QTest::newRow("deleted") << "UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = ?"
+                           << "担当者「営業 太郎」は、画面を開いた後に他のユーザまたはCSVの取込で削除されました。\r\n"
+                              "保存を中止し、担当者を読み込み直します。";
+  QTest::newRow("number now another's") << "UPDATE M_TN SET TNNAME = '営業 一郎' WHERE TNNO = ?"
+                                        << "選択した担当者「営業 太郎」は、画面を開いた後に他のユーザまたはCSVの取込で"
+                                           "削除または変更されました。";
+}
+
+// Another administrator deletes the staff member whose targets are open, or an import gives
+// the number to another: the save writes nothing, and the staff list is read again with nobody
+// chosen and the grid empty (its months were the other number's).
+void tst_frmTarget::staffGoneMeanwhileIsReadAgain() {
+  QFETCH(QString, change);
+  QFETCH(QString, refusal);
+  openScreen(kDept1, kTaro);
+  Db& db = p->ctx->db();
+  const auto stored = [&] {
+    return db.scalar("SELECT LIST(TNNO || ':' || YM || ':' || COALESCE(CAST(M_URIAGE AS VARCHAR(40)), '-'), ',') "
+                     "FROM (SELECT * FROM T_PROGRESS ORDER BY TNNO, YM)")
+        .toString();
+  };
+  withEditor([&](frmTarget& d) {
+    QCOMPARE(d.cmbTanto->currentText(), QString("営業 太郎"));
+    d.spdList->setText(1, 2, QStringLiteral("250"));
+    p->otherConnection()->execute(change, {kTaro});
+    const QString before = stored();
+    p->presenter.expect(refusal);
+    d.cmdUpdate->click();
+    QCOMPARE(p->presenter.pending(), 0);
+    QVERIFY(p->presenter.unexpected.isEmpty());
+    QCOMPARE(stored(), before);
+    QCOMPARE(d.cmbTanto->findText(QString("営業 太郎")), -1);
+    QCOMPARE(d.cmbTanto->currentIndex(), 0);
+    QCOMPARE(d.spdList->maxRows(), 0);
+  });
 }
 
 QTEST_MAIN(tst_frmTarget)
