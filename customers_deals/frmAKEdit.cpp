@@ -209,6 +209,13 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   connect(spdList, &SpreadGrid::leaveCell, this, [this](int col, int row, int, int) { spdList_LeaveCell(col, row); });
   // A typed amount shows its rate at once, not only when the cell is left.
   connect(spdList, &SpreadGrid::cellChanged, this, &frmAKEdit::spdList_LeaveCell);
+  // A typed amount shows as a read one does, with its thousands separators.
+  connect(spdList, &SpreadGrid::editModeChanged, this, [this](int col, int row, bool entering, bool) {
+    if (entering || (col != ColUriage && col != ColArari) || row < 1 || row > spdList->maxRows()) return;
+    const QString typed = spdList->text(col, row);
+    if (const std::optional<qint64> v = amountOf(typed); v && PNX_FormatAmountDecimals(*v) != typed)
+      spdList->setText(col, row, PNX_FormatAmountDecimals(*v));
+  });
   connect(spdList, &SpreadGrid::rightClick, this, &frmAKEdit::spdList_RightClick);
   connect(mnuAKEditAdd, &QAction::triggered, this, &frmAKEdit::mnuAKEditAdd_Click);
   connect(mnuAKEditDel, &QAction::triggered, this, &frmAKEdit::mnuAKEditDel_Click);
@@ -360,8 +367,8 @@ void frmAKEdit::fillList(const QList<DealEstimateRow>& rows, std::optional<int> 
     const int row = spdList->addRow();
     spdList->setValue(ColApplied, row, applied && *applied == r.akesseq ? 1 : 0);
     spdList->setText(ColDate, row, PNX_YMDStringToDateString(r.akesymd));
-    spdList->setText(ColUriage, row, r.uriage ? PNX_CurrencyDecimalText(*r.uriage) : QString());
-    spdList->setText(ColArari, row, r.arari ? PNX_CurrencyDecimalText(*r.arari) : QString());
+    spdList->setText(ColUriage, row, r.uriage ? PNX_FormatAmountDecimals(*r.uriage) : QString());
+    spdList->setText(ColArari, row, r.arari ? PNX_FormatAmountDecimals(*r.arari) : QString());
     spdList->setText(ColRate, row, rateText(r.uriage.value_or(0), r.arari.value_or(0)));
     spdList->setText(ColTnName, row, r.tnname);
     spdList->setText(ColTnNo, row, r.akestnno ? QString::number(*r.akestnno) : QString());
@@ -559,8 +566,8 @@ void frmAKEdit::writeActiveTotals(qint64 uriage, qint64 arari, qint64 arariRate)
   if (row < 1) return;
   // Both totals always, 0 included: a total left out would leave the row's old figure beside
   // the new one (a sheet without costs has a gross profit of 0).
-  spdList->setText(ColUriage, row, PNX_CurrencyDecimalText(uriage));
-  spdList->setText(ColArari, row, PNX_CurrencyDecimalText(arari));
+  spdList->setText(ColUriage, row, PNX_FormatAmountDecimals(uriage));
+  spdList->setText(ColArari, row, PNX_FormatAmountDecimals(arari));
   spdList->setText(ColRate, row, PNX_EstimateRateText(mdlReport_ES_Round(arariRate, 2, 0) / 100));
   spdList_LeaveCell(spdList->activeCol(), row);
 }

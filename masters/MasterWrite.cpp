@@ -8,6 +8,7 @@
 #include "core/AdminRight.h"
 #include "core/Exclusive.h"
 #include "core/RunContext.h"
+#include "core/TextUtil.h"
 #include "platform/db/Db.h"
 #include "schedule/EntryStore.h"
 
@@ -39,6 +40,15 @@ void PNX_MasterWrite(RunContext& ctx, const std::function<void(Db&)>& work) {
 
 QString PNX_MasterDuplicateText(const QString& entity, const QString& modeWord) {
   return QStringLiteral("同一") + entity + QStringLiteral("名があるため") + modeWord + QStringLiteral("できません。");
+}
+
+bool PNX_MasterNameTaken(Db& db, const QString& sql, const QVariantList& params, const QString& name) {
+  const QString key = PNX_NameKey(name);
+  QSqlQuery q = db.exec(sql, params);
+  while (q.next())
+    if (PNX_NameKey(q.value(0).toString()) == key) return true;
+  PNX_CheckFetch(q);
+  return false;
 }
 
 void PNX_CheckFetch(const QSqlQuery& q) {

@@ -22,7 +22,7 @@ const RecordKind kAssignments{"SELECT CTNO, DVNO, FTNO FROM T_FTDV ORDER BY CTNO
 const char* const kGoneText = "様式が見つかりません。他のユーザにより変更された可能性があります。";
 
 bool nameTaken(Db& db, const QString& name, int exceptFtno) {
-  return db.exists(QStringLiteral("SELECT 1 FROM M_FT FT WHERE FT.FTNAME = ? AND FT.FTNO <> ?"), {name, exceptFtno});
+  return PNX_MasterNameTaken(db, QStringLiteral("SELECT FT.FTNAME FROM M_FT FT WHERE FT.FTNO <> ?"), {exceptFtno}, name);
 }
 
 QString listSql(bool withDeleted, const QString& columns) {

@@ -127,6 +127,8 @@ class tst_frmAKEdit : public QObject {
   void rateOfTypedAmounts();
   void typedEntriesAreReadOrRefused_data();
   void typedEntriesAreReadOrRefused();
+  void storedAmountsShowGrouped_data();
+  void storedAmountsShowGrouped();
   void rowCommandsAndTheirRefusals();
   void estimateSheetRoundTrip();
   void sheetTotalsReachTheRow_data();
@@ -289,13 +291,16 @@ void tst_frmAKEdit::typedEntriesAreReadOrRefused_data() {
   const QString kept = "20261201,1000.0000,250.0000";
   const QString noNumber = "売上額には数値を入力してください。";
   const QString range = "売上額には-99,999,999,999～99,999,999,999の範囲の数値を入力してください。";
-  QTest::newRow("full-width") << 3 << "１０００" << "" << "1000" << "20261201,1000.0000,250.0000";
+  // A number taken shows as a read amount does: with thousands separators.
+  QTest::newRow("full-width") << 3 << "１０００" << "" << "1,000" << "20261201,1000.0000,250.0000";
   QTest::newRow("full-width commas") << 3 << "１，２００" << "" << "1,200" << "20261201,1200.0000,250.0000";
   QTest::newRow("full-width minus") << 4 << "－５" << "" << "-5" << "20261201,1000.0000,-5.0000";
   QTest::newRow("half-width commas") << 3 << "1,500" << "" << "1,500" << "20261201,1500.0000,250.0000";
   QTest::newRow("half-width minus") << 4 << "-5" << "" << "-5" << "20261201,1000.0000,-5.0000";
   QTest::newRow("four places") << 3 << "10.1234" << "" << "10.1234" << "20261201,10.1234,250.0000";
-  QTest::newRow("highest") << 3 << "99999999999" << "" << "99999999999" << "20261201,99999999999.0000,250.0000";
+  QTest::newRow("highest") << 3 << "99999999999" << "" << "99,999,999,999" << "20261201,99999999999.0000,250.0000";
+  QTest::newRow("lowest") << 4 << "-99999999999" << "" << "-99,999,999,999" << "20261201,1000.0000,-99999999999.0000";
+  QTest::newRow("grouped with places") << 3 << "1234567.5" << "" << "1,234,567.5" << "20261201,1234567.5000,250.0000";
   QTest::newRow("with a unit") << 3 << "200円" << noNumber << "" << kept;
   QTest::newRow("exponent") << 3 << "1e3" << noNumber << "" << kept;
   QTest::newRow("letters") << 4 << "abc" << "粗利額には数値を入力してください。" << "" << kept;
@@ -327,6 +332,34 @@ void tst_frmAKEdit::typedEntriesAreReadOrRefused() {
   QCOMPARE(env.p.presenter.pending(), 0);
   QCOMPARE(rows(env.db(), "SELECT AKESYMD, CAST(URIAGE AS VARCHAR(30)), CAST(ARARI AS VARCHAR(30)) FROM T_AKES WHERE AKNO = 1"),
            QStringList{stored});
+}
+
+void tst_frmAKEdit::storedAmountsShowGrouped_data() {
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("zero") << "0" << "0";
+  QTest::newRow("three digits") << "999" << "999";
+  QTest::newRow("four digits") << "1000" << "1,000";
+  QTest::newRow("negative four digits") << "-1000" << "-1,000";
+  QTest::newRow("negative three digits") << "-999" << "-999";
+  QTest::newRow("millions with places") << "1234567.25" << "1,234,567.25";
+  QTest::newRow("small negative fraction") << "-0.5" << "-0.5";
+  QTest::newRow("largest") << "99999999999" << "99,999,999,999";
+  QTest::newRow("most negative") << "-99999999999" << "-99,999,999,999";
+  QTest::newRow("beyond a row, as stored by an import") << "99999999999999" << "99,999,999,999,999";
+}
+
+// The estimate list shows every stored amount in one form, whatever its size and sign.
+void tst_frmAKEdit::storedAmountsShowGrouped() {
+  QFETCH(QString, stored);
+  QFETCH(QString, shown);
+  Env env;
+  estimate(env.db(), 1, 1, 1, stored, stored);
+  env.edit(1, [&](frmAKEdit& d) {
+    QCOMPARE(d.spdList->text(3, 1), shown);
+    QCOMPARE(d.spdList->text(4, 1), shown);
+    d.reject();
+  });
 }
 
 void tst_frmAKEdit::rowCommandsAndTheirRefusals() {

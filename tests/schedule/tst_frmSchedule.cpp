@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -161,6 +163,8 @@ class tst_frmSchedule : public QObject {
   void travelTimeLimits_data();
   void travelTimeLimits();
   void timeBoxKeepsTensOfMinutes();
+  void fullWidthTimeReadsAsTyped_data();
+  void fullWidthTimeReadsAsTyped();
   void focusSelectsTheTextButAClickPlacesTheCursor();
   void aClickSelectsTheWholeTimeBox_data();
   void aClickSelectsTheWholeTimeBox();
@@ -776,6 +780,49 @@ void tst_frmSchedule::timeBoxKeepsTensOfMinutes() {
   dlg->cmdUpdate->click();
   QCOMPARE(day(*env.db, kOwner, kToday), QStringList({"1:0930:"}));
   QCOMPARE(env.db->scalar("SELECT DRENDTIME FROM T_DR").toString(), QStringLiteral("1040"));
+}
+
+void tst_frmSchedule::fullWidthTimeReadsAsTyped_data() {
+  QTest::addColumn<int>("how");  // 0 keys, 1 the input method's commit, 2 a paste
+  QTest::newRow("keys") << 0;
+  QTest::newRow("input method") << 1;
+  QTest::newRow("paste") << 2;
+}
+
+// Full-width digits are read as half-width ones, as every typed number is: typed, they go in
+// half-width; pasted, the box shows them half-width once it is left; the save takes them.
+void tst_frmSchedule::fullWidthTimeReadsAsTyped() {
+  QFETCH(int, how);
+  Env env;
+  auto dlg = env.open(kOwner, kToday, 0);
+  const auto put = [how](QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    if (how == 0) {
+      for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+      }
+    } else if (how == 1) {
+      QInputMethodEvent ime;
+      ime.setCommitString(text);
+      QApplication::sendEvent(box, &ime);
+    } else {
+      QGuiApplication::clipboard()->setText(text);
+      box->paste();
+    }
+  };
+  dlg->medStartTime->setCursorPosition(0);
+  put(dlg->medStartTime, QStringLiteral("０９３７"));
+  if (how != 2) QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("09:37"));
+  put(dlg->medEndTime, QStringLiteral("１０４０"));
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(dlg->medStartTime, &out);
+  QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("09:30"));
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(env.db->scalar("SELECT DRSTARTTIME || '-' || DRENDTIME FROM T_DR").toString(), QStringLiteral("0930-1040"));
 }
 
 void tst_frmSchedule::focusSelectsTheTextButAClickPlacesTheCursor() {

@@ -1,0 +1,123 @@
+// The connection to the database lost under a running program: an administrator ends the
+// attachment (DELETE FROM MON$ATTACHMENTS from another connection) or shuts the database down
+// (gfix). The next statement's error is known as a lost connection, and the unexpected-error
+// handler says so in Japanese (nothing saved, the program ends) and ends the run.
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
+
+#include "TestProgram.h"
+#include "core/MsgBox.h"
+#include "platform/db/Db.h"
+
+class tst_ConnectionLost : public QObject {
+  Q_OBJECT
+ private slots:
+  void knownByText_data();
+  void knownByText();
+  void handlerSaysSoAndEnds();
+  void lostOnTheServer_data();
+  void lostOnTheServer();
+};
+
+void tst_ConnectionLost::knownByText_data() {
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<bool>("lost");
+  QTest::newRow("attachment shut") << "connection shutdown" << true;
+  QTest::newRow("write failed") << "Error writing data to the connection." << true;
+  QTest::newRow("read failed") << "Error reading data from the connection." << true;
+  QTest::newRow("network") << "Unable to complete network request to host \"db1\"." << true;
+  QTest::newRow("database shut") << "database /var/tmp/x.fdb shutdown" << true;
+  QTest::newRow("lock conflict") << "lock conflict on no wait transaction" << false;
+  QTest::newRow("duplicate key") << "violation of PRIMARY or UNIQUE KEY constraint \"PK_M_BM\" on table \"M_BM\"" << false;
+  QTest::newRow("too long") << "arithmetic exception, numeric overflow, or string truncation" << false;
+}
+
+void tst_ConnectionLost::knownByText() {
+  QFETCH(QString, message);
+  QFETCH(bool, lost);
+  QCOMPARE(DbError(message, QStringLiteral("SELECT 1 FROM RDB$DATABASE"), -902).isConnectionLost(), lost);
+  QCOMPARE(DbError::isConnectionLostText(message), lost);
+}
+
+// The message replaces the unexpected error's "connection shutdown", is logged with the
+// error's own text, and the run ends even where the log level leaves errors out of the log.
+void tst_ConnectionLost::handlerSaysSoAndEnds() {
+  for (const double level : {4.0, 0.0}) {
+    TestProgram p(false);
+    p.ctx->ini.logLevel = level;
+    p.presenter.expect(QStringLiteral("データベースとの接続が切断されました。"));
+    PNX_UnexpectedError(*p.ctx, QStringLiteral("frmBMList_GetData"),
+                        DbError(QStringLiteral("connection shutdown"), QStringLiteral("SELECT 1"), -902));
+    QCOMPARE(p.presenter.shown.size(), 1);
+    QCOMPARE(p.presenter.shown[0].text, QStringLiteral("データベースとの接続が切断されました。\r\n"
+                                                       "画面で作業中の内容は保存されていません。\r\n"
+                                                       "プログラムを終了します。(frmBMList_GetData)"));
+    QCOMPARE(p.presenter.shown[0].style, 16);
+    QVERIFY(!p.presenter.shown[0].text.contains(QStringLiteral("予期しないエラー")));
+    QVERIFY(p.run.endedAbruptly);
+    const QStringList lines = p.logLines();
+    if (level > 0) {
+      QCOMPARE(lines.size(), 1);
+      QVERIFY2(lines[0].contains(QStringLiteral("データベースとの接続が切断されました。")) &&
+                   lines[0].endsWith(QStringLiteral("エラー=connection shutdown")),
+               qPrintable(lines[0]));
+    } else {
+      QVERIFY(lines.isEmpty());
+    }
+  }
+}
+
+void tst_ConnectionLost::lostOnTheServer_data() {
+  QTest::addColumn<bool>("shutDown");
+  QTest::newRow("attachment deleted") << false;
+  QTest::newRow("database shut down") << true;
+}
+
+void tst_ConnectionLost::lostOnTheServer() {
+  QFETCH(bool, shutDown);
+  if (!TestProgram::serverAvailable()) QSKIP("no Firebird server (PNX_TEST_SERVER)");
+  TestProgram p(true, TestProgram::Mode::Server);
+  Db& db = p.connect();
+  p.loginAs(1);
+  const DbConfig& cfg = p.ctx->ini.database;
+  const auto gfix = [&cfg](const QStringList& args) {
+    return QProcess::execute(QStringLiteral("gfix"), QStringList{QStringLiteral("-user"), cfg.user, QStringLiteral("-password"),
+                                                                 cfg.password} +
+                                                         args + QStringList{cfg.connectName()});
+  };
+  if (shutDown) {
+    QCOMPARE(gfix({QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"), QStringLiteral("0")}), 0);
+  } else {
+    const QVariant me = db.scalar(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+    std::unique_ptr<Db> admin = p.otherConnection();
+    QCOMPARE(admin->execute(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"), {me}), 1);
+  }
+  // The database comes back for the next test and for the drop at the end.
+  const auto online = qScopeGuard([&] {
+    if (shutDown) gfix({QStringLiteral("-online")});
+  });
+
+  bool thrown = false;
+  try {
+    Transaction t(db);
+    db.execute(QStringLiteral("UPDATE M_BM SET BMNAME = BMNAME WHERE BMNO = 1"));
+    t.commit();
+  } catch (const DbError& e) {
+    thrown = true;
+    QVERIFY2(e.isConnectionLost(), qPrintable(e.message()));
+    // Known by the attachment's own status, not only by the words of the message.
+    QVERIFY2(e.status() != 0, qPrintable(e.message()));
+    p.presenter.expect(QStringLiteral("データベースとの接続が切断されました。"));
+    PNX_UnexpectedError(*p.ctx, QStringLiteral("frmBMEdit_SetData_Update"), e);
+  }
+  QVERIFY(thrown);
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.last().text, PNX_ConnectionLostText(QStringLiteral("frmBMEdit_SetData_Update")));
+  QVERIFY(p.run.endedAbruptly);
+  QCOMPARE(p.presenter.unexpected, QStringList());
+}
+
+QTEST_MAIN(tst_ConnectionLost)
+#include "tst_ConnectionLost.moc"
