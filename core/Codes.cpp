@@ -149,16 +149,6 @@ QString PNX_FormatAmount(const QString& s) {
   return groupThousands(divRoundHalfUp(value, kCurrencyScale));
 }
 
-QString PNX_FormatAmountDecimals(qint64 value) {
-  const bool negative = value < 0;
-  const quint64 a = negative ? quint64(0) - quint64(value) : quint64(value);
-  QString text = groupThousands(qint64(a / quint64(kCurrencyScale)));
-  QString fraction = QString::number(a % quint64(kCurrencyScale)).rightJustified(4, u'0');
-  while (fraction.endsWith(u'0')) fraction.chop(1);
-  if (!fraction.isEmpty()) text += u'.' + fraction;
-  return negative ? u'-' + text : text;
-}
-
 QString PNX_ToThousand(const QString& s, bool bFormat) {
   qint64 value = 0;
   if (!PNX_ParseCurrency(s, value)) return QStringLiteral("0");

@@ -51,9 +51,6 @@ qint64 PNX_CCurSafe(const QVariant& v);
 // An amount with thousands separators and no decimals ("#,#0"); a fraction is rounded, a half
 // away from zero. Empty when s is not a number.
 QString PNX_FormatAmount(const QString& s);
-// A fixed-point amount (kCurrencyScale) with thousands separators and the decimals it holds,
-// at most four: "1,234,567", "-1,234.5", "99,999,999,999". Every size and sign alike.
-QString PNX_FormatAmountDecimals(qint64 value);
 // The amount in thousands: rounded to a whole number (half to even), divided by 1000 towards
 // zero; "0" when s is not a number; with bFormat (and a number) formatted as above.
 QString PNX_ToThousand(const QString& s, bool bFormat);

@@ -58,7 +58,8 @@ QString PNX_HMStringToTimeString(const QString& s) {
 }
 
 QString PNX_TimeStringToHMString(const QString& typed, bool bRound10) {
-  // A typed time is a typed number: full-width digits and colon read as half-width.
+  // A typed time is a typed number: full-width digits and colon read as half-width
+  // ("０９：３７" is 0937), in a box and wherever a time is read.
   QString s = PNX_HalfWidthNumber(typed);
   s.replace(u'：', u':');
   QString result;

@@ -17,8 +17,7 @@ QString PNX_HMStringToTimeString(const QString& s);
 // Whether a text is one or more of the digits 0-9 (and nothing else).
 bool PNX_AllDigits(const QString& s);
 // "9:37" -> "0937" ("12:34:56" -> "123456"); with bRound10 the minutes are cut down to the
-// ten below ("0930"), as schedule times are whole tens of minutes. Full-width digits and colon
-// read as half-width ("０９：３７" is "0930"), as every typed number does.
+// ten below ("0930"), as schedule times are whole tens of minutes.
 QString PNX_TimeStringToHMString(const QString& s, bool bRound10);
 
 // Whether a typed character may go into a numeric field holding text: digits, one ".",

@@ -21,10 +21,5 @@ QString PNX_EchoText(const QString& text, int maxChars = 300);
 // "予期しないエラーが発生しました。(name)" with, in the long form, a line break and
 // "エラー=" and the error's text (PNX_EchoText, 500 characters); critical, titled "エラー".
 QString PNX_UnexpectedText(const QString& procedure, const QString& error, bool shortForm = false);
-// "データベースとの接続が切断されました。" CR LF "画面で作業中の内容は保存されていません。" CR LF
-// "プログラムを終了します。(name)": the connection to the database is lost.
-QString PNX_ConnectionLostText(const QString& procedure);
-// An error that shows the connection to the database is gone (DbError::isConnectionLost) gives
-// PNX_ConnectionLostText instead, is logged with the error's text and ends the run.
 void PNX_UnexpectedError(RunContext& ctx, const QString& procedure, const QString& error, bool shortForm = false);
 void PNX_UnexpectedError(RunContext& ctx, const QString& procedure, const std::exception& e, bool shortForm = false);

@@ -26,8 +26,6 @@ bool PNX_IsBlank(const QString& s) {
   return std::all_of(s.cbegin(), s.cend(), [](QChar ch) { return ch.isSpace(); });
 }
 
-QString PNX_NameKey(const QString& s) { return s.trimmed(); }
-
 QString PNX_GetDelimitedItems(const QString& s, const QString& delim, int fromIdx, int toIdx) {
   if (toIdx == -1) toIdx = fromIdx;
   if (s.isEmpty() || fromIdx < 1) return {};

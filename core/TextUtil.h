@@ -19,9 +19,6 @@ QString PNX_Trim(const QString& s);
 // A text of nothing but blanks (half- or full-width), tabs and line breaks is no text: every
 // check of a required text asks this, so "　　" is as empty as "  ". What is stored stays as typed.
 bool PNX_IsBlank(const QString& s);
-// A name as the required check reads it, for comparing two names: without the leading and
-// trailing blanks (half- or full-width), tabs and line breaks that PNX_IsBlank sees as none.
-QString PNX_NameKey(const QString& s);
 
 // Items fromIdx..toIdx (numbered from 1; toIdx -1 means fromIdx alone) of a text delimited
 // by delim, joined with delim; empty when there are none.

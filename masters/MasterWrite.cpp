@@ -8,7 +8,6 @@
 #include "core/AdminRight.h"
 #include "core/Exclusive.h"
 #include "core/RunContext.h"
-#include "core/TextUtil.h"
 #include "platform/db/Db.h"
 #include "schedule/EntryStore.h"
 
@@ -42,11 +41,19 @@ QString PNX_MasterDuplicateText(const QString& entity, const QString& modeWord) 
   return QStringLiteral("同一") + entity + QStringLiteral("名があるため") + modeWord + QStringLiteral("できません。");
 }
 
+namespace {
+
+// A name as the required check reads it (PNX_IsBlank): without the leading and trailing blanks,
+// half- or full-width, tabs and line breaks that it sees as no text.
+QString nameKey(const QString& name) { return name.trimmed(); }
+
+}  // namespace
+
 bool PNX_MasterNameTaken(Db& db, const QString& sql, const QVariantList& params, const QString& name) {
-  const QString key = PNX_NameKey(name);
+  const QString key = nameKey(name);
   QSqlQuery q = db.exec(sql, params);
   while (q.next())
-    if (PNX_NameKey(q.value(0).toString()) == key) return true;
+    if (nameKey(q.value(0).toString()) == key) return true;
   PNX_CheckFetch(q);
   return false;
 }

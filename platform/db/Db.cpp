@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <ibase.h>
 
+#include "platform/db/DbConnectionLost.h"
+
 QString DbConfig::connectName() const {
   return embedded() ? file : host + u':' + file;
 }
@@ -46,8 +48,7 @@ constexpr ISC_STATUS kConnectionLost[] = {
     isc_net_write_err, isc_lost_db_connection, isc_conn_lost,
 };
 
-// Their texts, for an error that reached us as text only (the driver gives the SQL code and
-// the message, not the status vector).
+// Their texts: the driver hands over the SQL code and the message, not the status vector.
 const char* const kConnectionLostTexts[] = {
     "connection shutdown",
     "Error reading data from the connection",
@@ -74,30 +75,42 @@ int attachmentStatus(const QSqlDriver* driver) {
   return status[0] == 1 && status[1] != 0 ? int(status[1]) : 0;  // the codes fit in 31 bits
 }
 
-DbError errorOf(const QSqlError& e, const QString& sql, const QSqlDriver* driver) {
+DbError errorOf(const QSqlError& e, const QString& sql) {
   QString text = e.databaseText().trimmed();
   if (text.isEmpty()) text = e.driverText().trimmed();
   if (text.isEmpty()) text = e.text().trimmed();
   bool ok = false;
   const int code = e.nativeErrorCode().toInt(&ok);
+  return DbError(text, sql, ok ? code : 0);
+}
+
+// The error of a failed statement, as a DbConnectionLost when the connection is gone.
+[[noreturn]] void throwError(const QSqlError& e, const QString& sql, const QSqlDriver* driver) {
+  const DbError error = errorOf(e, sql);
   // -901 and -902 are the codes a lost connection comes with.
-  const int status = ok && (code == -901 || code == -902) ? attachmentStatus(driver) : 0;
-  return DbError(text, sql, ok ? code : 0, status);
+  const int status = error.code() == -901 || error.code() == -902 ? attachmentStatus(driver) : 0;
+  if (DbConnectionLost::isLostStatus(status) || DbConnectionLost::isLostText(error.message()))
+    throw DbConnectionLost(error, status);
+  throw error;
 }
 
 }  // namespace
 
-bool DbError::isConnectionLost() const {
-  if (std::find(std::begin(kConnectionLost), std::end(kConnectionLost), ISC_STATUS(m_status)) != std::end(kConnectionLost))
-    return true;
-  return isConnectionLostText(m_message);
+bool DbConnectionLost::isLostStatus(int status) {
+  return std::find(std::begin(kConnectionLost), std::end(kConnectionLost), ISC_STATUS(status)) != std::end(kConnectionLost);
 }
 
-bool DbError::isConnectionLostText(const QString& message) {
+bool DbConnectionLost::isLostText(const QString& message) {
   for (const char* t : kConnectionLostTexts)
     if (message.contains(QLatin1String(t), Qt::CaseInsensitive)) return true;
   static const QRegularExpression shutDown(QStringLiteral("^database .* shutdown"), QRegularExpression::CaseInsensitiveOption);
   return shutDown.match(message).hasMatch();
+}
+
+bool DbConnectionLost::isLost(const std::exception& e) {
+  if (dynamic_cast<const DbConnectionLost*>(&e)) return true;
+  const auto* db = dynamic_cast<const DbError*>(&e);
+  return db && isLostText(db->message());
 }
 
 Db::Db(DbConfig config) : m_config(std::move(config)) {
@@ -118,7 +131,7 @@ void Db::open() {
   m_db.setPassword(m_config.password);
   m_db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
   if (!m_db.open()) {
-    const DbError err = errorOf(m_db.lastError(), {}, nullptr);
+    const DbError err = errorOf(m_db.lastError(), {});
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
     throw err;
@@ -150,9 +163,9 @@ QSqlQuery Db::run(const QString& sql, const QVariantList& params, bool exact) {
   QSqlQuery q(m_db);
   q.setForwardOnly(true);
   if (exact) q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-  if (!q.prepare(sql)) throw errorOf(q.lastError(), sql, m_db.driver());
+  if (!q.prepare(sql)) throwError(q.lastError(), sql, m_db.driver());
   for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
-  if (!q.exec()) throw errorOf(q.lastError(), sql, m_db.driver());
+  if (!q.exec()) throwError(q.lastError(), sql, m_db.driver());
   return q;
 }
 
@@ -179,20 +192,20 @@ bool Db::exists(const QString& sql, const QVariantList& params) {
 
 void Db::checkFetch(const QSqlQuery& q) {
   const QSqlError e = q.lastError();
-  if (e.isValid()) throw errorOf(e, q.lastQuery(), q.driver());
+  if (e.isValid()) throwError(e, q.lastQuery(), q.driver());
 }
 
 void Db::begin() {
   if (!isOpen()) throw DbError(QStringLiteral("the database connection is not open"));
   if (m_inTransaction) throw DbError(QStringLiteral("a transaction is already running on this connection"));
-  if (!m_db.transaction()) throw errorOf(m_db.lastError(), QStringLiteral("BEGIN"), m_db.driver());
+  if (!m_db.transaction()) throwError(m_db.lastError(), QStringLiteral("BEGIN"), m_db.driver());
   m_inTransaction = true;
 }
 
 void Db::commit() {
   if (!m_inTransaction) return;
   m_inTransaction = false;
-  if (!m_db.commit()) throw errorOf(m_db.lastError(), QStringLiteral("COMMIT"), m_db.driver());
+  if (!m_db.commit()) throwError(m_db.lastError(), QStringLiteral("COMMIT"), m_db.driver());
 }
 
 void Db::rollback() {

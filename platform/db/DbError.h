@@ -6,15 +6,12 @@
 // A database failure, carrying Firebird's own message as what().
 class DbError : public std::runtime_error {
  public:
-  DbError(const QString& message, const QString& sql = {}, int code = 0, int status = 0)
-      : std::runtime_error(message.toStdString()), m_message(message), m_sql(sql), m_code(code), m_status(status) {}
+  DbError(const QString& message, const QString& sql = {}, int code = 0)
+      : std::runtime_error(message.toStdString()), m_message(message), m_sql(sql), m_code(code) {}
   QString message() const { return m_message; }
   QString sql() const { return m_sql; }
   // Firebird's SQL error code when the driver reported one (-803 a duplicate key, ...).
   int code() const { return m_code; }
-  // Firebird's status code of the attachment when the failure left it unusable (335544856
-  // isc_att_shutdown, ...), else 0.
-  int status() const { return m_status; }
   bool isKeyViolation() const;
   bool isLockConflict() const;
   // A text longer than the column it was to be stored in ("string right truncation"); the
@@ -22,16 +19,9 @@ class DbError : public std::runtime_error {
   bool isTooLong(int* expected = nullptr, int* actual = nullptr) const;
   // A value the database cannot compute or hold: a SUM beyond NUMERIC(18,x), a product too large.
   bool isOverflow() const;
-  // The connection to the database is gone: the server shut it or the database down, an
-  // administrator ended the attachment, or the network failed. Nothing more can be read or
-  // written on it.
-  bool isConnectionLost() const;
-  // The same for an error known only by its text.
-  static bool isConnectionLostText(const QString& message);
 
  private:
   QString m_message;
   QString m_sql;
   int m_code;
-  int m_status;
 };

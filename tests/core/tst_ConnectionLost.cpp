@@ -10,6 +10,7 @@
 #include "TestProgram.h"
 #include "core/MsgBox.h"
 #include "platform/db/Db.h"
+#include "platform/db/DbConnectionLost.h"
 
 class tst_ConnectionLost : public QObject {
   Q_OBJECT
@@ -37,8 +38,8 @@ void tst_ConnectionLost::knownByText_data() {
 void tst_ConnectionLost::knownByText() {
   QFETCH(QString, message);
   QFETCH(bool, lost);
-  QCOMPARE(DbError(message, QStringLiteral("SELECT 1 FROM RDB$DATABASE"), -902).isConnectionLost(), lost);
-  QCOMPARE(DbError::isConnectionLostText(message), lost);
+  QCOMPARE(DbConnectionLost::isLostText(message), lost);
+  QCOMPARE(DbConnectionLost::isLost(DbError(message, QStringLiteral("SELECT 1 FROM RDB$DATABASE"), -902)), lost);
 }
 
 // The message replaces the unexpected error's "connection shutdown", is logged with the
@@ -106,15 +107,18 @@ void tst_ConnectionLost::lostOnTheServer() {
     t.commit();
   } catch (const DbError& e) {
     thrown = true;
-    QVERIFY2(e.isConnectionLost(), qPrintable(e.message()));
     // Known by the attachment's own status, not only by the words of the message.
-    QVERIFY2(e.status() != 0, qPrintable(e.message()));
+    const auto* lost = dynamic_cast<const DbConnectionLost*>(&e);
+    QVERIFY2(lost, qPrintable(e.message()));
+    QVERIFY2(DbConnectionLost::isLostStatus(lost->status()), qPrintable(QString::number(lost->status())));
     p.presenter.expect(QStringLiteral("データベースとの接続が切断されました。"));
     PNX_UnexpectedError(*p.ctx, QStringLiteral("frmBMEdit_SetData_Update"), e);
   }
   QVERIFY(thrown);
   QCOMPARE(p.presenter.pending(), 0);
-  QCOMPARE(p.presenter.shown.last().text, PNX_ConnectionLostText(QStringLiteral("frmBMEdit_SetData_Update")));
+  QCOMPARE(p.presenter.shown.last().text, QStringLiteral("データベースとの接続が切断されました。\r\n"
+                                                        "画面で作業中の内容は保存されていません。\r\n"
+                                                        "プログラムを終了します。(frmBMEdit_SetData_Update)"));
   QVERIFY(p.run.endedAbruptly);
   QCOMPARE(p.presenter.unexpected, QStringList());
 }

@@ -565,7 +565,7 @@ void tst_frmAKEdit::lockTakenAwayRefusesTheWrite() {
     d.txtAKName->setText("書き換え");
     LockTakenAway takenAway(*other);
     if (button == "cmdDelete") p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes);
-    p.presenter.expect("他のユーザが当画面を編集中です。");
+    p.presenter.expect("の排他が強制解除されたため、保存できません。");
     d.findChild<QPushButton*>(button)->click();
     QCOMPARE(p.presenter.pending(), 0);
     QVERIFY(d.isVisible());

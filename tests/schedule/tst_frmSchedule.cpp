@@ -165,6 +165,7 @@ class tst_frmSchedule : public QObject {
   void timeBoxKeepsTensOfMinutes();
   void fullWidthTimeReadsAsTyped_data();
   void fullWidthTimeReadsAsTyped();
+  void entryPastTheRangeOpensAndIsDeleted();
   void focusSelectsTheTextButAClickPlacesTheCursor();
   void aClickSelectsTheWholeTimeBox_data();
   void aClickSelectsTheWholeTimeBox();
@@ -825,6 +826,21 @@ void tst_frmSchedule::fullWidthTimeReadsAsTyped() {
   QCOMPARE(env.db->scalar("SELECT DRSTARTTIME || '-' || DRENDTIME FROM T_DR").toString(), QStringLiteral("0930-1040"));
 }
 
+// An entry an old import stored on 9999/01/01 (past the range of dates) shows in the editor
+// the calendar opens on it, and its delete removes it.
+void tst_frmSchedule::entryPastTheRangeOpensAndIsDeleted() {
+  Env env;
+  put(*env.db, {.drymd = "99990101", .drseq = 1, .start = "0900", .notes = "旧データ"});
+  auto dlg = env.open(kOwner, "99990101", 1);
+  QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("09:00"));
+  QCOMPARE(dlg->txtNotes->toPlainText(), QStringLiteral("旧データ"));
+  env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes).expect("スケジュールを削除しました。");
+  dlg->cmdDelete->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(entries(*env.db, kOwner, "99990101"), 0);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+}
+
 void tst_frmSchedule::focusSelectsTheTextButAClickPlacesTheCursor() {
   Env env;
   put(*env.db, {.drseq = 1, .start = "0900", .tanto1 = "山田", .notes = "一行目\r\n二行目"});
@@ -1365,7 +1381,7 @@ void tst_frmSchedule::lockTakenAwayRefusesTheWrite() {
   dlg->medStartTime->setText("13:00");
   LockTakenAway takenAway(*other);
   if (button == "cmdDelete") env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes);
-  env.p.presenter.expect("他のユーザが当画面を編集中です。");
+  env.p.presenter.expect("の排他が強制解除されたため、保存できません。");
   dlg->findChild<QPushButton*>(button)->click();
   QCOMPARE(env.p.presenter.pending(), 0);
   QCOMPARE(env.p.presenter.shown.last().style, 48);
