@@ -58,12 +58,4 @@ bool PNX_MasterNameTaken(Db& db, const QString& sql, const QVariantList& params,
   return false;
 }
 
-void PNX_CheckFetch(const QSqlQuery& q) {
-  const QSqlError e = q.lastError();
-  if (!e.isValid()) return;
-  bool ok = false;
-  const int code = e.nativeErrorCode().toInt(&ok);
-  QString text = e.databaseText().trimmed();
-  if (text.isEmpty()) text = e.text().trimmed();
-  throw DbError(text, q.lastQuery(), ok ? code : 0);
-}
+void PNX_CheckFetch(const QSqlQuery& q) { Db::checkFetch(q); }

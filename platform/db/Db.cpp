@@ -107,11 +107,7 @@ bool DbConnectionLost::isLostText(const QString& message) {
   return shutDown.match(message).hasMatch();
 }
 
-bool DbConnectionLost::isLost(const std::exception& e) {
-  if (dynamic_cast<const DbConnectionLost*>(&e)) return true;
-  const auto* db = dynamic_cast<const DbError*>(&e);
-  return db && isLostText(db->message());
-}
+bool DbConnectionLost::isLost(const std::exception& e) { return dynamic_cast<const DbConnectionLost*>(&e); }
 
 Db::Db(DbConfig config) : m_config(std::move(config)) {
   static QAtomicInt counter;

@@ -20,7 +20,8 @@ class DbConnectionLost : public DbError {
   // Whether an error's text is Firebird's for a connection that is gone, for an error that
   // reached us as text only.
   static bool isLostText(const QString& message);
-  // Either: the error is a DbConnectionLost, or its text says the connection is gone.
+  // Whether the error is a DbConnectionLost: a statement on an open connection found it gone.
+  // A connection that could not be opened at all is no lost one.
   static bool isLost(const std::exception& e);
 
  private:

@@ -39,7 +39,9 @@ void tst_ConnectionLost::knownByText() {
   QFETCH(QString, message);
   QFETCH(bool, lost);
   QCOMPARE(DbConnectionLost::isLostText(message), lost);
-  QCOMPARE(DbConnectionLost::isLost(DbError(message, QStringLiteral("SELECT 1 FROM RDB$DATABASE"), -902)), lost);
+  // Only a statement on an open connection finds it lost: an error of the same words when the
+  // connection is opened is none.
+  QVERIFY(!DbConnectionLost::isLost(DbError(message, QString(), -902)));
 }
 
 // The message replaces the unexpected error's "connection shutdown", is logged with the
@@ -50,7 +52,8 @@ void tst_ConnectionLost::handlerSaysSoAndEnds() {
     p.ctx->ini.logLevel = level;
     p.presenter.expect(QStringLiteral("データベースとの接続が切断されました。"));
     PNX_UnexpectedError(*p.ctx, QStringLiteral("frmBMList_GetData"),
-                        DbError(QStringLiteral("connection shutdown"), QStringLiteral("SELECT 1"), -902));
+                        DbConnectionLost(DbError(QStringLiteral("connection shutdown"), QStringLiteral("SELECT 1"), -902),
+                                         335544856));
     QCOMPARE(p.presenter.shown.size(), 1);
     QCOMPARE(p.presenter.shown[0].text, QStringLiteral("データベースとの接続が切断されました。\r\n"
                                                        "画面で作業中の内容は保存されていません。\r\n"
@@ -60,10 +63,11 @@ void tst_ConnectionLost::handlerSaysSoAndEnds() {
     QVERIFY(p.run.endedAbruptly);
     const QStringList lines = p.logLines();
     if (level > 0) {
-      QCOMPARE(lines.size(), 1);
-      QVERIFY2(lines[0].contains(QStringLiteral("データベースとの接続が切断されました。")) &&
-                   lines[0].endsWith(QStringLiteral("エラー=connection shutdown")),
-               qPrintable(lines[0]));
+      // Logged as shown, one line of the log for each of the message's lines.
+      const QString logged = lines.join(QStringLiteral("\r\n"));
+      QVERIFY2(logged.startsWith(QStringLiteral("10:00:00 エラー：データベースとの接続が切断されました。\r\n")) &&
+                   logged.endsWith(QStringLiteral("(frmBMList_GetData) エラー=connection shutdown")),
+               qPrintable(logged));
     } else {
       QVERIFY(lines.isEmpty());
     }

@@ -85,7 +85,16 @@ struct Env {
   }
 };
 
-// The user's typing into a cell of the grid: F2, the text, Return (the active cell stays).
+// An amount as the estimate list shows it: thousands separators in its whole part.
+QString grouped(QString text) {
+  text.remove(u',');
+  const qsizetype end = text.contains(u'.') ? text.indexOf(u'.') : text.size();
+  for (qsizetype i = end - 3; i > (text.startsWith(u'-') ? 1 : 0); i -= 3) text.insert(i, u',');
+  return text;
+}
+
+// The user's typing into a cell of the grid: F2, the text, Return (the active cell stays); an
+// amount shows grouped once its cell is left.
 void typeCell(SpreadGrid* g, int col, int row, const QString& text) {
   g->setActiveCell(col, row);
   g->setFocus();
@@ -96,7 +105,7 @@ void typeCell(SpreadGrid* g, int col, int row, const QString& text) {
   QVERIFY(editor);
   editor->setText(text);
   QTest::keyClick(editor, Qt::Key_Return);
-  QTRY_COMPARE(g->text(col, row), text);
+  QTRY_COMPARE(g->text(col, row), col == 3 || col == 4 ? grouped(text) : text);
 }
 
 // The tables a deal save writes, as one text.
@@ -219,7 +228,7 @@ void tst_frmAKEdit::listLoadsInOrderWithItsTick() {
     QCOMPARE(gridColumn(d, 8), QStringList({"1", "2", "3"}));
     QCOMPARE(gridColumn(d, 1), QStringList({"0", "1", "0"}));
     QCOMPARE(gridColumn(d, 2), QStringList({"2026/12/01", "2026/12/01", "2026/12/01"}));
-    QCOMPARE(gridColumn(d, 3), QStringList({"1000", "2000", "3000"}));
+    QCOMPARE(gridColumn(d, 3), QStringList({"1,000", "2,000", "3,000"}));
     QCOMPARE(gridColumn(d, 5), QStringList({"25.00", "25.00", "10.00"}));
     QCOMPARE(gridColumn(d, 6), QStringList({"営業 太郎", "退職 四郎", "営業 太郎"}));
     QCOMPARE(gridColumn(d, 9), QStringList({"11", "12", ""}));
@@ -414,7 +423,8 @@ void tst_frmAKEdit::sheetTotalsReachTheRow_data() {
   QTest::newRow("no cost: gross profit 0") << 300LL << 0LL << 0LL << QStringList{"300", "0", "0.00"};
   QTest::newRow("no lines: all 0") << 0LL << 0LL << 0LL << QStringList{"0", "0", "0.00"};
   QTest::newRow("sales 0, a loss") << 0LL << -500LL << 0LL << QStringList{"0", "-500", "0.00"};
-  QTest::newRow("ordinary") << 3000LL << 900LL << 30LL << QStringList{"3000", "900", "30.00"};
+  QTest::newRow("ordinary") << 3000LL << 900LL << 30LL << QStringList{"3,000", "900", "30.00"};
+  QTest::newRow("large loss") << 1234567LL << -1000000LL << -81LL << QStringList{"1,234,567", "-1,000,000", "-81.00"};
 }
 
 void tst_frmAKEdit::sheetTotalsReachTheRow() {
@@ -475,8 +485,8 @@ void tst_frmAKEdit::estimateSheetRoundTrip() {
     QCOMPARE(seen.akName, "システム更新");
     QCOMPARE(seen.csName, "株式会社エービーシー");
     QCOMPARE(seen.tnName, "営業 太郎");
-    QCOMPARE(d.spdList->text(3, 2), "50000");
-    QCOMPARE(d.spdList->text(4, 2), "20000");
+    QCOMPARE(d.spdList->text(3, 2), "50,000");
+    QCOMPARE(d.spdList->text(4, 2), "20,000");
     QCOMPARE(d.spdList->text(5, 2), "40.00");
     QCOMPARE(d.activeEstimateNo(), std::optional<int>(-1));
     QCOMPARE(d.saveWithoutClosing(), DealSaveOutcome::Saved);
@@ -592,7 +602,7 @@ void tst_frmAKEdit::listChangedElsewhereIsReadAgain() {
     d.spdList->setText(3, 1, "999");
     d.cmdUpdate->click();
     QVERIFY(d.isVisible());
-    QCOMPARE(gridColumn(d, 3), QStringList{"1200"});
+    QCOMPARE(gridColumn(d, 3), QStringList{"1,200"});
     QCOMPARE(gridColumn(d, 9), QStringList{""});
     // Read again, it saves; the document no row refers to goes.
     env.p.presenter.expect("案件情報を更新しました。");

@@ -202,13 +202,13 @@ void tst_RequiredNames::nameWithBlanksIsTheSameName() {
   }
   const int before = p->ctx->db().scalar(count).toInt();
   std::unique_ptr<MasterEdit> form = e.open(*p->ctx);
-  // What else must be unique differs from the first record's.
-  if (auto* id = form->findChild<QLineEdit*>("txtUserID")) id->setText("JIRO");
-  if (auto* mark = form->findChild<QLineEdit*>("txtBunruiMark")) mark->setText("議");
   auto* field = form->findChild<QLineEdit*>(box);
   QVERIFY(field);
   field->setText(text);
   QCOMPARE(field->text(), text);
+  // What else must be unique differs from the first record's (a purpose's mark follows its name).
+  if (auto* id = form->findChild<QLineEdit*>("txtUserID")) id->setText("JIRO");
+  if (auto* mark = form->findChild<QLineEdit*>("txtBunruiMark")) mark->setText("議");
   p->presenter.expect(message);
   QTest::mouseClick(form->cmdUpdate, Qt::LeftButton);
   QCOMPARE(p->presenter.pending(), 0);
