@@ -609,7 +609,11 @@ QString frmAKEdit::editState() const {
                     in.nvymd,
                     in.dlymd};
   for (int r = 1; r <= rowCount(); ++r)
-    for (int c = 1; c <= ColKey; ++c) parts << cellText(r, c);
+    for (int c = 1; c <= ColKey; ++c) {
+      // An amount counts by its value: "1000" and "1,000" are one amount.
+      const std::optional<qint64> amount = c == ColUriage || c == ColArari ? amountOf(cellText(r, c)) : std::nullopt;
+      parts << (amount ? amountText(*amount) : cellText(r, c));
+    }
   return parts.join(QChar(u'\x1f'));
 }
 

@@ -770,7 +770,7 @@ void tst_frmAKEdit::excelInitReadsTheListAgainOnYes() {
     env.db().execute("UPDATE T_AKES SET URIAGE = 2100, ARARI = 800, AKESNO = NULL WHERE AKNO = 1");
     env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::No);
     PNX_OpenDealEstimateHost()->excelInit();
-    QCOMPARE(gridColumn(d, 3), QStringList{"1000"});
+    QCOMPARE(gridColumn(d, 3), QStringList{"1,000"});
     env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
     PNX_OpenDealEstimateHost()->excelInit();
     QCOMPARE(gridColumn(d, 3), QStringList{"2100"});

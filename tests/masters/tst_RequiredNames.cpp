@@ -194,7 +194,8 @@ void tst_RequiredNames::nameWithBlanksIsTheSameName() {
   QFETCH(QString, text);
   const Editor& e = editors()[editor];
   const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(e.table));
-  {
+  // A new database holds the purpose 会議 already; the others are added first.
+  if (editor != QLatin1String("purpose")) {
     std::unique_ptr<MasterEdit> first = e.open(*p->ctx);
     p->presenter.expect(QStringLiteral("情報を追加しました。"));
     QTest::mouseClick(first->cmdUpdate, Qt::LeftButton);
