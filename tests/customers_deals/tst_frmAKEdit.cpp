@@ -773,7 +773,7 @@ void tst_frmAKEdit::excelInitReadsTheListAgainOnYes() {
     QCOMPARE(gridColumn(d, 3), QStringList{"1,000"});
     env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
     PNX_OpenDealEstimateHost()->excelInit();
-    QCOMPARE(gridColumn(d, 3), QStringList{"2100"});
+    QCOMPARE(gridColumn(d, 3), QStringList{"2,100"});
     QCOMPARE(gridColumn(d, 5), QStringList{"38.10"});
     QCOMPARE(gridColumn(d, 9), QStringList{""});
     // What was read again is what the save compares with.
