@@ -187,7 +187,7 @@ void frmAZListProgress::frmAZListProgress_GetData() {
       const QColor back = record % 2 == 1 ? odd : even;
       const QList<QStringList> lines = PNX_AZDetailLines(AnalysisDetailEntry::read(q));
       for (int i = 0; i < lines.size(); ++i) {
-        const int row = mfgMain->addItem(lines[i].join(QLatin1Char('\t')));
+        const int row = mfgMain->addItem(lines[i]);
         mfgMain->setRowMerge(row, i > 0);
         mfgMain->setRowBackColor(row, back);
       }

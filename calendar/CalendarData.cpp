@@ -5,6 +5,7 @@
 
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
+#include "platform/text/TypedDate.h"
 
 namespace {
 
@@ -67,7 +68,10 @@ void CalendarLines::addEntry(const DRListRow& row) {
 
 void CalendarLines::addNewLines() {
   const DRListLine line = PNX_DRNewItemLine(m_colors);
-  for (QList<DRListLine>& list : m_lists) list.append(line);
+  // A day beyond the range of dates takes no new entry: its list offers none. The weekend
+  // list's new entry goes to its Saturday.
+  for (int i = 0; i < listCount(); ++i)
+    if (PNX_DateInRange(m_weekStart.addDays(7 * (i / 6) + i % 6))) m_lists[i].append(line);
 }
 
 QList<HolidayRow> PNX_CalendarHolidays(RunContext& ctx, const QDate& first, const QDate& last) {

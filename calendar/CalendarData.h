@@ -30,7 +30,8 @@ class CalendarLines {
   // header line when the row opens a weekend day.
   void addEntry(const DRListRow& row);
   void addEntry(const QSqlRecord& row) { addEntry(DRListRow::fromRecord(row)); }
-  // Ends every list with the "新規追加" line.
+  // Ends every list with the "新規追加" line, but for a list whose day lies beyond the range of
+  // dates (PNX_DateInRange).
   void addNewLines();
 
  private:

@@ -50,6 +50,13 @@ bool dayInRange(const QString& ymd) {
   return PNX_DateInRange(QDate::fromString(ymdOfTag(ymd), QStringLiteral("yyyyMMdd")));
 }
 
+// An entry stored on such a day (an old import's) still opens and is deleted: the line of a
+// stored entry on a real day.
+bool isStoredEntry(const DRListLine* line) {
+  return line && line->hasKeys() && line->subItems[2].toInt() > 0 &&
+         QDate::fromString(line->subItems[1], QStringLiteral("yyyyMMdd")).isValid();
+}
+
 // A date header of the shared weekend list: "MM/dd" of the day its keys carry.
 bool isDateHeader(const DRListLine& line) {
   if (!line.hasKeys() || line.subItems[2] != QLatin1String("0")) return false;
@@ -297,7 +304,13 @@ void CalendarView::cmdPrint_Click() {
 void CalendarView::list_RightClicked(DayList* list, const QPoint& globalPos) {
   if (!editorReady()) return;
   m_targetList = list;
-  enableCommands(dayInRange(list->tag()));
+  const bool inRange = dayInRange(list->tag());
+  enableCommands(inRange);
+  if (!inRange && isStoredEntry(list->selectedLine())) {
+    mnuPUScheduleEdit->setEnabled(m_rights);
+    mnuPUScheduleDel->setEnabled(m_rights);
+    mnuPUScheduleHistory->setEnabled(true);
+  }
   mnuPUSchedule->popup(globalPos);
 }
 
@@ -340,8 +353,10 @@ void CalendarView::openEditor(DayList* list, int mode) {
     if (tnno < 1) return;
     QString day = ymdOfTag(list->tag());
     int seq = 0;
+    bool stored = false;
     if (list->count() > 0) {
       const DRListLine* line = list->selectedLine();
+      stored = mode == 1 && isStoredEntry(line);
       if (line && line->hasKeys()) {
         day = line->subItems[1];
         seq = line->subItems[2].toInt();
@@ -353,7 +368,7 @@ void CalendarView::openEditor(DayList* list, int mode) {
         if (!PNX_GetScheduleSEQMaxNo(m_ctx, tnno, day, seq)) return;
       }
     }
-    if (!dayInRange(day)) return;
+    if (!stored && !dayInRange(day)) return;
     const QDate startDate = QDate::fromString(day, QStringLiteral("yyyyMMdd"));
     if (mode == 1) {
       EntryEditorCall call;
@@ -425,7 +440,7 @@ void CalendarView::mnuPUScheduleDel_Click() {
   const int seq = line->subItems[2].toInt();
   const int tnno = staffOfList(list);
   // Holiday lines and date headers stand for no entry: there is nothing to delete.
-  if (seq == 0 || tnno < 1 || !dayInRange(day)) return;
+  if (!isStoredEntry(line) || tnno < 1) return;
   if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), 292, QStringLiteral("質問")) != MsgAnswer::Yes) return;
   if (m_commands.carryOut({CalendarRequest::DeleteEntry, tnno, day, seq}, shownLines(*list, *line)))
     afterChange(QStringLiteral("スケジュールを削除しました。"), QStringLiteral("【削除:%1[削除]】").arg(m_logWord), tnno, day);

@@ -4,10 +4,12 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include "platform/text/TypedNumber.h"
+
 namespace {
 
 bool readsAsTime(const QString& s) {
-  static const QRegularExpression kTime(QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*$"));
+  static const QRegularExpression kTime(QStringLiteral("^\\s*([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))?\\s*$"));
   const QRegularExpressionMatch m = kTime.match(s);
   if (!m.hasMatch()) return false;
   const int h = m.captured(1).toInt(), min = m.captured(2).toInt();
@@ -17,7 +19,7 @@ bool readsAsTime(const QString& s) {
 
 bool readsAsDate(const QString& s) {
   static const QRegularExpression kDate(
-      QStringLiteral("^\\s*(\\d{4})[/-](\\d{1,2})[/-](\\d{1,2})(?:\\s+(\\S+))?\\s*$"));
+      QStringLiteral("^\\s*([0-9]{4})[/-]([0-9]{1,2})[/-]([0-9]{1,2})(?:\\s+(\\S+))?\\s*$"));
   const QRegularExpressionMatch m = kDate.match(s);
   if (!m.hasMatch()) return false;
   if (!QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid()) return false;
@@ -55,7 +57,11 @@ QString PNX_HMStringToTimeString(const QString& s) {
   return QString(hhmm, 5);
 }
 
-QString PNX_TimeStringToHMString(const QString& s, bool bRound10) {
+QString PNX_TimeStringToHMString(const QString& typed, bool bRound10) {
+  // A typed time is a typed number: full-width digits and colon read as half-width
+  // ("０９：３７" is 0937), in a box and wherever a time is read.
+  QString s = PNX_HalfWidthNumber(typed);
+  s.replace(u'：', u':');
   QString result;
   if (readsAsTime(s) || readsAsDate(s)) {
     for (const QString& part : s.split(u':')) {

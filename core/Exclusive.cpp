@@ -22,12 +22,31 @@ const int kQuestion = MsgStyle::YesNo + MsgStyle::Question + MsgStyle::DefaultBu
 // A writer that met a concurrent change of the same rows tries again on a fresh snapshot.
 constexpr int kConflictRetries = 5;
 
-QString holderWarning(const QString& userId) {
-  return QStringLiteral("ログインユーザ【") + userId + QStringLiteral("】は他画面を排他しています。");
+// A screen as the lock messages name it: its name, else its number.
+QString screenText(int dispno) {
+  const QString name = PNX_ExclusiveLockedScreen(dispno);
+  return name.isEmpty() ? QStringLiteral("画面番号%1").arg(dispno) : name;
 }
 
-bool askForce(RunContext& ctx, const QString& userId) {
-  PNX_MsgBox(ctx, holderWarning(userId), MsgStyle::Warning, QStringLiteral("警告"));
+// The warning names the screens the holder holds, so that a user logged in twice knows where.
+QString holderWarning(const QString& userId, const QList<int>& screens) {
+  QString text = QStringLiteral("ログインユーザ【") + userId + QStringLiteral("】は他画面を排他しています。");
+  QStringList names;
+  for (int dispno : screens)
+    if (!names.contains(screenText(dispno))) names.append(screenText(dispno));
+  if (!names.isEmpty()) text += QStringLiteral("\r\n（排他中の画面：") + names.join(u'、') + QStringLiteral("）");
+  return text;
+}
+
+QList<int> screensOf(Db& db, int holder) {
+  QList<int> screens;
+  QSqlQuery q = db.exec(QStringLiteral("SELECT DISPNO FROM T_HAITA WHERE EXTNNO=? ORDER BY DISPNO"), {holder});
+  while (q.next()) screens.append(q.value(0).toInt());
+  return screens;
+}
+
+bool askForce(RunContext& ctx, const QString& userId, const QList<int>& screens) {
+  PNX_MsgBox(ctx, holderWarning(userId, screens), MsgStyle::Warning, QStringLiteral("警告"));
   return PNX_MsgBox(ctx, QStringLiteral("強制的に排他解除しますか？"), kQuestion, QStringLiteral("質問")) ==
          MsgAnswer::Yes;
 }
@@ -126,6 +145,20 @@ Attempt tryTake(Db& db, int me, int wrtnno, int dispno, const QList<int>& forced
   return result;
 }
 
+// Why a write's lock is no longer its run's: forced free by another administrator (or the same
+// user's other login), who may hold it now.
+QString lostLockText(Db& db, const HeldLock& lost) {
+  QSqlQuery q = db.exec(QStringLiteral("SELECT FIRST 1 TN.USERID FROM T_HAITA HT LEFT JOIN M_TN TN ON TN.TNNO = HT.EXTNNO "
+                                       "WHERE HT.DISPNO=? AND HT.WRTNNO=? AND HT.EXTNNO<>? ORDER BY HT.EXTNNO"),
+                        {lost.dispno, lost.wrtnno, lost.extnno});
+  if (q.next())
+    return QString::fromUtf8(kOtherUserEditingText) + QStringLiteral("\r\n") + screenText(lost.dispno) +
+           QStringLiteral("の排他は強制解除され、ログインユーザ【") + q.value(0).toString() +
+           QStringLiteral("】に移りました。");
+  return screenText(lost.dispno) + QStringLiteral("の排他が強制解除されたため、保存できません。\r\n") +
+         QStringLiteral("画面を開き直してから、もう一度実行してください。");
+}
+
 }  // namespace
 
 bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno) {
@@ -142,7 +175,9 @@ bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno) {
     // are not leftovers.
     const QList<HeldLock> leftovers = ownLeftovers(db, me, ctx.heldLocks);
     if (!leftovers.isEmpty()) {
-      if (!askForce(ctx, ctx.login.userId)) return false;
+      QList<int> screens;
+      for (const HeldLock& l : leftovers) screens.append(l.dispno);
+      if (!askForce(ctx, ctx.login.userId, screens)) return false;
       for (int attempt = 1;; ++attempt) {
         try {
           Transaction t(db);
@@ -179,7 +214,7 @@ bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno) {
         return false;
       }
       const QString holderId = a.holder == me ? ctx.login.userId : userIdOf(db, a.holder);
-      if (!askForce(ctx, holderId)) return false;
+      if (!askForce(ctx, holderId, screensOf(db, a.holder))) return false;
       forced.append(a.holder);
     }
   } catch (const std::exception& e) {
@@ -218,7 +253,7 @@ void PNX_ExclusiveConfirm(Db& db, const QSet<HeldLock>& locks) {
     } catch (const DbError& e) {
       if (!e.isLockConflict()) throw;
     }
-    if (rows != 1) throw StoreRefusal(QString::fromUtf8(kOtherUserEditingText));
+    if (rows != 1) throw StoreRefusal(lostLockText(db, l));
   }
 }
 
@@ -270,6 +305,15 @@ QString PNX_ExclusiveScreenName(int dispno) {
     case DispNo::History: return QStringLiteral("営業日報履歴");
     case DispNo::ManageMenu: return QStringLiteral("管理メニュー");
     default: return {};
+  }
+}
+
+QString PNX_ExclusiveLockedScreen(int dispno) {
+  switch (dispno) {
+    case DispNo::Office: return QStringLiteral("事業所一覧");
+    case DispNo::Category: return QStringLiteral("分類カテゴリ一覧");
+    case DispNo::ScheduleEntry: return QStringLiteral("スケジュール詳細");
+    default: return PNX_ExclusiveScreenName(dispno);
   }
 }
 

@@ -67,14 +67,15 @@ void PNX_SetExclusiveTakenHook(std::function<void(const HeldLock&)> hook);
 // Releases the login user's locks of the screen (those this run holds included).
 void PNX_ExclusiveCancel(RunContext& ctx, int dispno);
 
-// The warning of a lock another user holds, and of a write whose lock was taken away.
+// The warning of a lock another user holds; a write whose lock was taken over says so after it
+// and names the new holder, and one whose lock was forced free and is held by nobody says that.
 extern const char* const kOtherUserEditingText;  // "他のユーザが当画面を編集中です。"
 
 // Confirms, inside the connection's open transaction, that each lock is still in T_HAITA and
 // still its holder's, and keeps those rows from changing until the transaction ends: another
 // user who forces them free meanwhile waits for the write and then takes the lock. A lock that
-// is gone or changing hands refuses the write (StoreRefusal with kOtherUserEditingText), so
-// nothing of it may be committed. Every write made under an edit lock calls it first, with the
+// is gone or changing hands refuses the write (StoreRefusal naming the screen and what became
+// of its lock), so nothing of it may be committed. Every write made under an edit lock calls it first, with the
 // locks of its run (RunContext::heldLocks): a run holds only the locks of the screens it is
 // working in. No locks: nothing to confirm. Throws DbError on other failures.
 void PNX_ExclusiveConfirm(Db& db, const QSet<HeldLock>& locks);
@@ -90,6 +91,9 @@ bool PNX_ExclusiveCheck(RunContext& ctx, int dispno, QString& userId);
 
 // The name the lock list shows for a screen number; empty for a number without one.
 QString PNX_ExclusiveScreenName(int dispno);
+// The name the lock messages give a screen: the list's name, or the screen's own where the
+// list shows none; empty for a number that names no screen.
+QString PNX_ExclusiveLockedScreen(int dispno);
 
 // Takes a lock (PNX_Exclusive) and holds it for the lifetime of the object; releases it
 // (PNX_ExclusiveCancel) when it goes out of scope, on every way out. A lock the run already

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/RunContext.h"
+#include "platform/db/DbConnectionLost.h"
 #include "platform/db/DbError.h"
 #include "platform/run/MessagePresenter.h"
 
@@ -45,11 +46,31 @@ QString PNX_UnexpectedText(const QString& procedure, const QString& error, bool 
   return text;
 }
 
+namespace {
+
+// Nothing more can be read or written: the user is told so, and the run ends even where the
+// log level leaves the message out of the log.
+void connectionLost(RunContext& ctx, const QString& procedure, const QString& error) {
+  const QString text = QStringLiteral("データベースとの接続が切断されました。\r\n画面で作業中の内容は保存されていません。\r\n"
+                                      "プログラムを終了します。(%1)")
+                           .arg(procedure);
+  PNX_MsgBox(ctx, text, 16, QStringLiteral("エラー"), true);
+  if (PNX_MsgKind(16) <= ctx.ini.logLevel)
+    PNX_WriteLog(ctx, PNX_MsgPrefix(16) + text + QStringLiteral(" エラー=") + PNX_EchoText(error, 500));
+  ctx.endAbruptly(1);
+}
+
+}  // namespace
+
 void PNX_UnexpectedError(RunContext& ctx, const QString& procedure, const QString& error, bool shortForm) {
+  // An error known only by its text, from a routine that passed e.what() on.
+  if (DbConnectionLost::isLostText(error)) return connectionLost(ctx, procedure, error);
   PNX_MsgBox(ctx, PNX_UnexpectedText(procedure, error, shortForm), 16, QStringLiteral("エラー"));
 }
 
 void PNX_UnexpectedError(RunContext& ctx, const QString& procedure, const std::exception& e, bool shortForm) {
+  // The connection to the database is gone: not an unexpected error, but the end of the run.
+  if (DbConnectionLost::isLost(e)) return connectionLost(ctx, procedure, QString::fromUtf8(e.what()));
   // A text longer than its column is bad input that slipped past the screen's limit, not a
   // fault of the program: the write was rolled back, the user is told, and the run goes on.
   int expected = 0, actual = 0;

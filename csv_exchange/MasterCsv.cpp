@@ -602,7 +602,7 @@ QString exportRefusal(const CsvKindDef& def, const QStringList& fields, qint64 n
     const QString bad = Cp932::firstUnencodable(fields[i]);
     if (!bad.isEmpty()) {
       column = int(i);
-      what = QStringLiteral("に、Shift_JISで書けない文字「%1」があります。").arg(bad);
+      what = QStringLiteral("に、Shift_JISで書けない文字「%1」があります。").arg(LengthValidator::shownCharacter(bad));
     }
   }
   if (column < 0) {

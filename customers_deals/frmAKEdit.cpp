@@ -77,6 +77,17 @@ std::optional<qint64> amountOf(const QString& text) {
   return v;
 }
 
+// An amount as the deal list shows it, with thousands separators (PNX_FormatAmount), and the
+// decimals it holds: "1,234,567", "-1,234.5", "99,999,999,999". Every size and sign alike.
+QString amountText(qint64 value) {
+  QString plain = PNX_CurrencyDecimalText(value);
+  const bool negative = plain.startsWith(u'-');
+  if (negative) plain.remove(0, 1);
+  const qsizetype point = plain.indexOf(u'.');
+  const QString grouped = PNX_FormatAmount(point < 0 ? plain : plain.left(point)) + (point < 0 ? QString() : plain.mid(point));
+  return negative ? u'-' + grouped : grouped;
+}
+
 // Gross profit as a percentage of sales, in the one form of every rate ("0.00" for no sales).
 QString rateText(qint64 uriage, qint64 arari) { return PNX_EstimateRateText(PNX_EstimateRowRate(uriage, arari)); }
 
@@ -211,6 +222,13 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   connect(spdList, &SpreadGrid::leaveCell, this, [this](int col, int row, int, int) { spdList_LeaveCell(col, row); });
   // A typed amount shows its rate at once, not only when the cell is left.
   connect(spdList, &SpreadGrid::cellChanged, this, &frmAKEdit::spdList_LeaveCell);
+  // A typed amount shows as a read one does, with its thousands separators.
+  connect(spdList, &SpreadGrid::editModeChanged, this, [this](int col, int row, bool entering, bool) {
+    if (entering || (col != ColUriage && col != ColArari) || row < 1 || row > spdList->maxRows()) return;
+    const QString typed = spdList->text(col, row);
+    if (const std::optional<qint64> v = amountOf(typed); v && amountText(*v) != typed)
+      spdList->setText(col, row, amountText(*v));
+  });
   connect(spdList, &SpreadGrid::rightClick, this, &frmAKEdit::spdList_RightClick);
   connect(mnuAKEditAdd, &QAction::triggered, this, &frmAKEdit::mnuAKEditAdd_Click);
   connect(mnuAKEditDel, &QAction::triggered, this, &frmAKEdit::mnuAKEditDel_Click);
@@ -372,8 +390,8 @@ void frmAKEdit::fillList(const QList<DealEstimateRow>& rows, std::optional<int> 
 
 void frmAKEdit::showStoredRow(int row, const DealEstimateRow& r) {
   spdList->setText(ColDate, row, PNX_YMDStringToDateString(r.akesymd));
-  spdList->setText(ColUriage, row, r.uriage ? PNX_CurrencyDecimalText(*r.uriage) : QString());
-  spdList->setText(ColArari, row, r.arari ? PNX_CurrencyDecimalText(*r.arari) : QString());
+  spdList->setText(ColUriage, row, r.uriage ? amountText(*r.uriage) : QString());
+  spdList->setText(ColArari, row, r.arari ? amountText(*r.arari) : QString());
   spdList->setText(ColRate, row, rateText(r.uriage.value_or(0), r.arari.value_or(0)));
   spdList->setText(ColTnName, row, r.tnname);
   spdList->setText(ColTnNo, row, r.akestnno ? QString::number(*r.akestnno) : QString());
@@ -577,8 +595,8 @@ void frmAKEdit::writeActiveTotals(qint64 uriage, qint64 arari, qint64 arariRate)
   if (row < 1) return;
   // Both totals always, 0 included: a total left out would leave the row's old figure beside
   // the new one (a sheet without costs has a gross profit of 0).
-  spdList->setText(ColUriage, row, PNX_CurrencyDecimalText(uriage));
-  spdList->setText(ColArari, row, PNX_CurrencyDecimalText(arari));
+  spdList->setText(ColUriage, row, amountText(uriage));
+  spdList->setText(ColArari, row, amountText(arari));
   spdList->setText(ColRate, row, PNX_EstimateRateText(mdlReport_ES_Round(arariRate, 2, 0) / 100));
   spdList_LeaveCell(spdList->activeCol(), row);
 }
@@ -648,7 +666,11 @@ frmAKEdit::EditState frmAKEdit::editState() const {
                     in.dlymd};
   for (int r = 1; r <= rowCount(); ++r) {
     QStringList cells;
-    for (int c = 1; c <= ColKey; ++c) cells << cellText(r, c);
+    for (int c = 1; c <= ColKey; ++c) {
+      // An amount counts by its value: "1000" and "1,000" are one amount.
+      const std::optional<qint64> amount = c == ColUriage || c == ColArari ? amountOf(cellText(r, c)) : std::nullopt;
+      cells << (amount ? amountText(*amount) : cellText(r, c));
+    }
     state.rows << cells;
   }
   return state;

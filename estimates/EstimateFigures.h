@@ -109,7 +109,7 @@ qint64 PNX_EstimateRowRate(qint64 uriage, qint64 arari);
 // zero to whole yen. None when the text is not a number (the boxes then stay as they were).
 std::optional<qint64> PNX_EstimateTax(const QString& totalText, qint64 taxRate);
 
-// A typed lease rate in percent (表示リース料率, 契約リース料率; NUMERIC(18,4)): four places, 0 to
+// A typed lease rate in percent (リース料率, 契約リース料率; NUMERIC(18,4)): four places, 0 to
 // 999.9999, so that the monthly lease fee of any total the sheet takes stays a figure it shows.
 inline constexpr NumberRule kEstimateLeaseRateRule{4, 0, 9999999};
 

@@ -177,7 +177,7 @@ void frmReport_ES::buildControls() {
   txtLeaseC = textBox(this, "txtLeaseC", 12, true);
   txtLeaseRate = textBox(this, "txtLeaseRate", 7, false);
   txtCTLeaseRate = textBox(this, "txtCTLeaseRate", 12, false);
-  PNX_InstallNumberBox(m_ctx, txtLeaseRate, QStringLiteral("表示リース料率"), kEstimateLeaseRateRule);
+  PNX_InstallNumberBox(m_ctx, txtLeaseRate, QStringLiteral("リース料率"), kEstimateLeaseRateRule);
   PNX_InstallNumberBox(m_ctx, txtCTLeaseRate, QStringLiteral("契約リース料率"), kEstimateLeaseRateRule);
   for (QLineEdit* e : {txtLeaseRate, txtCTLeaseRate}) {
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -792,7 +792,7 @@ bool frmReport_ES::checkLeaseRates() {
     QLineEdit* box;
     const char* message;
   } checks[] = {{txtCTLeaseRate, "契約リース料率には数字を入力してください。"},
-                {txtLeaseRate, "表示リース料率には数字を入力してください。"}};
+                {txtLeaseRate, "リース料率には数字を入力してください。"}};
   for (const auto& c : checks) {
     const QString t = PNX_Trim(c.box->text());
     qint64 v = 0;

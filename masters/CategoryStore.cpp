@@ -18,7 +18,7 @@ const RecordKind kRecord{"SELECT CTNAME, KBN1, KBN2, DEL_FLG FROM M_CT WHERE CTN
 const char* const kGoneText = "分類カテゴリが見つかりません。他のユーザにより変更された可能性があります。";
 
 bool nameTaken(Db& db, const QString& name, int exceptCtno) {
-  return db.exists(QStringLiteral("SELECT 1 FROM M_CT WHERE CTNAME = ? AND CTNO <> ?"), {name, exceptCtno});
+  return PNX_MasterNameTaken(db, QStringLiteral("SELECT CTNAME FROM M_CT WHERE CTNO <> ?"), {exceptCtno}, name);
 }
 
 CategoryRow rowOf(const QSqlQuery& q) {

@@ -18,8 +18,8 @@ const RecordKind kRecord{"SELECT BSNO, BMNAME, DEL_FLG FROM M_BM WHERE BMNO = ?"
 const char* const kGoneText = "部門が見つかりません。他のユーザにより変更された可能性があります。";
 
 bool nameTaken(Db& db, int bsno, const QString& name, int exceptBmno) {
-  return db.exists(QStringLiteral("SELECT 1 FROM M_BM BM WHERE BM.BMNAME = ? AND BM.BSNO = ? AND BM.BMNO <> ?"),
-                   {name, bsno, exceptBmno});
+  return PNX_MasterNameTaken(db, QStringLiteral("SELECT BM.BMNAME FROM M_BM BM WHERE BM.BSNO = ? AND BM.BMNO <> ?"),
+                             {bsno, exceptBmno}, name);
 }
 
 }  // namespace

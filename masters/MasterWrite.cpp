@@ -41,12 +41,21 @@ QString PNX_MasterDuplicateText(const QString& entity, const QString& modeWord) 
   return QStringLiteral("同一") + entity + QStringLiteral("名があるため") + modeWord + QStringLiteral("できません。");
 }
 
-void PNX_CheckFetch(const QSqlQuery& q) {
-  const QSqlError e = q.lastError();
-  if (!e.isValid()) return;
-  bool ok = false;
-  const int code = e.nativeErrorCode().toInt(&ok);
-  QString text = e.databaseText().trimmed();
-  if (text.isEmpty()) text = e.text().trimmed();
-  throw DbError(text, q.lastQuery(), ok ? code : 0);
+namespace {
+
+// A name as the required check reads it (PNX_IsBlank): without the leading and trailing blanks,
+// half- or full-width, tabs and line breaks that it sees as no text.
+QString nameKey(const QString& name) { return name.trimmed(); }
+
+}  // namespace
+
+bool PNX_MasterNameTaken(Db& db, const QString& sql, const QVariantList& params, const QString& name) {
+  const QString key = nameKey(name);
+  QSqlQuery q = db.exec(sql, params);
+  while (q.next())
+    if (nameKey(q.value(0).toString()) == key) return true;
+  PNX_CheckFetch(q);
+  return false;
 }
+
+void PNX_CheckFetch(const QSqlQuery& q) { Db::checkFetch(q); }

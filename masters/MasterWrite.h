@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 #include <functional>
 
 class Db;
@@ -37,6 +38,12 @@ QString PNX_MasterDuplicateText(const QString& entity, const QString& modeWord);
 // lines of a save say.
 inline const QString kModeAdd = QStringLiteral("追加");
 inline const QString kModeUpdate = QStringLiteral("更新");
+
+// The duplicate check of a name: whether one of the names the query gives (its first column;
+// the query leaves out the record itself) is the same as `name` once the blanks the required
+// check ignores are gone (PNX_IsBlank's blanks, half- or full-width), so that "　部門" and
+// "部門" are one name.
+bool PNX_MasterNameTaken(Db& db, const QString& sql, const QVariantList& params, const QString& name);
 
 // Throws the error a result met while it was read forward, if any.
 void PNX_CheckFetch(const QSqlQuery& q);

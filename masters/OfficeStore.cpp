@@ -19,7 +19,7 @@ const RecordKind kRecord{"SELECT BSNAME, ACCOUNTMONTH, DEL_FLG FROM M_BS WHERE B
 const char* const kGoneText = "事業所が見つかりません。他のユーザにより変更された可能性があります。";
 
 bool nameTaken(Db& db, const QString& name, int exceptBsno) {
-  return db.exists(QStringLiteral("SELECT 1 FROM M_BS BS WHERE BS.BSNAME = ? AND BS.BSNO <> ?"), {name, exceptBsno});
+  return PNX_MasterNameTaken(db, QStringLiteral("SELECT BS.BSNAME FROM M_BS BS WHERE BS.BSNO <> ?"), {exceptBsno}, name);
 }
 
 OfficeRow rowOf(const QSqlQuery& q) {

@@ -36,9 +36,9 @@ void checkFree(Db& db, const QString& name, const QString& mark, const PurposeRo
   QString sql = QStringLiteral("SELECT 1 FROM M_DV WHERE DVMARK = ?") + exceptOwn(own, params);
   if (db.exists(sql, params))
     throw StoreRefusal(QStringLiteral("分類記号【") + mark + QStringLiteral("】は使用中の為、登録できません。"));
-  params = {name};
-  sql = QStringLiteral("SELECT 1 FROM M_DV WHERE DVNAME = ?") + exceptOwn(own, params);
-  if (db.exists(sql, params)) throw StoreRefusal(PNX_MasterDuplicateText(kPurposeWord, mode));
+  params.clear();
+  sql = QStringLiteral("SELECT DVNAME FROM M_DV WHERE 1 = 1") + exceptOwn(own, params);
+  if (PNX_MasterNameTaken(db, sql, params, name)) throw StoreRefusal(PNX_MasterDuplicateText(kPurposeWord, mode));
 }
 
 PurposeListRow readRow(const QSqlQuery& q) {

@@ -72,8 +72,7 @@ bool PNX_StaffUserIdTaken(Db& db, const QString& userId, int exceptTnno) {
 }
 
 bool PNX_StaffNameTaken(Db& db, const QString& name, int exceptTnno) {
-  return db.exists(QStringLiteral("SELECT 1 FROM M_TN TN WHERE TN.TNNAME = ? AND TN.TNNO <> ?"),
-                   {PNX_RTrim(name), exceptTnno});
+  return PNX_MasterNameTaken(db, QStringLiteral("SELECT TN.TNNAME FROM M_TN TN WHERE TN.TNNO <> ?"), {exceptTnno}, name);
 }
 
 bool PNX_IsSingleByte(const QString& text) {

@@ -81,7 +81,8 @@ QString PNX_StaffUserIdValue(const QString& typed);
 QVariant PNX_StaffPasswordValue(const QString& typed);
 // a user ID is used when another row (deleted ones included) has it in any case;
 bool PNX_StaffUserIdTaken(Db& db, const QString& userId, int exceptTnno);
-// a name is used when another row (deleted ones included) has it as written.
+// a name is used when another row (deleted ones included) has it, leading and trailing blanks
+// of either width aside (PNX_MasterNameTaken).
 bool PNX_StaffNameTaken(Db& db, const QString& name, int exceptTnno);
 
 // Whether every character takes one byte in code page 932 (ASCII and half-width katakana).

@@ -26,7 +26,7 @@ const char* const kGoneText = "様式が見つかりません。他のユーザ�
 const ChoiceKind kTemplateChoice{"SELECT FTNAME, COALESCE(DEL_FLG, 0) FROM M_FT WHERE FTNO = ?", "様式"};
 
 bool nameTaken(Db& db, const QString& name, int exceptFtno) {
-  return db.exists(QStringLiteral("SELECT 1 FROM M_FT FT WHERE FT.FTNAME = ? AND FT.FTNO <> ?"), {name, exceptFtno});
+  return PNX_MasterNameTaken(db, QStringLiteral("SELECT FT.FTNAME FROM M_FT FT WHERE FT.FTNO <> ?"), {exceptFtno}, name);
 }
 
 QString listSql(bool withDeleted, const QString& columns) {

@@ -261,7 +261,7 @@ void frmReport_List::frmReport_List_GetData() {
         else
           cells << blank << blank;
         cells << notes.value(i);
-        const int row = mfgMain->addItem(cells.join(QLatin1Char('\t')));
+        const int row = mfgMain->addItem(cells);
         mfgMain->setRowMerge(row, i > 0);
         mfgMain->setRowBackColor(row, back);
       }

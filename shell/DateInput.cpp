@@ -107,6 +107,40 @@ class SelectAllOnFocus : public QObject {
   bool m_onClick;
 };
 
+// The time box's mask takes any digit, full-width ones too: they go in as half-width, as every
+// typed number reads them, so what the box shows is what the save reads.
+class TimeBoxDigits : public QObject {
+ public:
+  explicit TimeBoxDigits(QLineEdit* box) : QObject(box), m_box(box) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != m_box) return false;
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const QString half = PNX_HalfWidthNumber(key->text());
+      if (key->text().isEmpty() || half == key->text()) return false;
+      const int code = half.size() == 1 && half.at(0).unicode() < 128 ? half.at(0).unicode() : key->key();
+      QKeyEvent typed(QEvent::KeyPress, code, key->modifiers(), half, key->isAutoRepeat(), ushort(key->count()));
+      QCoreApplication::sendEvent(m_box, &typed);
+      return true;
+    }
+    if (event->type() == QEvent::InputMethod) {
+      auto* ime = static_cast<QInputMethodEvent*>(event);
+      const QString half = PNX_HalfWidthNumber(ime->commitString());
+      if (half == ime->commitString()) return false;
+      QInputMethodEvent halfWidth(ime->preeditString(), ime->attributes());
+      halfWidth.setCommitString(half, ime->replacementStart(), ime->replacementLength());
+      QCoreApplication::sendEvent(m_box, &halfWidth);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  QLineEdit* m_box;
+};
+
 }  // namespace
 
 void PNX_InstallNumInputFilter(QLineEdit* edit) {
@@ -138,5 +172,7 @@ void PNX_InstallSelectAllOnFocus(QLineEdit* txt) {
 }
 
 void PNX_InstallTimeBoxSelectAll(QLineEdit* box) {
-  if (box) box->installEventFilter(new SelectAllOnFocus(box, true));
+  if (!box) return;
+  box->installEventFilter(new SelectAllOnFocus(box, true));
+  box->installEventFilter(new TimeBoxDigits(box));
 }

@@ -30,5 +30,5 @@ void PNX_SelectAllLate(QWidget* ctl);
 void PNX_InstallSelectAllOnFocus(QLineEdit* txt);
 // The same for a time box (masked "99:99"), also after every click: digits typed from a
 // cursor between others would shift them into another time ("0900" typed after the first
-// place gives "_0:90").
+// place gives "_0:90"). Full-width digits typed go in as half-width ones.
 void PNX_InstallTimeBoxSelectAll(QLineEdit* box);

@@ -114,7 +114,11 @@ namespace {
 void warnLater(RunContext& ctx, QWidget* screen, QWidget* box, const QString& character) {
   if (character.isEmpty() || box->property("pnxRefusalPending").toBool()) return;
   box->setProperty("pnxRefusalPending", true);
-  const QString message = LengthValidator::refusalText(PNX_FieldName(screen, box), character);
+  // A password box's text shows in no message and no log, not even one character of it.
+  const auto* line = qobject_cast<QLineEdit*>(box);
+  const bool secret = line && line->echoMode() != QLineEdit::Normal;
+  const QString message = LengthValidator::refusalText(
+      PNX_FieldName(screen, box), character, secret ? LengthValidator::Shown::Hidden : LengthValidator::Shown::Named);
   QTimer::singleShot(0, box, [&ctx, box, message] {
     box->setProperty("pnxRefusalPending", false);
     PNX_MsgBox(ctx, message, MsgStyle::Warning, QStringLiteral("警告"));

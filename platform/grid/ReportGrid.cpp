@@ -29,6 +29,12 @@ int ReportGrid::addItem(const QString& tabSeparated) {
   return row;
 }
 
+int ReportGrid::addItem(const QStringList& cells) {
+  const int row = addRow();
+  setRowTexts(row, cells);
+  return row;
+}
+
 void ReportGrid::clearRows() {
   clearSpans();
   setMaxRows(0);

@@ -18,6 +18,9 @@ class ReportGrid : public SpreadGrid {
   void setColumns(const QStringList& headings, const QList<int>& widthsTwips);
   // Appends a row; the texts are separated by TAB. Returns the new row's number.
   int addItem(const QString& tabSeparated);
+  // Appends a row of these cell texts; a TAB inside a text (a note may hold one) stays in its
+  // cell. Returns the new row's number.
+  int addItem(const QStringList& cells);
   // Removes every data row; the heading stays.
   void clearRows();
   // Merging of equal neighbouring cells: on for the grid, then per row.

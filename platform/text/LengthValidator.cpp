@@ -80,7 +80,31 @@ QString LengthValidator::withoutControls(const QString& text, bool keepLines, in
   return out;
 }
 
-QString LengthValidator::refusalText(const QString& field, const QString& character) {
-  const QString what = QStringLiteral("Shift_JISで書けない文字「%1」は使用できません。").arg(character);
+QString LengthValidator::shownCharacter(const QString& character) {
+  const QList<uint> points = character.toUcs4();
+  if (points.size() != 1) return character;
+  // A mark, a format character or a blank shows as nothing (or on the bracket): its code does.
+  switch (QChar::category(char32_t(points.front()))) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+      return QStringLiteral("U+") + QString::number(points.front(), 16).toUpper().rightJustified(4, u'0');
+    default:
+      return character;
+  }
+}
+
+QString LengthValidator::refusalText(const QString& field, const QString& character, Shown shown) {
+  const QString what = shown == Shown::Hidden
+                           ? QStringLiteral("Shift_JISで書けない文字は使用できません。")
+                           : QStringLiteral("Shift_JISで書けない文字「%1」は使用できません。").arg(shownCharacter(character));
   return field.isEmpty() ? what : field + QStringLiteral("には、") + what;
 }

@@ -42,9 +42,15 @@ class LengthValidator : public QValidator {
   // unseen (no character of code page 932): what no box stores and no import takes, but for
   // the line breaks and tabs of notes.
   static constexpr bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFEFF; }
+  // How a refusal names the character: as it is, or not at all (a password box, whose text
+  // no message or log may show).
+  enum class Shown { Named, Hidden };
   // The warning for a character that code page 932 cannot write, naming the field when there
   // is one: "単位には、Shift_JISで書けない文字「😀」は使用できません。"
-  static QString refusalText(const QString& field, const QString& character);
+  static QString refusalText(const QString& field, const QString& character, Shown shown = Shown::Named);
+  // The character as a message names it: a combining mark, a format character, a blank or a
+  // control that would show as nothing is named by its code ("U+0308").
+  static QString shownCharacter(const QString& character);
 
  private:
   int m_limit;

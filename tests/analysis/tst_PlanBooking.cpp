@@ -364,7 +364,7 @@ void tst_PlanBooking::everyWayOutReleasesTheLock_data() {
                     << int(PlanBookingResult::Refused) << QStringList{"3/2/31"};
     *row("declined") << mode << "" << QStringList{"1/0/3"} << QStringList{own, "強制的に排他解除しますか？|7"}
                      << int(PlanBookingResult::Refused) << QStringList{"1/0/3"};
-    *row("taken away") << mode << "taken away" << QStringList{} << QStringList{"他のユーザが当画面を編集中です。|0"}
+    *row("taken away") << mode << "taken away" << QStringList{} << QStringList{"営業計画の排他が強制解除されたため、保存できません。|0"}
                        << int(PlanBookingResult::Refused) << QStringList{};
     *row("failing insert") << mode << "fault" << QStringList{"3/3/31"}
                            << QStringList{"予期しないエラーが発生しました。(frmAZPlan_UpdateData)|0"}

@@ -243,6 +243,9 @@ class tst_TextRules : public QObject {
   void foldedAsCp932GivesBack();
   void storedTextSaidOnOpening_data();
   void storedTextSaidOnOpening();
+  void passwordRefusalShowsNoCharacter_data();
+  void passwordRefusalShowsNoCharacter();
+  void invisibleCharacterNamedByCode();
 
  private:
   struct Env {
@@ -256,6 +259,53 @@ class tst_TextRules : public QObject {
   // length read; no message may come after the opening unless a test expects it.
   std::unique_ptr<Env> open(const Place& place);
 };
+
+void tst_TextRules::passwordRefusalShowsNoCharacter_data() {
+  QTest::addColumn<QByteArray>("box");
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<bool>("pasted");
+  for (const auto& [box, field] : {std::pair{"txtPassWord", "パスワード"}, std::pair{"txtPassWordK", "パスワード確認"}}) {
+    QTest::newRow(QByteArray(box) + " typed") << QByteArray(box) << QString::fromUtf8(field) << false;
+    QTest::newRow(QByteArray(box) + " pasted") << QByteArray(box) << QString::fromUtf8(field) << true;
+  }
+}
+
+// A password box refuses what code page 932 cannot write as any box does, but its warning
+// names the field only: no character of a password is shown or logged.
+void tst_TextRules::passwordRefusalShowsNoCharacter() {
+  QFETCH(QByteArray, box);
+  QFETCH(QString, field);
+  QFETCH(bool, pasted);
+  const Place pl{"frmTNEdit", box.constData(), 0, "M_TN", "PASSWD", Kind::Line, u'p'};
+  const auto env = open(pl);
+  QVERIFY(env);
+  env->p.ctx->ini.logLevel = 9;
+  for (const QString& bad : {QStringLiteral("😀"), QStringLiteral("\u0308")}) {
+    env->p.presenter.expect(field + QStringLiteral("には、Shift_JISで書けない文字は使用できません。"));
+    put(pl, env->box, QStringLiteral("pw") + bad, pasted);
+    QTRY_COMPARE(env->p.presenter.pending(), 0);
+    QCOMPARE(env->p.presenter.shown.last().text, field + QStringLiteral("には、Shift_JISで書けない文字は使用できません。"));
+    QVERIFY(!textOf(pl, env->box).contains(bad));
+    const QString log = env->p.logLines().join(u'\n');
+    QVERIFY2(log.contains(QStringLiteral("警告：") + field), qPrintable(log));
+    QVERIFY2(!log.contains(bad) && !log.contains(QStringLiteral("U+0308")), qPrintable(log));
+  }
+  QCOMPARE(env->p.presenter.unexpected, QStringList());
+}
+
+// A combining mark alone shows nothing between the brackets: the warning names its code.
+void tst_TextRules::invisibleCharacterNamedByCode() {
+  const Place pl{"frmBMEdit", "txtBMName", 0, "M_BM", "BMNAME", Kind::Line, u'部'};
+  const auto env = open(pl);
+  QVERIFY(env);
+  const QString message = QStringLiteral("部門名には、Shift_JISで書けない文字「U+0308」は使用できません。");
+  env->p.presenter.expect(message);
+  put(pl, env->box, QStringLiteral("営業e\u0308"), true);
+  QTRY_COMPARE(env->p.presenter.pending(), 0);
+  QCOMPARE(env->p.presenter.shown.last().text, message);
+  QCOMPARE(textOf(pl, env->box), QString());
+  QCOMPARE(env->p.presenter.unexpected, QStringList());
+}
 
 std::unique_ptr<tst_TextRules::Env> tst_TextRules::open(const Place& place) {
   auto env = std::make_unique<Env>();

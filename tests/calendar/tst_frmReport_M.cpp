@@ -41,6 +41,7 @@ class tst_frmReport_M : public QObject {
   void weeksKeepToTheRangeOfDates();
   void daysPastTheRangeOfferNoCommand_data();
   void daysPastTheRangeOfferNoCommand();
+  void storedEntryPastTheRangeOpensAndDeletes();
   void searchAndHiddenGrid();
   void doubleClickOpensTheEditor_data();
   void doubleClickOpensTheEditor();
@@ -324,14 +325,15 @@ void tst_frmReport_M::weeksKeepToTheRangeOfDates() {
     QCOMPARE(p->dialogs.pending(), 0);
     QCOMPARE(o.props.value("DRYMD").toString(), lastDay.toString("yyyyMMdd"));
   } else {
-    doubleClickLine(lastSaturday, rowOf(lastSaturday, QStringLiteral("新規追加")));
+    // Past the range the list draws no "新規追加" to click.
+    QCOMPARE(rowOf(lastSaturday, QStringLiteral("新規追加")), -1);
   }
   QVERIFY(p->presenter.unexpected.isEmpty());
   QVERIFY(!p->run.ended());
 }
 
 // The weeks searched at 9998/12/31 run to 9999/01/24: the days past the range show, but offer
-// no command (the pop-up commands off, no editor on a double-click); the range's last day does.
+// no command (no "新規追加" line, the day's pop-up commands off); the range's last day does.
 void tst_frmReport_M::daysPastTheRangeOfferNoCommand_data() {
   QTest::addColumn<int>("listIndex");   // Monday to Friday and the weekend of each week
   QTest::addColumn<int>("labelIndex");  // every day
@@ -355,13 +357,13 @@ void tst_frmReport_M::daysPastTheRangeOfferNoCommand() {
   DayList* day = list(listIndex);
   QCOMPARE(QString(day->tag()).remove(u'/'), drymd);
   const int newLine = rowOf(day, QStringLiteral("新規追加"));
+  QCOMPARE(newLine >= 0, inRange);
+  // A list without lines has nothing to click: its first line's place offers no menu.
   QTest::mouseClick(day, Qt::RightButton, {},
-                    QPoint(10, day->contentsRect().top() + 1 + newLine * day->lineHeight() + day->lineHeight() / 2));
-  QVERIFY(m_view->mnuPUSchedule->isVisible());
+                    QPoint(10, day->contentsRect().top() + 1 + qMax(0, newLine) * day->lineHeight() + day->lineHeight() / 2));
+  QCOMPARE(m_view->mnuPUSchedule->isVisible(), inRange);
   for (QAction* a : m_view->mnuPUSchedule->actions())
-    if (!a->isSeparator() && a != m_view->mnuPUScheduleCS) QVERIFY2(a->isEnabled() == inRange, qPrintable(a->objectName()));
-  if (!inRange)
-    QVERIFY(m_view->mnuPUSchedule->grab().save(testOutputPath(QStringLiteral("mnuPUSchedule-past-the-range.png"))));
+    if (inRange && !a->isSeparator() && a != m_view->mnuPUScheduleCS) QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
   m_view->mnuPUSchedule->hide();
   DateLabel* label = m_view->lblDate[labelIndex];
   QCOMPARE(label->tag(), drymd);
@@ -370,12 +372,51 @@ void tst_frmReport_M::daysPastTheRangeOfferNoCommand() {
   for (QAction* a : m_view->mnuPUSchedule_Day->actions())
     if (!a->isSeparator()) QVERIFY2(a->isEnabled() == inRange, qPrintable(a->objectName()));
   m_view->mnuPUSchedule_Day->hide();
-  // A double-click on 新規追加 opens the editor only on a day of the range.
+  // A double-click on 新規追加 opens the editor; a day past the range has none, and a
+  // double-click there opens nothing.
   Opened o;
   if (inRange) expectOpened(*p, o);
-  doubleClickLine(day, newLine);
+  doubleClickLine(day, qMax(0, newLine));
   QCOMPARE(p->dialogs.pending(), 0);
   if (inRange) QCOMPARE(o.props.value("DRYMD").toString(), drymd);
+  QVERIFY(p->presenter.unexpected.isEmpty());
+}
+
+// An entry stored on a day past the range (an old import's) shows, opens in the editor and is
+// deleted; nothing new is offered on its day, and it is not copied, cut or moved.
+void tst_frmReport_M::storedEntryPastTheRangeOpensAndDeletes() {
+  Db& db = p->ctx->db();
+  entry(db, kTaro, "99990101", 1, "0900", "1000", 2, 0, 0, QStringLiteral("旧データ"));
+  open();
+  m_view->dtpYMD->setDate(QDate(9998, 12, 31));
+  QTest::mouseClick(m_view->cmdSearch, Qt::LeftButton);
+  DayList* friday = list(4);
+  QCOMPARE(friday->tag(), QStringLiteral("9999/01/01"));
+  QCOMPARE(friday->texts(), QStringList{QStringLiteral("09:00～10:00 旧データ")});
+
+  Opened o;
+  expectOpened(*p, o);
+  doubleClickLine(friday, 0);
+  QCOMPARE(p->dialogs.pending(), 0);
+  QCOMPARE(o.props.value("DRYMD").toString(), QStringLiteral("99990101"));
+  QCOMPARE(o.props.value("SEQNo").toInt(), 1);
+
+  QTest::mouseClick(friday, Qt::RightButton, {},
+                    QPoint(10, friday->contentsRect().top() + 1 + friday->lineHeight() / 2));
+  QVERIFY(m_view->mnuPUSchedule->isVisible());
+  QStringList enabled;
+  for (QAction* a : m_view->mnuPUSchedule->actions())
+    if (!a->isSeparator() && a->isEnabled()) enabled << a->objectName();
+  enabled.sort();
+  QCOMPARE(enabled, (QStringList{"mnuPUScheduleDel", "mnuPUScheduleEdit", "mnuPUScheduleHistory"}));
+  m_view->mnuPUSchedule->hide();
+
+  p->presenter.expect(QStringLiteral("削除してよろしいですか？"), MsgAnswer::Yes);
+  p->presenter.expect(QStringLiteral("スケジュールを削除しました。"));
+  lineCommand(m_view.get(), friday, 0, "mnuPUScheduleDel");
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(day(db, kTaro, "99990101"), QStringList());
+  QCOMPARE(friday->texts(), QStringList());
   QVERIFY(p->presenter.unexpected.isEmpty());
 }
 

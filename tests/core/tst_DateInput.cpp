@@ -95,6 +95,12 @@ void tst_DateInput::timeToHm_data() {
   QTest::newRow("empty mask") << "  :  " << true << "";
   QTest::newRow("digits only") << "0930" << false << "";
   QTest::newRow("word") << "abc" << true << "";
+  // A typed time reads as every typed number: full-width digits and colon are half-width.
+  QTest::newRow("full-width rounded") << "０９:３７" << true << "0930";
+  QTest::newRow("full-width colon") << "１４：０５" << false << "1405";
+  QTest::newRow("mixed widths") << "1３:5０" << true << "1350";
+  QTest::newRow("full-width 25:00") << "２５:００" << true << "";
+  QTest::newRow("arabic-indic digits") << "\u0660\u0669:\u0663\u0660" << true << "";
 }
 
 void tst_DateInput::timeToHm() {

@@ -60,8 +60,8 @@ void addModeColumn() {
 }
 
 // A write of user A as every store makes it: the lock check first, then a holiday row, in one
-// transaction. False when the check refused it.
-bool writeHoliday(RunContext& ctx, const QString& name) {
+// transaction. False when the check refused it; `refusal` then holds its message.
+bool writeHoliday(RunContext& ctx, const QString& name, QString* refusal = nullptr) {
   Db& db = ctx.db();
   try {
     Transaction t(db);
@@ -70,7 +70,7 @@ bool writeHoliday(RunContext& ctx, const QString& name) {
     t.commit();
     return true;
   } catch (const StoreRefusal& r) {
-    if (r.message() != QString::fromUtf8(kOtherUserEditingText)) qWarning("refused with %s", qPrintable(r.message()));
+    if (refusal) *refusal = r.message();
     return false;
   }
 }
@@ -86,6 +86,8 @@ class tst_Exclusive : public QObject {
  private slots:
   void takeLock_data();
   void takeLock();
+  void holderWarningNamesTheScreens_data();
+  void holderWarningNamesTheScreens();
   void locksOfThisRun_data();
   void locksOfThisRun();
   void twoUsersOnScheduleEditor_data() { TestProgram::addModeRows(); }
@@ -180,6 +182,42 @@ void tst_Exclusive::takeLock() {
   std::sort(actual.begin(), actual.end());
   QCOMPARE(actual, expected);
   QVERIFY(b.presenter.shown.isEmpty());
+}
+
+void tst_Exclusive::holderWarningNamesTheScreens_data() {
+  QTest::addColumn<QStringList>("held");
+  QTest::addColumn<QString>("wrtnno");
+  QTest::addColumn<int>("dispno");
+  QTest::addColumn<QString>("warning");
+  QTest::newRow("the same user logged in twice")
+      << QStringList{"A,-1,200"} << "-1" << 200
+      << "ログインユーザ【ADMIN】は他画面を排他しています。\r\n（排他中の画面：管理メニュー）";
+  QTest::newRow("own leftovers on two screens")
+      << QStringList{"A,0,3", "A,A,102"} << "A" << 31
+      << "ログインユーザ【ADMIN】は他画面を排他しています。\r\n（排他中の画面：顧客一覧、スケジュール詳細）";
+  QTest::newRow("another administrator's screens")
+      << QStringList{"B,-1,200", "B,B,102"} << "-1" << 200
+      << "ログインユーザ【SATO】は他画面を排他しています。\r\n（排他中の画面：スケジュール詳細、管理メニュー）";
+  QTest::newRow("a screen without a name")
+      << QStringList{"A,0,77"} << "A" << 31 << "ログインユーザ【ADMIN】は他画面を排他しています。\r\n（排他中の画面：画面番号77）";
+}
+
+// The holder's warning keeps its words and names the screens the locks are on, so that a user
+// logged in twice, or kept out by another, knows where.
+void tst_Exclusive::holderWarningNamesTheScreens() {
+  QFETCH(QStringList, held);
+  QFETCH(QString, wrtnno);
+  QFETCH(int, dispno);
+  QFETCH(QString, warning);
+  TestProgram p;
+  addStaff(p.connect());
+  p.loginAs(1);
+  OtherUser b(p, 2);
+  insertRows(*b.ctx.connection, held);
+  p.presenter.expect(warning).expect("強制的に排他解除しますか？", MsgAnswer::No);
+  QVERIFY(!PNX_Exclusive(*p.ctx, userNo(wrtnno), dispno));
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.first().text, warning);
 }
 
 // User A's run takes locks through PNX_Exclusive ("taken"); rows of A that another run left
@@ -447,14 +485,27 @@ void tst_Exclusive::writeConfirmsItsLock_data() {
   QTest::addColumn<QString>("other");  // what B does
   QTest::addColumn<bool>("written");
   QTest::addColumn<QStringList>("after");
+  QTest::addColumn<QString>("refusal");  // the write's message: what became of its lock
+  const auto takenOver = [](const char* screen) {
+    return QString::fromUtf8(kOtherUserEditingText) + "\r\n" + screen + "の排他は強制解除され、ログインユーザ【SATO】に移りました。";
+  };
+  const auto released = [](const char* screen) {
+    return QString(screen) + "の排他が強制解除されたため、保存できません。\r\n画面を開き直してから、もう一度実行してください。";
+  };
   for (const auto& [name, mode] : TestProgram::modes()) {
     auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
-    *row("still its own") << mode << 0 << 3 << "" << true << QStringList{"A,0,3"};
-    *row("no lock") << mode << -2 << 0 << "" << true << QStringList{};
-    *row("forced free") << mode << -1 << 200 << "force" << false << QStringList{"B,-1,200"};
-    *row("deleted in the lock list") << mode << 0 << 3 << "delete" << false << QStringList{};
-    *row("taken over by another") << mode << 1 << 31 << "take over" << false << QStringList{"B,A,31"};
-    *row("another lock of the run gone") << mode << 0 << 3 << "delete other" << false << QStringList{"A,0,3"};
+    *row("still its own") << mode << 0 << 3 << "" << true << QStringList{"A,0,3"} << "";
+    *row("no lock") << mode << -2 << 0 << "" << true << QStringList{} << "";
+    *row("forced free") << mode << -1 << 200 << "force" << false << QStringList{"B,-1,200"} << takenOver("管理メニュー");
+    *row("forced free, the other has logged off")
+        << mode << -1 << 200 << "force and leave" << false << QStringList{} << released("管理メニュー");
+    *row("deleted in the lock list") << mode << 0 << 3 << "delete" << false << QStringList{} << released("顧客一覧");
+    *row("taken over by another") << mode << 1 << 31 << "take over" << false << QStringList{"B,A,31"}
+                                  << takenOver("営業計画");
+    *row("another lock of the run gone") << mode << 0 << 3 << "delete other" << false << QStringList{"A,0,3"}
+                                         << released("月報");
+    *row("a screen the lock list does not name") << mode << 1 << DispNo::ScheduleEntry << "delete" << false
+                                                 << QStringList{} << released("スケジュール詳細");
   }
 }
 
@@ -465,6 +516,7 @@ void tst_Exclusive::writeConfirmsItsLock() {
   QFETCH(QString, other);
   QFETCH(bool, written);
   QFETCH(QStringList, after);
+  QFETCH(QString, refusal);
 
   TestProgram p(true, mode);
   addStaff(p.connect());
@@ -475,9 +527,10 @@ void tst_Exclusive::writeConfirmsItsLock() {
   if (other == "delete other") QVERIFY(PNX_Exclusive(*p.ctx, 1, DispNo::Month));  // the calendar's, say
 
   Db& bdb = b.ctx.db();
-  if (other == "force") {
+  if (other.startsWith("force")) {
     b.presenter.expect("ログインユーザ【ADMIN】は他画面を排他しています。").expect("強制的に排他解除しますか？", MsgAnswer::Yes);
     QVERIFY(PNX_Exclusive(b.ctx, kWholeScreen, DispNo::ManageMenu));
+    if (other == "force and leave") PNX_ExclusiveCancel(b.ctx, DispNo::ManageMenu);
   } else if (other == "delete") {
     QCOMPARE(PNX_DeleteLock(bdb, 1, wrtnno, dispno), 1);
   } else if (other == "take over") {
@@ -487,7 +540,9 @@ void tst_Exclusive::writeConfirmsItsLock() {
     QCOMPARE(PNX_DeleteLock(bdb, 1, 1, DispNo::Month), 1);
   }
 
-  QCOMPARE(writeHoliday(*p.ctx, "AAA"), written);
+  QString message;
+  QCOMPARE(writeHoliday(*p.ctx, "AAA", &message), written);
+  QCOMPARE(message, refusal);
   QCOMPARE(holidayName(bdb), written ? QString("AAA") : QString());
   QCOMPARE(lockRows(bdb), after);
   QVERIFY(p.presenter.shown.isEmpty());

@@ -1224,7 +1224,7 @@ void tst_MasterCsv::refusedWhenTheMenuLockIsTakenAway() {
   QVERIFY(PNX_Exclusive(*p.ctx, kWholeScreen, DispNo::ManageMenu));
   std::unique_ptr<Db> other = p.otherConnection();
   QCOMPARE(PNX_DeleteLock(*other, 1, kWholeScreen, DispNo::ManageMenu), 1);
-  p.presenter.expect(QStringLiteral("他のユーザが当画面を編集中です。"));
+  p.presenter.expect(QStringLiteral("管理メニューの排他が強制解除されたため、保存できません。"));
   TestProgress progress;
   QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind::HL, file, p.dir(), progress));
   QCOMPARE(p.presenter.pending(), 0);

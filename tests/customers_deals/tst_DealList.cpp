@@ -238,7 +238,7 @@ void tst_DealList::refusedWhenTheLockIsTakenAway() {
   const QString deal3 = "SELECT AKNAME || ':' || COALESCE(KAKUDO, '-') || ':' || COALESCE(KAKUDO_OLD, '-') || ':' || "
                         "COALESCE(LVYMD, '-') FROM M_AK WHERE AKNO = 3";
   const QString before = other->scalar(deal3).toString();
-  p.presenter.expect("他のユーザが当画面を編集中です。");
+  p.presenter.expect("案件一覧の排他が強制解除されたため、保存できません。");
   {
     LockTakenAway takenAway(*other);
     QVERIFY(!PNX_AKListUpdate(*p.ctx, 3, field, value));

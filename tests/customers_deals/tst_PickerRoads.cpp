@@ -312,7 +312,7 @@ void tst_PickerRoads::calendarLockTakenAwayWhileEditing() {
     QCOMPARE(PNX_DeleteLock(*other, kTaro, kTaro, DispNo::Month), 1);
     e.medStartTime->setText("16:00");
     e.medEndTime->setText("17:00");
-    p.presenter.expect("他のユーザが当画面を編集中です。");
+    p.presenter.expect("月報の排他が強制解除されたため、保存できません。");
     QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
     QVERIFY(e.isVisible());
     QTest::mouseClick(e.cmdCancel, Qt::LeftButton);

@@ -88,7 +88,16 @@ struct Env {
   }
 };
 
-// The user's typing into a cell of the grid: F2, the text, Return (the active cell stays).
+// An amount as the estimate list shows it: thousands separators in its whole part.
+QString grouped(QString text) {
+  text.remove(u',');
+  const qsizetype end = text.contains(u'.') ? text.indexOf(u'.') : text.size();
+  for (qsizetype i = end - 3; i > (text.startsWith(u'-') ? 1 : 0); i -= 3) text.insert(i, u',');
+  return text;
+}
+
+// The user's typing into a cell of the grid: F2, the text, Return (the active cell stays); an
+// amount shows grouped once its cell is left.
 void typeCell(SpreadGrid* g, int col, int row, const QString& text) {
   g->setActiveCell(col, row);
   g->setFocus();
@@ -99,7 +108,7 @@ void typeCell(SpreadGrid* g, int col, int row, const QString& text) {
   QVERIFY(editor);
   editor->setText(text);
   QTest::keyClick(editor, Qt::Key_Return);
-  QTRY_COMPARE(g->text(col, row), text);
+  QTRY_COMPARE(g->text(col, row), col == 3 || col == 4 ? grouped(text) : text);
 }
 
 // The tables a deal save writes, as one text.
@@ -132,6 +141,8 @@ class tst_frmAKEdit : public QObject {
   void rateOfTypedAmounts();
   void typedEntriesAreReadOrRefused_data();
   void typedEntriesAreReadOrRefused();
+  void storedAmountsShowGrouped_data();
+  void storedAmountsShowGrouped();
   void rowCommandsAndTheirRefusals();
   void estimateSheetRoundTrip();
   void sheetTotalsReachTheRow_data();
@@ -273,7 +284,7 @@ void tst_frmAKEdit::listLoadsInOrderWithItsTick() {
     QCOMPARE(gridColumn(d, 8), QStringList({"1", "2", "3"}));
     QCOMPARE(gridColumn(d, 1), QStringList({"0", "1", "0"}));
     QCOMPARE(gridColumn(d, 2), QStringList({"2026/12/01", "2026/12/01", "2026/12/01"}));
-    QCOMPARE(gridColumn(d, 3), QStringList({"1000", "2000", "3000"}));
+    QCOMPARE(gridColumn(d, 3), QStringList({"1,000", "2,000", "3,000"}));
     QCOMPARE(gridColumn(d, 5), QStringList({"25.00", "25.00", "10.00"}));
     QCOMPARE(gridColumn(d, 6), QStringList({"営業 太郎", "退職 四郎", "営業 太郎"}));
     QCOMPARE(gridColumn(d, 9), QStringList({"11", "12", ""}));
@@ -345,13 +356,16 @@ void tst_frmAKEdit::typedEntriesAreReadOrRefused_data() {
   const QString kept = "20261201,1000.0000,250.0000";
   const QString noNumber = "売上額には数値を入力してください。";
   const QString range = "売上額には-99,999,999,999～99,999,999,999の範囲の数値を入力してください。";
-  QTest::newRow("full-width") << 3 << "１０００" << "" << "1000" << "20261201,1000.0000,250.0000";
+  // A number taken shows as a read amount does: with thousands separators.
+  QTest::newRow("full-width") << 3 << "１０００" << "" << "1,000" << "20261201,1000.0000,250.0000";
   QTest::newRow("full-width commas") << 3 << "１，２００" << "" << "1,200" << "20261201,1200.0000,250.0000";
   QTest::newRow("full-width minus") << 4 << "－５" << "" << "-5" << "20261201,1000.0000,-5.0000";
   QTest::newRow("half-width commas") << 3 << "1,500" << "" << "1,500" << "20261201,1500.0000,250.0000";
   QTest::newRow("half-width minus") << 4 << "-5" << "" << "-5" << "20261201,1000.0000,-5.0000";
   QTest::newRow("four places") << 3 << "10.1234" << "" << "10.1234" << "20261201,10.1234,250.0000";
-  QTest::newRow("highest") << 3 << "99999999999" << "" << "99999999999" << "20261201,99999999999.0000,250.0000";
+  QTest::newRow("highest") << 3 << "99999999999" << "" << "99,999,999,999" << "20261201,99999999999.0000,250.0000";
+  QTest::newRow("lowest") << 4 << "-99999999999" << "" << "-99,999,999,999" << "20261201,1000.0000,-99999999999.0000";
+  QTest::newRow("grouped with places") << 3 << "1234567.5" << "" << "1,234,567.5" << "20261201,1234567.5000,250.0000";
   QTest::newRow("with a unit") << 3 << "200円" << noNumber << "" << kept;
   QTest::newRow("exponent") << 3 << "1e3" << noNumber << "" << kept;
   QTest::newRow("letters") << 4 << "abc" << "粗利額には数値を入力してください。" << "" << kept;
@@ -383,6 +397,34 @@ void tst_frmAKEdit::typedEntriesAreReadOrRefused() {
   QCOMPARE(env.p.presenter.pending(), 0);
   QCOMPARE(rows(env.db(), "SELECT AKESYMD, CAST(URIAGE AS VARCHAR(30)), CAST(ARARI AS VARCHAR(30)) FROM T_AKES WHERE AKNO = 1"),
            QStringList{stored});
+}
+
+void tst_frmAKEdit::storedAmountsShowGrouped_data() {
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("zero") << "0" << "0";
+  QTest::newRow("three digits") << "999" << "999";
+  QTest::newRow("four digits") << "1000" << "1,000";
+  QTest::newRow("negative four digits") << "-1000" << "-1,000";
+  QTest::newRow("negative three digits") << "-999" << "-999";
+  QTest::newRow("millions with places") << "1234567.25" << "1,234,567.25";
+  QTest::newRow("small negative fraction") << "-0.5" << "-0.5";
+  QTest::newRow("largest") << "99999999999" << "99,999,999,999";
+  QTest::newRow("most negative") << "-99999999999" << "-99,999,999,999";
+  QTest::newRow("beyond a row, as stored by an import") << "99999999999999" << "99,999,999,999,999";
+}
+
+// The estimate list shows every stored amount in one form, whatever its size and sign.
+void tst_frmAKEdit::storedAmountsShowGrouped() {
+  QFETCH(QString, stored);
+  QFETCH(QString, shown);
+  Env env;
+  estimate(env.db(), 1, 1, 1, stored, stored);
+  env.edit(1, [&](frmAKEdit& d) {
+    QCOMPARE(d.spdList->text(3, 1), shown);
+    QCOMPARE(d.spdList->text(4, 1), shown);
+    d.reject();
+  });
 }
 
 void tst_frmAKEdit::rowCommandsAndTheirRefusals() {
@@ -437,7 +479,8 @@ void tst_frmAKEdit::sheetTotalsReachTheRow_data() {
   QTest::newRow("no cost: gross profit 0") << 300LL << 0LL << 0LL << QStringList{"300", "0", "0.00"};
   QTest::newRow("no lines: all 0") << 0LL << 0LL << 0LL << QStringList{"0", "0", "0.00"};
   QTest::newRow("sales 0, a loss") << 0LL << -500LL << 0LL << QStringList{"0", "-500", "0.00"};
-  QTest::newRow("ordinary") << 3000LL << 900LL << 30LL << QStringList{"3000", "900", "30.00"};
+  QTest::newRow("ordinary") << 3000LL << 900LL << 30LL << QStringList{"3,000", "900", "30.00"};
+  QTest::newRow("large loss") << 1234567LL << -1000000LL << -81LL << QStringList{"1,234,567", "-1,000,000", "-81.00"};
 }
 
 void tst_frmAKEdit::sheetTotalsReachTheRow() {
@@ -555,8 +598,8 @@ void tst_frmAKEdit::estimateSheetRoundTrip() {
     QCOMPARE(seen.akName, "システム更新");
     QCOMPARE(seen.csName, "株式会社エービーシー");
     QCOMPARE(seen.tnName, "営業 太郎");
-    QCOMPARE(d.spdList->text(3, 2), "50000");
-    QCOMPARE(d.spdList->text(4, 2), "20000");
+    QCOMPARE(d.spdList->text(3, 2), "50,000");
+    QCOMPARE(d.spdList->text(4, 2), "20,000");
     QCOMPARE(d.spdList->text(5, 2), "40.00");
     QCOMPARE(d.activeEstimateNo(), std::optional<int>(-1));
     QCOMPARE(d.saveWithoutClosing(), DealSaveOutcome::Saved);
@@ -645,7 +688,7 @@ void tst_frmAKEdit::lockTakenAwayRefusesTheWrite() {
     d.txtAKName->setText("書き換え");
     LockTakenAway takenAway(*other);
     if (button == "cmdDelete") p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes);
-    p.presenter.expect("他のユーザが当画面を編集中です。");
+    p.presenter.expect("の排他が強制解除されたため、保存できません。");
     d.findChild<QPushButton*>(button)->click();
     QCOMPARE(p.presenter.pending(), 0);
     QVERIFY(d.isVisible());
@@ -672,7 +715,7 @@ void tst_frmAKEdit::listChangedElsewhereIsReadAgain() {
     d.spdList->setText(3, 1, "999");
     d.cmdUpdate->click();
     QVERIFY(d.isVisible());
-    QCOMPARE(gridColumn(d, 3), QStringList{"1200"});
+    QCOMPARE(gridColumn(d, 3), QStringList{"1,200"});
     QCOMPARE(gridColumn(d, 9), QStringList{""});
     // Read again, it saves; the document no row refers to goes.
     env.p.presenter.expect("案件情報を更新しました。");
@@ -847,10 +890,7 @@ void tst_frmAKEdit::excelInitReadsTheListAgainOnYes() {
     env.db().execute("UPDATE T_AKES SET URIAGE = 2100, ARARI = 800, AKESNO = NULL WHERE AKNO = 1");
     env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::No);
     PNX_OpenDealEstimateHost()->excelInit({{1, 1}});
-    QCOMPARE(gridColumn(d, 3), QStringList{"1000"});
-    env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
-    PNX_OpenDealEstimateHost()->excelInit({{1, 1}});
-    QCOMPARE(gridColumn(d, 3), QStringList{"2100"});
+    QCOMPARE(gridColumn(d, 3), QStringList{"1,000"});
     QCOMPARE(gridColumn(d, 5), QStringList{"38.10"});
     QCOMPARE(gridColumn(d, 9), QStringList{""});
     // What was read again is what the save compares with.

@@ -143,6 +143,8 @@ class tst_frmAKList : public QObject {
   void emptiedMonthAndDayCellsStoreNull();
   void pastedNameAsTyped_data();
   void pastedNameAsTyped();
+  void amountsGroupedAtEverySize_data();
+  void amountsGroupedAtEverySize();
 };
 
 void tst_frmAKList::opening() {
@@ -651,6 +653,38 @@ void tst_frmAKList::pastedNameAsTyped() {
   QTRY_COMPARE(s.stored("AKNAME", 1).toString(), stored);
   QCOMPARE(s.w->spdList->text(ColName, r), stored);
   s.leaveEditing();
+}
+
+void tst_frmAKList::amountsGroupedAtEverySize_data() {
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("zero") << "0" << "0";
+  QTest::newRow("three digits") << "999" << "999";
+  QTest::newRow("four digits") << "1000" << "1,000";
+  QTest::newRow("negative four digits") << "-1000" << "-1,000";
+  QTest::newRow("negative three digits") << "-999" << "-999";
+  QTest::newRow("millions, half up") << "1234567.5" << "1,234,568";
+  QTest::newRow("negative millions") << "-1234567" << "-1,234,567";
+  QTest::newRow("largest of a row") << "99999999999" << "99,999,999,999";
+  QTest::newRow("most negative of a row") << "-99999999999" << "-99,999,999,999";
+  QTest::newRow("largest the column holds") << "99999999999999" << "99,999,999,999,999";
+  QTest::newRow("most negative the column holds") << "-99999999999999" << "-99,999,999,999,999";
+}
+
+// 売上額 and 粗利額 of the applied estimate in one form at every size and sign.
+void tst_frmAKList::amountsGroupedAtEverySize() {
+  QFETCH(QString, stored);
+  QFETCH(QString, shown);
+  Screen s;
+  Db& db = s.p.connect();
+  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 9, '20261201', ?, ?, ?)",
+             {stored, stored, kTaro});
+  db.execute("UPDATE M_AK SET AKESSEQ = 9 WHERE AKNO = 1");
+  s.open();
+  const int row = s.rowOf(1);
+  QVERIFY(row > 0);
+  QCOMPARE(s.w->spdList->text(ColUriage, row), shown);
+  QCOMPARE(s.w->spdList->text(ColArari, row), shown);
 }
 
 QTEST_MAIN(tst_frmAKList)

@@ -468,7 +468,8 @@ void tst_frmCSEdit::lockTakenAwayRefusesTheWrite() {
     type(d.txtCSName, "書き換え");
     LockTakenAway takenAway(*other);
     if (button == "cmdDelete") env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes);
-    env.p.presenter.expect("他のユーザが当画面を編集中です。");
+    // Nobody holds the lock now: the refusal says it was forced free, not that someone edits.
+    env.p.presenter.expect("顧客一覧の排他が強制解除されたため、保存できません。");
     QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton);
     QCOMPARE(env.p.presenter.pending(), 0);
     QVERIFY(d.isVisible());

@@ -91,9 +91,9 @@ void tst_EstimateRoad::sheetFromTheDealEditor() {
     QCOMPARE(row, 1);
     e.mnuAKEditES->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(p.dialogs.pending(), 0, 10000);
-    // The sheet's totals and key in the active row.
-    QTRY_COMPARE_WITH_TIMEOUT(e.spdList->text(3, row), QStringLiteral("650000"), 10000);
-    QCOMPARE(e.spdList->text(4, row), QStringLiteral("200000"));
+    // The sheet's totals (grouped, as the list shows every amount) and key in the active row.
+    QTRY_COMPARE_WITH_TIMEOUT(e.spdList->text(3, row), QStringLiteral("650,000"), 10000);
+    QCOMPARE(e.spdList->text(4, row), QStringLiteral("200,000"));
     QCOMPARE(e.spdList->text(9, row), otherHoldsTheDeal ? QString() : QStringLiteral("1"));
     d.reject();
   });
@@ -157,7 +157,7 @@ void tst_EstimateRoad::sheetWhoseRowIsGoneIssuesNothing() {
     QTRY_COMPARE_WITH_TIMEOUT(p.dialogs.pending(), 0, 10000);
     // Read again: the other user's list, whose row keeps its own estimate.
     QCOMPARE(e.spdList->maxRows(), 1);
-    QCOMPARE(e.spdList->text(3, 1), QStringLiteral("1200"));
+    QCOMPARE(e.spdList->text(3, 1), QStringLiteral("1,200"));
     QCOMPARE(e.spdList->text(9, 1), QStringLiteral("1"));
     e.spdList->setActiveCell(2, 1);
     QCOMPARE(e.activeEstimateNo(), std::optional<int>(1));

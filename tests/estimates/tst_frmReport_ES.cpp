@@ -396,9 +396,11 @@ void tst_frmReport_ES::leaseRatesAreReadOrRefused() {
   typeRate(s->txtLeaseRate, "１．５");
   QCOMPARE(s->txtLeaseRate->text(), QStringLiteral("1.500"));
   QCOMPARE(s->txt5Lease->text(), QStringLiteral("18,500"));
-  e.p.presenter.expect("表示リース料率には小数点以下4桁までの数値を入力してください。");
+  // The message names the box by its label.
+  e.p.presenter.expect("リース料率には小数点以下4桁までの数値を入力してください。");
   typeRate(s->txtLeaseRate, "1.23456");
   QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(e.p.presenter.shown.last().text, QStringLiteral("リース料率には小数点以下4桁までの数値を入力してください。"));
   QCOMPARE(s->txtLeaseRate->text(), QStringLiteral("1.500"));
   QCOMPARE(s->txt5Lease->text(), QStringLiteral("18,500"));
   e.p.presenter.expect("契約リース料率には0～999.9999の範囲の数値を入力してください。");
@@ -557,9 +559,10 @@ void tst_frmReport_ES::printShowsThePreview() {
   type(*s, 4, 1, "1000");
   // A lease rate that is not a number stops the print.
   s->txtLeaseRate->setText("abc");
-  e.p.presenter.expect("表示リース料率には数字を入力してください。");
+  e.p.presenter.expect("リース料率には数字を入力してください。");
   s->cmdPrint_Click();
   QCOMPARE(e.p.dialogs.pending(), 0);
+  QCOMPARE(e.p.presenter.shown.last().text, QStringLiteral("リース料率には数字を入力してください。"));
   s->txtLeaseRate->setText("");
   e.p.dialogs.expectDialog([](QDialog& d) { QCOMPARE(d.windowTitle(), QStringLiteral("見積書プレビュー")); });
   s->cmdPrint_Click();

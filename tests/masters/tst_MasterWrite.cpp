@@ -162,7 +162,8 @@ void tst_MasterWrite::writeAfterTheMenuLockWasForced() {
     QCOMPARE(HolidayStore(*p->ctx).read(1, "20270101")->hlname, QString("AAA"));
     return;
   }
-  QCOMPARE(refusal, QString("他のユーザが当画面を編集中です。"));
+  // B holds the menu's lock now: the refusal says so.
+  QCOMPARE(refusal, QString("他のユーザが当画面を編集中です。\r\n管理メニューの排他は強制解除され、ログインユーザ【SATO】に移りました。"));
   QCOMPARE(masterTables(*b.ctx.connection), before);
   QCOMPARE(HolidayStore(b.ctx).read(1, "20270101")->hlname, QString("BBB"));
   QCOMPARE(b.ctx.connection->scalar("SELECT LIST(EXTNNO || ',' || WRTNNO || ',' || DISPNO) FROM T_HAITA").toString(),

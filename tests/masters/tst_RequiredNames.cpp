@@ -94,6 +94,8 @@ class tst_RequiredNames : public QObject {
   void cleanup() { p.reset(); }
   void blankTextRefused_data();
   void blankTextRefused();
+  void nameWithBlanksIsTheSameName_data();
+  void nameWithBlanksIsTheSameName();
 
  private:
   std::unique_ptr<TestProgram> p;
@@ -143,6 +145,71 @@ void tst_RequiredNames::blankTextRefused() {
   auto* field = form->findChild<QLineEdit*>(box);
   QVERIFY(field);
   field->setText(text);
+  p->presenter.expect(message);
+  QTest::mouseClick(form->cmdUpdate, Qt::LeftButton);
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(p->presenter.unexpected, QStringList{});
+  QCOMPARE(p->ctx->db().scalar(count).toInt(), before);
+}
+
+void tst_RequiredNames::nameWithBlanksIsTheSameName_data() {
+  QTest::addColumn<QString>("editor");
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("text");
+  const struct {
+    const char* editor;
+    const char* box;
+    const char* name;  // what the editor's first save stores
+    const char* message;
+  } names[] = {
+      {"office", "txtZigyou", "福岡", "同一事業所名があるため追加できません。"},
+      {"department", "txtBMName", "開発部", "同一部門名があるため追加できません。"},
+      {"staff", "txtTNName", "新人 一郎", "担当者名【"},
+      {"category", "txtBunruiName", "社外", "同一分類カテゴリ名があるため追加できません。"},
+      {"purpose", "txtBunruiName", "会議", "同一分類名があるため追加できません。"},
+      {"template", "txtFTName", "訪問報告", "同一様式名があるため追加できません。"},
+  };
+  const struct {
+    const char* name;
+    const char* before;
+    const char* after;
+  } blanks[] = {{"leading half-width", " ", ""},
+                {"leading full-width", "\u3000", ""},
+                {"trailing full-width", "", "\u3000"},
+                {"both sides mixed", "\u3000 ", " \u3000"}};
+  for (const auto& n : names)
+    for (const auto& b : blanks)
+      QTest::newRow(QStringLiteral("%1: %2").arg(n.editor, b.name).toUtf8())
+          << n.editor << n.box << QString::fromUtf8(n.message)
+          << QString::fromUtf8(b.before) + QString::fromUtf8(n.name) + QString::fromUtf8(b.after);
+}
+
+// The duplicate check reads a name as the required check does: "　開発部" is the name "開発部"
+// that is stored already, and the second add is refused with nothing written.
+void tst_RequiredNames::nameWithBlanksIsTheSameName() {
+  QFETCH(QString, editor);
+  QFETCH(QString, box);
+  QFETCH(QString, message);
+  QFETCH(QString, text);
+  const Editor& e = editors()[editor];
+  const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(e.table));
+  // A new database holds the purpose 会議 already; the others are added first.
+  if (editor != QLatin1String("purpose")) {
+    std::unique_ptr<MasterEdit> first = e.open(*p->ctx);
+    p->presenter.expect(QStringLiteral("情報を追加しました。"));
+    QTest::mouseClick(first->cmdUpdate, Qt::LeftButton);
+    QCOMPARE(p->presenter.pending(), 0);
+  }
+  const int before = p->ctx->db().scalar(count).toInt();
+  std::unique_ptr<MasterEdit> form = e.open(*p->ctx);
+  auto* field = form->findChild<QLineEdit*>(box);
+  QVERIFY(field);
+  field->setText(text);
+  QCOMPARE(field->text(), text);
+  // What else must be unique differs from the first record's (a purpose's mark follows its name).
+  if (auto* id = form->findChild<QLineEdit*>("txtUserID")) id->setText("JIRO");
+  if (auto* mark = form->findChild<QLineEdit*>("txtBunruiMark")) mark->setText("議");
   p->presenter.expect(message);
   QTest::mouseClick(form->cmdUpdate, Qt::LeftButton);
   QCOMPARE(p->presenter.pending(), 0);

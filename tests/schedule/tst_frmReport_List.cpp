@@ -72,6 +72,8 @@ class tst_frmReport_List : public QObject {
   void printHandsTheDayToTheDailyReport();
   void notesColumnShowsAWholeLine_data();
   void notesColumnShowsAWholeLine();
+  void notesAfterATabShow_data();
+  void notesAfterATabShow();
   void screenshot();
 };
 
@@ -261,6 +263,33 @@ void tst_frmReport_List::notesColumnShowsAWholeLine() {
   QVERIFY2(end <= g->viewport()->width(), qPrintable(QStringLiteral("%1 > %2").arg(end).arg(g->viewport()->width())));
   if (QTest::currentDataTag() == QLatin1String("kanji, long day"))
     QVERIFY(d.w->grab().save(testOutputPath(QStringLiteral("frmReport_List_longDay.png"))));
+}
+
+void tst_frmReport_List::notesAfterATabShow_data() {
+  QTest::addColumn<QString>("notes");
+  QTest::addColumn<QStringList>("lines");  // the notes column's texts, from the entry's first row
+  QTest::newRow("one tab") << "見積\t提出済" << QStringList{"見積\t提出済", "", ""};
+  QTest::newRow("tab first") << "\t字下げ" << QStringList{"\t字下げ", "", ""};
+  QTest::newRow("tabs on two lines") << "項目\t金額\r\n本体\t500" << QStringList{"項目\t金額", "本体\t500", ""};
+}
+
+// A tab in the notes stays in its cell: the text after it shows in the notes column and moves
+// nothing into other columns or out of sight.
+void tst_frmReport_List::notesAfterATabShow() {
+  QFETCH(QString, notes);
+  QFETCH(QStringList, lines);
+  Dialog d;
+  put(*d.env.db, {.drseq = 1, .start = "0900", .end = "1000", .csno = 1, .tanto1 = "山田部長", .notes = notes});
+  d.open(kOwner, 20261214);
+  const ReportGrid* g = d.w->mfgMain;
+  QCOMPARE(g->maxRows(), 3);
+  QStringList shown;
+  for (int r = 1; r <= 3; ++r) shown << g->text(3, r);
+  QCOMPARE(shown, lines);
+  QCOMPARE(g->text(2, 2), QStringLiteral("山田部長"));
+  QCOMPARE(g->maxCols(), 3);
+  if (QTest::currentDataTag() == QLatin1String("tabs on two lines"))
+    QVERIFY(d.w->grab().save(testOutputPath(QStringLiteral("frmReport_List_tabs.png"))));
 }
 
 void tst_frmReport_List::screenshot() {

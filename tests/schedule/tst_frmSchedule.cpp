@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -163,6 +165,9 @@ class tst_frmSchedule : public QObject {
   void travelTimeLimits_data();
   void travelTimeLimits();
   void timeBoxKeepsTensOfMinutes();
+  void fullWidthTimeReadsAsTyped_data();
+  void fullWidthTimeReadsAsTyped();
+  void entryPastTheRangeOpensAndIsDeleted();
   void focusSelectsTheTextButAClickPlacesTheCursor();
   void aClickSelectsTheWholeTimeBox_data();
   void aClickSelectsTheWholeTimeBox();
@@ -852,6 +857,64 @@ void tst_frmSchedule::timeBoxKeepsTensOfMinutes() {
   QCOMPARE(env.db->scalar("SELECT DRENDTIME FROM T_DR").toString(), QStringLiteral("1040"));
 }
 
+void tst_frmSchedule::fullWidthTimeReadsAsTyped_data() {
+  QTest::addColumn<int>("how");  // 0 keys, 1 the input method's commit, 2 a paste
+  QTest::newRow("keys") << 0;
+  QTest::newRow("input method") << 1;
+  QTest::newRow("paste") << 2;
+}
+
+// Full-width digits are read as half-width ones, as every typed number is: typed, they go in
+// half-width; pasted, the box shows them half-width once it is left; the save takes them.
+void tst_frmSchedule::fullWidthTimeReadsAsTyped() {
+  QFETCH(int, how);
+  Env env;
+  auto dlg = env.open(kOwner, kToday, 0);
+  const auto put = [how](QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    if (how == 0) {
+      for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+      }
+    } else if (how == 1) {
+      QInputMethodEvent ime;
+      ime.setCommitString(text);
+      QApplication::sendEvent(box, &ime);
+    } else {
+      QGuiApplication::clipboard()->setText(text);
+      box->paste();
+    }
+  };
+  dlg->medStartTime->setCursorPosition(0);
+  put(dlg->medStartTime, QStringLiteral("０９３７"));
+  if (how != 2) QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("09:37"));
+  put(dlg->medEndTime, QStringLiteral("１０４０"));
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(dlg->medStartTime, &out);
+  QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("09:30"));
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(env.db->scalar("SELECT DRSTARTTIME || '-' || DRENDTIME FROM T_DR").toString(), QStringLiteral("0930-1040"));
+}
+
+// An entry an old import stored on 9999/01/01 (past the range of dates) shows in the editor
+// the calendar opens on it, and its delete removes it.
+void tst_frmSchedule::entryPastTheRangeOpensAndIsDeleted() {
+  Env env;
+  put(*env.db, {.drymd = "99990101", .drseq = 1, .start = "0900", .notes = "旧データ"});
+  auto dlg = env.open(kOwner, "99990101", 1);
+  QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("09:00"));
+  QCOMPARE(dlg->txtNotes->toPlainText(), QStringLiteral("旧データ"));
+  env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes).expect("スケジュールを削除しました。");
+  dlg->cmdDelete->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(entries(*env.db, kOwner, "99990101"), 0);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+}
+
 void tst_frmSchedule::focusSelectsTheTextButAClickPlacesTheCursor() {
   Env env;
   put(*env.db, {.drseq = 1, .start = "0900", .tanto1 = "山田", .notes = "一行目\r\n二行目"});
@@ -1392,7 +1455,7 @@ void tst_frmSchedule::lockTakenAwayRefusesTheWrite() {
   dlg->medStartTime->setText("13:00");
   LockTakenAway takenAway(*other);
   if (button == "cmdDelete") env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes);
-  env.p.presenter.expect("他のユーザが当画面を編集中です。");
+  env.p.presenter.expect("の排他が強制解除されたため、保存できません。");
   dlg->findChild<QPushButton*>(button)->click();
   QCOMPARE(env.p.presenter.pending(), 0);
   QCOMPARE(env.p.presenter.shown.last().style, 48);

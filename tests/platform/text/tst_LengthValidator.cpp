@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "platform/text/Cp932.h"
 #include "platform/text/LengthValidator.h"
 
 // One-line boxes as the user fills them: typed keys and pastes into a real line edit.
@@ -16,6 +17,8 @@ class tst_LengthValidator : public QObject {
   void refusalNamesTheCharacter_data();
   void refusalNamesTheCharacter();
   void limitsCountCodePoints();
+  void refusalShowsTheCharacter_data();
+  void refusalShowsTheCharacter();
 };
 
 using Unit = LengthValidator::Unit;
@@ -104,6 +107,39 @@ void tst_LengthValidator::refusalNamesTheCharacter() {
                                            : QStringLiteral("前"));
   QCOMPARE(LengthValidator::refusalText(QStringLiteral("単位"), QStringLiteral("😀")),
            QStringLiteral("単位には、Shift_JISで書けない文字「😀」は使用できません。"));
+}
+
+// A character that would show as nothing between the brackets (a combining mark, a format
+// character, a blank) is named by its code; one that shows stands as it is. A password box's
+// refusal names no character at all.
+void tst_LengthValidator::refusalShowsTheCharacter_data() {
+  QTest::addColumn<QString>("character");
+  QTest::addColumn<bool>("hidden");
+  QTest::addColumn<QString>("message");
+  const QString start = QStringLiteral("氏名には、Shift_JISで書けない文字");
+  QTest::newRow("emoji") << QStringLiteral("😀") << false << start + QStringLiteral("「😀」は使用できません。");
+  QTest::newRow("outside the plane") << QStringLiteral("𠮷") << false << start + QStringLiteral("「𠮷」は使用できません。");
+  QTest::newRow("latin") << QStringLiteral("ê") << false << start + QStringLiteral("「ê」は使用できません。");
+  QTest::newRow("combining diaeresis") << QStringLiteral("\u0308") << false << start + QStringLiteral("「U+0308」は使用できません。");
+  QTest::newRow("variation selector") << QStringLiteral("\uFE0F") << false << start + QStringLiteral("「U+FE0F」は使用できません。");
+  QTest::newRow("zero width joiner") << QStringLiteral("\u200D") << false << start + QStringLiteral("「U+200D」は使用できません。");
+  QTest::newRow("em space") << QStringLiteral("\u2003") << false << start + QStringLiteral("「U+2003」は使用できません。");
+  QTest::newRow("line separator") << QStringLiteral("\u2028") << false << start + QStringLiteral("「U+2028」は使用できません。");
+  QTest::newRow("mark outside the plane") << QString::fromUcs4(U"\U0001D167", 1) << false
+                                          << start + QStringLiteral("「U+1D167」は使用できません。");
+  QTest::newRow("password emoji") << QStringLiteral("😀") << true << start + QStringLiteral("は使用できません。");
+  QTest::newRow("password mark") << QStringLiteral("\u0308") << true << start + QStringLiteral("は使用できません。");
+}
+
+void tst_LengthValidator::refusalShowsTheCharacter() {
+  QFETCH(QString, character);
+  QFETCH(bool, hidden);
+  QFETCH(QString, message);
+  // The character the check finds is the one the message is given.
+  QCOMPARE(Cp932::firstUnencodable(QStringLiteral("a") + character), character);
+  QCOMPARE(LengthValidator::refusalText(QStringLiteral("氏名"), character,
+                                        hidden ? LengthValidator::Shown::Hidden : LengthValidator::Shown::Named),
+           message);
 }
 
 // The limits count characters (code points), a character outside the basic plane once.
