@@ -520,9 +520,9 @@ void tst_frmAKEdit::sheetClosedUnchangedLeavesTheRow_data() {
   QTest::addColumn<bool>("unsaved");
   QTest::addColumn<QString>("stored");   // URIAGE, ARARI, AKESNO after 更新
   QTest::newRow("typed figures, closed unchanged")
-      << true << false << QStringList{"1000", "200", "20.00"} << true << "1000.0000,200.0000,-";
+      << true << false << QStringList{"1,000", "200", "20.00"} << true << "1000.0000,200.0000,-";
   QTest::newRow("stored figures, closed unchanged")
-      << false << false << QStringList{"1000", "200", "20.00"} << false << "1000.0000,200.0000,-";
+      << false << false << QStringList{"1,000", "200", "20.00"} << false << "1000.0000,200.0000,-";
   QTest::newRow("typed figures, a name typed in the sheet")
       << true << true << QStringList{"0", "0", "0.00"} << true << "0.0000,0.0000,1";
 }
@@ -891,6 +891,9 @@ void tst_frmAKEdit::excelInitReadsTheListAgainOnYes() {
     env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::No);
     PNX_OpenDealEstimateHost()->excelInit({{1, 1}});
     QCOMPARE(gridColumn(d, 3), QStringList{"1,000"});
+    env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
+    PNX_OpenDealEstimateHost()->excelInit({{1, 1}});
+    QCOMPARE(gridColumn(d, 3), QStringList{"2,100"});
     QCOMPARE(gridColumn(d, 5), QStringList{"38.10"});
     QCOMPARE(gridColumn(d, 9), QStringList{""});
     // What was read again is what the save compares with.
@@ -911,11 +914,11 @@ void tst_frmAKEdit::acceptedReturnKeepsUnsavedEdits_data() {
   QTest::addColumn<QStringList>("grid");  // 売上額 of the rows after the return
   QTest::addColumn<QStringList>("stored");
   QTest::newRow("another row deleted, the name changed")
-      << 3 << true << QStringList{"1000", "7000"} << QStringList{"1,1000.0000,-", "2,7000.0000,-"};
+      << 3 << true << QStringList{"1,000", "7,000"} << QStringList{"1,1000.0000,-", "2,7000.0000,-"};
   QTest::newRow("the returned row deleted, the name changed")
-      << 2 << true << QStringList{"1000", "3000"} << QStringList{"1,1000.0000,-", "2,3000.0000,3"};
+      << 2 << true << QStringList{"1,000", "3,000"} << QStringList{"1,1000.0000,-", "2,3000.0000,3"};
   QTest::newRow("nothing changed here")
-      << 0 << false << QStringList{"1000", "7000", "3000"}
+      << 0 << false << QStringList{"1,000", "7,000", "3,000"}
       << QStringList{"1,1000.0000,-", "2,7000.0000,-", "3,3000.0000,3"};
 }
 
@@ -947,9 +950,9 @@ void tst_frmAKEdit::acceptedReturnKeepsUnsavedEdits() {
     QCOMPARE(gridColumn(d, 3), grid);
     QCOMPARE(d.txtAKName->text(), rename ? "改名した案件" : "システム更新");
     if (deleted != 2) {
-      const int row = grid.indexOf("7000") + 1;
+      const int row = grid.indexOf("7,000") + 1;
       QCOMPARE((QStringList{d.spdList->text(2, row), d.spdList->text(4, row), d.spdList->text(5, row), d.spdList->text(9, row)}),
-               (QStringList{"2026/12/14", "2100", "30.00", ""}));
+               (QStringList{"2026/12/14", "2,100", "30.00", ""}));
     }
     QCOMPARE(d.hasUnsavedChanges(), rename || deleted);
     d.spdList->setActiveCell(2, 1);
