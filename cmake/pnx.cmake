@@ -1,4 +1,5 @@
 # One helper per target kind keeps every dependency edge visible.
+include(${CMAKE_CURRENT_LIST_DIR}/UnityGroups.cmake)
 
 function(pnx_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
@@ -6,6 +7,18 @@ function(pnx_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
+  if(PNX_UNITY_BUILD)
+    # The files of one line of UnityGroups.cmake compile as one.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    foreach(src IN LISTS ARG_SOURCES)
+      get_filename_component(abs ${src} ABSOLUTE)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+      get_property(group GLOBAL PROPERTY PNX_UNITY_GROUP_${rel})
+      if(group)
+        set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${group})
+      endif()
+    endforeach()
+  endif()
 endfunction()
 
 # pnx_add_test(tst_Name [SOURCES a.cpp ...] DEPENDS libs LABELS unit|db|gui|server)
