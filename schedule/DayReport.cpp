@@ -103,9 +103,11 @@ const char* const kDRListSelect =
     " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO)"
     " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO";
 
-std::optional<int> PNX_EntryShownAs(RunContext& ctx, int tnno, const QString& drymd, int drseq,
-                                    const QStringList& lines) {
-  std::optional<int> found;
+namespace {
+
+// Each stored entry of the day with the lines the calendar shows for it, in DRSEQ order.
+QList<std::pair<int, QStringList>> dayAsShown(RunContext& ctx, int tnno, const QString& drymd) {
+  QList<std::pair<int, QStringList>> day;
   QSqlQuery q = ctx.db().exec(QString::fromUtf8(kDRListSelect) +
                                   QStringLiteral(" WHERE DR.TNNO = ? AND DR.DRYMD = ? ORDER BY DR.DRSEQ"),
                               {tnno, drymd});
@@ -114,8 +116,18 @@ std::optional<int> PNX_EntryShownAs(RunContext& ctx, int tnno, const QString& dr
     PNX_AddDRListItem(shown, ctx.colors, q.record());
     QStringList texts;
     for (const DRListLine& line : shown) texts.append(line.text);
+    day.append({q.value(QStringLiteral("DRSEQ")).toInt(), texts});
+  }
+  return day;
+}
+
+}  // namespace
+
+std::optional<int> PNX_EntryShownAs(RunContext& ctx, int tnno, const QString& drymd, int drseq,
+                                    const QStringList& lines) {
+  std::optional<int> found;
+  for (const auto& [seq, texts] : dayAsShown(ctx, tnno, drymd)) {
     if (texts != lines) continue;
-    const int seq = q.value(QStringLiteral("DRSEQ")).toInt();
     if (seq == drseq) return seq;
     if (!found) found = seq;
   }
@@ -124,16 +136,7 @@ std::optional<int> PNX_EntryShownAs(RunContext& ctx, int tnno, const QString& dr
 
 bool PNX_DayShownAs(RunContext& ctx, int tnno, const QString& drymd, const QList<QStringList>& entries) {
   QList<QStringList> stored;
-  QSqlQuery q = ctx.db().exec(QString::fromUtf8(kDRListSelect) +
-                                  QStringLiteral(" WHERE DR.TNNO = ? AND DR.DRYMD = ? ORDER BY DR.DRSEQ"),
-                              {tnno, drymd});
-  while (q.next()) {
-    QList<DRListLine> shown;
-    PNX_AddDRListItem(shown, ctx.colors, q.record());
-    QStringList texts;
-    for (const DRListLine& line : shown) texts.append(line.text);
-    stored.append(texts);
-  }
+  for (const auto& entry : dayAsShown(ctx, tnno, drymd)) stored.append(entry.second);
   return stored == entries;
 }
 
