@@ -424,15 +424,7 @@ void frmCSEdit::cmdUpdate_Click() {
         }
       });
   if (choiceChanged) rereadStaff();
-  if (result == SaveActionResult::RecordDeleted) {
-    // Saving would bring the customer back: the editor closes and the list searches again.
-    lock.release();
-    m_outcome = EntryEditOutcome::Deleted;
-    reject();
-    return;
-  }
-  if (result == SaveActionResult::RecordChanged) reread();
-  if (result != SaveActionResult::Saved) return;
+  if (!writeWent(result, lock)) return;
   m_csno = written;
   PNX_MsgBox(m_ctx, adding ? QStringLiteral("顧客情報を追加しました。") : QStringLiteral("顧客情報を更新しました。"),
              MsgStyle::Information, QStringLiteral("確認"));
@@ -444,6 +436,19 @@ void frmCSEdit::cmdUpdate_Click() {
   accept();
 }
 
+// A refused save or delete: a customer changed since it was read is read again; one deleted
+// meanwhile closes the editor (saving would bring it back) and the list searches again.
+bool frmCSEdit::writeWent(SaveActionResult result, ExclusiveLock& lock) {
+  if (result == SaveActionResult::RecordDeleted) {
+    lock.release();
+    m_outcome = EntryEditOutcome::Deleted;
+    reject();
+    return false;
+  }
+  if (result == SaveActionResult::RecordChanged) reread();
+  return result == SaveActionResult::Saved;
+}
+
 void frmCSEdit::cmdDelete_Click() {
   ExclusiveLock lock(m_ctx, 0, DispNo::Customer);
   if (!lock) return;
@@ -451,15 +456,7 @@ void frmCSEdit::cmdDelete_Click() {
     return;
   const SaveActionResult result = PNX_RunSaveAction(
       m_ctx, QStringLiteral("frmCSEdit_Delete"), [&] { CustomerStore(m_ctx.db(), m_ctx.heldLocks).markDeleted(m_csno, m_asRead); });
-  if (result == SaveActionResult::RecordDeleted) {
-    // Deleted meanwhile: the editor closes and the list searches again, as after a save.
-    lock.release();
-    m_outcome = EntryEditOutcome::Deleted;
-    reject();
-    return;
-  }
-  if (result == SaveActionResult::RecordChanged) reread();
-  if (result != SaveActionResult::Saved) return;
+  if (!writeWent(result, lock)) return;
   m_outcome = EntryEditOutcome::Deleted;
   lock.release();
   PNX_MsgBox(m_ctx, QStringLiteral("顧客情報を削除しました。"), MsgStyle::Information, QStringLiteral("確認"));

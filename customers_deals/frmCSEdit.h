@@ -7,6 +7,9 @@
 #include "customers_deals/CustomerStore.h"
 #include "schedule/EntryPickers.h"
 
+class ExclusiveLock;
+enum class SaveActionResult;
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -94,6 +97,7 @@ class frmCSEdit : public QDialog {
   void cmdPost_Click();
   void cmdUpdate_Click();
   void cmdDelete_Click();
+  bool writeWent(SaveActionResult result, ExclusiveLock& lock);
   // After a save refused because the customer changed since: the boxes as stored now.
   void reread();
   // After a save refused over a staff member changed since.

@@ -149,13 +149,7 @@ void MasterEdit::cmdUpdate_Click() {
           }
         });
     if (choiceChanged) rereadChoices();
-    if (result == SaveActionResult::RecordDeleted) {
-      if (m_list) m_list->setUpdateFlag(true);
-      reject();
-      return;
-    }
-    if (result == SaveActionResult::RecordChanged) Initialize();
-    if (result != SaveActionResult::Saved) return;
+    if (!written(result)) return;
     // Whichever record was edited: the login user's department, office or name may be it.
     if (!adding && m_reloadLogin) PNX_LoginUserData(m_ctx, m_ctx.login.tnno);
   }
@@ -165,20 +159,25 @@ void MasterEdit::cmdUpdate_Click() {
   accept();
 }
 
+// A refused save or delete: a record changed since it was read is read again; one deleted
+// meanwhile closes the editor. True when the write went through.
+bool MasterEdit::written(SaveActionResult result) {
+  if (result == SaveActionResult::RecordDeleted) {
+    if (m_list) m_list->setUpdateFlag(true);
+    reject();
+    return false;
+  }
+  if (result == SaveActionResult::RecordChanged) Initialize();
+  return result == SaveActionResult::Saved;
+}
+
 void MasterEdit::cmdDelete_Click() {
   if (!confirmDelete()) return;
   {
     HourGlass wait;
-    // Like a save, a delete of a record changed since it was read is refused: the editor reads
-    // it again; one deleted meanwhile closes the editor.
+    // Like a save, a delete of a record changed since it was read is refused.
     const SaveActionResult result = PNX_RunSaveAction(m_ctx, procedure("SetData_Delete"), [&] { remove(); });
-    if (result == SaveActionResult::RecordDeleted) {
-      if (m_list) m_list->setUpdateFlag(true);
-      reject();
-      return;
-    }
-    if (result == SaveActionResult::RecordChanged) Initialize();
-    if (result != SaveActionResult::Saved) return;
+    if (!written(result)) return;
   }
   if (m_list) m_list->setUpdateFlag(true);
   PNX_MsgBox(m_ctx, m_entity + QStringLiteral("情報を削除しました。"), MsgStyle::Information, QStringLiteral("確認"));

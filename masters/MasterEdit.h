@@ -9,6 +9,8 @@
 #include "core/StoredDate.h"
 #include "masters/MasterList.h"
 
+enum class SaveActionResult;
+
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -114,6 +116,7 @@ class MasterEdit : public QDialog {
  private:
   void cmdUpdate_Click();
   void cmdDelete_Click();
+  bool written(SaveActionResult result);
   void cmdCancel_Click();
   void unload();
 
