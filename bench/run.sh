@@ -15,7 +15,7 @@ if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
   folder="$1"
   shift
 fi
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+"$repo/tools/configure.sh" "$build"
 cmake --build "$build" -j"${PNX_BENCH_JOBS:-3}" --target pnx_seed pnx_bench
 if [ ! -f "$folder/PNX_MORVA.fdb" ]; then
   echo "making the benchmark database in $folder (about 20 minutes)"

@@ -1,8 +1,8 @@
 # Most of a compile here is parsing Qt's headers: the libraries' files compile in batches, one
 # parse of the headers for several files. -DPNX_UNITY_BUILD=OFF builds every file on its own.
 # Behind a compiler cache it is off unless asked for: the cache saves the parsing already, and
-# it keys on single files. (Precompiled headers were tried and dropped: on this kind of machine
-# loading a 180 MB header took longer than parsing the headers.)
+# it keys on single files. The tests, one file each, share precompiled headers instead
+# (cmake/TestPch.cmake).
 if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
   set(_pnx_unity_default OFF)
 else()

@@ -1,5 +1,6 @@
 # One helper per target kind keeps every dependency edge visible.
 include(${CMAKE_CURRENT_LIST_DIR}/UnityGroups.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/TestPch.cmake)
 
 function(pnx_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
@@ -21,6 +22,36 @@ function(pnx_add_library name)
   endif()
 endfunction()
 
+# A test's class is moc'ed from its file alone. Qt's automatic moc would follow the file's
+# includes through some thousand headers, a second a test, for the same output: a test class
+# names its types and needs nothing from them. A test with a class of its own to moc in a
+# header, or with a second source file, keeps the automatic moc.
+function(pnx_test_own_moc name)
+  foreach(src IN LISTS ARGN)
+    if(src STREQUAL "${name}.cpp")
+      continue()
+    endif()
+    if(NOT src MATCHES "\\.h$")
+      return()
+    endif()
+    get_filename_component(header ${src} ABSOLUTE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+    file(STRINGS ${header} classes REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+    if(classes)
+      return()
+    endif()
+  endforeach()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_moc)
+  file(MAKE_DIRECTORY ${dir})
+  add_custom_command(OUTPUT ${dir}/${name}.moc
+    COMMAND Qt6::moc ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp -o ${dir}/${name}.moc
+    DEPENDS ${name}.cpp
+    VERBATIM)
+  target_sources(${name} PRIVATE ${dir}/${name}.moc)
+  target_include_directories(${name} PRIVATE ${dir})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+endfunction()
+
 # pnx_add_test(tst_Name [SOURCES a.cpp ...] DEPENDS libs LABELS unit|db|gui|server)
 # The source defaults to tst_Name.cpp in the current folder.
 # Qt wants its runtime folder private to the user.
@@ -35,8 +66,10 @@ function(pnx_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  pnx_test_own_moc(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} pnx_testsupport Qt6::Test)
-  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_compile_options(${name} PRIVATE -Wall -Wextra ${PNX_TEST_COMMON_OPTIONS})
+  set_property(GLOBAL APPEND PROPERTY PNX_TESTS ${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)

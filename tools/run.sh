@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+tools/configure.sh build
 cmake --build build -j"$(nproc)"
 # Asks for the first administrator only when the database (embedded or on a server) is missing.
 build/bin/pnxadmin init-db --if-missing
