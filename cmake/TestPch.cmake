@@ -4,12 +4,7 @@
 # Measured on two processors, it takes a third off a test's compile. With six or more compiles
 # at once the loading of the 180 MB header costs more than it saves here: -DPNX_TEST_PCH=OFF.
 # Behind a compiler cache it is off unless asked for, as the unity batches are.
-if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-  set(_pnx_test_pch_default OFF)
-else()
-  set(_pnx_test_pch_default ON)
-endif()
-option(PNX_TEST_PCH "Compile the tests against precompiled Qt headers" ${_pnx_test_pch_default})
+option(PNX_TEST_PCH "Compile the tests against precompiled Qt headers" ${PNX_PARSE_ONCE_DEFAULT})
 
 # Qt's test macros name each test's own folders; no test reads them (no QFINDTESTDATA), and
 # a macro that differs between tests would keep them from sharing a precompiled header.

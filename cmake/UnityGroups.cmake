@@ -1,14 +1,8 @@
 # Most of a compile here is parsing Qt's headers: the libraries' files compile in batches, one
 # parse of the headers for several files. -DPNX_UNITY_BUILD=OFF builds every file on its own.
-# Behind a compiler cache it is off unless asked for: the cache saves the parsing already, and
-# it keys on single files. The tests, one file each, share precompiled headers instead
-# (cmake/TestPch.cmake).
-if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-  set(_pnx_unity_default OFF)
-else()
-  set(_pnx_unity_default ON)
-endif()
-option(PNX_UNITY_BUILD "Compile the libraries' files in the batches of cmake/UnityGroups.cmake" ${_pnx_unity_default})
+# Behind a compiler cache it is off unless asked for (cmake/pnx.cmake). The tests, one file
+# each, share precompiled headers instead (cmake/TestPch.cmake).
+option(PNX_UNITY_BUILD "Compile the libraries' files in the batches of cmake/UnityGroups.cmake" ${PNX_PARSE_ONCE_DEFAULT})
 
 # The libraries' unity batches: the files of one line compile as one file. No file of a line
 # keeps a name at file scope (anonymous namespace, static, #define) that another file of the line

@@ -1,4 +1,13 @@
 # One helper per target kind keeps every dependency edge visible.
+
+# The unity batches and the tests' precompiled headers parse Qt's headers once for many
+# compiles. Behind a compiler cache both are off unless asked for: the cache saves the
+# parsing already, and it keys on single files.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(PNX_PARSE_ONCE_DEFAULT OFF)
+else()
+  set(PNX_PARSE_ONCE_DEFAULT ON)
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/UnityGroups.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/TestPch.cmake)
 
