@@ -41,9 +41,9 @@ QHash<QString, QByteArray> PNX_RowFingerprints(Db& db, const QString& sql, const
   return out;
 }
 
-QString PNX_RecordChangedText(const QString& record, const QString& by, const QString& rereads) {
+QString PNX_RecordChangedText(const QString& record, const QString& by, const QString& rereads, const QString& retry) {
   return record + QStringLiteral("は、画面を開いた後に") + by + QStringLiteral("で更新されました。\r\n保存を中止し、") +
-         rereads + QStringLiteral("を読み込み直します。内容を確認してから、もう一度更新してください。");
+         rereads + QStringLiteral("を読み込み直します。内容を確認してから、") + retry + QStringLiteral("。");
 }
 
 QString PNX_RecordDeletedText(const QString& record, const QString& by, const QString& then) {
@@ -73,12 +73,30 @@ RecordAsRead RecordAsRead::take(Db& db, const RecordKind& kind, const QVariantLi
   return r;
 }
 
+RecordAsRead RecordAsRead::listed(const RecordKind& kind, const QVariantList& key, const QString& name,
+                                  const QVariantList& values) {
+  RecordAsRead r;
+  r.m_kind = &kind;
+  r.m_key = key;
+  r.m_name = name;
+  RowFingerprint print;
+  print.addValues(values);
+  r.m_print = print.result();
+  return r;
+}
+
 RecordAsRead RecordAsRead::retaken(Db& db, const QString& name) const {
   if (isEmpty()) throw std::logic_error("a record never read is taken again");
   return take(db, *m_kind, m_key, name);
 }
 
 void RecordAsRead::confirm(Db& db) const {
+  if (!isEmpty())
+    confirm(db, QString::fromUtf8(m_kind->word) + QStringLiteral("情報"), QStringLiteral("もう一度更新してください"),
+            QStringLiteral("画面を閉じます"));
+}
+
+void RecordAsRead::confirm(Db& db, const QString& rereads, const QString& retry, const QString& thenDeleted) const {
   if (isEmpty()) return;
   if (PNX_RowFingerprint(db, QString::fromUtf8(m_kind->rowSql), m_key) == m_print) return;
   const QString word = QString::fromUtf8(m_kind->word);
@@ -86,6 +104,6 @@ void RecordAsRead::confirm(Db& db) const {
   const QString by = QString::fromUtf8(m_kind->by);
   const QString live = QString::fromUtf8(m_kind->liveSql);
   if (!db.exists(live, m_key.mid(0, live.count(u'?'))))
-    throw RecordChangedRefusal(PNX_RecordDeletedText(record, by), true);
-  throw RecordChangedRefusal(PNX_RecordChangedText(record, by, word + QStringLiteral("情報")), false);
+    throw RecordChangedRefusal(PNX_RecordDeletedText(record, by, thenDeleted), true);
+  throw RecordChangedRefusal(PNX_RecordChangedText(record, by, rereads, retry), false);
 }

@@ -52,7 +52,9 @@ class RecordChangedRefusal : public StoreRefusal {
 
 // The two messages. `record` names the record as the screen read it (顧客「ABC商事」), `by`
 // who else writes it (他のユーザまたはCSVの取込), `rereads` what the screen reads again (顧客情報).
-QString PNX_RecordChangedText(const QString& record, const QString& by, const QString& rereads);
+// `retry` says what the user does next (an editor's もう一度更新してください).
+QString PNX_RecordChangedText(const QString& record, const QString& by, const QString& rereads,
+                              const QString& retry = QStringLiteral("もう一度更新してください"));
 // `then` says what the screen does instead of the save: an editor closes, a list reads its
 // rows again.
 QString PNX_RecordDeletedText(const QString& record, const QString& by,
@@ -87,11 +89,20 @@ class RecordAsRead {
  public:
   RecordAsRead() = default;
   static RecordAsRead take(Db& db, const RecordKind& kind, const QVariantList& key, const QString& name);
+  // A record as a list read it in its own query: `values` are the kind's row columns in the
+  // order of its rowSql, as the driver gave them, so that the record's confirmation compares
+  // the row as the list showed it.
+  static RecordAsRead listed(const RecordKind& kind, const QVariantList& key, const QString& name,
+                             const QVariantList& values);
 
   // Refuses (RecordChangedRefusal, as deleted when the record is gone or flagged deleted now)
   // unless the record is stored as it was read. An empty one (the screen found no record to
   // read) has nothing to confirm: the write then finds the row or not.
   void confirm(Db& db) const;
+  // The same for a write from a list: the refusal says what the list reads again (`rereads`),
+  // what the user does next (`retry`) and, for a deleted record, what the list does instead
+  // (`thenDeleted`), where an editor says it reads its record again or closes.
+  void confirm(Db& db, const QString& rereads, const QString& retry, const QString& thenDeleted) const;
   // The same record as stored now: after a save, for the next save of an editor left open.
   RecordAsRead retaken(Db& db, const QString& name) const;
 

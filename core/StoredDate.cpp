@@ -20,12 +20,8 @@ bool PNX_StoredDateUnshowable(const QString& stored, bool month) {
   return !noValue(stored.trimmed()) && !PNX_StoredDate(stored, month).isValid();
 }
 
-void UnshownValues::add(const QString& field, const QString& stored, bool clears) {
-  m_values.append({field, stored.trimmed(), clears});
-}
-
-void UnshownValues::addText(const QString& field, const QString& stored, const QString& shown) {
-  m_values.append({field, stored, false, true, shown});
+void UnshownValues::add(const QString& field, const QString& stored, const QString& shown) {
+  m_values.append({field, stored, shown});
 }
 
 namespace {
@@ -54,27 +50,11 @@ QString visible(const QString& text) {
 
 QString UnshownValues::message() const {
   if (m_values.isEmpty()) return {};
-  bool anyClears = false, anyKept = false;
-  QStringList dates, texts;
-  for (const Value& v : m_values) {
-    if (v.text) {
-      texts << QStringLiteral("「%1」：%2\r\n　→ %3").arg(v.field, visible(v.stored), v.shown);
-      continue;
-    }
-    dates << QStringLiteral("「%1」：%2").arg(v.field, v.stored);
-    (v.clears ? anyClears : anyKept) = true;
-  }
-  QStringList parts;
-  if (!dates.isEmpty()) {
-    QString text = QStringLiteral("保存されている次の値は、日付として表示できません。\r\n") + dates.join(QStringLiteral("\r\n"));
-    if (anyClears)
-      text += QStringLiteral("\r\n日付を選ばずに保存すると、%1は消去されます。")
-                  .arg(anyKept ? QStringLiteral("空欄の項目の値") : dates.size() == 1 ? QStringLiteral("この値") : QStringLiteral("これらの値"));
-    if (anyKept) text += QStringLiteral("\r\n保存すると、表示している日付が保存されます。");
-    parts << text;
-  }
-  if (!texts.isEmpty())
-    parts << QStringLiteral("保存されている次の値は、1行の欄にそのままでは表示できません。\r\n") +
-                 texts.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n保存すると、表示している値（→の後）が保存されます。");
-  return parts.join(QStringLiteral("\r\n\r\n"));
+  QStringList lines;
+  for (const Value& v : m_values)
+    lines << QStringLiteral("「%1」：%2\r\n　→ %3")
+                 .arg(v.field, v.stored.isEmpty() ? QStringLiteral("（空）") : visible(v.stored),
+                      v.shown.isEmpty() ? QStringLiteral("（空欄）") : v.shown);
+  return QStringLiteral("保存されている次の値は、この画面にそのまま表示できません。\r\n") + lines.join(QStringLiteral("\r\n")) +
+         QStringLiteral("\r\n欄を変更しなければ、保存されている値のまま残ります。欄を変更して保存すると、表示している値（→の後）が保存されます。");
 }

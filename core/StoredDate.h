@@ -15,28 +15,24 @@ QDate PNX_StoredDate(const QString& stored, bool month);
 // Whether the text holds a value (neither empty nor "0") that no box can show.
 bool PNX_StoredDateUnshowable(const QString& stored, bool month);
 
-// The stored values an editor could not show, by field: dates, and texts that a one-line box
-// shows otherwise than stored (shell/StoredTextBoxes).
+// The stored values an editor could not show as stored, by field: dates, texts that a one-line
+// box shows otherwise than stored (shell/StoredTextBoxes), choices a list does not offer,
+// codes shown as zeros. The save keeps each of them unless the user changes its box
+// (core/RecordEdit.h); a changed box stores what it shows. The editor says so once, when it
+// opens.
 class UnshownValues {
  public:
-  // `clears`: the save stores Null in the field unless a value is chosen (an optional box);
-  // otherwise it stores the date the box shows.
-  void add(const QString& field, const QString& stored, bool clears = true);
-  // A text the box shows as `shown` (a line break or a tab as a blank or dropped, a character
-  // that code page 932 gives back as another as that one, cut to the box's length): the save
-  // stores what the box shows.
-  void addText(const QString& field, const QString& stored, const QString& shown);
+  // `stored` as the record holds it, `shown` as the box shows it (empty: a blank box).
+  void add(const QString& field, const QString& stored, const QString& shown = {});
   bool isEmpty() const { return m_values.isEmpty(); }
   void clear() { m_values.clear(); }
-  // One message naming each field and its stored value, and what the save does with it.
+  // One message naming each field, its stored value and what the box shows of it, and what
+  // the save does with them.
   QString message() const;
 
  private:
   struct Value {
-    QString field, stored;
-    bool clears;
-    bool text = false;
-    QString shown;
+    QString field, stored, shown;
   };
   QList<Value> m_values;
 };

@@ -52,13 +52,15 @@ int characters(const QString& s) { return int(s.toUcs4().size()); }
 
 CustomerCheck fail(CustomerField field, const QString& message) { return {false, field, message}; }
 
-QVariantList values(const CustomerRecord& r) {
-  return {r.code,        r.codeSub, r.name,          bind(r.nameR), bind(r.tnno),       bind(r.postNo),
-          bind(r.address1), bind(r.address2), bind(r.telNo), bind(r.faxNo), bind(r.email), bind(r.rank),
-          bind(r.rate),  bind(r.closingDay), bind(r.collectionDay)};
-}
-
 }  // namespace
+
+ColumnValues PNX_CustomerColumns(const CustomerRecord& r) {
+  return {{"CSTKCD", bind(r.code)},        {"CSTKCDSUB", bind(r.codeSub)}, {"CSNAME", r.name},
+          {"CSNAMER", bind(r.nameR)},      {"TNNO", bind(r.tnno)},         {"POSTNO", bind(r.postNo)},
+          {"ADDRESS1", bind(r.address1)},  {"ADDRESS2", bind(r.address2)}, {"TELNO", bind(r.telNo)},
+          {"FAXNO", bind(r.faxNo)},        {"EMAIL", bind(r.email)},       {"RANK", bind(r.rank)},
+          {"KAKEPC", bind(r.rate)},        {"CLSDAY", bind(r.closingDay)}, {"COLDAY", bind(r.collectionDay)}};
+}
 
 std::optional<int> PNX_ParseWholeNumber(const QString& typed, int maxDigits) {
   const QString text = PNX_HalfWidthNumber(typed);
@@ -157,8 +159,8 @@ std::optional<CustomerRecord> CustomerStore::read(int csno) {
   if (!q.next()) return std::nullopt;
   CustomerRecord r;
   r.csno = csno;
-  r.code = q.value(QStringLiteral("CSTKCD")).toInt();
-  r.codeSub = q.value(QStringLiteral("CSTKCDSUB")).toInt();
+  r.code = readInt(q, "CSTKCD");
+  r.codeSub = readInt(q, "CSTKCDSUB");
   r.name = q.value(QStringLiteral("CSNAME")).toString();
   r.nameR = readText(q, "CSNAMER");
   r.tnno = readInt(q, "TNNO");
@@ -186,7 +188,7 @@ int CustomerStore::insert(const CustomerRecord& r, const QList<ChoiceAsRead>& ch
       PNX_ConfirmChoices(m_db, choices);
       const int csno = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(CSNO),0) FROM M_CS")).toInt() + 1;
       QVariantList params{csno};
-      params += values(r);
+      for (const auto& column : PNX_CustomerColumns(r).columns()) params << column.second;
       m_db.execute(QStringLiteral("INSERT INTO M_CS (CSNO,CSTKCD,CSTKCDSUB,CSNAME,CSNAMER,TNNO,POSTNO,ADDRESS1,"
                                   "ADDRESS2,TELNO,FAXNO,EMAIL,RANK,KAKEPC,CLSDAY,COLDAY,DEL_FLG) "
                                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)"),
@@ -199,20 +201,14 @@ int CustomerStore::insert(const CustomerRecord& r, const QList<ChoiceAsRead>& ch
   }
 }
 
-void CustomerStore::update(int csno, const CustomerRecord& r, const RecordAsRead& asRead,
+void CustomerStore::update(int csno, const CustomerRecord& r, const RecordEdit& edit,
                            const QList<ChoiceAsRead>& choices) {
   for (int attempt = 1;; ++attempt) {
     try {
       Transaction t(m_db);
       PNX_ExclusiveConfirm(m_db, m_locks);
-      asRead.confirm(m_db);
       PNX_ConfirmChoices(m_db, choices);
-      QVariantList params = values(r);
-      params << csno;
-      const int n = m_db.execute(QStringLiteral("UPDATE M_CS SET CSTKCD=?,CSTKCDSUB=?,CSNAME=?,CSNAMER=?,TNNO=?,POSTNO=?,"
-                                                "ADDRESS1=?,ADDRESS2=?,TELNO=?,FAXNO=?,EMAIL=?,RANK=?,KAKEPC=?,CLSDAY=?,"
-                                                "COLDAY=?,DEL_FLG=0 WHERE CSNO=?"),
-                                 params);
+      const int n = edit.update(m_db, "M_CS", PNX_CustomerColumns(r), "DEL_FLG = 0", "CSNO = ?", {csno});
       if (n == 0) throw StoreRefusal(QStringLiteral("この顧客は他のユーザにより削除されています。"));
       t.commit();
       return;

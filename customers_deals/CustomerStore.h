@@ -6,6 +6,7 @@
 
 #include "core/ChoiceAsRead.h"
 #include "core/HeldLock.h"
+#include "core/RecordEdit.h"
 #include "core/RowFingerprint.h"
 
 class Db;
@@ -14,8 +15,8 @@ class Db;
 // is a Null column.
 struct CustomerRecord {
   int csno = 0;
-  int code = 0;     // CSTKCD, 0-99999
-  int codeSub = 0;  // CSTKCDSUB, 0-999
+  std::optional<int> code;     // CSTKCD, 0-99999; none for a customer without a code
+  std::optional<int> codeSub;  // CSTKCDSUB, 0-999
   QString name;     // CSNAME
   std::optional<QString> nameR, postNo, address1, address2, telNo, faxNo, email;
   std::optional<int> tnno;  // responsible staff member
@@ -76,6 +77,9 @@ std::optional<int> PNX_RoundRate(const QString& text);
 // The record a checked input writes: texts of blanks only become Null, the codes their
 // numbers, the rate rounded.
 CustomerRecord PNX_CustomerFromInput(const CustomerInput& in);
+// The columns of M_CS the editor writes, as a save binds them: what the editor compares at its
+// save with what its boxes showed when it opened (core/RecordEdit.h).
+ColumnValues PNX_CustomerColumns(const CustomerRecord& r);
 
 // The customers of M_CS: read, add, change and flag as deleted. Each write is one transaction,
 // which first confirms the edit locks it runs under (`locks`, core/Exclusive.h); errors reach
@@ -92,10 +96,11 @@ class CustomerStore {
   // `choices`: the staff member as the editor offered it, found again before anything is written
   // (core/ChoiceAsRead.h); so for update.
   int insert(const CustomerRecord& r, const QList<ChoiceAsRead>& choices = {});
-  // Writes every column and DEL_FLG 0, so saving a customer read as deleted revives it. Only
-  // when the stored row is still as `asRead` (CustomerRecord::asRead of the read): refused,
-  // nothing written, when another user, the CSV import or a delete changed it since.
-  void update(int csno, const CustomerRecord& r, const RecordAsRead& asRead, const QList<ChoiceAsRead>& choices = {});
+  // Writes the columns of `r` the user changed since `edit` (the record as read and as the
+  // editor's boxes showed it) and DEL_FLG 0, so saving a customer read as deleted revives it.
+  // Only when the stored row is still as read: refused, nothing written, when another user,
+  // the CSV import or a delete changed it since.
+  void update(int csno, const CustomerRecord& r, const RecordEdit& edit, const QList<ChoiceAsRead>& choices = {});
   // Flags the customer deleted, when it is still as `asRead` (the editor's read): refused like
   // update otherwise.
   void markDeleted(int csno, const RecordAsRead& asRead = {});

@@ -58,6 +58,11 @@ class PostNoFilter : public QObject {
 
 QString padded(int value, int digits) { return QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0')); }
 
+// A stored code with an empty part, as the warning names it ("00012-").
+QString storedCode(const std::optional<int>& code, const std::optional<int>& sub) {
+  return (code ? padded(*code, kCustomerCodeDigits) : QString()) + u'-' + (sub ? padded(*sub, kCustomerCodeSubDigits) : QString());
+}
+
 // The item data of the selected entry when its text is not blank, else none.
 std::optional<int> comboValue(const QComboBox* cmb) {
   if (cmb->currentIndex() < 0 || cmb->currentText().trimmed().isEmpty()) return std::nullopt;
@@ -202,9 +207,6 @@ frmCSEdit::frmCSEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   txtCSCD2->installEventFilter(this);
   txtCSName->installEventFilter(this);
   connect(cmbBumon, &QComboBox::activated, this, &frmCSEdit::cmbBumon_Click);
-  connect(cmbTanto, &QComboBox::activated, this, [this] {
-    if (!m_filling) m_staffChosen = true;
-  });
   connect(cmdPost, &QPushButton::clicked, this, &frmCSEdit::cmdPost_Click);
   connect(cmdUpdate, &QPushButton::clicked, this, &frmCSEdit::cmdUpdate_Click);
   connect(cmdDelete, &QPushButton::clicked, this, &frmCSEdit::cmdDelete_Click);
@@ -252,29 +254,34 @@ void frmCSEdit::DspData() {
       PNX_ComboBoxSelect(cmbTanto, remembered ? m_ctx.login.searchTnno : m_tnno);
     } else {
       StoredTextBoxes stored(this, m_unshown);
-      txtCSCD1->setText(padded(r->code, kCustomerCodeDigits));
-      txtCSCD2->setText(padded(r->codeSub, kCustomerCodeSubDigits));
+      txtCSCD1->setText(padded(r->code.value_or(0), kCustomerCodeDigits));
+      txtCSCD2->setText(padded(r->codeSub.value_or(0), kCustomerCodeSubDigits));
+      // A customer without a code (an import keeps an empty one) shows zeros, which a save
+      // writes only when the user changes the code.
+      if (!r->code || !r->codeSub)
+        m_unshown.add(lblCSCD->text(), r->code || r->codeSub ? storedCode(r->code, r->codeSub) : QString(),
+                      txtCSCD1->text() + u'-' + txtCSCD2->text());
       txtCSName->setText(r->name);
       txtCSNameR->setText(r->nameR.value_or(QString()));
       if (r->staffBmno) {
         PNX_ComboBoxSelect(cmbBumon, *r->staffBmno);
         if (r->tnno) PNX_ComboBoxSelect(cmbTanto, *r->tnno);
       }
-      m_loadedTnno = r->tnno;
       txtPostNo->setText(r->postNo.value_or(QString()));
       txtAddress1->setText(r->address1.value_or(QString()));
       txtAddress2->setText(r->address2.value_or(QString()));
       txtTelNo->setText(r->telNo.value_or(QString()));
       txtFaxNo->setText(r->faxNo.value_or(QString()));
       txtEmail->setText(r->email.value_or(QString()));
-      if (r->rank) PNX_ComboBoxSelect(cmbRank, *r->rank);
-      if (r->closingDay) PNX_ComboBoxSelect(cmbCLSDAY, *r->closingDay);
-      if (r->collectionDay) PNX_ComboBoxSelect(cmbCOLDAY, *r->collectionDay);
+      PNX_ShowStoredChoice(cmbRank, r->rank.value_or(0), lblRank->text(), m_unshown);
+      PNX_ShowStoredChoice(cmbCLSDAY, r->closingDay, lblCLSDAY->text(), m_unshown);
+      PNX_ShowStoredChoice(cmbCOLDAY, r->collectionDay, lblCOLDAY->text(), m_unshown);
       txtKAKE->setText(r->rate ? QString::number(*r->rate) : QString());
       m_loadedDeleted = r->deleted;
-      m_asRead = r->asRead;
     }
     PNX_UserLblVisibleSet(m_ctx, this);
+    // What a save of the untouched boxes would write: the columns the user changes differ.
+    if (r) m_edit = RecordEdit(r->asRead, PNX_CustomerColumns(PNX_CustomerFromInput(input())));
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmCSEdit.DspData"), e);
   }
@@ -300,13 +307,10 @@ void frmCSEdit::reread() {
   m_filling = true;
   for (QComboBox* cmb : {cmbBumon, cmbRank, cmbCLSDAY, cmbCOLDAY}) PNX_ComboSelect(cmb, 0);
   m_filling = false;
-  m_loadedTnno.reset();
-  m_staffChosen = false;
   DspData();
 }
 
 void frmCSEdit::cmbBumon_Click() {
-  if (!m_filling) m_staffChosen = true;
   PNX_ComboSet_Tanto(m_ctx, cmbTanto, cmbBumon, false);
   PNX_ComboListPlus(this, cmbTanto);
 }
@@ -338,10 +342,9 @@ CustomerInput frmCSEdit::input() const {
   in.faxNo = txtFaxNo->text();
   in.email = txtEmail->text();
   in.rate = txtKAKE->text();
+  // A staff member the lists cannot show (deleted, another office) shows no entry, and is
+  // kept unless the user chooses one (core/RecordEdit.h).
   in.tnno = comboValue(cmbTanto);
-  // A customer keeps a staff member the lists cannot show (deleted, another office) unless
-  // the user chose another.
-  if (m_loadedTnno && !m_staffChosen && in.tnno != m_loadedTnno) in.tnno = m_loadedTnno;
   in.rank = comboValue(cmbRank).value_or(0);
   in.closingDay = comboValue(cmbCLSDAY);
   in.collectionDay = comboValue(cmbCOLDAY);
@@ -388,7 +391,20 @@ void frmCSEdit::cmdPost_Click() {
                  QStringLiteral("警告"));
       return;
     }
-    txtAddress1->setText(*address);
+    // A directory address longer than the box is cut to what fits, and the user is told what
+    // was left out, so that the town's end is not lost without a word.
+    const auto* rule = qobject_cast<const LengthValidator*>(txtAddress1->validator());
+    const int limit = rule ? rule->limit() : 0;
+    const QString kept = limit > 0 ? LengthValidator::left(*address, limit, LengthValidator::Unit::Characters) : *address;
+    txtAddress1->setText(kept);
+    if (kept.size() < address->size())
+      PNX_MsgBox(m_ctx,
+                 QStringLiteral("郵便番号【%1】の住所は長すぎるため、住所１には先頭の%2文字だけを入れました。\r\n"
+                                "入りきらなかった部分：%3")
+                     .arg(typed)
+                     .arg(limit)
+                     .arg(address->mid(kept.size())),
+                 MsgStyle::Warning, QStringLiteral("警告"));
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmCSEdit.cmdPost_Click"), e);
   }
@@ -403,7 +419,7 @@ void frmCSEdit::cmdUpdate_Click() {
   int written = 0;
   // A staff member kept from the record (not chosen again) is confirmed with the record.
   QList<ChoiceAsRead> choices;
-  if (record.tnno && (adding || m_staffChosen || record.tnno != m_loadedTnno))
+  if (record.tnno && (adding || m_edit.changes(PNX_CustomerColumns(record), "TNNO")))
     if (const auto staff = PNX_ComboChoice(cmbTanto, kStaffChoice); staff && staff->key.first().toInt() == *record.tnno)
       choices << *staff;
   bool choiceChanged = false;
@@ -415,7 +431,7 @@ void frmCSEdit::cmdUpdate_Click() {
           if (adding) {
             written = store.insert(record, choices);
           } else {
-            store.update(m_csno, record, m_asRead, choices);
+            store.update(m_csno, record, m_edit, choices);
             written = m_csno;
           }
         } catch (const ChoiceChangedRefusal&) {
@@ -455,7 +471,7 @@ void frmCSEdit::cmdDelete_Click() {
   if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), kQuestion, QStringLiteral("質問")) != MsgAnswer::Yes)
     return;
   const SaveActionResult result = PNX_RunSaveAction(
-      m_ctx, QStringLiteral("frmCSEdit_Delete"), [&] { CustomerStore(m_ctx.db(), m_ctx.heldLocks).markDeleted(m_csno, m_asRead); });
+      m_ctx, QStringLiteral("frmCSEdit_Delete"), [&] { CustomerStore(m_ctx.db(), m_ctx.heldLocks).markDeleted(m_csno, m_edit.asRead()); });
   if (!writeWent(result, lock)) return;
   m_outcome = EntryEditOutcome::Deleted;
   lock.release();

@@ -108,14 +108,11 @@ class frmCSEdit : public QDialog {
   int m_bmno = 0;
   int m_tnno = 0;
   bool m_loadedDeleted = false;
-  // The customer as read, which the save confirms is still stored so.
-  RecordAsRead m_asRead;
-  // Stored texts the boxes show otherwise, said once the record is read.
+  // The customer as read and as the boxes showed it: the save confirms the one and writes
+  // only what the user changed since the other.
+  RecordEdit m_edit;
+  // Stored values the boxes show otherwise, said once the record is read.
   UnshownValues m_unshown;
-  // The staff member the customer was loaded with; written back unless the user chose a
-  // department or staff member (the lists may not show a deleted one or another office's).
-  std::optional<int> m_loadedTnno;
-  bool m_staffChosen = false;
   bool m_filling = false;
   std::optional<EntryPick> m_saved;
   EntryEditOutcome m_outcome = EntryEditOutcome::None;

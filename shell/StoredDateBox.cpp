@@ -2,7 +2,10 @@
 
 #include "core/MsgBox.h"
 #include "platform/run/MessagePresenter.h"
+#include "shell/ComboFill.h"
 #include "shell/DateBox.h"
+
+#include <QComboBox>
 
 void PNX_ShowStoredDate(DateBox* box, const QString& stored, const QString& field, UnshownValues& unshown) {
   const bool month = box->unit() == DateBox::Month;
@@ -13,7 +16,23 @@ void PNX_ShowStoredDate(DateBox* box, const QString& stored, const QString& fiel
     return;
   }
   if (box->isOptional()) box->setHasValue(false);
-  if (PNX_StoredDateUnshowable(stored, month)) unshown.add(field, stored, box->isOptional());
+  if (PNX_StoredDateUnshowable(stored, month)) unshown.add(field, stored.trimmed(), box->isOptional() ? QString() : box->text());
+}
+
+bool PNX_ShowStoredChoice(QComboBox* cmb, const std::optional<int>& stored, const QString& field,
+                          UnshownValues& unshown) {
+  if (!stored) {
+    PNX_ComboSelect(cmb, 0);
+    return true;
+  }
+  const int at = cmb->findData(*stored);
+  if (at >= 0) {
+    PNX_ComboSelect(cmb, at);
+    return true;
+  }
+  PNX_ComboSelect(cmb, 0);
+  unshown.add(field, QString::number(*stored), cmb->currentText().trimmed());
+  return false;
 }
 
 void PNX_WarnUnshownValues(RunContext& ctx, UnshownValues& unshown) {

@@ -32,6 +32,6 @@ StoredTextBoxes::~StoredTextBoxes() {
     if (shown == stored || h.box->isReadOnly() || h.box->echoMode() != QLineEdit::Normal || !m_screen) continue;
     QWidget* field = h.box;
     if (auto* c = qobject_cast<QComboBox*>(h.box->parentWidget()); c && c->lineEdit() == h.box) field = c;
-    m_unshown.addText(PNX_FieldName(m_screen, field), stored, shown);
+    m_unshown.add(PNX_FieldName(m_screen, field), stored, shown);
   }
 }

@@ -522,7 +522,7 @@ void tst_TextRules::storedTextSaidOnOpening() {
   QVERIFY(w);
   QTRY_COMPARE(p.presenter.pending(), 0);
   QCOMPARE(p.presenter.shown.size(), 1);
-  QVERIFY(p.presenter.shown.first().text.startsWith(QStringLiteral("保存されている次の値は、1行の欄にそのままでは表示できません。")));
+  QVERIFY(p.presenter.shown.first().text.startsWith(QStringLiteral("保存されている次の値は、この画面にそのまま表示できません。")));
   auto* e = w->findChild<QLineEdit*>(box);
   QVERIFY(e);
   QCOMPARE(e->text(), held);

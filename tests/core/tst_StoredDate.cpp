@@ -9,7 +9,6 @@ class tst_StoredDate : public QObject {
   void storedTexts();
   void message_data();
   void message();
-  void textMessage();
 };
 
 void tst_StoredDate::storedTexts_data() {
@@ -45,21 +44,25 @@ void tst_StoredDate::storedTexts() {
   QCOMPARE(PNX_StoredDateUnshowable(stored, month), unshowable);
 }
 
+// One warning names every value an editor's boxes could not show as stored, dates, texts, choices
+// and codes alike, with what the box shows, and says that a box left alone keeps its value.
 void tst_StoredDate::message_data() {
-  QTest::addColumn<QStringList>("values");  // field=stored, "!" in front: the box keeps a date
+  QTest::addColumn<QStringList>("values");  // field=stored=shown
   QTest::addColumn<QString>("expected");
-  const QString head = "保存されている次の値は、日付として表示できません。\r\n";
-  QTest::newRow("one") << QStringList{"次回訪問予定日=20250230"}
-                       << head + "「次回訪問予定日」：20250230\r\n日付を選ばずに保存すると、この値は消去されます。";
-  QTest::newRow("several") << QStringList{"受注年月=202513", "納品日=99990101"}
-                           << head + "「受注年月」：202513\r\n「納品日」：99990101\r\n"
-                                     "日付を選ばずに保存すると、これらの値は消去されます。";
-  QTest::newRow("a box that keeps a date") << QStringList{"!日付=20250230"}
-                                           << head + "「日付」：20250230\r\n保存すると、表示している日付が保存されます。";
-  QTest::newRow("both kinds") << QStringList{"!日付=20250230", "納品日=0000000x"}
-                              << head + "「日付」：20250230\r\n「納品日」：0000000x\r\n"
-                                        "日付を選ばずに保存すると、空欄の項目の値は消去されます。\r\n"
-                                        "保存すると、表示している日付が保存されます。";
+  const QString head = "保存されている次の値は、この画面にそのまま表示できません。\r\n";
+  const QString tail = "\r\n欄を変更しなければ、保存されている値のまま残ります。欄を変更して保存すると、表示している値（→の後）が保存されます。";
+  QTest::newRow("a date an optional box leaves blank")
+      << QStringList{"次回訪問予定日=20250230="} << head + "「次回訪問予定日」：20250230\r\n　→ （空欄）" + tail;
+  QTest::newRow("a date a box must show")
+      << QStringList{"日付=20250230=2026/12/16"} << head + "「日付」：20250230\r\n　→ 2026/12/16" + tail;
+  QTest::newRow("texts, a choice and a code")
+      << QStringList{"顧客名=山田\r\n商店=山田 商店", "住所２=ビル\t3階\x1b=ビル3階", "締日=45=", "得意先コード==00000-000"}
+      << head +
+             "「顧客名」：山田（改行）商店\r\n　→ 山田 商店\r\n"
+             "「住所２」：ビル（タブ）3階[U+001B]\r\n　→ ビル3階\r\n"
+             "「締日」：45\r\n　→ （空欄）\r\n"
+             "「得意先コード」：（空）\r\n　→ 00000-000" +
+             tail;
 }
 
 void tst_StoredDate::message() {
@@ -68,34 +71,10 @@ void tst_StoredDate::message() {
   UnshownValues u;
   QVERIFY(u.isEmpty());
   QCOMPARE(u.message(), QString());
-  for (QString v : values) {
-    const bool keeps = v.startsWith(u'!');
-    if (keeps) v.remove(0, 1);
-    u.add(v.section(u'=', 0, 0), v.section(u'=', 1), !keeps);
-  }
+  for (const QString& v : values) u.add(v.section(u'=', 0, 0), v.section(u'=', 1, 1), v.section(u'=', 2, 2));
   QCOMPARE(u.message(), expected);
   u.clear();
   QVERIFY(u.isEmpty());
-}
-
-// Texts a one-line box shows otherwise come in the same one warning, after the dates, each with
-// what the box shows and the save stores.
-void tst_StoredDate::textMessage() {
-  UnshownValues u;
-  u.add(QStringLiteral("受注年月"), QStringLiteral("202513"));
-  u.addText(QStringLiteral("顧客名"), QStringLiteral("山田\r\n商店"), QStringLiteral("山田 商店"));
-  u.addText(QStringLiteral("住所２"), QStringLiteral("ビル\t3階\x1b"), QStringLiteral("ビル3階"));
-  QCOMPARE(u.message(), QStringLiteral("保存されている次の値は、日付として表示できません。\r\n「受注年月」：202513\r\n"
-                                       "日付を選ばずに保存すると、この値は消去されます。\r\n\r\n"
-                                       "保存されている次の値は、1行の欄にそのままでは表示できません。\r\n"
-                                       "「顧客名」：山田（改行）商店\r\n　→ 山田 商店\r\n"
-                                       "「住所２」：ビル（タブ）3階[U+001B]\r\n　→ ビル3階\r\n"
-                                       "保存すると、表示している値（→の後）が保存されます。"));
-  UnshownValues texts;
-  texts.addText(QStringLiteral("休日名"), QStringLiteral("元\n日"), QStringLiteral("元 日"));
-  QCOMPARE(texts.message(), QStringLiteral("保存されている次の値は、1行の欄にそのままでは表示できません。\r\n"
-                                           "「休日名」：元（改行）日\r\n　→ 元 日\r\n"
-                                           "保存すると、表示している値（→の後）が保存されます。"));
 }
 
 QTEST_MAIN(tst_StoredDate)

@@ -173,11 +173,11 @@ void tst_CustomerStore::valuesWritten() {
   in.closingDay = 20;
   in.collectionDay = 31;
   in.postNo = "100-0001";
-  store.update(csno, PNX_CustomerFromInput(in), store.read(csno)->asRead);
+  store.update(csno, PNX_CustomerFromInput(in), RecordEdit(store.read(csno)->asRead));
   const std::optional<CustomerRecord> r = store.read(csno);
   QVERIFY(r);
-  QCOMPARE(r->code, 12);
-  QCOMPARE(r->codeSub, 3);
+  QCOMPARE(r->code, std::optional<int>(12));
+  QCOMPARE(r->codeSub, std::optional<int>(3));
   QCOMPARE(r->tnno, std::optional<int>(kHanako));
   QCOMPARE(r->staffBmno, std::optional<int>(1));
   QCOMPARE(r->rank, std::optional<int>(4));
@@ -200,7 +200,7 @@ void tst_CustomerStore::numbersAndRevival() {
 
   // A deleted customer saved again is listed again.
   in.name = "削除済商事";
-  store.update(7, PNX_CustomerFromInput(in), store.read(7)->asRead);
+  store.update(7, PNX_CustomerFromInput(in), RecordEdit(store.read(7)->asRead));
   QVERIFY(!store.read(7)->deleted);
   store.markDeleted(7);
   QVERIFY(store.read(7)->deleted);
@@ -208,7 +208,7 @@ void tst_CustomerStore::numbersAndRevival() {
   // A customer another user has removed meanwhile is not saved as if nothing happened.
   const RecordAsRead eight = store.read(8)->asRead;
   db.execute("DELETE FROM M_CS WHERE CSNO=8");
-  QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.update(8, PNX_CustomerFromInput(in), eight));
+  QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.update(8, PNX_CustomerFromInput(in), RecordEdit(eight)));
   QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.markDeleted(8));
   QVERIFY(!store.read(8));
 }
@@ -318,13 +318,13 @@ void tst_CustomerStore::staleSaveIsRefused() {
   if (change == "another user's address" || change == "another user's save without a change") {
     CustomerRecord r = *theirs.read(1);
     if (change == "another user's address") r.address1 = "大阪府大阪市北区1-1";
-    theirs.update(1, r, r.asRead);
+    theirs.update(1, r, RecordEdit(r.asRead));
   }
   if (change == "another user's delete") theirs.markDeleted(1);
   if (change == "another customer changed") {
     CustomerRecord r = *theirs.read(2);
     r.telNo = "06-0000-0000";
-    theirs.update(2, r, r.asRead);
+    theirs.update(2, r, RecordEdit(r.asRead));
   }
   if (change.startsWith("the import")) {
     QVERIFY(importEdited(other.ctx, p.dir(), CSVTableKind::CS, [&](const QString& line) {
@@ -337,7 +337,7 @@ void tst_CustomerStore::staleSaveIsRefused() {
   CustomerRecord mine = read;
   mine.telNo = "03-9999-0000";
   try {
-    store.update(1, mine, read.asRead);
+    store.update(1, mine, RecordEdit(read.asRead));
     QVERIFY2(refusal.isEmpty(), "the save went through");
   } catch (const RecordChangedRefusal& r) {
     QCOMPARE(r.message(), refusal);
@@ -354,7 +354,7 @@ void tst_CustomerStore::staleSaveIsRefused() {
   const CustomerRecord again = *store.read(1);
   mine = again;
   mine.telNo = "03-9999-0000";
-  store.update(1, mine, again.asRead);
+  store.update(1, mine, RecordEdit(again.asRead));
   QCOMPARE(stored(db, 1), QStringList(before).replaceInStrings("TELNO=03-1111-2222", "TELNO=03-9999-0000"));
 }
 

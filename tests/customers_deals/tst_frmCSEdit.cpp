@@ -563,7 +563,7 @@ void tst_frmCSEdit::anotherUsersChangeIsReadAgain() {
     CustomerRecord r = *theirs.read(1);
     r.address1 = "大阪府大阪市北区1-1";
     r.rank.reset();
-    theirs.update(1, r, r.asRead);
+    theirs.update(1, r, RecordEdit(r.asRead));
     env.p.presenter.expect("顧客「株式会社エービーシー」は、画面を開いた後に他のユーザまたはCSVの取込で更新されました。\r\n"
                            "保存を中止し、顧客情報を読み込み直します。内容を確認してから、もう一度更新してください。");
     QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
@@ -618,7 +618,7 @@ void tst_frmCSEdit::deleteOfACustomerChangedSinceIsRefused() {
     }
     CustomerRecord r = *theirs.read(1);
     r.address1 = "大阪府大阪市北区1-1";
-    theirs.update(1, r, r.asRead);
+    theirs.update(1, r, RecordEdit(r.asRead));
     env.p.presenter.expect("顧客「株式会社エービーシー」は、画面を開いた後に他のユーザまたはCSVの取込で更新されました。");
     QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
     QVERIFY(d.isVisible());
