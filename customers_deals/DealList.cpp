@@ -1,8 +1,11 @@
 #include "customers_deals/DealList.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "core/Exclusive.h"
+#include "core/Log.h"
+#include "core/RecordEdit.h"
 #include "core/MsgBox.h"
 #include "core/RowFingerprint.h"
 #include "core/RunContext.h"
@@ -21,14 +24,22 @@ const RecordKind kListedDeal{"SELECT 1 FROM M_AK WHERE AKNO = ?",
                              "SELECT 1 FROM M_AK WHERE AKNO = ? AND COALESCE(DEL_FLG, 0) = 0", "案件",
                              "他のユーザまたはCSVの取込"};
 
-const QString kSelect = QStringLiteral(
-    "SELECT AK.AKNO,AK.AKNAME,TN.TNNAME,CS.CSNAME,AK.JCYM,AK.URYM,"
-    "CAST(AKES.URIAGE AS VARCHAR(40)) URIAGE,CAST(AKES.ARARI AS VARCHAR(40)) ARARI,"
-    "COALESCE(AK.KAKUDO,0) KAKUDO,AK.LVYMD,AK.KAKUDO_OLD,AK.TNNO,COALESCE(AK.DEL_FLG,0) DEL_FLG"
-    " FROM ((M_AK AK LEFT JOIN M_TN TN ON AK.TNNO = TN.TNNO)"
-    " LEFT JOIN M_CS CS ON AK.CSNO = CS.CSNO)"
-    " LEFT JOIN T_AKES AKES ON (AK.AKESSEQ = AKES.AKESSEQ) AND (AK.AKNO = AKES.AKNO)"
-    " WHERE 1=1");
+#define PNX_DEAL_LIST_SELECT                                                                       \
+  "SELECT AK.AKNO,AK.AKNAME,TN.TNNAME,CS.CSNAME,AK.JCYM,AK.URYM,"                                  \
+  "CAST(AKES.URIAGE AS VARCHAR(40)) URIAGE,CAST(AKES.ARARI AS VARCHAR(40)) ARARI,"                 \
+  "COALESCE(AK.KAKUDO,0) KAKUDO,AK.LVYMD,AK.KAKUDO_OLD,AK.TNNO,COALESCE(AK.DEL_FLG,0) DEL_FLG"     \
+  " FROM ((M_AK AK LEFT JOIN M_TN TN ON AK.TNNO = TN.TNNO)"                                        \
+  " LEFT JOIN M_CS CS ON AK.CSNO = CS.CSNO)"                                                       \
+  " LEFT JOIN T_AKES AKES ON (AK.AKESSEQ = AKES.AKESSEQ) AND (AK.AKNO = AKES.AKNO)"                \
+  " WHERE 1=1"
+
+const QString kSelect = QStringLiteral(PNX_DEAL_LIST_SELECT);
+
+// A deal's row as the list shows it, every column, read again inside a one-cell write.
+const RecordKind kListedDealRow{PNX_DEAL_LIST_SELECT " AND AK.AKNO = ?",
+                                "SELECT 1 FROM M_AK WHERE AKNO = ? AND COALESCE(DEL_FLG, 0) = 0", "案件",
+                                "他のユーザまたはCSVの取込"};
+#undef PNX_DEAL_LIST_SELECT
 
 QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
@@ -106,6 +117,10 @@ DealListRow DealListRow::read(const QSqlQuery& q) {
   r.kakudoOld = q.value(KAKUDO_OLD);
   r.lvymd = textOf(q.value(LVYMD));
   r.deleted = q.value(DEL_FLG).toInt() != 0;
+  QVariantList values;
+  const int columns = q.record().count();
+  for (int i = 0; i < columns; ++i) values << q.value(i);
+  r.asRead = RecordAsRead::listed(kListedDealRow, {r.akno}, r.akname, values);
   return r;
 }
 
@@ -129,64 +144,81 @@ QList<DealListStaff> PNX_DealListStaff(RunContext& ctx, int bmno, bool withDelet
   return out;
 }
 
+namespace {
+
+// The column a cell writes and the value it binds, the one rule for the value typed and the value
+// the list showed.
+std::pair<const char*, QVariant> cellColumn(DealListField field, const QVariant& value) {
+  switch (field) {
+    case DealListField::Name: {
+      const QString name = trimmedRight(value.toString()).left(kNameLength);
+      return {"AKNAME", name.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(name)};
+    }
+    case DealListField::Staff: return {"TNNO", value.toInt()};
+    case DealListField::OrderMonth: return {"JCYM", monthValue(value.toString())};
+    case DealListField::SalesMonth: return {"URYM", monthValue(value.toString())};
+    case DealListField::Likelihood: return {"KAKUDO", value.toInt()};
+    case DealListField::LastVisit: return {"LVYMD", dayValue(value.toString())};
+  }
+  return {"AKNAME", QVariant()};
+}
+
+const char* fieldName(DealListField field) {
+  switch (field) {
+    case DealListField::Name: return "案件名";
+    case DealListField::Staff: return "担当者名";
+    case DealListField::OrderMonth: return "受注年月";
+    case DealListField::SalesMonth: return "売上年月";
+    case DealListField::Likelihood: return "確度";
+    case DealListField::LastVisit: return "最終訪問日";
+  }
+  return "";
+}
+
+}  // namespace
+
 bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVariant& value, const DealListRead& read,
                       bool* gone) {
   if (gone) *gone = false;
+  const auto [column, bound] = cellColumn(field, value);
+  ColumnValues now{{column, bound}};
+  ColumnValues shown;
+  if (read.shown.isValid()) shown.add(column, cellColumn(field, read.shown).second);
+  const RecordEdit edit(read.asRead, shown);
+  // What the cell showed, given back unchanged: nothing to write, nothing to tell.
+  if (edit.changed(now).isEmpty()) return false;
   ExclusiveLock lock(ctx, 0, DispNo::Deal);
   if (!lock) return false;
   try {
     Db& db = ctx.db();
     Transaction t(db);
     PNX_ExclusiveConfirm(db, ctx.heldLocks);
-    PNX_ConfirmRecordThere(db, kListedDeal, {akno}, read.name, read.deleted, QStringLiteral("一覧を読み込み直します"));
+    if (read.asRead.isEmpty())
+      PNX_ConfirmRecordThere(db, kListedDeal, {akno}, read.name, read.deleted, QStringLiteral("一覧を読み込み直します"));
+    else
+      read.asRead.confirm(db, QStringLiteral("この行"), QStringLiteral("もう一度入力してください"),
+                          QStringLiteral("一覧を読み込み直します"));
     PNX_ConfirmChoices(db, read.choices);
-    QString set;
-    QVariantList params;
-    switch (field) {
-      case DealListField::Name: {
-        const QString name = trimmedRight(value.toString()).left(kNameLength);
-        set = QStringLiteral("AKNAME=?");
-        params << (name.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(name));
-        break;
+    if (field == DealListField::Likelihood) {
+      const QVariant stored = db.scalar(QStringLiteral("SELECT COALESCE(KAKUDO,0) FROM M_AK WHERE AKNO=?"), {akno});
+      if (!stored.isValid()) return false;
+      if (stored.toInt() != bound.toInt()) {
+        now.add("KAKUDO_OLD", stored.toInt());
+        now.add("KAKUDO_OLDYMD", ctx.clock.today().toString(QStringLiteral("yyyyMMdd")));
       }
-      case DealListField::Staff:
-        set = QStringLiteral("TNNO=?");
-        params << value.toInt();
-        break;
-      case DealListField::OrderMonth:
-        set = QStringLiteral("JCYM=?");
-        params << monthValue(value.toString());
-        break;
-      case DealListField::SalesMonth:
-        set = QStringLiteral("URYM=?");
-        params << monthValue(value.toString());
-        break;
-      case DealListField::Likelihood: {
-        const int code = value.toInt();
-        const QVariant stored = db.scalar(QStringLiteral("SELECT COALESCE(KAKUDO,0) FROM M_AK WHERE AKNO=?"), {akno});
-        if (!stored.isValid()) return false;
-        set = QStringLiteral("KAKUDO=?");
-        params << code;
-        if (stored.toInt() != code) {
-          set += QStringLiteral(",KAKUDO_OLD=?,KAKUDO_OLDYMD=?");
-          params << stored.toInt() << ctx.clock.today().toString(QStringLiteral("yyyyMMdd"));
-        }
-        break;
-      }
-      case DealListField::LastVisit:
-        set = QStringLiteral("LVYMD=?");
-        params << dayValue(value.toString());
-        break;
     }
-    params << akno;
-    if (db.execute(QStringLiteral("UPDATE M_AK SET ") + set + QStringLiteral(" WHERE AKNO=?"), params) != 1) return false;
+    if (PNX_UpdateColumns(db, "M_AK", edit.changed(now), "", "AKNO = ?", {akno}) != 1) return false;
     t.commit();
+    lock.release();
+    PNX_WriteLog(ctx, QStringLiteral("【更新】案件No : %1 %2").arg(akno).arg(QString::fromUtf8(fieldName(field))));
     return true;
   } catch (const RecordChangedRefusal& r) {
+    lock.release();
     PNX_MsgBox(ctx, r.message(), 48, QStringLiteral("警告"));
     if (gone) *gone = r.deleted();
     return false;
   } catch (const StoreRefusal& r) {
+    lock.release();
     PNX_MsgBox(ctx, r.message(), 48, QStringLiteral("警告"));
     return false;
   } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "core/ChoiceAsRead.h"
+#include "core/RowFingerprint.h"
 #include "customers_deals/ListQuery.h"
 
 class RunContext;
@@ -49,6 +50,8 @@ struct DealListRow {
   QVariant kakudoOld;  // Null for none
   QString lvymd;
   bool deleted = false;  // flagged deleted (listed when deleted deals are shown)
+  // The row as read, every column the list shows: a write from the row confirms it first.
+  RecordAsRead asRead;
   // The row read from a query of mdlGetSQL_AK's shape.
   static DealListRow read(const class QSqlQuery& q);
 };
@@ -72,18 +75,26 @@ enum class DealListField { Name, Staff, OrderMonth, SalesMonth, Likelihood, Last
 // blanks removed, empty as Null, held to the column's 100 characters); Staff the TNNO (0 for
 // none); OrderMonth / SalesMonth "yyyyMM" (anything that is no month as Null); Likelihood the
 // code (a change moves the stored code into KAKUDO_OLD with today as KAKUDO_OLDYMD);
-// LastVisit "yyyyMMdd" (anything that is no date as Null). Inside the transaction the deal
-// must still be there, and not deleted unless the list showed it deleted (`read`): else the
-// editors' refusal naming the deal as the list showed it, and `*gone` is set for the list to
-// read its rows again. False when nothing was written: the lock was refused or taken away
-// meanwhile, the deal is gone or deleted (the message shown for each), or the write failed
-// (the unexpected-error message shown, the transaction rolled back).
+// LastVisit "yyyyMMdd" (anything that is no date as Null). A value that writes what the cell
+// showed (`read.shown`, taken the same way) writes nothing: the user changed nothing, and the
+// stored value stays exactly, whatever the cell could show of it. Inside the transaction the
+// row must still be as the list showed it (`read.asRead`; without it, the deal must still be
+// there, and not deleted unless the list showed it deleted): else the editors' refusal naming
+// the deal as the list showed it, and `*gone` is set when it was deleted, for the list to read
+// its rows again. A write is logged as the deal editor's save is. False when nothing was
+// written: nothing changed, the lock was refused or taken away meanwhile, the row changed or
+// the deal is gone or deleted (the message shown for each), or the write failed (the
+// unexpected-error message shown, the transaction rolled back).
 struct DealListRead {
   QString name;          // the deal's name as the list showed it
   bool deleted = false;  // the list showed it as deleted
   // What the changed cell offered and the write stores by key (a staff member chosen), found
   // again before the write (core/ChoiceAsRead.h): else refused by name, nothing written.
   QList<ChoiceAsRead> choices;
+  // The row as the list read it (DealListRow::asRead), and the changed cell's value as the
+  // list showed it; an invalid one: compared with nothing.
+  RecordAsRead asRead;
+  QVariant shown;
 };
 bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVariant& value,
                       const DealListRead& read = {}, bool* gone = nullptr);

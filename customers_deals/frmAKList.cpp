@@ -230,7 +230,7 @@ QStringList frmAKList::rowTexts(const DealListRow& d) const {
 }
 
 void frmAKList::showRow(int row, const DealListRow& deal) {
-  m_shown.insert(deal.akno, {deal.akname, deal.deleted});
+  m_shown.insert(deal.akno, deal);
   m_writing = true;
   spdList->setRowTexts(row, rowTexts(deal));
   m_writing = false;
@@ -250,7 +250,7 @@ bool frmAKList::frmAKList_Indication() {
         *spdList, q,
         [this](const QSqlQuery& r) {
           const DealListRow deal = DealListRow::read(r);
-          m_shown.insert(deal.akno, {deal.akname, deal.deleted});
+          m_shown.insert(deal.akno, deal);
           return rowTexts(deal);
         },
         [this] { emit firstRowsShown(); });
@@ -355,7 +355,18 @@ void frmAKList::spdList_EditMode(int col, int row, bool entering, bool changeMad
       return;
   }
   bool gone = false;
-  DealListRead read = m_shown.value(akno);
+  // The row as the list showed it, and the cell's value as shown, which the write compares.
+  const DealListRow shown = m_shown.value(akno);
+  DealListRead read{shown.akname, shown.deleted, {}, shown.asRead, {}};
+  switch (field) {
+    case DealListField::Name: read.shown = spdList->cellFormat(ColName, row).typedText(shown.akname); break;
+    case DealListField::Staff: read.shown = shown.tnno; break;
+    case DealListField::OrderMonth: read.shown = shown.jcym; break;
+    case DealListField::SalesMonth: read.shown = shown.urym; break;
+    case DealListField::Likelihood: read.shown = shown.kakudo; break;
+    case DealListField::LastVisit: read.shown = shown.lvymd; break;
+  }
+  if (shown.akno != akno) read.shown = QVariant();
   if (field == DealListField::Staff && value.toInt() != 0)
     read.choices << ChoiceAsRead{&kStaffChoice, {value.toInt()}, m_staffName.value(value.toInt()), m_staffWithDeleted};
   if (value.isValid() && !PNX_AKListUpdate(m_ctx, akno, field, value, read, &gone) && !read.choices.isEmpty())

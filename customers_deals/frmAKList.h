@@ -92,6 +92,6 @@ class frmAKList : public QWidget, public SearchSelectionSource, public screen_pa
   QHash<int, QString> m_staffText;  // TNNO -> entry text
   QHash<int, QString> m_staffName;  // TNNO -> name as read, for the write's check
   bool m_staffWithDeleted = false;  // column 3 offers deleted members too
-  QHash<int, DealListRead> m_shown;  // AKNO -> the deal as its row shows it, for the write's check
+  QHash<int, DealListRow> m_shown;  // AKNO -> the deal as its row shows it, for the write's check
   std::unique_ptr<XlsReport> m_ownReport;
 };

@@ -8,10 +8,12 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/Exclusive.h"
 #include "core/Lookups.h"
 #include "core/MsgBox.h"
+#include "core/RecordEdit.h"
 #include "core/RowFingerprint.h"
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
@@ -119,10 +121,19 @@ std::optional<QString> keptOrNull(const std::optional<QString>& s) {
   return s;
 }
 
+ColumnValues entryColumns(const EntryRecord& r) {
+  return {{"DRSTARTTIME", textOrNull(r.startTime)}, {"DRENDTIME", textOrNull(r.endTime)},
+          {"DRMOVETIME_B", intOrNull(r.moveB)},     {"DRMOVETIME_A", intOrNull(r.moveA)},
+          {"CSNO", intOrNull(r.csno)},              {"DVCTNO", intOrNull(r.dvctno)},
+          {"DVNO", intOrNull(r.dvno)},              {"AKNO", intOrNull(r.akno)},
+          {"CSTNNAME1", textOrNull(r.cstnName1)},   {"CSTNNAME2", textOrNull(r.cstnName2)},
+          {"CONTENTS", textOrNull(r.contents)},     {"NOTES", textOrNull(r.notes)}};
+}
+
 QVariantList columnValues(const EntryRecord& r) {
-  return {textOrNull(r.startTime), textOrNull(r.endTime), intOrNull(r.moveB),     intOrNull(r.moveA),
-          intOrNull(r.csno),       intOrNull(r.dvctno),   intOrNull(r.dvno),      intOrNull(r.akno),
-          textOrNull(r.cstnName1), textOrNull(r.cstnName2), textOrNull(r.contents), textOrNull(r.notes)};
+  QVariantList values;
+  for (const auto& column : entryColumns(r).columns()) values << column.second;
+  return values;
 }
 
 // Every row written goes through here: a day outside the range of dates is refused, whatever
@@ -140,15 +151,15 @@ void insertRecord(Db& db, const EntryRecord& r) {
              params);
 }
 
-void updateRecord(Db& db, const EntryRecord& r) {
-  QVariantList params = columnValues(r);
-  params += QVariantList{r.tnno, r.drymd, r.drseq};
-  const int n = db.execute(QStringLiteral("UPDATE T_DR SET DRSTARTTIME = ?, DRENDTIME = ?, DRMOVETIME_B = ?, "
-                                          "DRMOVETIME_A = ?, CSNO = ?, DVCTNO = ?, DVNO = ?, AKNO = ?, "
-                                          "CSTNNAME1 = ?, CSTNNAME2 = ?, CONTENTS = ?, NOTES = ?, "
-                                          "CSTNSEQ1 = NULL, CSTNSEQ2 = NULL "
-                                          "WHERE TNNO = ? AND DRYMD = ? AND DRSEQ = ?"),
-                           params);
+// Writes the columns of `r` that `edit` finds changed; a contact's name written anew drops the
+// number it was picked by.
+void updateRecord(Db& db, const EntryRecord& r, const RecordEdit& edit) {
+  const ColumnValues now = entryColumns(r);
+  const char* alsoSet = edit.changes(now, "CSTNNAME1")   ? (edit.changes(now, "CSTNNAME2") ? "CSTNSEQ1 = NULL, CSTNSEQ2 = NULL"
+                                                                                           : "CSTNSEQ1 = NULL")
+                        : edit.changes(now, "CSTNNAME2") ? "CSTNSEQ2 = NULL"
+                                                         : "";
+  const int n = edit.update(db, "T_DR", now, alsoSet, "TNNO = ? AND DRYMD = ? AND DRSEQ = ?", {r.tnno, r.drymd, r.drseq});
   if (n != 1) throw DayChanged();
 }
 
@@ -357,6 +368,28 @@ std::optional<int> EntryStore::locate(const EntryRecord& expected) {
   return std::nullopt;
 }
 
+EntryRecord EntryStore::rowOf(const EntryInput& in) const {
+  EntryRecord row;
+  row.tnno = in.tnno;
+  row.drymd = in.drymd;
+  row.startTime = textIfNotEmpty(in.startTime);
+  row.endTime = textIfNotEmpty(in.endTime);
+  row.moveB = in.moveB;
+  row.moveA = in.moveA;
+  row.csno = numberIfAboveZero(in.csno);
+  row.dvctno = in.dvctno;
+  if (in.dvctno && in.dvno) {
+    const int status = PNX_EntryStatus(in.drymd, in.cancelled, m_ctx.clock.today());
+    row.dvno = numberIfAboveZero(PNX_GetSTATUS(m_ctx, *in.dvctno, *in.dvno, status));
+  }
+  row.akno = numberIfAboveZero(in.akno);
+  row.cstnName1 = textIfNotEmpty(in.tanto1);
+  row.cstnName2 = textIfNotEmpty(in.tanto2);
+  row.contents = textIfNotEmpty(in.contents);
+  row.notes = textIfNotEmpty(in.notes);
+  return row;
+}
+
 SaveResult EntryStore::save(const EntryInput& in) {
   requireRight(in.tnno);
   SaveResult result;
@@ -365,24 +398,7 @@ SaveResult EntryStore::save(const EntryInput& in) {
     result = {};
     lockDays({{in.tnno, in.drymd}});
     PNX_ConfirmChoices(db, in.choices);
-    EntryRecord row;
-    row.tnno = in.tnno;
-    row.drymd = in.drymd;
-    row.startTime = textIfNotEmpty(in.startTime);
-    row.endTime = textIfNotEmpty(in.endTime);
-    row.moveB = in.moveB;
-    row.moveA = in.moveA;
-    row.csno = numberIfAboveZero(in.csno);
-    row.dvctno = in.dvctno;
-    if (in.dvctno && in.dvno) {
-      const int status = PNX_EntryStatus(in.drymd, in.cancelled, m_ctx.clock.today());
-      row.dvno = numberIfAboveZero(PNX_GetSTATUS(m_ctx, *in.dvctno, *in.dvno, status));
-    }
-    row.akno = numberIfAboveZero(in.akno);
-    row.cstnName1 = textIfNotEmpty(in.tanto1);
-    row.cstnName2 = textIfNotEmpty(in.tanto2);
-    row.contents = textIfNotEmpty(in.contents);
-    row.notes = textIfNotEmpty(in.notes);
+    EntryRecord row = rowOf(in);
     if (in.original) {
       EntryRecord expected = *in.original;
       expected.tnno = in.tnno;
@@ -390,7 +406,18 @@ SaveResult EntryStore::save(const EntryInput& in) {
       const std::optional<int> at = locate(expected);
       if (!at) throw StoreRefusal(QString::fromUtf8(kEntryChangedText));
       row.drseq = *at;
-      updateRecord(db, row);
+      RecordEdit edit;
+      if (in.shown) {
+        const EntryRecord shownRow = rowOf(*in.shown);
+        // A purpose the boxes showed is written as the boxes and the day make it now (its
+        // planned, done or cancelled row), as every save has done; only one they could not
+        // show, left alone, stays as stored.
+        ColumnValues shown;
+        for (const auto& [column, value] : entryColumns(shownRow).columns())
+          shown.add(column, shownRow.dvno && std::strcmp(column, "DVNO") == 0 ? intOrNull(in.original->dvno) : value);
+        edit = RecordEdit({}, shown);
+      }
+      updateRecord(db, row, edit);
     } else {
       row.drseq = nextSeq(in.tnno, in.drymd);
       insertRecord(db, row);

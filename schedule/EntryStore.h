@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -50,6 +51,11 @@ struct EntryInput {
   // finds its row by this content, so a renumbering by another user in between cannot turn
   // it into an update of another entry.
   std::optional<EntryRecord> original;
+  // The editor's boxes as they showed `original` when it opened, before the user touched them
+  // (their own `shown` empty): the update writes only the columns whose value the user changed
+  // since, and a column left alone keeps its stored value exactly. None: every column is
+  // written (a new entry, or a caller without boxes).
+  std::shared_ptr<const EntryInput> shown;
   QString startTime;  // 'HHMM', minutes already cut to tens; empty for no valid time
   QString endTime;
   std::optional<int> moveB;  // none for the blank entry of the travel list
@@ -171,6 +177,8 @@ class EntryStore {
 
  private:
   void requireRight(int tnno) const;
+  // The row an input writes: texts of nothing as Null, the purpose row of the entry's status.
+  EntryRecord rowOf(const EntryInput& in) const;
   // Runs work as one transaction; a clash with another user's transaction rolls back and
   // runs it again, and after a few tries is refused with kDayBusyText.
   void inTransaction(const std::function<void()>& work);

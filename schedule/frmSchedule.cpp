@@ -334,6 +334,9 @@ bool frmSchedule::Initialize() {
   m_customerNo = keptCustomer;
   m_ankenNo = keptAnken;
   ok = frmSchedule_GetDayReportData() && ok;
+  // What a save of the untouched boxes would write: a field the user leaves alone keeps its
+  // stored value, whatever its box could show of it.
+  m_shown = m_loaded ? std::make_shared<const EntryInput>(boxInput()) : nullptr;
   enableControls();
   EscapeGuard::loaded(this);
   return ok;
@@ -479,14 +482,9 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
       };
       showTime(medStartTime, entry.startTime);
       showTime(medEndTime, entry.endTime);
-      const auto showTravel = [](QComboBox* cmb, const std::optional<int>& minutes) {
-        if (minutes)
-          PNX_ComboBoxSelect(cmb, *minutes);
-        else
-          PNX_ComboSelect(cmb, 0);
-      };
-      showTravel(cmbMove_B, entry.moveB);
-      showTravel(cmbMove_A, entry.moveA);
+      // Minutes the lists do not offer show the blank entry and are kept unless changed.
+      PNX_ShowStoredChoice(cmbMove_B, entry.moveB, QStringLiteral("移動時間（前）"), unshown);
+      PNX_ShowStoredChoice(cmbMove_A, entry.moveA, QStringLiteral("移動時間（後）"), unshown);
       lblCustomer->setText(row.value(QStringLiteral("CSNAME")).toString());
       m_customerNo = entry.csno.value_or(0);
       const QString contents = entry.contents.value_or(QString());
@@ -665,11 +663,10 @@ void frmSchedule::refreshParent() {
   QMetaObject::invokeMethod(parent, "RefreshData", Qt::DirectConnection);
 }
 
-bool frmSchedule::frmSchedule_UpdateData() {
+EntryInput frmSchedule::boxInput() const {
   EntryInput in;
   in.tnno = m_tantoNo;
   in.drymd = m_drymd;
-  in.original = m_loaded;
   in.startTime = PNX_ScheduleBoxTime(medStartTime->displayText());
   in.endTime = PNX_ScheduleBoxTime(medEndTime->displayText());
   in.moveB = travelMinutes(cmbMove_B);
@@ -685,6 +682,13 @@ bool frmSchedule::frmSchedule_UpdateData() {
   in.notes = notesForStore(txtNotes->toPlainText());
   in.tanto1 = txtTanto1->text();
   in.tanto2 = txtTanto2->text();
+  return in;
+}
+
+bool frmSchedule::frmSchedule_UpdateData() {
+  EntryInput in = boxInput();
+  in.original = m_loaded;
+  in.shown = m_loaded ? m_shown : nullptr;
   in.choices = frmSchedule_Choices();
 
   SaveResult result;

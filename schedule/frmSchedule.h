@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QPointer>
+#include <memory>
 #include <optional>
 
 #include "schedule/EntryStore.h"
@@ -143,6 +144,8 @@ class frmSchedule : public QDialog {
   QString frmSchedule_GetAKName(int akno);
   QString frmSchedule_GetTantoName(int tnno);
   bool frmSchedule_UpdateData();
+  // The entry as the boxes show it now (no original, choices or boxes as shown).
+  EntryInput boxInput() const;
   bool frmSchedule_DeleteData();
   void enableControls();
   void applyContentsState();
@@ -204,6 +207,8 @@ class frmSchedule : public QDialog {
   // The entry as it was read: a save updates and a delete removes the row that still holds
   // it, wherever another user's renumbering has moved it. None for a new entry.
   std::optional<EntryRecord> m_loaded;
+  // The boxes as they showed the loaded entry, before the user touched them.
+  std::shared_ptr<const EntryInput> m_shown;
   // The loaded entry's purpose when the purpose list leaves it out (deleted since): offered
   // whenever its category is chosen, so the entry keeps it unless the user chooses another.
   struct KeptPurpose {

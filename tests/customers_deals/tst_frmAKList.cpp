@@ -145,6 +145,10 @@ class tst_frmAKList : public QObject {
   void pastedNameAsTyped();
   void amountsGroupedAtEverySize_data();
   void amountsGroupedAtEverySize();
+  void cellOfARowChangedSinceTheSearch_data();
+  void cellOfARowChangedSinceTheSearch();
+  void cellLeftAsShownWritesNothing_data();
+  void cellLeftAsShownWritesNothing();
 };
 
 void tst_frmAKList::opening() {
@@ -685,6 +689,76 @@ void tst_frmAKList::amountsGroupedAtEverySize() {
   QVERIFY(row > 0);
   QCOMPARE(s.w->spdList->text(ColUriage, row), shown);
   QCOMPARE(s.w->spdList->text(ColArari, row), shown);
+}
+
+// Another user renames deal 1 in the deal editor after the search; the name then typed into its
+// row is refused with the editors' message, nothing is written, the row shows what is stored
+// now, and the next write from it goes through and is logged as the editor's save is.
+void tst_frmAKList::cellOfARowChangedSinceTheSearch_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  for (const auto& [name, mode] : TestProgram::modes()) QTest::newRow(name.constData()) << mode;
+}
+
+void tst_frmAKList::cellOfARowChangedSinceTheSearch() {
+  QFETCH(TestProgram::Mode, mode);
+  Screen s(kTaro, 1, 0, 0, mode);
+  s.open();
+  const int r = s.rowOf(1);
+  QVERIFY(r >= 1);
+  OtherUser hanako(s.p, kHanako);
+  hanako.ctx.db().execute("UPDATE M_AK SET AKNAME = '新規導入（大型）' WHERE AKNO = 1");
+  s.p.presenter.expect("案件「システム更新」は、画面を開いた後に他のユーザまたはCSVの取込で更新されました。\r\n"
+                       "保存を中止し、この行を読み込み直します。内容を確認してから、もう一度入力してください。");
+  s.edit(ColName, r, "新規導入A2");
+  QCOMPARE(s.p.presenter.pending(), 0);
+  QCOMPARE(hanako.ctx.db().scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 1").toString(), "新規導入（大型）");
+  QCOMPARE(s.w->spdList->text(ColName, r), "新規導入（大型）");
+  QCOMPARE(lockRows(s.p.connect()), QStringList{});
+  QVERIFY(!s.p.logLines().join("\n").contains("【更新】案件No : 1"));
+  s.edit(ColName, r, "新規導入A2");
+  QCOMPARE(s.stored("AKNAME", 1).toString(), "新規導入A2");
+  QVERIFY(s.p.logLines().join("\n").contains("【更新】案件No : 1 案件名"));
+}
+
+// A cell the user enters and leaves without a change writes nothing, whatever it could show of
+// the stored value: a name over a line break (shown as a blank by the cell's editor, which Return
+// gives back), a month or a day the date cells cannot show.
+void tst_frmAKList::cellLeftAsShownWritesNothing_data() {
+  QTest::addColumn<int>("col");
+  QTest::addColumn<QString>("column");
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<QString>("left");  // the cell's text when the edit ends; empty: Return in the real editor
+  QTest::newRow("name over a line break") << int(ColName) << "AKNAME" << "新規\n導入" << QString();
+  QTest::newRow("name over a tab") << int(ColName) << "AKNAME" << "新規\t導入" << QString();
+  QTest::newRow("order month 13") << int(ColOrder) << "JCYM" << "202613" << "";
+  QTest::newRow("sales month of letters") << int(ColSales) << "URYM" << "2026ab" << "";
+  QTest::newRow("last visit 30 February") << int(ColVisit) << "LVYMD" << "20260230" << "";
+}
+
+void tst_frmAKList::cellLeftAsShownWritesNothing() {
+  QFETCH(int, col);
+  QFETCH(QString, column);
+  QFETCH(QString, stored);
+  QFETCH(QString, left);
+  Screen s;
+  // The test's own column names only.
+  s.p.connect().execute("UPDATE M_AK SET " + column + " = ? WHERE AKNO = 1", {stored});
+  s.open();
+  s.w->dtpFrom->setHasValue(false);
+  s.search();
+  const int r = s.rowOf(1);
+  QVERIFY(r >= 1);
+  if (col == ColName) {
+    auto* editor = qobject_cast<QLineEdit*>(s.openCell(col, r));
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!s.w->spdList->indexWidget(s.w->spdList->currentIndex()));
+  } else {
+    s.edit(col, r, left);
+  }
+  QCOMPARE(s.stored(column, 1).toString(), stored);
+  QVERIFY(!s.p.logLines().join("\n").contains("【更新】"));
+  QCOMPARE(lockRows(s.p.connect()), QStringList{});
 }
 
 QTEST_MAIN(tst_frmAKList)
