@@ -40,6 +40,13 @@ ColumnValues RecordEdit::changed(const ColumnValues& now) const {
   return out;
 }
 
+ColumnValues RecordEdit::kept(const ColumnValues& now, const ColumnValues& stored) const {
+  ColumnValues out;
+  for (const auto& [column, value] : now.columns())
+    out.add(column, changes(now, column) || !stored.contains(column) ? value : stored.value(column));
+  return out;
+}
+
 int RecordEdit::update(Db& db, const char* table, const ColumnValues& now, const char* alsoSet, const char* where,
                        const QVariantList& key) const {
   m_asRead.confirm(db);

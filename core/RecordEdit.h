@@ -63,6 +63,9 @@ class RecordEdit {
   // showed, and every column of a column set the boxes did not show (a new record).
   ColumnValues changed(const ColumnValues& now) const;
   bool changes(const ColumnValues& now, const char* column) const;
+  // For a record written anew whole (a list's row renumbered): each column of `now` the user
+  // changed, else its value in `stored`, the record as read.
+  ColumnValues kept(const ColumnValues& now, const ColumnValues& stored) const;
 
   // Inside the caller's transaction: refuses (RecordChangedRefusal) unless the record is
   // stored as read, then sets the columns of `now` the user changed, and `alsoSet` (a fixed

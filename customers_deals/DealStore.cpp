@@ -92,7 +92,37 @@ std::optional<int> wholeOf(const QString& text) {
 
 QVariant amountOrNull(const std::optional<qint64>& v) { return v ? QVariant(PNX_CurrencyDecimalText(*v)) : nullText(); }
 
+// The columns of a row of the estimate list, from the grid's cells or as stored.
+ColumnValues rowColumns(const DealGridRow& row) {
+  return {{"AKESYMD", textOrNull(ymdOf(row.akesymd))},
+          {"URIAGE", amountOrNull(amountOf(row.uriage))},
+          {"ARARI", amountOrNull(amountOf(row.arari))},
+          {"AKESTNNO", intOrNull(wholeOf(row.akestnno))}};
+}
+
+ColumnValues rowColumns(const DealEstimateRow& row) {
+  return {{"AKESYMD", textOrNull(row.akesymd)},
+          {"URIAGE", amountOrNull(row.uriage)},
+          {"ARARI", amountOrNull(row.arari)},
+          {"AKESTNNO", intOrNull(row.akestnno)}};
+}
+
 }  // namespace
+
+ColumnValues PNX_DealColumns(const DealInput& in) {
+  bool seqOk = false;
+  const int seq = in.akesseqText.trimmed().toInt(&seqOk);
+  return {{"AKNAME", in.akname.left(kNameLength)},
+          {"TNNO", intOrNull(in.tnno)},
+          {"CSNO", in.csno < 1 ? nullInt() : QVariant(in.csno)},
+          {"JCYM", textOrNull(in.jcym)},
+          {"URYM", textOrNull(in.urym)},
+          {"AKESSEQ", seqOk ? QVariant(seq) : nullInt()},
+          {"KAKUDO", intOrNull(in.kakudo)},
+          {"LVYMD", textOrNull(in.lvymd)},
+          {"NVYMD", textOrNull(in.nvymd)},
+          {"DLYMD", textOrNull(in.dlymd)}};
+}
 
 RecordAsRead DealStore::asRead(int akno, const QString& name) { return RecordAsRead::take(m_db, kDealRow, {akno}, name); }
 
@@ -193,32 +223,24 @@ DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cac
       throw DealChangedRefusal(QString::fromUtf8(kDealEstimateChangedText).arg(numbers.join(u'、')), changed);
   }
 
-  const QVariant name = in.akname.left(kNameLength);
-  const QVariant tnno = intOrNull(in.tnno);
-  const QVariant csno = in.csno < 1 ? nullInt() : QVariant(in.csno);
-  bool seqOk = false;
-  const int seq = in.akesseqText.trimmed().toInt(&seqOk);
-  const QVariant akesseq = seqOk ? QVariant(seq) : nullInt();
-  const QVariant kakudo = intOrNull(in.kakudo);
+  ColumnValues columns = PNX_DealColumns(in);
+  // The deal row and each row of its list as the editor's boxes showed them: what the user left
+  // alone keeps its stored value.
+  const RecordEdit edit = in.shown ? RecordEdit(in.loadedRecord, PNX_DealColumns(*in.shown)) : RecordEdit(in.loadedRecord);
+  QHash<QString, RecordEdit> rowEdits;
+  if (in.shown)
+    for (const DealGridRow& row : in.shown->rows) rowEdits.insert(row.akesseq.trimmed(), RecordEdit({}, rowColumns(row)));
 
   bool updated = false;
   if (akno > 0) {
-    QString kakudoChange;
-    QVariantList changeParams;
-    if (in.kakudo) {
+    if (in.kakudo && edit.changes(columns, "KAKUDO")) {
       const QVariant old = m_db.scalar(QStringLiteral("SELECT COALESCE(KAKUDO, 0) FROM M_AK WHERE AKNO = ?"), {akno});
       if (old.isValid() && old.toInt() != *in.kakudo) {
-        kakudoChange = QStringLiteral(", KAKUDO_OLD = ?, KAKUDO_OLDYMD = ?");
-        changeParams = {old.toInt(), today.toString(QStringLiteral("yyyyMMdd"))};
+        columns.add("KAKUDO_OLD", old.toInt());
+        columns.add("KAKUDO_OLDYMD", today.toString(QStringLiteral("yyyyMMdd")));
       }
     }
-    updated = m_db.execute(QStringLiteral("UPDATE M_AK SET AKNAME = ?, TNNO = ?, CSNO = ?, JCYM = ?, URYM = ?, "
-                                          "AKESSEQ = ?, KAKUDO = ?") +
-                               kakudoChange +
-                               QStringLiteral(", LVYMD = ?, NVYMD = ?, DLYMD = ?, DEL_FLG = 0 WHERE AKNO = ?"),
-                           QVariantList{name, tnno, csno, textOrNull(in.jcym), textOrNull(in.urym), akesseq, kakudo} +
-                               changeParams +
-                               QVariantList{textOrNull(in.lvymd), textOrNull(in.nvymd), textOrNull(in.dlymd), akno}) > 0;
+    updated = PNX_UpdateColumns(m_db, "M_AK", edit.changed(columns), "DEL_FLG = 0", "AKNO = ?", {akno}) > 0;
     m_db.execute(QStringLiteral("DELETE FROM T_AKES WHERE AKNO = ?"), {akno});
   }
   if (!updated) {
@@ -228,11 +250,12 @@ DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cac
       akno = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(AKNO), 0) FROM M_AK")).toInt() + 1;
       result.inserted = true;
     }
+    QVariantList params{akno};
+    for (const auto& column : PNX_DealColumns(in).columns()) params << column.second;
     m_db.execute(QStringLiteral("INSERT INTO M_AK(AKNO, AKNAME, TNNO, CSNO, JCYM, URYM, AKESSEQ, KAKUDO, LVYMD, "
                                 "NVYMD, DLYMD, DEL_FLG, KAKUDO_OLD, KAKUDO_OLDYMD) "
                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, NULL, NULL)"),
-                 {akno, name, tnno, csno, textOrNull(in.jcym), textOrNull(in.urym), akesseq, kakudo,
-                  textOrNull(in.lvymd), textOrNull(in.nvymd), textOrNull(in.dlymd)});
+                 params);
   }
 
   // The documents the rows refer to; a document two rows share is stored once.
@@ -253,19 +276,27 @@ DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cac
   }
   PNX_DeleteUnreferencedEstimates(m_db, akno, kept);
 
+  QHash<QString, DealEstimateRow> loadedRows;
+  if (in.akno > 0)
+    for (const DealEstimateRow& r : in.loadedList) loadedRows.insert(QString::number(r.akesseq), r);
   for (int r = 0; r < in.rows.size(); ++r) {
     const DealGridRow& row = in.rows[r];
+    // A row read from the list keeps each stored value whose cell the user left alone.
+    const QString origin = row.akesseq.trimmed();
+    ColumnValues cells = rowColumns(row);
+    if (rowEdits.contains(origin) && loadedRows.contains(origin))
+      cells = rowEdits.value(origin).kept(cells, rowColumns(loadedRows.value(origin)));
     DealEstimateRow s;
     s.akesseq = r + 1;
-    s.akesymd = ymdOf(row.akesymd);
-    s.uriage = amountOf(row.uriage);
-    s.arari = amountOf(row.arari);
-    s.akestnno = wholeOf(row.akestnno);
+    s.akesymd = cells.value("AKESYMD").toString();
+    s.uriage = optAmount(cells.value("URIAGE"));
+    s.arari = optAmount(cells.value("ARARI"));
+    s.akestnno = optInt(cells.value("AKESTNNO"));
     s.akesno = wholeOf(result.estimateNos[r]);
     m_db.execute(QStringLiteral("INSERT INTO T_AKES(AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO, AKESNO) "
                                 "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                 {akno, s.akesseq, textOrNull(s.akesymd), amountOrNull(s.uriage), amountOrNull(s.arari),
-                  intOrNull(s.akestnno), intOrNull(s.akesno)});
+                 {akno, s.akesseq, cells.value("AKESYMD"), cells.value("URIAGE"), cells.value("ARARI"),
+                  cells.value("AKESTNNO"), intOrNull(s.akesno)});
     result.storedList << s;
   }
   // Rows of the list as confirmed above; a number claimed twice follows its first row only.

@@ -5,10 +5,12 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/ChoiceAsRead.h"
 #include "core/HeldLock.h"
+#include "core/RecordEdit.h"
 #include "core/RowFingerprint.h"
 #include "estimates/EstimateCache.h"
 #include "schedule/EntryStore.h"
@@ -83,7 +85,15 @@ struct DealInput {
   // The staff member and customer as the editor offered them, found again before anything is
   // written (core/ChoiceAsRead.h).
   QList<ChoiceAsRead> choices;
+  // The editor's boxes and grid as they showed the deal when it was read or last saved, before
+  // the user touched them (their own `shown` empty): the save writes only the fields and cells
+  // the user changed since, and one left alone keeps its stored value exactly, whatever its box
+  // or cell could show of it. None: everything is written (a new deal, a caller without boxes).
+  std::shared_ptr<const DealInput> shown;
 };
+
+// The columns of M_AK the deal editor writes, as its save binds them.
+ColumnValues PNX_DealColumns(const DealInput& in);
 
 struct DealSaveResult {
   int akno = 0;

@@ -207,9 +207,6 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   outer->addLayout(buttons);
 
   connect(cmbBumon, &QComboBox::activated, this, &frmAKEdit::cmbBumon_Click);
-  connect(cmbTanto, &QComboBox::activated, this, [this] {
-    if (!m_filling) m_staffChosen = true;
-  });
   connect(cmdCustomer, &QPushButton::clicked, this, &frmAKEdit::cmdCustomer_Click);
   connect(cmdCustomerClear, &QPushButton::clicked, this, [this] {
     txtCustomer->clear();
@@ -318,6 +315,9 @@ void frmAKEdit::Initialize() {
   updateCommands();
   m_loaded = true;
   m_cleanState = editState();
+  // What a save of the untouched boxes and cells would write.
+  m_shown.reset();
+  retakeShown(true, true);
   m_sheetOpened = false;
   EscapeGuard::loaded(this);
   PNX_WarnUnshownValues(m_ctx, m_unshown);
@@ -340,8 +340,6 @@ void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
         txtAKName->setText(r->akname);
         if (r->bmno && cmbBumon->count() >= 2) selectFromOne(cmbBumon, *r->bmno);
         if (r->tnno) selectFromOne(cmbTanto, *r->tnno);
-        m_loadedTnno = r->tnno;
-        m_staffChosen = false;
         m_customerPicked = false;
         if (r->csno) {
           m_csno = *r->csno;
@@ -354,6 +352,9 @@ void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
         PNX_ShowStoredDate(dtpURYM, r->urym, lblURYM->text(), m_unshown);
         lblAKESSEQ->setText(r->akesseq ? QString::number(*r->akesseq) : QString());
         if (r->kakudo != 0) selectFromOne(cmbKakudo, r->kakudo);
+        // A likelihood the list does not offer is kept unless the user chooses one.
+        if (r->kakudo != 0 && cmbKakudo->findData(r->kakudo) < 1)
+          m_unshown.add(lblKakudo->text(), QString::number(r->kakudo), cmbKakudo->currentText().trimmed());
         if (r->kakudoOld != 0) selectFromOne(cmbKakudo_Old, r->kakudoOld);
         PNX_ShowStoredDate(dtpLVYMD, r->lvymd, lblLVYMD->text(), m_unshown);
         PNX_ShowStoredDate(dtpNVYMD, r->nvymd, lblNVYMD->text(), m_unshown);
@@ -418,7 +419,6 @@ void frmAKEdit::setEstimateKey(int row, const QString& key) {
 }
 
 void frmAKEdit::cmbBumon_Click() {
-  if (!m_filling) m_staffChosen = true;
   PNX_ComboSet_Tanto(m_ctx, cmbTanto, cmbBumon, false);
   PNX_ComboListPlus(this, cmbTanto);
 }
@@ -633,6 +633,7 @@ void frmAKEdit::excelInit(const QList<ReturnedEstimateRow>& returned) {
       continue;
     }
     showStoredRow(row, *now);
+    retakeShownRow(row);
     // What the editor held as stored holds the returned row too, so that it is no change.
     for (QStringList& clean : m_cleanState.rows) {
       if (clean.value(ColSeq - 1).trimmed() != QString::number(seq)) continue;
@@ -646,6 +647,15 @@ void frmAKEdit::excelInit(const QList<ReturnedEstimateRow>& returned) {
                               "削除したままにします（更新すると削除されます）。")
                    .arg(deletedHere.join(QStringLiteral("、"))),
                MsgStyle::Information, QStringLiteral("確認"));
+}
+
+void frmAKEdit::retakeShownRow(int row) {
+  if (!m_shown) return;
+  auto shown = std::make_shared<DealInput>(*m_shown);
+  const DealGridRow now = input().rows.value(row - 1);
+  for (DealGridRow& r : shown->rows)
+    if (r.akesseq.trimmed() == now.akesseq.trimmed()) r = now;
+  m_shown = shown;
 }
 
 bool frmAKEdit::hasUnsavedChanges() const { return m_akno < 1 || m_sheetOpened || editState() != m_cleanState; }
@@ -689,10 +699,9 @@ DealInput frmAKEdit::input() const {
   DealInput in;
   in.akno = m_akno;
   in.akname = txtAKName->text();
+  // A staff member the lists cannot show (deleted, another office) shows no entry, and is kept
+  // unless the user chooses one (core/RecordEdit.h).
   in.tnno = comboValue(cmbTanto);
-  // A deal keeps a staff member the lists cannot show (deleted, another office) unless the
-  // user chose another.
-  if (m_akno > 0 && m_loadedTnno && !m_staffChosen && in.tnno != m_loadedTnno) in.tnno = m_loadedTnno;
   in.csno = m_csno;
   in.jcym = dtpJCYM->valueText();
   in.urym = dtpURYM->valueText();
@@ -716,6 +725,7 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   if (closing && !frmAKEdit_InputCheck()) return DealSaveOutcome::Refused;
   DealInput in = input();
   in.choices = choices(in);
+  in.shown = m_akno > 0 ? m_shown : nullptr;
   DealSaveResult result;
   try {
     HourGlass wait;
@@ -730,6 +740,7 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
     for (int key : r.documents) m_cache.remove(key);
     frmAKEdit_GetData(true, false);
     frmAKEdit_SearchSEQ();
+    retakeShown(true, false);
     return DealSaveOutcome::Refused;
   } catch (const RecordChangedRefusal& r) {
     PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
@@ -760,8 +771,6 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   PNX_ForgetEstimateUnits(m_ctx);
   m_loadedList = result.storedList;
   m_loadedRecord = result.storedRecord;
-  m_loadedTnno = in.tnno;
-  m_staffChosen = false;
   for (int r = 1; r <= spdList->maxRows() && r <= result.estimateNos.size(); ++r) {
     setEstimateKey(r, result.estimateNos[r - 1]);
     spdList->setText(ColSeq, r, QString::number(r));
@@ -769,6 +778,7 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   m_saved = EntryPick{m_akno, txtAKName->text()};
   m_outcome = EntryEditOutcome::Saved;
   m_cleanState = editState();
+  retakeShown(true, true);
   m_sheetOpened = false;
   if (!dtpNVYMD->valueText().isEmpty()) bookNextVisit(in, m_akno);
   lock.release();
@@ -786,7 +796,7 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
 QList<ChoiceAsRead> frmAKEdit::choices(const DealInput& in) const {
   QList<ChoiceAsRead> out;
   // The stored deal's own staff member and customer are confirmed with the deal row.
-  if (in.tnno && (m_akno == 0 || m_staffChosen || in.tnno != m_loadedTnno))
+  if (in.tnno && (m_akno == 0 || !m_shown || in.tnno != m_shown->tnno))
     if (const auto staff = PNX_ComboChoice(cmbTanto, kStaffChoice); staff && staff->key.first().toInt() == *in.tnno)
       out << *staff;
   if (in.csno > 0 && (m_akno == 0 || m_customerPicked)) out.append({&kCustomerChoice, {in.csno}, txtCustomer->text(), false});
@@ -823,7 +833,19 @@ void frmAKEdit::reread() {
   m_filling = false;
   frmAKEdit_SearchSEQ();
   m_cleanState = editState();
+  retakeShown(true, true);
   PNX_WarnUnshownValues(m_ctx, m_unshown);
+}
+
+void frmAKEdit::retakeShown(bool list, bool fields) {
+  auto shown = std::make_shared<DealInput>(input());
+  if (m_shown && !list) shown->rows = m_shown->rows;
+  if (m_shown && !fields) {
+    const QList<DealGridRow> rows = shown->rows;
+    *shown = *m_shown;
+    shown->rows = rows;
+  }
+  m_shown = shown;
 }
 
 void frmAKEdit::bookNextVisit(const DealInput& in, int akno) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 #include <optional>
 
 #include "core/StoredDate.h"
@@ -174,9 +175,11 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   // The deal was deleted or removed by someone else: nothing is saved any more, and the
   // editor closes once the estimate screens that asked for the save are done.
   bool m_goneElsewhere = false;
-  // The staff member the deal was loaded with; written back unless the user chose a
-  // department or staff member (the lists may not show a deleted one or another office's).
-  std::optional<int> m_loadedTnno;
+  // The boxes and the estimate list as they showed the deal when it was read or last saved;
+  // taken again for what a read shows anew (the list, the fields or one returned row).
+  std::shared_ptr<const DealInput> m_shown;
+  void retakeShown(bool list, bool fields);
+  void retakeShownRow(int row);
   // What the editor showed when it last held what is stored, and whether the estimate sheet
   // changed an estimate since (its edits live in the cache, not in the fields).
   struct EditState {
@@ -191,7 +194,6 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   // row); 0 once a reload of the list has taken that row away.
   bool m_sheetOpen = false;
   int m_sheetRow = 0;
-  bool m_staffChosen = false;
   // The customer was picked in this editor (not the stored deal's own).
   bool m_customerPicked = false;
   // The staff member and customer the editor offered and the save finds again; and, after a

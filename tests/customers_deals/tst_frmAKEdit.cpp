@@ -1092,26 +1092,32 @@ void tst_frmAKEdit::nextVisit() {
 }
 
 // A date or month of existing data that no box can show: the editor says so once when it
-// opens, naming the field and the value; the box is empty, and the save clears the value.
+// opens, naming the field and the value; the box is empty, a save of another field keeps the
+// value exactly, and a date the user puts in the box is stored.
 void tst_frmAKEdit::storedDatesTheBoxesCannotShow_data() {
   QTest::addColumn<QString>("column");  // of M_AK, or AKESYMD of the estimate row
   QTest::addColumn<QString>("stored");
   QTest::addColumn<QString>("field");   // as the message names it; empty: no message
-  QTest::newRow("次回訪問予定日 30 February") << "NVYMD" << "20250230" << "次回訪問予定日";
-  QTest::newRow("最終訪問日 past the range") << "LVYMD" << "99990121" << "最終訪問日";
-  QTest::newRow("納品日 before the range") << "DLYMD" << "18991231" << "納品日";
-  QTest::newRow("納品日 letters") << "DLYMD" << "2025013x" << "納品日";
-  QTest::newRow("受注年月 month 13") << "JCYM" << "202513" << "受注年月";
-  QTest::newRow("売上年月 past the range") << "URYM" << "999901" << "売上年月";
-  QTest::newRow("登録日 of an estimate row") << "AKESYMD" << "20250230" << "登録日（見積 1行目）";
-  QTest::newRow("納品日 0 is no value") << "DLYMD" << "0" << "";
-  QTest::newRow("次回訪問予定日 a real day") << "NVYMD" << "20261220" << "";
+  QTest::addColumn<bool>("changed");    // the user puts 2026/12/24 (or 2026/12) in the box
+  for (bool changed : {false, true}) {
+    const QByteArray how = changed ? ", box changed" : ", kept";
+    QTest::newRow("次回訪問予定日 30 February" + how) << "NVYMD" << "20250230" << "次回訪問予定日" << changed;
+    QTest::newRow("最終訪問日 past the range" + how) << "LVYMD" << "99990121" << "最終訪問日" << changed;
+    QTest::newRow("納品日 before the range" + how) << "DLYMD" << "18991231" << "納品日" << changed;
+    QTest::newRow("納品日 letters" + how) << "DLYMD" << "2025013x" << "納品日" << changed;
+    QTest::newRow("受注年月 month 13" + how) << "JCYM" << "202513" << "受注年月" << changed;
+    QTest::newRow("売上年月 past the range" + how) << "URYM" << "999901" << "売上年月" << changed;
+    QTest::newRow("登録日 of an estimate row" + how) << "AKESYMD" << "20250230" << "登録日（見積 1行目）" << changed;
+  }
+  QTest::newRow("納品日 0 is no value") << "DLYMD" << "0" << "" << false;
+  QTest::newRow("次回訪問予定日 a real day") << "NVYMD" << "20261220" << "" << false;
 }
 
 void tst_frmAKEdit::storedDatesTheBoxesCannotShow() {
   QFETCH(QString, column);
   QFETCH(QString, stored);
   QFETCH(QString, field);
+  QFETCH(bool, changed);
   Env env;
   Db& db = env.db();
   // The column names come from the table above, never from outside.
@@ -1122,19 +1128,28 @@ void tst_frmAKEdit::storedDatesTheBoxesCannotShow() {
     db.execute(QStringLiteral("UPDATE M_AK SET %1 = ? WHERE AKNO = 1").arg(column), {stored});
   }
   if (!field.isEmpty())
-    env.p.presenter.expect(QStringLiteral("保存されている次の値は、日付として表示できません。\r\n「%1」：%2\r\n"
-                                          "日付を選ばずに保存すると、この値は消去されます。")
+    env.p.presenter.expect(QStringLiteral("保存されている次の値は、この画面にそのまま表示できません。\r\n「%1」：%2\r\n　→ （空欄）\r\n"
+                                          "欄を変更しなければ、保存されている値のまま残ります。"
+                                          "欄を変更して保存すると、表示している値（→の後）が保存されます。")
                                .arg(field, stored));
   env.p.presenter.expect("案件情報を更新しました。");
+  const bool month = column == "JCYM" || column == "URYM";
   env.edit(1, [&](frmAKEdit& d) {
     QCOMPARE(env.p.presenter.pending(), 1);
     const QHash<QString, DateBox*> boxes{{"NVYMD", d.dtpNVYMD}, {"LVYMD", d.dtpLVYMD}, {"DLYMD", d.dtpDLYMD},
                                          {"JCYM", d.dtpJCYM},   {"URYM", d.dtpURYM}};
-    if (DateBox* box = boxes.value(column)) {
+    DateBox* box = boxes.value(column);
+    if (box) {
       if (field.isEmpty() && stored != "0")
         QCOMPARE(box->valueText(), stored);
       else
         QVERIFY(!box->hasValue());
+    }
+    if (changed && box) {
+      box->setDate(QDate(2026, 12, 24));
+      box->setHasValue(true);
+    } else if (changed) {
+      d.spdList->setText(2, 1, "2026/12/24");
     }
     d.txtAKName->setText("名前だけ変更");
     d.cmdUpdate->click();
@@ -1142,7 +1157,7 @@ void tst_frmAKEdit::storedDatesTheBoxesCannotShow() {
   });
   const QString saved = column == "AKESYMD" ? db.scalar("SELECT AKESYMD FROM T_AKES WHERE AKNO = 1 AND AKESSEQ = 1").toString()
                                             : db.scalar(QStringLiteral("SELECT %1 FROM M_AK WHERE AKNO = 1").arg(column)).toString();
-  QCOMPARE(saved, field.isEmpty() && stored != "0" ? stored : QString());
+  QCOMPARE(saved, !changed ? stored : month ? QString("202612") : QString("20261224"));
   QCOMPARE(rows(db, "SELECT AKNAME FROM M_AK WHERE AKNO = 1"), QStringList{"名前だけ変更"});
 }
 
