@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/RecordEdit.h"
 #include "core/Codes.h"
 #include "core/FileDialogs.h"
 #include "core/Log.h"
@@ -382,7 +383,7 @@ void frmReport_ES::buildControls() {
   const std::pair<QWidget*, const char*> fields[] = {
       {txtCustomer, "顧客名"},     {cmbCSTNName, "顧客担当者名"}, {cmbDeliPlace, "納入場所"}, {cmbDeliDate, "納入期日"},
       {cmbPayment, "支払方法"},    {cmbLimitDate, "見積有効期限"}, {txtESNO, "見積番号"},     {txtLeaseC, "リース会社"},
-      {txtNotes, "備考"}};
+      {txtLeaseRate, "リース料率"}, {txtCTLeaseRate, "契約リース料率"}, {txtNotes, "備考"}};
   for (const auto& [box, field] : fields) box->setProperty("field", QString::fromUtf8(field));
   PNX_WarnTextRefusals(m_ctx, this);
   // The totals row keeps the widths and the sideways scroll of the lines.
@@ -417,18 +418,32 @@ void frmReport_ES::Initialize() {
     m_taxRate = PNX_ESTaxRate(m_ctx, &warning);
     if (!warning.isEmpty()) PNX_MsgBox(m_ctx, warning, MsgStyle::Warning, QStringLiteral("警告"));
     // In the form the box gives a rate once left, so that entering and leaving it is no change.
-    txtLeaseRate->setText(rateText(PNX_RTrim(m_ctx.serverData.value(QStringLiteral("OPTION^LEASE")))));
+    // A default longer than the box holds is what a new estimate keeps unless the user changes
+    // the box; the box says so when the sheet opens.
+    const QString defaultRate = rateText(PNX_RTrim(m_ctx.serverData.value(QStringLiteral("OPTION^LEASE"))));
+    UnshownValues unshownDefault;
+    {
+      StoredTextBoxes stored(this, unshownDefault);
+      txtLeaseRate->setText(defaultRate);
+    }
     OptTax1->setChecked(true);
     OptLease1->setChecked(true);
     chkYMD->setChecked(true);
     dtpYMD->setDate(m_ctx.clock.now().date());
     frmReport_ES_ComboSet();
     m_akesno = letAKESNO;
+    m_lineOrigins = QList<int>(lineCount(), -1);
+    m_loadedLines.clear();
     if (m_akesno != 0) {
       frmReport_ES_GetData();
       frmReport_ES_RefreshData();
+    } else {
+      PNX_WarnUnshownValues(m_ctx, unshownDefault);
     }
     m_opened = contents();
+    const EstimateHeader* stored = m_akesno != 0 ? m_host.estimateCache().header(m_akesno) : nullptr;
+    m_loadedHeader = stored ? *stored : m_opened->header;
+    if (!stored) m_loadedHeader.leaseRate = defaultRate;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("Initialize"), e);
   }
@@ -691,10 +706,14 @@ void frmReport_ES::frmReport_ES_GetData() {
     spdList->setRedraw(false);
     spdList->setMaxRows(0);
     const QMap<int, EstimateLine> lines = cache.lines(m_akesno);
+    m_loadedLines.clear();
+    m_lineOrigins.clear();
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
       if (it.key() < 1) continue;
       const EstimateLine& l = it.value();
       const int r = spdList->addRow();
+      m_lineOrigins << int(m_loadedLines.size());
+      m_loadedLines << l;
       if (!l.fields.isEmpty()) frmReport_ES_GetCellMode(r, l.fields);
       spdList->setText(NAME, r, l.name);
       spdList->setText(QTY, r, PNX_CurrencyDecimalText(PNX_CCurSafe(l.amount)));
@@ -758,7 +777,7 @@ bool frmReport_ES::frmReport_ES_SetData() {
       m_akesno = cache.newTemporaryKey();
       cache.setState(m_akesno, EstimateState::New);
     }
-    const Contents c = contents();
+    const Contents c = keptContents();
     cache.setHeader(m_akesno, c.header);
     cache.setLines(m_akesno, c.lines);
     m_uriage = boxValue(txtGokei);
@@ -769,6 +788,85 @@ bool frmReport_ES::frmReport_ES_SetData() {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmReport_ES_SetData"), e);
     return false;
   }
+}
+
+namespace {
+
+ColumnValues headerColumns(const EstimateHeader& h) {
+  return {{"CSNAME", h.csName},       {"CSTNNAME", h.cstnName},   {"DELI_PLACE", h.deliPlace},
+          {"DELI_DATE", h.deliDate},  {"PAYMENT", h.payment},     {"LIMITDATE", h.limitDate},
+          {"PRINTYMD", h.printYmd},   {"ESNO", h.esNo},           {"TAX", h.tax},
+          {"LEASE", h.lease},         {"LEASE_CP", h.leaseCp},    {"LEASE_RATE", h.leaseRate},
+          {"CTLEASE_RATE", h.ctLeaseRate}, {"NOTES", h.notes}};
+}
+
+EstimateHeader headerOf(const ColumnValues& c, EstimateHeader h) {
+  h.csName = c.value("CSNAME").toString();
+  h.cstnName = c.value("CSTNNAME").toString();
+  h.deliPlace = c.value("DELI_PLACE").toString();
+  h.deliDate = c.value("DELI_DATE").toString();
+  h.payment = c.value("PAYMENT").toString();
+  h.limitDate = c.value("LIMITDATE").toString();
+  h.printYmd = c.value("PRINTYMD").toString();
+  h.esNo = c.value("ESNO").toString();
+  h.tax = c.value("TAX").toBool();
+  h.lease = c.value("LEASE").toBool();
+  h.leaseCp = c.value("LEASE_CP").toString();
+  h.leaseRate = c.value("LEASE_RATE").toString();
+  h.ctLeaseRate = c.value("CTLEASE_RATE").toString();
+  h.notes = c.value("NOTES").toString();
+  return h;
+}
+
+ColumnValues lineColumns(const EstimateLine& l) {
+  return {{"NAME", l.name},        {"AMOUNT", l.amount},   {"UNIT", l.unit},  {"UNIT_PRICE", l.unitPrice},
+          {"MONEY", l.money},      {"SD_PRICE", l.sdPrice}, {"COST", l.cost},  {"FIELDS", l.fields}};
+}
+
+EstimateLine lineOf(const ColumnValues& c) {
+  EstimateLine l;
+  l.name = c.value("NAME").toString();
+  l.amount = c.value("AMOUNT").toString();
+  l.unit = c.value("UNIT").toString();
+  l.unitPrice = c.value("UNIT_PRICE").toString();
+  l.money = c.value("MONEY").toString();
+  l.sdPrice = c.value("SD_PRICE").toString();
+  l.cost = c.value("COST").toString();
+  l.fields = c.value("FIELDS").toString();
+  return l;
+}
+
+}  // namespace
+
+frmReport_ES::Contents frmReport_ES::keptContents() {
+  Contents c = contents();
+  if (!m_opened) return c;
+  // The header and each line read from the document keep every stored value whose box or cell
+  // the user left as it showed (a rate longer than its box, a name over a line break).
+  c.header = headerOf(RecordEdit({}, headerColumns(m_opened->header)).kept(headerColumns(c.header), headerColumns(m_loadedHeader)),
+                      c.header);
+  for (auto it = c.lines.begin(); it != c.lines.end(); ++it) {
+    const int origin = m_lineOrigins.value(it.key() - 1, -1);
+    if (origin < 0 || origin >= m_loadedLines.size() || !m_opened->lines.contains(origin + 1)) continue;
+    // A text cell is compared as its editor shows it, so that a cell entered and left as it
+    // was is no change (a line break shows as a blank there).
+    const auto asEdited = [this](EstimateLine l) {
+      l.name = spdList->cellFormat(NAME, 1).typedText(l.name);
+      l.unit = spdList->cellFormat(UNIT, 1).typedText(l.unit);
+      return l;
+    };
+    const RecordEdit line({}, lineColumns(asEdited(m_opened->lines.value(origin + 1))));
+    const ColumnValues compared = lineColumns(asEdited(it.value()));
+    const ColumnValues stored = lineColumns(m_loadedLines[origin]);
+    ColumnValues kept;
+    for (const auto& [column, value] : lineColumns(it.value()).columns())
+      kept.add(column, line.changes(compared, column) ? value : stored.value(column));
+    // The amount is the sheet's own figure of the quantity and the price, never a value kept.
+    const QString money = it.value().money;
+    it.value() = lineOf(kept);
+    it.value().money = money;
+  }
+  return c;
 }
 
 QString frmReport_ES::notesText() const { return toCrLf(txtNotes->toPlainText()); }
@@ -913,6 +1011,7 @@ void frmReport_ES::mnuReport_ESAdd_Click() {
     spdList->addRow();
   else
     spdList->insertRows(r, 1);
+  m_lineOrigins.insert(qBound(0, r - 1, int(m_lineOrigins.size())), -1);
   for (int c : {QTY, PRICE, SDPRICE, COST}) spdList->setText(c, r, QStringLiteral("0"));
   spdList_RowRefresh(QTY, r);
   spdList->setRedraw(true);
@@ -925,6 +1024,7 @@ void frmReport_ES::mnuReport_ESDel_Click() {
   if (!checkLine(&r)) return;
   spdList->setRedraw(false);
   spdList->deleteRows(r, 1);
+  if (r - 1 < m_lineOrigins.size()) m_lineOrigins.removeAt(r - 1);
   frmReport_ES_RefreshData();
   spdList->setRedraw(true);
 }
@@ -949,7 +1049,12 @@ void frmReport_ES::moveLine(int from, int to) {
   else
     spdList->insertRows(to, 1);
   const int source = to <= from ? from + 1 : from;
+  m_lineOrigins.insert(qBound(0, to - 1, int(m_lineOrigins.size())), -1);
   copyLine(source, to);
+  if (source - 1 < m_lineOrigins.size()) {
+    m_lineOrigins[to - 1] = m_lineOrigins.value(source - 1, -1);
+    m_lineOrigins.removeAt(source - 1);
+  }
   spdList->deleteRows(source, 1);
   spdList->setRedraw(true);
   spdList->setActiveCell(col, to <= from ? to : to - 1);

@@ -177,6 +177,13 @@ class frmReport_ES : public QDialog {
   // The sheet as it opened, and whether it has been left otherwise.
   std::optional<Contents> m_opened;
   bool m_changed = false;
+  // The header and lines as stored (for a new sheet, the defaults as set), and for each line of
+  // the grid the line it was read as (an index into m_loadedLines, -1 for a line added since):
+  // a field or cell the user left as it showed keeps its stored value.
+  EstimateHeader m_loadedHeader;
+  QList<EstimateLine> m_loadedLines;
+  QList<int> m_lineOrigins;
+  Contents keptContents();
 
 };
 

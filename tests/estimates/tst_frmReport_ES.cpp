@@ -191,6 +191,9 @@ class tst_frmReport_ES : public QObject {
   void taxAndLease();
   void commands();
   void storedEstimateOpensAndIsWrittenBack();
+  void leaseRateLongerThanItsBoxIsKept_data();
+  void leaseRateLongerThanItsBoxIsKept();
+  void lineCellsLeftAloneKeepTheirStoredText();
   void missingRowCountsTwenty();
   void printShowsThePreview();
   void saveAsWorkbook_data();
@@ -517,7 +520,8 @@ void tst_frmReport_ES::storedEstimateOpensAndIsWrittenBack() {
   const EstimateHeader back = *e.host.cache.header(12);
   QCOMPARE(back.notes, h.notes);
   QCOMPARE(back.csName, QStringLiteral("A/B商事"));
-  QCOMPARE(back.leaseRate, QStringLiteral("1.500"));
+  // Left as the box showed it, the rate keeps its stored form.
+  QCOMPARE(back.leaseRate, QStringLiteral("1.5"));
   const QMap<int, EstimateLine> lines = e.host.cache.lines(12);
   QCOMPARE(lines.keys(), (QList<int>{1, 2, 3}));
   QCOMPARE(lines[3].name, QStringLiteral("設置"));
@@ -778,6 +782,77 @@ void tst_frmReport_ES::longTextsKeepTheColumns() {
   s->reject();
   QCOMPARE(e.host.cache.lines(s->getAKESNO()).value(1).name, name);
   QCOMPARE(e.host.cache.lines(s->getAKESNO()).value(2).unit, unit);
+}
+
+// A stored rate, or the default rate of a new estimate, longer than the rate box holds: the sheet
+// names it when it opens, a sheet closed with the box left alone keeps the rate whole, and a rate
+// the user types is what is kept.
+void tst_frmReport_ES::leaseRateLongerThanItsBoxIsKept_data() {
+  QTest::addColumn<bool>("stored");  // a stored estimate; else a new one with the default
+  QTest::addColumn<QString>("typed");  // empty: the box left alone
+  QTest::newRow("stored, left alone") << true << QString();
+  QTest::newRow("stored, typed") << true << "2.5";
+  QTest::newRow("default, left alone") << false << QString();
+  QTest::newRow("default, typed") << false << "2.5";
+}
+
+void tst_frmReport_ES::leaseRateLongerThanItsBoxIsKept() {
+  QFETCH(bool, stored);
+  QFETCH(QString, typed);
+  Env e;
+  const QString rate = stored ? QStringLiteral("123.4567") : QStringLiteral("234.5678");
+  e.p.ctx->serverData.set(QStringLiteral("OPTION^LEASE"), stored ? QStringLiteral("1.5") : rate);
+  if (stored) {
+    EstimateHeader h;
+    h.csno = kCustomer;
+    h.leaseRate = rate;
+    e.host.cache.setHeader(12, h);
+    e.host.cache.setState(12, EstimateState::Stored);
+    e.host.cache.setLines(12, {{1, cached("本体", "2", "1000")}});
+  }
+  e.p.presenter.expect(QStringLiteral("「リース料率」：%1\r\n　→ %2").arg(rate, rate.left(7)));
+  auto s = e.open(stored ? 12 : 0);
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(s->txtLeaseRate->text(), rate.left(7));
+  if (!typed.isEmpty()) {
+    s->txtLeaseRate->setFocus();
+    s->txtLeaseRate->selectAll();
+    typeAsUser(s->txtLeaseRate, typed);
+    QTest::keyClick(s->txtLeaseRate, Qt::Key_Return);
+  }
+  if (!stored) type(*s, 2, 1, "見積品");
+  s->accept();
+  const EstimateHeader back = *e.host.cache.header(s->getAKESNO());
+  QCOMPARE(back.leaseRate, typed.isEmpty() ? rate : QStringLiteral("2.500"));
+  QCOMPARE(e.p.presenter.unexpected, QStringList());
+}
+
+// A line's name or unit stored over a line break shows on one line; a sheet that leaves those
+// cells alone keeps them as stored, wherever the line has moved, and a cell the user changes
+// stores what it shows.
+void tst_frmReport_ES::lineCellsLeftAloneKeepTheirStoredText() {
+  Env e;
+  EstimateHeader h;
+  h.csno = kCustomer;
+  e.host.cache.setHeader(12, h);
+  e.host.cache.setState(12, EstimateState::Stored);
+  EstimateLine first = cached("本\n体", "2", "1000");
+  first.unit = QStringLiteral("式\t");
+  e.host.cache.setLines(12, {{1, first}, {2, cached("設\r\n置", "1", "3000")}, {3, cached("保守", "1", "500")}});
+  auto s = e.open(12);
+  // The first name's cell entered and left: its editor gave back the line break as a blank.
+  type(*s, 1, 1, QStringLiteral("本 体"));
+  // 保守 goes up above 設置, and 設置's name is typed anew.
+  s->spdList->setActiveCell(1, 3);
+  s->mnuReport_ESUp_Click();
+  type(*s, 1, 3, QStringLiteral("設置工事"));
+  s->accept();
+  const QMap<int, EstimateLine> lines = e.host.cache.lines(12);
+  QCOMPARE(lines.value(1).name, QStringLiteral("本\n体"));
+  QCOMPARE(lines.value(1).unit, QStringLiteral("式\t"));
+  QCOMPARE(lines.value(2).name, QStringLiteral("保守"));
+  QCOMPARE(lines.value(3).name, QStringLiteral("設置工事"));
+  QCOMPARE(lines.value(1).money, QStringLiteral("2000"));
 }
 
 QTEST_MAIN(tst_frmReport_ES)
