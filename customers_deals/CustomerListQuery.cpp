@@ -1,5 +1,7 @@
 #include "customers_deals/CustomerListQuery.h"
 
+#include <algorithm>
+
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
 #include "platform/db/LikeSearch.h"
@@ -28,11 +30,14 @@ ListQuery mdlGetSQL_CS(const RunContext& ctx, const CustomerListFilter& f) {
   }
   if (!f.withDeleted) q.sql += QStringLiteral(" AND COALESCE(CS.DEL_FLG,0)=0");
   // The codes are the program's own small numbers, written into the text.
+  // Every box ticked lists every customer, one of a rank no box offers included.
   const QList<int> all{1, 2, 3, 4, 0};
+  const bool every = std::all_of(all.cbegin(), all.cend(), [&](int c) { return f.ranks.contains(c); });
   QStringList codes;
   for (int c : f.ranks.isEmpty() ? all : f.ranks) codes << QString::number(c);
-  q.sql += (f.ranks.isEmpty() ? QStringLiteral(" AND COALESCE(CS.RANK,0) NOT IN(") : QStringLiteral(" AND COALESCE(CS.RANK,0) IN(")) +
-           codes.join(u',') + QStringLiteral(")");
+  if (!every)
+    q.sql += (f.ranks.isEmpty() ? QStringLiteral(" AND COALESCE(CS.RANK,0) NOT IN(") : QStringLiteral(" AND COALESCE(CS.RANK,0) IN(")) +
+             codes.join(u',') + QStringLiteral(")");
   q.sql += QStringLiteral(" ORDER BY CS.CSNO");
   return q;
 }

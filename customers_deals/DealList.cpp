@@ -1,6 +1,7 @@
 #include "customers_deals/DealList.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <QSqlRecord>
 
 #include "core/Exclusive.h"
@@ -91,12 +92,15 @@ ListQuery mdlGetSQL_AK(const RunContext& ctx, const DealListFilter& f) {
     q.params << f.to.toString(QStringLiteral("yyyyMM"));
   }
   // The codes are the program's own numbers of the likelihood table.
+  // Every box ticked lists every deal, one of a likelihood no box offers included.
   const QList<int> all{5, 4, 3, 2, 1, 255, 0};
+  const bool every = std::all_of(all.cbegin(), all.cend(), [&](int c) { return f.kakudo.contains(c); });
   QStringList codes;
   for (int c : f.kakudo.isEmpty() ? all : f.kakudo) codes << QString::number(c);
-  q.sql += (f.kakudo.isEmpty() ? QStringLiteral(" AND COALESCE(AK.KAKUDO,0) NOT IN(")
-                               : QStringLiteral(" AND COALESCE(AK.KAKUDO,0) IN(")) +
-           codes.join(u',') + u')';
+  if (!every)
+    q.sql += (f.kakudo.isEmpty() ? QStringLiteral(" AND COALESCE(AK.KAKUDO,0) NOT IN(")
+                                 : QStringLiteral(" AND COALESCE(AK.KAKUDO,0) IN(")) +
+             codes.join(u',') + u')';
   q.sql += QStringLiteral(" ORDER BY AK.AKNO");
   return q;
 }

@@ -43,7 +43,8 @@ void tst_CustomerListQuery::statement_data() {
   QTest::addColumn<QString>("conditions");
   QTest::addColumn<QVariantList>("params");
   const QString del = QStringLiteral(" AND COALESCE(CS.DEL_FLG,0)=0");
-  const QString all = QStringLiteral(" AND COALESCE(CS.RANK,0) IN(1,2,3,4,0)");
+  // Every box ticked: no condition on the rank, so that a rank no box offers is listed too.
+  const QString all;
   QTest::newRow("defaults") << 1 << filterOf(0, 0, {}, false, kAll) << del + all << QVariantList{};
   QTest::newRow("deleted included") << 1 << filterOf(0, 0, {}, true, kAll) << all << QVariantList{};
   QTest::newRow("quote bound as typed") << 1 << filterOf(0, 0, "O'Reilly", false, kAll)
@@ -100,6 +101,9 @@ void tst_CustomerListQuery::rows_data() {
   QTest::newRow("staff") << 1 << filterOf(1, kHanako, {}, false, kAll) << QList<int>{3, 10};
   QTest::newRow("mode 0") << 0 << filterOf(0, 0, {}, false, kAll) << QList<int>{1, 2, 6};
   QTest::newRow("mode 0, another staff asked") << 0 << filterOf(2, kGoro, {}, false, kAll) << QList<int>{1, 2, 6};
+  // Customer 9 holds rank 7, which no box offers (a value of an older version or another tool).
+  QTest::newRow("every box: rank 7 too") << 1 << filterOf(0, 0, {}, false, {0, 4, 3, 2, 1}) << QList<int>{1, 2, 3, 4, 5, 6, 8, 9, 10};
+  QTest::newRow("not every box: no rank 7") << 1 << filterOf(0, 0, {}, false, {1, 2, 3, 4}) << QList<int>{1, 2, 3, 4, 8, 10};
 }
 
 void tst_CustomerListQuery::rows() {
@@ -108,6 +112,7 @@ void tst_CustomerListQuery::rows() {
   QFETCH(QList<int>, listed);
   TestProgram p;
   addRows(p.connect());
+  if (QByteArray(QTest::currentDataTag()).contains("rank 7")) p.connect().execute("UPDATE M_CS SET RANK = 7 WHERE CSNO = 9");
   p.loginAs(kTaro);
   p.ctx->referMode = referMode;
   const ListQuery q = mdlGetSQL_CS(*p.ctx, filter);

@@ -21,7 +21,8 @@ const QString kSelect = QStringLiteral(
     " LEFT JOIN T_AKES AKES ON (AK.AKESSEQ = AKES.AKESSEQ) AND (AK.AKNO = AKES.AKNO)"
     " WHERE 1=1");
 const QString kLive = QStringLiteral(" AND COALESCE(AK.DEL_FLG,0)=0");
-const QString kAll = QStringLiteral(" AND COALESCE(AK.KAKUDO,0) IN(5,4,3,2,1,255,0)");
+// Every likelihood box ticked: no condition, so that a likelihood no box offers is listed too.
+const QString kAll;
 
 DealListFilter filterOf(int bmno, int tnno, const QString& name = {}, QDate from = {}, QDate to = {},
                         QList<int> kakudo = {5, 4, 3, 2, 1, 255, 0}, bool withDeleted = false) {
@@ -120,6 +121,11 @@ void tst_DealList::rows() {
   QCOMPARE(list(filterOf(0, 0, {}, QDate(2026, 11, 1), QDate(2026, 11, 30))), (QList<int>{4}));
   QCOMPARE(list(filterOf(2, 0)), (QList<int>{6}));
   QCOMPARE(list(filterOf(0, 0, {}, {}, {}, {255, 0})), (QList<int>{4, 5, 8}));
+  // A likelihood no box offers (an older version's or another tool's) is listed with every box
+  // ticked, in any order, and only then.
+  db.execute("UPDATE M_AK SET KAKUDO = 7 WHERE AKNO = 3");
+  QCOMPARE(list(filterOf(0, 0, {}, {}, {}, {0, 255, 1, 2, 3, 4, 5})), (QList<int>{1, 3, 4, 5, 6, 7, 8}));
+  QVERIFY(!list(filterOf(0, 0, {}, {}, {}, {5, 4, 3, 2, 1, 255})).contains(3));
   const DealListRow r = PNX_DealListRow(*p.ctx, 1);
   QCOMPARE(r.akname, "システム更新");
   QCOMPARE(r.tnno, kTaro);
