@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "core/ChoiceAsRead.h"
+#include "core/RecordEdit.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
 #include "platform/db/Db.h"
@@ -195,23 +196,26 @@ RecordAsRead PatternStore::asRead(int owner, int pseq, const QString& name) {
 }
 
 void PatternStore::update(int owner, int pseq, const QString& name, const QList<PatternItemInput>& items,
-                          const QList<PurposeAssignment>& assignment, const RecordAsRead& asRead) {
+                          const QList<PurposeAssignment>& assignment, const RecordAsRead& asRead,
+                          const PatternShown* shown) {
   inTransaction(owner, [&] {
     asRead.confirm(db());
     confirmPurposes(db(), assignment);
-    writeHeader(owner, pseq, name);
-    writeItems(owner, pseq, items);
+    writeHeader(owner, pseq, name, shown);
+    writeItems(owner, pseq, items, shown);
+    // A purpose under a hidden item shows 指定なし and is stored as not counted, as the
+    // pattern's rules have it; the assignment is written as the grid shows it.
     writeAssignment(owner, pseq, assignment);
     list().renumber(owner);
   });
 }
 
 void PatternStore::apply(int owner, int pseq, const QString& name, const QList<PatternItemInput>& items,
-                         const RecordAsRead& asRead) {
+                         const RecordAsRead& asRead, const PatternShown* shown) {
   inTransaction(owner, [&] {
     asRead.confirm(db());
-    writeHeader(owner, pseq, name);
-    writeItems(owner, pseq, items);
+    writeHeader(owner, pseq, name, shown);
+    writeItems(owner, pseq, items, shown);
     list().renumber(owner);
   });
 }
@@ -248,29 +252,48 @@ bool PatternStore::resetToCommon(int owner, int pseq) {
   return true;
 }
 
-void PatternStore::writeHeader(int owner, int pseq, const QString& name) {
+void PatternStore::writeHeader(int owner, int pseq, const QString& name, const PatternShown* shown) {
   requireRight(owner);
   Db& d = db();
   if (d.exists(QStringLiteral("SELECT 1 FROM T_TNDVNM WHERE TNNO = ? AND PSEQ = ?"), {owner, pseq})) {
-    d.execute(QStringLiteral("UPDATE T_TNDVNM SET PNAME = ? WHERE TNNO = ? AND PSEQ = ?"), {name, owner, pseq});
+    const RecordEdit edit = shown ? RecordEdit({}, {{"PNAME", shown->name}}) : RecordEdit();
+    PNX_UpdateColumns(d, "T_TNDVNM", edit.changed({{"PNAME", name}}), "", "TNNO = ? AND PSEQ = ?", {owner, pseq});
   } else {
     d.execute(QStringLiteral("INSERT INTO T_TNDVNM (TNNO, PSEQ, PNAME, DSPSEQ) VALUES (?, ?, ?, ?)"),
               {owner, pseq, name, list().nextPosition(owner)});
   }
 }
 
-void PatternStore::writeItems(int owner, int pseq, const QList<PatternItemInput>& items) {
+namespace {
+
+// An item's columns as a save writes them: a blank name is no item, never shown.
+ColumnValues itemColumns(const PatternItemInput& in) {
+  QVariant name = QVariant(QMetaType::fromType<QString>());
+  int flag = 0;
+  if (!PNX_IsBlank(in.name)) {
+    name = PNX_RightTrim(in.name);
+    const QString shown = PNX_TrimBlanks(in.shown);
+    flag = (!shown.isEmpty() && shown != QLatin1String("0")) ? 1 : 0;
+  }
+  return {{"DSPNAME", name}, {"DSP_FLG", flag}};
+}
+
+}  // namespace
+
+void PatternStore::writeItems(int owner, int pseq, const QList<PatternItemInput>& items, const PatternShown* shown) {
   requireRight(owner);
   Db& d = db();
   for (int n = 1; n <= items.size(); ++n) {
-    const PatternItemInput& in = items.at(n - 1);
-    QVariant name = nullText();
-    int flag = 0;
-    if (!PNX_IsBlank(in.name)) {
-      name = PNX_RightTrim(in.name);
-      const QString shown = PNX_TrimBlanks(in.shown);
-      flag = (!shown.isEmpty() && shown != QLatin1String("0")) ? 1 : 0;
+    const ColumnValues now = itemColumns(items.at(n - 1));
+    // An item left as its row showed it keeps what is stored.
+    if (shown && n <= shown->items.size() &&
+        d.exists(QStringLiteral("SELECT 1 FROM T_TNDV WHERE TNNO = ? AND PSEQ = ? AND DSPSEQ = ?"), {owner, pseq, n})) {
+      PNX_UpdateColumns(d, "T_TNDV", RecordEdit({}, itemColumns(shown->items.at(n - 1))).changed(now), "",
+                        "TNNO = ? AND PSEQ = ? AND DSPSEQ = ?", {owner, pseq, n});
+      continue;
     }
+    const QVariant name = now.value("DSPNAME");
+    const int flag = now.value("DSP_FLG").toInt();
     d.execute(QStringLiteral("UPDATE OR INSERT INTO T_TNDV (TNNO, PSEQ, DSPSEQ, DSPNAME, DSP_FLG) "
                              "VALUES (?, ?, ?, ?, ?) MATCHING (TNNO, PSEQ, DSPSEQ)"),
               {owner, pseq, n, name, flag});

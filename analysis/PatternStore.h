@@ -53,6 +53,14 @@ struct PurposeAssignment {
   QString dvName;
 };
 
+// The pattern as the editor showed it when it was read, before the user touched it: an update
+// writes only the name and the items the user changed since, and one left alone keeps its
+// stored value (an item name over a line break).
+struct PatternShown {
+  QString name;
+  QList<PatternItemInput> items;
+};
+
 // A purpose moved to another category: every pattern's assignment row of its done row
 // (`dvno`) under `fromCtno` then names it under `toCtno`, keeping its item. Runs inside the
 // connection's open transaction (the purpose editor's); returns the number of rows moved.
@@ -101,11 +109,13 @@ class PatternStore {
   // 更新: name, items and assignment of an existing pattern, when its rows are still as
   // `asRead`: refused (RecordChangedRefusal) when another login or administrator, or a purpose
   // moved to another category, changed them since, or the pattern was deleted.
+  // With `shown`, only what the user changed since is written.
   void update(int owner, int pseq, const QString& name, const QList<PatternItemInput>& items,
-              const QList<PurposeAssignment>& assignment, const RecordAsRead& asRead);
+              const QList<PurposeAssignment>& assignment, const RecordAsRead& asRead,
+              const PatternShown* shown = nullptr);
   // Apply: name and items only, confirmed the same way.
   void apply(int owner, int pseq, const QString& name, const QList<PatternItemInput>& items,
-             const RecordAsRead& asRead);
+             const RecordAsRead& asRead, const PatternShown* shown = nullptr);
   // 削除: the pattern's rows of the three tables; the statistics screen's remembered pattern
   // falls back to 0 when it was this one. Refused like update when the rows are no longer as
   // `asRead` (an empty one confirms nothing).
@@ -115,8 +125,8 @@ class PatternStore {
   bool resetToCommon(int owner, int pseq);
 
   // The steps of the actions, inside the caller's transaction.
-  void writeHeader(int owner, int pseq, const QString& name);
-  void writeItems(int owner, int pseq, const QList<PatternItemInput>& items);
+  void writeHeader(int owner, int pseq, const QString& name, const PatternShown* shown = nullptr);
+  void writeItems(int owner, int pseq, const QList<PatternItemInput>& items, const PatternShown* shown = nullptr);
   void writeAssignment(int owner, int pseq, const QList<PurposeAssignment>& assignment);
   void deleteRows(const char* table, int owner, int pseq);
 

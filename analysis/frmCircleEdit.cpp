@@ -169,6 +169,7 @@ void frmCircleEdit::frmCircleEdit_Initialize() {
   }
   frmCircleEdit_Initialize_Sub();
   frmCircleEdit_Initialize_Main();
+  m_shown = {cmbDVPT->currentText(), itemInputs()};
   m_loading = false;
 }
 
@@ -272,6 +273,17 @@ QList<PatternItemInput> frmCircleEdit::itemInputs() const {
   return items;
 }
 
+QList<PatternItemInput> frmCircleEdit::savedItems() const {
+  // A name cell entered and left as it was gives back what its editor shows (a line break as a
+  // blank): that is no change of the stored name.
+  QList<PatternItemInput> items = itemInputs();
+  const CellFormat name = spdSub->cellFormat(SubName, 1);
+  for (int i = 0; i < items.size() && i < m_shown.items.size(); ++i)
+    if (items[i].shown == m_shown.items[i].shown && name.typedText(items[i].name) == name.typedText(m_shown.items[i].name))
+      items[i] = m_shown.items[i];
+  return items;
+}
+
 QList<PurposeAssignment> frmCircleEdit::assignmentInputs() const {
   QList<PurposeAssignment> rows;
   for (int row = 1; row <= spdMain->maxRows(); ++row)
@@ -347,7 +359,7 @@ void frmCircleEdit::cmdUpdate_Click() {
   bool choiceChanged = false;
   const SaveActionResult result = PNX_RunSaveAction(m_ctx, QStringLiteral("cmdUpdate_Click"), [&] {
     try {
-      m_store.update(m_owner, m_openPseq, name, itemInputs(), assignmentInputs(), m_asRead);
+      m_store.update(m_owner, m_openPseq, name, savedItems(), assignmentInputs(), m_asRead, &m_shown);
     } catch (const ChoiceChangedRefusal&) {
       choiceChanged = true;
       throw;
@@ -364,7 +376,7 @@ void frmCircleEdit::cmdMove_Click() {
   if (!frmCircleEdit_fnCheck(SaveMode::Update)) return;
   const QString name = cmbDVPT->currentText();
   if (!afterSave(PNX_RunSaveAction(m_ctx, QStringLiteral("cmdMove_Click"),
-                                   [&] { m_store.apply(m_owner, m_openPseq, name, itemInputs(), m_asRead); })))
+                                   [&] { m_store.apply(m_owner, m_openPseq, name, savedItems(), m_asRead, &m_shown); })))
     return;
   frmCircleEdit_Initialize();
   PNX_MsgBox(m_ctx, QStringLiteral("カテゴリを反映しました。"), MsgStyle::Information, QStringLiteral("確認"));

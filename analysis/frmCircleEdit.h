@@ -81,6 +81,8 @@ class frmCircleEdit : public QDialog {
 
   // The item grid and the purpose grid as the user left them.
   QList<PatternItemInput> itemInputs() const;
+  // The items a save writes: a row left as it showed is given as shown, which keeps its stored name.
+  QList<PatternItemInput> savedItems() const;
   QList<PurposeAssignment> assignmentInputs() const;
   void logAction(const QString& caption, const QString& name);
   // After 更新 or 反映: the pattern read again after another user's change, the editor closed
@@ -99,4 +101,6 @@ class frmCircleEdit : public QDialog {
   QMap<int, PatternItem> m_items;  // the items as loaded (MobjSub)
   // The pattern as loaded, which 更新 and 反映 confirm is still stored so.
   RecordAsRead m_asRead;
+  // The pattern as the grids showed it when it was read: a save writes only what changed since.
+  PatternShown m_shown;
 };

@@ -31,6 +31,7 @@ class tst_frmCircleEdit : public QObject {
   void addStoresTheGridsAsANewPattern();
   void applyMakesRenamedItemsChoosable();
   void purposeUnderAHiddenItemIsNotCounted();
+  void itemNamesLeftAloneKeepTheirStoredText();
   void resetAndRenameOfThePersonalDefault();
   void deleteOfTheRememberedPattern();
   void nameKeepsTwentyCharacters();
@@ -391,6 +392,27 @@ void tst_frmCircleEdit::anotherLoginsChangeIsReadAgain() {
   e.p.presenter.expect("集計パターンを更新しました。");
   w.cmdUpdate->click();
   QCOMPARE(e.stored(1).mid(1, 1), QStringList{"2|内勤|1"});
+}
+
+// An item name stored over a line break or a tab (an older version's, another tool's): an update
+// that leaves its cell alone, or enters and leaves it, keeps it as stored; a name typed anew is
+// stored as typed.
+void tst_frmCircleEdit::itemNamesLeftAloneKeepTheirStoredText() {
+  Editor e;
+  e.db.execute("UPDATE T_TNDV SET DSPNAME = '社\n内' WHERE TNNO = ? AND PSEQ = 1 AND DSPSEQ = 2", {kOwner});
+  e.db.execute("UPDATE T_TNDV SET DSPNAME = '移\t動' WHERE TNNO = ? AND PSEQ = 1 AND DSPSEQ = 3", {kOwner});
+  frmCircleEdit& w = e.open(false, 1);
+  // The first name's cell entered and left: its editor gives back the line break as a blank.
+  w.spdSub->setText(1, 2, QStringLiteral("社 内"));
+  emit w.spdSub->editModeChanged(1, 2, false, true);
+  w.spdSub->setText(1, 1, QStringLiteral("外回り営業"));
+  emit w.spdSub->editModeChanged(1, 1, false, true);
+  e.p.presenter.expect("集計パターンを更新しました。");
+  w.cmdUpdate->click();
+  const QStringList stored = e.stored(1);
+  QVERIFY(stored.contains("1|外回り営業|1"));
+  QVERIFY(stored.contains("2|社\n内|1"));
+  QVERIFY(stored.contains("3|移\t動|0"));
 }
 
 QTEST_MAIN(tst_frmCircleEdit)
