@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <functional>
@@ -243,6 +244,8 @@ class tst_TextRules : public QObject {
   void foldedAsCp932GivesBack();
   void storedTextSaidOnOpening_data();
   void storedTextSaidOnOpening();
+  void storedValueKeptUnlessChanged_data();
+  void storedValueKeptUnlessChanged();
   void passwordRefusalShowsNoCharacter_data();
   void passwordRefusalShowsNoCharacter();
   void invisibleCharacterNamedByCode();
@@ -455,6 +458,16 @@ std::unique_ptr<QWidget> openOnRecord(RunContext& ctx, const QString& screen) {
     e->Initialize();
     return shown(std::move(e));
   }
+  if (screen == u"frmSchedule") {
+    auto e = std::make_unique<frmSchedule>(ctx);
+    e->setBumonNo(1);
+    e->setTantoNo(1);
+    e->setDRYMD(QStringLiteral("20261210"));
+    e->setSEQNo(1);
+    e->setStartDate(QDate(2026, 12, 10));
+    e->Initialize();
+    return shown(std::move(e));
+  }
   return nullptr;
 }
 
@@ -527,6 +540,105 @@ void tst_TextRules::storedTextSaidOnOpening() {
   QVERIFY(e);
   QCOMPARE(e->text(), held);
   QCOMPARE(db.scalar(QStringLiteral("SELECT %2 FROM %1 WHERE %3 = 1").arg(table, column, key)).toString(), stored);
+  QCOMPARE(p.presenter.unexpected, QStringList());
+}
+
+// A stored value that a box or list cannot show as stored (a choice it does not list, a code shown
+// as zeros, a text on one line) is named when the editor opens; a save that changes another field
+// keeps it exactly, and a save after the user changed the box stores what the box shows.
+void tst_TextRules::storedValueKeptUnlessChanged_data() {
+  QTest::addColumn<QString>("screen");
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("table");
+  QTest::addColumn<QString>("column");  // of record 1
+  QTest::addColumn<QVariant>("stored");
+  QTest::addColumn<QString>("said");     // the warning's line for it
+  QTest::addColumn<bool>("changed");     // the user changes the box (a combo's second entry, a text typed)
+  for (const bool changed : {false, true}) {
+    const QByteArray how = changed ? ", box changed" : ", kept";
+    const auto row = [&](const char* name, const char* screen, const char* box, const char* table, const char* column,
+                         const QVariant& stored, const QString& said) {
+      QTest::newRow(name + how) << QString::fromLatin1(screen) << QString::fromLatin1(box) << QString::fromLatin1(table)
+                                << QString::fromLatin1(column) << stored << said << changed;
+    };
+    row("customer closing day 45", "frmCSEdit", "cmbCLSDAY", "M_CS", "CLSDAY", 45, "「締日」：45\r\n　→ （空欄）");
+    row("customer collection day 77", "frmCSEdit", "cmbCOLDAY", "M_CS", "COLDAY", 77, "「回収日」：77\r\n　→ （空欄）");
+    row("customer rank 9", "frmCSEdit", "cmbRank", "M_CS", "RANK", 9, "「ランク」：9\r\n　→ -");
+    row("customer without a code", "frmCSEdit", "txtCSCD1", "M_CS", "CSTKCD", QVariant(QMetaType::fromType<int>()),
+        "「得意先コード」：（空）\r\n　→ 00000-000");
+    row("customer name over a line break", "frmCSEdit", "txtCSName", "M_CS", "CSNAME", QStringLiteral("山田\r\n商店"),
+        "「顧客名」：山田（改行）商店\r\n　→ 山田 商店");
+    row("deal likelihood 7", "frmAKEdit", "cmbKakudo", "M_AK", "KAKUDO", 7, "「確度」：7\r\n　→ -");
+    row("deal name over a line break", "frmAKEdit", "txtAKName", "M_AK", "AKNAME", QStringLiteral("新規\r案件"),
+        "「案件名」：新規（改行）案件\r\n　→ 新規 案件");
+    row("travel before 35 minutes", "frmSchedule", "cmbMove_B", "T_DR", "DRMOVETIME_B", 35,
+        "「移動時間（前）」：35\r\n　→ （空欄）");
+    row("travel after 995 minutes", "frmSchedule", "cmbMove_A", "T_DR", "DRMOVETIME_A", 995,
+        "「移動時間（後）」：995\r\n　→ （空欄）");
+  }
+}
+
+void tst_TextRules::storedValueKeptUnlessChanged() {
+  QFETCH(QString, screen);
+  QFETCH(QString, box);
+  QFETCH(QString, table);
+  QFETCH(QString, column);
+  QFETCH(QVariant, stored);
+  QFETCH(QString, said);
+  QFETCH(bool, changed);
+  TestProgram p;
+  Db& db = p.connect();
+  db.execute(QStringLiteral("INSERT INTO M_CS (CSNO, CSTKCD, CSTKCDSUB, CSNAME, CSNAMER, TNNO, DEL_FLG) "
+                            "VALUES (1, 1, 1, '甲', '甲', 1, 0)"));
+  db.execute(QStringLiteral("INSERT INTO M_AK (AKNO, AKNAME, TNNO, KAKUDO, DEL_FLG) VALUES (1, '案件', 1, 4, 0)"));
+  db.execute(QStringLiteral("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, CSNO, DVCTNO, DVNO) "
+                            "VALUES (1, '20261210', 1, '0900', '1000', 1, 1, 2)"));
+  const QString where = table == u"T_DR" ? QStringLiteral("TNNO = 1 AND DRYMD = '20261210' AND DRSEQ = 1")
+                        : table == u"M_AK" ? QStringLiteral("AKNO = 1")
+                                           : QStringLiteral("CSNO = 1");
+  // The test's own table and column names only.
+  db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(table, column, where), {stored});
+  if (column == u"CSTKCD") db.execute(QStringLiteral("UPDATE M_CS SET CSTKCDSUB = NULL WHERE CSNO = 1"));
+  p.loginAs(1);
+  PNX_LoadColors(*p.ctx);
+  p.presenter.expect(said);
+  const std::unique_ptr<QWidget> w = openOnRecord(*p.ctx, screen);
+  QVERIFY(w);
+  QTRY_COMPARE(p.presenter.pending(), 0);
+  QVERIFY(p.presenter.shown.last().text.contains(said));
+  // Another field changed, or the box itself.
+  QVariant expected = stored;
+  QWidget* target = w->findChild<QWidget*>(box);
+  QVERIFY(target);
+  if (!changed) {
+    const char* other = screen == u"frmCSEdit" ? "txtTelNo" : screen == u"frmAKEdit" ? "txtAKName" : "txtTanto1";
+    if (screen == u"frmAKEdit" && box == u"txtAKName") other = "txtAKName";
+    if (QByteArray(other) == box.toLatin1()) {
+      // The deal name's row: the likelihood is the other field.
+      auto* c = w->findChild<QComboBox*>("cmbKakudo");
+      c->setCurrentIndex(2);
+      emit c->activated(2);
+    } else {
+      w->findChild<QLineEdit*>(other)->setText(QStringLiteral("03-1234-5678"));
+    }
+  } else if (auto* c = qobject_cast<QComboBox*>(target)) {
+    c->setCurrentIndex(1);
+    emit c->activated(1);
+    expected = c->itemData(1);
+    if (box.startsWith(u"cmbMove")) expected = c->itemText(1).toInt();
+  } else {
+    auto* e = qobject_cast<QLineEdit*>(target);
+    e->setText(box == u"txtCSCD1" ? QStringLiteral("00123") : QStringLiteral("新しい名前"));
+    expected = box == u"txtCSCD1" ? QVariant(123) : QVariant(QStringLiteral("新しい名前"));
+  }
+  p.presenter.expect(screen == u"frmCSEdit"   ? QStringLiteral("顧客情報を更新しました。")
+                     : screen == u"frmAKEdit" ? QStringLiteral("案件情報を更新しました。")
+                                              : QStringLiteral("スケジュールを登録しました。"));
+  QMetaObject::invokeMethod(w->findChild<QPushButton*>("cmdUpdate"), "click");
+  QTRY_COMPARE(p.presenter.pending(), 0);
+  const QVariant now = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(column, table, where));
+  QCOMPARE(now.isNull(), expected.isNull());
+  if (!expected.isNull()) QCOMPARE(now.toString(), expected.toString());
   QCOMPARE(p.presenter.unexpected, QStringList());
 }
 
