@@ -374,6 +374,8 @@ void tst_frmAZProgress::actualTypedIntoTheGrid_data() {
   QTest::newRow("gross profit only, sales written again") << 9 << 2 << "" << "80" << "400.0000|80.0000" << "400|500|50.0|80|20.0";
   QTest::newRow("cleared sales cell") << 1 << 2 << "" << "" << "0.0000|49.0000" << "0|100|10.0|49|0.0";
   QTest::newRow("a row header that is no date") << 1 << 3 << "x/y" << "5" << "" << "";
+  // The value the cell showed, typed again: no change, nothing written or logged.
+  QTest::newRow("sales typed as shown") << 1 << 2 << "" << "400" << "400.0000|49.0000" << "400|500|50.0|49|12.3";
 }
 
 void tst_frmAZProgress::actualTypedIntoTheGrid() {
@@ -415,6 +417,9 @@ void tst_frmAZProgress::actualTypedIntoTheGrid() {
   QTRY_COMPARE(QStringList({g->text(1, row), g->text(2, row), g->text(6, row), g->text(9, row), g->text(14, row)}).join(u'|'),
                cells);
   QVERIFY(w->resultVisible());
+  // A write is logged as a save is; a value typed as it was shown writes nothing.
+  const bool written = QByteArray(QTest::currentDataTag()) != "sales typed as shown";
+  QCOMPARE(p->logLines().filter(QStringLiteral("【更新】担当者No : %1 実績日 : %2").arg(kTaro).arg(ymd)).size(), written ? 1 : 0);
 }
 
 // Keys that make no number, or one beyond what the month and year sums can hold, typed into an
