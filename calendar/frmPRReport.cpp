@@ -331,6 +331,8 @@ void frmPRReport::cmdPrint_Click() {
     return;
   }
   const QString path = lblFileName->text();
+  // The file is checked before the question: a refusal after はい would ask for nothing.
+  if (!PNX_ReportD_CSVTargetAllowed(m_ctx, path)) return;
   if (PNX_MsgBox(m_ctx,
                  QStringLiteral("【日報】を【") + path + QStringLiteral("】にCSV出力します。\r\nよろしいですか？"),
                  MsgStyle::YesNo | MsgStyle::Question, QStringLiteral("質問")) != MsgAnswer::Yes)

@@ -20,6 +20,7 @@
 
 #include "core/AdminRight.h"
 #include "core/Connection.h"
+#include "core/CsvFile.h"
 #include "core/MsgBox.h"
 #include "core/OutputFile.h"
 #include "core/RunContext.h"
@@ -313,6 +314,28 @@ bool PNX_RestoreAllowed(RunContext& ctx) {
   return false;
 }
 
+bool PNX_BackupTargetAllowed(RunContext& ctx, const QString& chosen) {
+  // The backup is renamed over an existing file: one marked read-only is refused as the CSV
+  // files refuse it.
+  return PNX_OutputFileAllowed(ctx, chosen) && PNX_CsvTargetReplaceable(ctx, chosen);
+}
+
+bool PNX_RestoreSourceAllowed(RunContext& ctx, const QString& chosen) {
+  const QString path = QFileInfo(chosen).absoluteFilePath();
+  if (!QFileInfo::exists(path)) {
+    warn(ctx, QStringLiteral("指定されたファイルが見つかりません。"));
+    return false;
+  }
+  // Before anything reads it: a device, a pipe or a file under /proc would keep the restore
+  // waiting for ever.
+  if (!PNX_InputFileAllowed(ctx, chosen)) return false;
+  if (sameFile(path, ctx.ini.database.file)) {
+    warn(ctx, QStringLiteral("データベースファイル自体はリストアできません。"));
+    return false;
+  }
+  return true;
+}
+
 bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen) {
   NoProgress none;
   return PNX_BackupDatabase(ctx, chosen, none);
@@ -323,7 +346,7 @@ bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen, WorkProgress& pr
 
   const DbConfig& config = ctx.ini.database;
   const QString path = QFileInfo(chosen).absoluteFilePath();
-  if (!PNX_OutputFileAllowed(ctx, chosen)) return false;
+  if (!PNX_BackupTargetAllowed(ctx, chosen)) return false;
   try {
     PNX_RemoveStaleWorkFiles(ctx);
     // The copy counts only once it restores into a whole database of ours.
@@ -390,17 +413,7 @@ bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen, WorkProgress& p
 
   const DbConfig config = ctx.ini.database;
   const QString path = QFileInfo(chosen).absoluteFilePath();
-  if (!QFileInfo::exists(path)) {
-    warn(ctx, QStringLiteral("指定されたファイルが見つかりません。"));
-    return false;
-  }
-  // Before anything reads it: a device, a pipe or a file under /proc would keep the restore
-  // waiting for ever.
-  if (!PNX_InputFileAllowed(ctx, chosen)) return false;
-  if (sameFile(path, config.file)) {
-    warn(ctx, QStringLiteral("データベースファイル自体はリストアできません。"));
-    return false;
-  }
+  if (!PNX_RestoreSourceAllowed(ctx, chosen)) return false;
 
   // The new database, in a folder of this run beside the old one until it is renamed over it.
   std::unique_ptr<HeldWorkFile> freshFolder;

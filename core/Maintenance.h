@@ -47,6 +47,14 @@ QString PNX_RestoreSafetyCopy(RunContext& ctx);
 bool PNX_BackupAllowed(RunContext& ctx);
 bool PNX_RestoreAllowed(RunContext& ctx);
 
+// The chosen file's own checks, which the maintenance dialog makes before it asks and the
+// backup or the restore makes again: for a backup the check of every output file
+// (core/OutputFile.h) and an existing file that may not be replaced (read-only, or no file);
+// for a restore a file that is there, may be read and is not the database itself. A warning
+// naming the file when it is refused.
+bool PNX_BackupTargetAllowed(RunContext& ctx, const QString& path);
+bool PNX_RestoreSourceAllowed(RunContext& ctx, const QString& path);
+
 // Each shows its own messages; true once "バックアップが完了しました。" or "リストアが完了しました。"
 // was shown. The long steps run on a thread of their own with connections of their own, and
 // report to `progress` meanwhile, so the window keeps painting (the run's connection stays on

@@ -868,10 +868,7 @@ bool PNX_CSVImport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
                                  .arg(kept)
                                  .arg(repeated);
     if (PNX_MsgBox(ctx, question, 292, QStringLiteral("質問")) == 7) return false;
-    const QString name = QStringLiteral("Import") + ctx.clock.now().toString(QStringLiteral("yyyyMMddHHmmss"));
-    for (const QString& l : logLines) PNX_WriteLogFile(ctx, l, name);
   }
-  logLines.clear();
 
   try {
     Db& db = ctx.db();
@@ -920,6 +917,12 @@ bool PNX_CSVImport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
     if (insert2) insert2->finish();
     if (estimateRows) PNX_FollowReplacedEstimateRows(db, *estimateRows);
     tx.commit();
+    // The lines an import passed over are logged once it has written the rest: a refused or
+    // failed import wrote nothing and leaves no log of lines.
+    if (repeated > 0) {
+      const QString name = QStringLiteral("Import") + ctx.clock.now().toString(QStringLiteral("yyyyMMddHHmmss"));
+      for (const QString& l : logLines) PNX_WriteLogFile(ctx, l, name);
+    }
     return true;
   } catch (const FileRefusal& r) {
     PNX_MsgBox(ctx, r.text, 48, warn);

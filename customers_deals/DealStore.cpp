@@ -25,7 +25,7 @@ const char* const kDealEstimateChangedText =
     "保存を中止し、見積一覧と見積書を読み込み直します。内容を確認してから、もう一度更新してください。";
 const char* const kDealBusyText =
     "他のユーザが案件を更新しています。\r\nしばらくしてから、もう一度実行してください。";
-const char* const kNextVisitFailedText = "次回訪問予定を登録できませんでした。";
+const char* const kNextVisitFailedText = "案件情報は保存しましたが、次回訪問予定は登録できませんでした。";
 const char* const kNextVisitNotes = "【営業予定】 次回訪問予定";
 
 namespace {
@@ -132,7 +132,7 @@ std::optional<DealRecord> DealStore::read(int akno) {
   QSqlQuery q = m_db.exec(
       QStringLiteral("SELECT AK.AKNO, AK.AKNAME, AK.TNNO, AK.CSNO, AK.JCYM, AK.URYM, AK.AKESSEQ, "
                      "COALESCE(AK.KAKUDO, 0), COALESCE(AK.KAKUDO_OLD, 0), AK.LVYMD, AK.NVYMD, AK.DLYMD, TN.BMNO, "
-                     "CS.CSNAME, COALESCE(AK.DEL_FLG, 0) "
+                     "CS.CSNAME, COALESCE(AK.DEL_FLG, 0), COALESCE(CS.DEL_FLG, 0) "
                      "FROM M_AK AK LEFT JOIN M_TN TN ON AK.TNNO = TN.TNNO LEFT JOIN M_CS CS ON AK.CSNO = CS.CSNO "
                      "WHERE AK.AKNO = ?"),
       {akno});
@@ -153,6 +153,7 @@ std::optional<DealRecord> DealStore::read(int akno) {
   r.bmno = optInt(q.value(12));
   r.csname = q.value(13).isNull() ? QString() : q.value(13).toString();
   r.deleted = q.value(14).toInt() == 1;
+  r.csDeleted = q.value(15).toInt() != 0;
   r.asRead = asRead(akno, r.akname);
   return r;
 }
@@ -330,18 +331,29 @@ void DealStore::markDeleted(int akno, const RecordAsRead& asRead) {
   tx.commit();
 }
 
-bool PNX_BookNextVisit(RunContext& ctx, int tnno, const QString& drymd, int csno, int akno) {
+QString PNX_NextVisitChoiceText(const ChoiceAsRead& choice) {
+  const QString word = QString::fromUtf8(choice.kind->word);
+  const QString name = choice.name.trimmed();
+  return (name.isEmpty() ? QStringLiteral("この") + word : word + QStringLiteral("「") + name + QStringLiteral("」")) +
+         QStringLiteral("は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。\r\n") + word +
+         QStringLiteral("を確かめてから、案件編集でもう一度更新してください。");
+}
+
+bool PNX_BookNextVisit(RunContext& ctx, const NextVisit& visit) {
   EntryStore store(ctx);
+  const int tnno = visit.tnno;
+  const int csno = visit.csno;
+  const int akno = visit.akno;
   if (!store.canEdit(tnno)) throw StoreRefusal(QString::fromUtf8(kNoEditRightText));
-  // The deal was committed just before: whoever deleted its staff member, customer or deal
-  // since, or booked the visit, is found once the day is locked. The deal's own customer may
-  // be one kept although deleted.
-  QList<ChoiceAsRead> records{{&kStaffChoice, {tnno}, QString(), false}, {&kDealChoice, {akno}, QString(), false}};
-  if (csno > 0) records.append({&kCustomerChoice, {csno}, QString(), true});
+  // The deal was committed just before: whoever deleted, renamed or removed its staff member,
+  // customer or deal since, or booked the visit, is found once the day is locked. The deal is
+  // held to its number, stored a moment ago.
+  QList<ChoiceAsRead> records{{&kStaffChoice, {tnno}, visit.tnName, false}, {&kDealChoice, {akno}, QString(), false}};
+  if (csno > 0) records.append({&kCustomerChoice, {csno}, visit.csName, visit.csDeleted});
   struct AlreadyThere {};
   EntryRecord row;
   row.tnno = tnno;
-  row.drymd = drymd;
+  row.drymd = visit.drymd;
   row.csno = csno;
   row.dvctno = 0;
   row.dvno = 0;
@@ -349,9 +361,16 @@ bool PNX_BookNextVisit(RunContext& ctx, int tnno, const QString& drymd, int csno
   row.notes = QString::fromUtf8(kNextVisitNotes);
   try {
     store.insert(row, [&] {
-      PNX_ConfirmChoices(ctx.db(), records);
+      // The deal is saved already: the refusal says so rather than that the save stopped.
+      for (const ChoiceAsRead& c : records) {
+        try {
+          PNX_ConfirmChoices(ctx.db(), {c});
+        } catch (const ChoiceChangedRefusal&) {
+          throw ChoiceChangedRefusal(PNX_NextVisitChoiceText(c));
+        }
+      }
       if (ctx.db().exists(QStringLiteral("SELECT 1 FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND CSNO = ? AND AKNO = ?"),
-                          {tnno, drymd, csno, akno}))
+                          {tnno, visit.drymd, csno, akno}))
         throw AlreadyThere{};
     });
   } catch (const AlreadyThere&) {

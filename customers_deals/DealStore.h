@@ -26,6 +26,7 @@ struct DealRecord {
   std::optional<int> bmno;  // department of the staff member; none when the member is unknown
   std::optional<int> csno;
   QString csname;
+  bool csDeleted = false;  // the customer is flagged deleted (the deal keeps it)
   QString jcym, urym;  // as stored ('yyyymm')
   std::optional<int> akesseq;
   int kakudo = 0;      // COALESCE(KAKUDO,0)
@@ -171,9 +172,27 @@ class DealStore {
 // rolled back as for a commit the database refused). An empty function removes it.
 void PNX_SetDealCommitFault(std::function<void()> fault);
 
+// The planned next visit as the deal editor showed it after its save: the staff member and
+// customer by number and name (an empty name holds them to the number), the customer deleted
+// only when the editor read it so.
+struct NextVisit {
+  int tnno = 0;
+  QString tnName;
+  QString drymd;  // 'yyyyMMdd'
+  int csno = 0;   // 0: none
+  QString csName;
+  bool csDeleted = false;
+  int akno = 0;
+};
+
+// Why a booking was refused whose deal is saved: the choice no longer as the editor read it.
+QString PNX_NextVisitChoiceText(const ChoiceAsRead& choice);
+
 // The planned next visit: an entry "【営業予定】 次回訪問予定" of the staff member on that day
 // for the customer and deal, added through the entry store (edit right, renumbering of the
 // day) unless the member already has an entry of that customer and deal on that day. True
-// when an entry was added. Throws StoreRefusal (no edit right, day busy; ChoiceChangedRefusal
-// when the staff member, customer or deal is gone or deleted since) and DbError.
-bool PNX_BookNextVisit(RunContext& ctx, int tnno, const QString& drymd, int csno, int akno);
+// when an entry was added. Inside the booking's transaction, with the day locked, the staff
+// member (live), the customer and the deal (live) are found again as `visit` names them.
+// Throws StoreRefusal (no edit right, day busy; ChoiceChangedRefusal with
+// PNX_NextVisitChoiceText when one of them is gone, deleted or renamed since) and DbError.
+bool PNX_BookNextVisit(RunContext& ctx, const NextVisit& visit);

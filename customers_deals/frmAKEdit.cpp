@@ -211,6 +211,7 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   connect(cmdCustomerClear, &QPushButton::clicked, this, [this] {
     txtCustomer->clear();
     m_csno = 0;
+    m_csDeleted = false;
   });
   connect(cmdUpdate, &QPushButton::clicked, this, &frmAKEdit::cmdUpdate_Click);
   connect(cmdDelete, &QPushButton::clicked, this, &frmAKEdit::cmdDelete_Click);
@@ -341,6 +342,7 @@ void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
         if (r->bmno && cmbBumon->count() >= 2) selectFromOne(cmbBumon, *r->bmno);
         if (r->tnno) selectFromOne(cmbTanto, *r->tnno);
         m_customerPicked = false;
+        m_csDeleted = r->csno && r->csDeleted;
         if (r->csno) {
           m_csno = *r->csno;
           txtCustomer->setText(r->csname);
@@ -431,6 +433,7 @@ void frmAKEdit::cmdCustomer_Click() {
   if (const std::optional<EntryPick> chosen = PNX_PickCustomer(m_ctx, this, req)) {
     m_csno = chosen->number;
     m_customerPicked = true;
+    m_csDeleted = false;
     txtCustomer->setText(chosen->name);
   }
 }
@@ -852,9 +855,18 @@ void frmAKEdit::bookNextVisit(const DealInput& in, int akno) {
   // Booked only for a chosen staff member, after the commit: a refusal or a failure leaves the
   // deal saved and says so.
   if (!in.tnno || *in.tnno < 1) return;
+  NextVisit visit;
+  visit.tnno = *in.tnno;
+  if (const auto staff = PNX_ComboChoice(cmbTanto, kStaffChoice); staff && staff->key.first().toInt() == visit.tnno)
+    visit.tnName = staff->name;
+  visit.drymd = in.nvymd;
+  visit.csno = in.csno;
+  visit.csName = txtCustomer->text();
+  visit.csDeleted = m_csDeleted && !m_customerPicked;
+  visit.akno = akno;
   QString reason;
   try {
-    PNX_BookNextVisit(m_ctx, *in.tnno, in.nvymd, in.csno, akno);
+    PNX_BookNextVisit(m_ctx, visit);
     return;
   } catch (const StoreRefusal& r) {
     reason = r.message();

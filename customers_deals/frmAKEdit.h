@@ -196,6 +196,8 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   int m_sheetRow = 0;
   // The customer was picked in this editor (not the stored deal's own).
   bool m_customerPicked = false;
+  // The stored deal's own customer was read flagged deleted (the deal keeps it).
+  bool m_csDeleted = false;
   // The staff member and customer the editor offered and the save finds again; and, after a
   // save refused over one of them, the lists and the customer as stored now.
   QList<ChoiceAsRead> choices(const DealInput& in) const;

@@ -962,14 +962,6 @@ void frmReport_ES::cmdFolder_Click() {
   if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) path += QStringLiteral(".xlsx");
   path = QDir::toNativeSeparators(path);
   if (!PNX_OutputFileAllowed(m_ctx, path)) return;
-  try {
-    const QString chosenFolder = QDir::toNativeSeparators(QFileInfo(path).absolutePath() + u'/');
-    PNX_SetServerData(m_ctx, QStringLiteral("SERVER^ES_REPORT"), chosenFolder);
-    m_ctx.serverData.set(QStringLiteral("SERVER^ES_REPORT"), chosenFolder);
-  } catch (const std::exception& e) {
-    // The folder is only a convenience for the next save; the workbook is still written.
-    PNX_WriteLog(m_ctx, QStringLiteral("見積書の保存フォルダを記録できませんでした。") + QString::fromUtf8(e.what()));
-  }
   if (PNX_MsgBox(m_ctx, QStringLiteral("見積書を【") + path + QStringLiteral("】に作成します。\r\nよろしいですか？"),
                  kQuestion, QStringLiteral("質問")) != MsgAnswer::Yes)
     return;
@@ -977,6 +969,15 @@ void frmReport_ES::cmdFolder_Click() {
   txtPrintYMD->setText(m_ctx.clock.now().date().toString(QStringLiteral("yyyy/MM/dd")));
   if (!frmReport_ES_SetData()) return;
   if (!mdlReport_ES_Print(m_ctx, XlsPR, m_host.estimateCache(), AKNO, m_akesno, txtAKName->text(), true, path)) return;
+  // Only a folder a book was written to is offered next time: not one declined or refused.
+  try {
+    const QString chosenFolder = QDir::toNativeSeparators(QFileInfo(path).absolutePath() + u'/');
+    PNX_SetServerData(m_ctx, QStringLiteral("SERVER^ES_REPORT"), chosenFolder);
+    m_ctx.serverData.set(QStringLiteral("SERVER^ES_REPORT"), chosenFolder);
+  } catch (const std::exception& e) {
+    // The folder is only a convenience for the next save; the workbook is written.
+    PNX_WriteLog(m_ctx, QStringLiteral("見積書の保存フォルダを記録できませんでした。") + QString::fromUtf8(e.what()));
+  }
   PNX_MsgBox(m_ctx, QStringLiteral("見積書を【") + path + QStringLiteral("】に作成しました。"), MsgStyle::Information,
              QStringLiteral("確認"));
   logAction(QStringLiteral("【見積書保存】"));

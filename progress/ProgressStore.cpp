@@ -7,9 +7,13 @@
 #include "core/ChoiceAsRead.h"
 #include "core/Codes.h"
 #include "core/RowFingerprint.h"
+#include "core/RunContext.h"
+#include "core/StoreRefusal.h"
 #include "core/SumOverflow.h"
 #include "platform/db/Db.h"
 #include "progress/ProgressCalc.h"
+
+const char* const kNoRollUpRightText = "他の担当者の実績を集計する権限がありません。";
 
 namespace {
 
@@ -126,7 +130,8 @@ void ProgressStore::enterActual(int tnno, const QDate& day, qint64 sales, qint64
   });
 }
 
-void ProgressStore::rollUp(int tnno, int year) {
+void ProgressStore::rollUp(const RunContext& by, int tnno, int year) {
+  if (by.referMode == 0 && tnno != by.login.tnno) throw StoreRefusal(QString::fromUtf8(kNoRollUpRightText));
   const QString y = QString::number(year);
   inTransaction([&] {
     if (!m_db.exists(QStringLiteral("SELECT 1 FROM T_PROGRESS WHERE TNNO = ? AND YM BETWEEN ? AND ?"),

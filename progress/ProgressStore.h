@@ -11,11 +11,14 @@
 #include "platform/text/TypedNumber.h"
 
 class Db;
+class RunContext;
 
 // A typed target or actual (thousand yen, four places): at most ±9,999,999,999, so that the
 // month and fiscal-year sums of the progress screens and charts, over every staff member of
 // a department, stay far within the 64-bit decimals the database sums them in.
 inline constexpr NumberRule kProgressAmountRule = NumberRule::whole(-9999999999, 9999999999, 4);
+
+extern const char* const kNoRollUpRightText;
 
 // The writes of the sales progress, without a window: a checkpoint's actuals with the
 // re-sum of their month, the yearly roll-up and the monthly targets. Each user action is one
@@ -41,8 +44,10 @@ class ProgressStore {
   void enterActual(int tnno, const QDate& day, qint64 sales, qint64 grossProfit, const std::optional<DayActuals>& read);
 
   // Re-sums every existing month row of the calendar year from the dated actuals (0 for a
-  // month without any); a year without month rows gets all twelve first.
-  void rollUp(int tnno, int year);
+  // month without any); a year without month rows gets all twelve first. `by` is the user who
+  // runs it: in reference mode 0 he may roll up his own actuals only, as the progress screen
+  // holds him to his own staff member (StoreRefusal kNoRollUpRightText, nothing written).
+  void rollUp(const RunContext& by, int tnno, int year);
 
   // One month of the targets editor: targets and actuals, Null where empty.
   struct TargetMonth {

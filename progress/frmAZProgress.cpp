@@ -325,9 +325,12 @@ void frmAZProgress::cmdTotal_Click() {
 bool frmAZProgress::frmAZProgress_SummaryData() {
   HourGlass hourGlass;
   try {
-    ProgressStore(m_ctx.db()).rollUp(selection().tnno, dtpYMD->date().year());
+    ProgressStore(m_ctx.db()).rollUp(m_ctx, selection().tnno, dtpYMD->date().year());
   } catch (const SumOverflow& o) {
     PNX_MsgBox(m_ctx, o.message(), 48, QStringLiteral("警告"));
+    return false;
+  } catch (const StoreRefusal& r) {
+    PNX_MsgBox(m_ctx, r.message(), 48, QStringLiteral("警告"));
     return false;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmAZProgress_SummaryData"), e);

@@ -126,7 +126,8 @@ void frmSupport::frmSupport_BackUp() {
   if (!PNX_BackupAllowed(m_ctx)) return;
   const QString path =
       PNX_SaveFileName(m_ctx, this, QStringLiteral("バックアップ"), QString(), QString(), kFilter, CurrentFolder::Keep).trimmed();
-  if (path.isEmpty()) return;
+  // The file is checked before the question: a refusal after はい would ask for nothing.
+  if (path.isEmpty() || !PNX_BackupTargetAllowed(m_ctx, path)) return;
   if (!confirm(m_ctx, path + QStringLiteral("にバックアップします。"))) return;
   HourGlass wait;
   repaint();
@@ -138,7 +139,7 @@ void frmSupport::frmSupport_Restore() {
   if (!PNX_RestoreAllowed(m_ctx)) return;
   const QString path =
       PNX_OpenFileName(m_ctx, this, QStringLiteral("リストア"), QString(), QString(), kFilter, CurrentFolder::Keep).trimmed();
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || !PNX_RestoreSourceAllowed(m_ctx, path)) return;
   if (!confirm(m_ctx, path + QStringLiteral("をリストアします。"))) return;
   HourGlass wait;
   StatusProgress progress(stsMain, prgMain);

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,7 @@ class tst_frmPRReport : public QObject {
   void fileNameFollowsTheChoices();
   void csvRun();
   void csvRunThatFindsNothingKeepsTheFile();
+  void csvOldFileThatCannotBeReplaced_data();
   void csvOldFileThatCannotBeReplaced();
   void dailyPreviewOfADepartment();
   void weeklyPreview();
@@ -366,27 +368,47 @@ void tst_frmPRReport::csvRunThatFindsNothingKeepsTheFile() {
   QCOMPARE(f.readAll(), QByteArray("old"));
 }
 
+// A file that may not be written or replaced is refused before the question, never after
+// はい: the warnings come alone, the file stays as it was.
+void tst_frmPRReport::csvOldFileThatCannotBeReplaced_data() {
+  QTest::addColumn<QString>("target");  // {dir}: the program folder
+  QTest::addColumn<QStringList>("warnings");
+  QTest::newRow("a read-only file") << "{dir}/日報.csv"
+                                    << QStringList{"権限が無いためファイルを削除できません。", "既存ファイルの削除に失敗しました。"};
+  QTest::newRow("the database") << "{dir}/PNX_MORVA.fdb" << QStringList{"次のファイルには保存できません。\r\n【{dir}/PNX_MORVA.fdb】\r\nデータベースファイルです。"};
+  QTest::newRow("a folder") << "{dir}/フォルダ.csv" << QStringList{"次のファイルには保存できません。\r\n【{dir}/フォルダ.csv】"};
+}
+
 void tst_frmPRReport::csvOldFileThatCannotBeReplaced() {
+  QFETCH(QString, target);
+  QFETCH(QStringList, warnings);
   departmentDay(m_p->ctx->db());
   m_w = open(0, kDay, 1, 0);
   click(m_w->optCSV);
-  const QString path = m_p->path(QStringLiteral("日報.csv"));
+  const QString old = m_p->path(QStringLiteral("日報.csv"));
   {
-    QFile f(path);
+    QFile f(old);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("old");
   }
-  QFile::setPermissions(path, QFileDevice::ReadOwner);
+  QFile::setPermissions(old, QFileDevice::ReadOwner);
+  QVERIFY(QDir().mkpath(m_p->path(QStringLiteral("フォルダ.csv"))));
+  const QString path = QString(target).replace(QStringLiteral("{dir}"), m_p->dir());
+  const qint64 databaseSize = QFileInfo(m_p->databaseFile()).size();
   chooseFile(path);
-  m_p->presenter.expect(QStringLiteral("CSV出力します。"), MsgAnswer::Yes);
-  m_p->presenter.expect(QStringLiteral("権限が無いためファイルを削除できません。"));
-  m_p->presenter.expect(QStringLiteral("既存ファイルの削除に失敗しました。"));
+  for (const QString& w : warnings) m_p->presenter.expect(QString(w).replace(QStringLiteral("{dir}"), m_p->dir()));
   click(m_w->cmdPrint);  // and no "CSVに出力する日報がありません。" after them
+  QCOMPARE(m_p->presenter.pending(), 0);
+  for (const auto& shown : m_p->presenter.shown) QVERIFY2(!shown.text.contains(QStringLiteral("CSV出力します。")), qPrintable(shown.text));
+  QCOMPARE(m_p->presenter.shown.last().style, 48);
   QVERIFY(!m_w->CSVWarned);
-  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  QFile f(path);
+  QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  QFile f(old);
   QVERIFY(f.open(QIODevice::ReadOnly));
   QCOMPARE(f.readAll(), QByteArray("old"));
+  QVERIFY(QFileInfo(m_p->path(QStringLiteral("フォルダ.csv"))).isDir());
+  QCOMPARE(QFileInfo(m_p->databaseFile()).size(), databaseSize);
+  QVERIFY(m_p->ctx->db().scalar(QStringLiteral("SELECT COUNT(*) FROM M_TN")).toInt() > 0);
 }
 
 // The daily report of a department of several staff members, as the user sees it: the preview

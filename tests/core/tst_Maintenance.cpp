@@ -181,6 +181,8 @@ class tst_Maintenance : public QObject {
   void otherAttachments();
   void backupThenRestoreRoundTrip();
   void backupRefusals();
+  void fileCheckedBeforeTheQuestion_data();
+  void fileCheckedBeforeTheQuestion();
   void killedRunsWorkingFilesGo();
   void restoreFailuresLeaveDatabaseUnchanged_data();
   void restoreFailuresLeaveDatabaseUnchanged();
@@ -325,11 +327,10 @@ void tst_Maintenance::backupRefusals() {
   QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
   QVERIFY(!QFileInfo::exists(bak));
 
-  // The database file itself is never overwritten by a backup.
+  // The database file itself is never overwritten by a backup; refused before the question.
   const ino_t before = inodeOf(p.databaseFile());
   p.dialogs.answerFile(p.databaseFile());
-  p.presenter.expect("にバックアップします。", 6)
-      .expect("次のファイルには保存できません。\r\n【" + p.databaseFile() + "】\r\nデータベースファイルです。");
+  p.presenter.expect("次のファイルには保存できません。\r\n【" + p.databaseFile() + "】\r\nデータベースファイルです。");
   QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
   QCOMPARE(inodeOf(p.databaseFile()), before);
   QVERIFY(Schema::looksLikeOurs(db));
@@ -381,6 +382,66 @@ void tst_Maintenance::backupRefusals() {
 
 // A backup and a restore killed half-way left their working files; the next backup and the
 // next restore remove them, and keep those of a run that still works.
+// The maintenance dialog checks the chosen file before it asks "…よろしいですか？": a file
+// refused is refused alone, never after はい, and stays as it was.
+void tst_Maintenance::fileCheckedBeforeTheQuestion_data() {
+  QTest::addColumn<int>("process");  // 1 backup, 2 restore
+  QTest::addColumn<QString>("file");  // {dir}: the program folder
+  QTest::addColumn<QStringList>("warnings");
+  const QString notSaved = "次のファイルには保存できません。\r\n【{dir}/";
+  QTest::newRow("backup: the database") << 1 << "{dir}/PNX_MORVA.fdb"
+                                        << QStringList{notSaved + "PNX_MORVA.fdb】\r\nデータベースファイルです。"};
+  QTest::newRow("backup: a missing folder") << 1 << "{dir}/なし/x.bak"
+                                            << QStringList{notSaved + "なし/x.bak】\r\n保存先のフォルダが見つかりません。"};
+  QTest::newRow("backup: a read-only file") << 1 << "{dir}/old.bak"
+                                            << QStringList{"権限が無いためファイルを削除できません。", "既存ファイルの削除に失敗しました。"};
+  QTest::newRow("restore: a missing file") << 2 << "{dir}/none.bak" << QStringList{"指定されたファイルが見つかりません。"};
+  QTest::newRow("restore: a pipe") << 2 << "{dir}/pipe.bak"
+                                   << QStringList{"次のファイルは読み込めません。\r\n【{dir}/pipe.bak】\r\n通常のファイルではありません"};
+  QTest::newRow("restore: the database") << 2 << "{dir}/PNX_MORVA.fdb"
+                                         << QStringList{"データベースファイル自体はリストアできません。"};
+}
+
+void tst_Maintenance::fileCheckedBeforeTheQuestion() {
+  QFETCH(int, process);
+  QFETCH(QString, file);
+  QFETCH(QStringList, warnings);
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  const QString old = p.path("old.bak");
+  {
+    QFile f(old);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("old") == 3);
+  }
+  QVERIFY(QFile::setPermissions(old, QFileDevice::ReadOwner));
+  QCOMPARE(::mkfifo(QFile::encodeName(p.path("pipe.bak")).constData(), 0600), 0);
+  const QStringList before = contents(db);
+  const ino_t database = inodeOf(p.databaseFile());
+  frmSupport dlg(*p.ctx);
+  dlg.optProcess[process]->setChecked(true);
+  const QString path = QString(file).replace("{dir}", p.dir());
+  p.dialogs.answerFile(path);
+  for (const QString& w : warnings) p.presenter.expect(QString(w).replace("{dir}", p.dir()));
+  {
+    const Watchdog guard("the check before the question", std::chrono::seconds(60));
+    QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
+  }
+  QCOMPARE(p.presenter.pending(), 0);
+  for (const auto& shown : p.presenter.shown) QVERIFY2(!shown.text.contains("よろしいですか？"), qPrintable(shown.text));
+  QCOMPARE(p.presenter.shown.size(), warnings.size());
+  QCOMPARE(p.presenter.shown.last().style, 48);
+  QVERIFY(!p.run.ended());
+  QCOMPARE(inodeOf(p.databaseFile()), database);
+  QCOMPARE(contents(p.ctx->db()), before);
+  QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  QFile f(old);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(f.readAll(), QByteArray("old"));
+  QVERIFY(!QFileInfo::exists(p.path("なし")));
+  QVERIFY(leftovers(p.dir()).isEmpty());
+}
+
 void tst_Maintenance::killedRunsWorkingFilesGo() {
   // A temporary folder of this test's own: no other run's files are met there.
   QTemporaryDir temp;

@@ -1191,7 +1191,7 @@ void tst_MasterCsv::largeFileIsCheckedInLittleMemory() {
 }
 
 // The lines inserted are the lines checked: a file changed while the question about repeated
-// lines waits is refused, and nothing is written.
+// lines waits is refused, nothing is written, and no log lists the lines it passed over.
 void tst_MasterCsv::fileChangedAfterTheCheckIsRefused() {
   TestProgram p;
   Db& db = p.connect();
@@ -1208,10 +1208,12 @@ void tst_MasterCsv::fileChangedAfterTheCheckIsRefused() {
   QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind::HL, file, p.dir(), progress));
   QCOMPARE(p.presenter.pending(), 0);
   QCOMPARE(everything(db), before);
+  QVERIFY(QDir(p.path(QStringLiteral("log"))).entryList({QStringLiteral("Import*")}).isEmpty());
 }
 
 // The import runs under the management menu's lock; another administrator frees it on another
-// workstation before the import's write: the lock's warning, and no table changed.
+// workstation before the import's write: the lock's warning, no table changed, and no log of
+// the repeated line it would have passed over.
 void tst_MasterCsv::refusedWhenTheMenuLockIsTakenAway() {
   QFETCH(TestProgram::Mode, mode);
   TestProgram p(true, mode);
@@ -1219,17 +1221,19 @@ void tst_MasterCsv::refusedWhenTheMenuLockIsTakenAway() {
   addFixture(db);
   p.loginAs(1);
   const QString file = p.path(QStringLiteral("hl.csv"));
-  writeFile(file, Cp932::encode(QStringLiteral("a,b,c\r\n1,20260101,x\r\n")));
+  writeFile(file, Cp932::encode(QStringLiteral("a,b,c\r\n1,20260101,x\r\n1,20260101,y\r\n")));
   const QString before = everything(db);
   QVERIFY(PNX_Exclusive(*p.ctx, kWholeScreen, DispNo::ManageMenu));
   std::unique_ptr<Db> other = p.otherConnection();
   QCOMPARE(PNX_DeleteLock(*other, 1, kWholeScreen, DispNo::ManageMenu), 1);
+  p.presenter.expect(QStringLiteral("エラー件数：1件"), 6);
   p.presenter.expect(QStringLiteral("管理メニューの排他が強制解除されたため、保存できません。"));
   TestProgress progress;
   QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind::HL, file, p.dir(), progress));
   QCOMPARE(p.presenter.pending(), 0);
   QCOMPARE(p.presenter.shown.last().style, 48);
   QCOMPARE(everything(*other), before);
+  QVERIFY(QDir(p.path(QStringLiteral("log"))).entryList({QStringLiteral("Import*")}).isEmpty());
   QVERIFY(!p.run.ended());
 }
 

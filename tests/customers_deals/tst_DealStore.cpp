@@ -602,43 +602,57 @@ void tst_DealStore::staleDealRowIsRefused() {
   QCOMPARE(db.scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 1").toString(), "再改名");
 }
 
-// The planned next visit of a saved deal.
+// The planned next visit of a saved deal; another user (a second connection) changes its
+// staff member, customer or deal between the deal's commit and the booking.
 void tst_DealStore::nextVisit_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
   QTest::addColumn<int>("login");
   QTest::addColumn<int>("staff");
   QTest::addColumn<bool>("existing");  // an entry of that customer and deal already on that day
+  QTest::addColumn<bool>("readDeleted");  // the editor read the customer flagged deleted
   QTest::addColumn<QString>("meanwhile");  // what another user did after the deal was saved
   QTest::addColumn<QString>("outcome");  // "added", "nothing", or the refusal
   QTest::addColumn<QStringList>("day");  // DRSEQ, CSNO, AKNO, NOTES of the staff member's day
   const QString other = "1,1,0,朝会";
-  QTest::newRow("own day: added, renumbered") << kTaro << kTaro << false << "" << "added"
-                                              << QStringList{"1,1,1,【営業予定】 次回訪問予定", "2,1,0,朝会"};
-  QTest::newRow("already there") << kTaro << kTaro << true << "" << "nothing"
-                                 << QStringList{"1,1,0,朝会", "2,1,1,既存"};
-  QTest::newRow("administrator for another") << kAdmin << kTaro << false << "" << "added"
-                                             << QStringList{"1,1,1,【営業予定】 次回訪問予定", "2,1,0,朝会"};
-  QTest::newRow("another's day, no right") << kHanako << kTaro << false << "" << QString::fromUtf8(kNoEditRightText)
-                                           << QStringList{other};
+  const QStringList booked{"1,1,1,【営業予定】 次回訪問予定", "2,1,0,朝会"};
   const QString gone = "は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。\r\n";
-  QTest::newRow("deal deleted since") << kTaro << kTaro << false << "UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = 1"
-                                      << "選択した案件" + gone + "保存を中止し、案件を読み込み直します。選び直してから、もう一度更新してください。"
-                                      << QStringList{other};
-  QTest::newRow("customer gone since") << kTaro << kTaro << false << "DELETE FROM M_CS WHERE CSNO = 1"
-                                       << "選択した顧客" + gone + "保存を中止し、顧客を読み込み直します。選び直してから、もう一度更新してください。"
-                                       << QStringList{other};
-  QTest::newRow("customer deleted since: the deal keeps it")
-      << kTaro << kTaro << false << "UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 1" << "added"
-      << QStringList{"1,1,1,【営業予定】 次回訪問予定", "2,1,0,朝会"};
+  const QString again = "を確かめてから、案件編集でもう一度更新してください。";
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    *row("own day: added, renumbered") << mode << kTaro << kTaro << false << false << "" << "added" << booked;
+    *row("already there") << mode << kTaro << kTaro << true << false << "" << "nothing"
+                          << QStringList{"1,1,0,朝会", "2,1,1,既存"};
+    *row("administrator for another") << mode << kAdmin << kTaro << false << false << "" << "added" << booked;
+    *row("another's day, no right") << mode << kHanako << kTaro << false << false << ""
+                                    << QString::fromUtf8(kNoEditRightText) << QStringList{other};
+    *row("deal deleted since") << mode << kTaro << kTaro << false << false << "UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = 1"
+                               << "この案件" + gone + "案件" + again << QStringList{other};
+    *row("staff member deleted since") << mode << kTaro << kTaro << false << false
+                                       << "UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2"
+                                       << "担当者「営業 太郎」" + gone + "担当者" + again << QStringList{other};
+    *row("customer gone since") << mode << kTaro << kTaro << false << false << "DELETE FROM M_CS WHERE CSNO = 1"
+                                << "顧客「株式会社エービーシー」" + gone + "顧客" + again << QStringList{other};
+    *row("customer deleted since") << mode << kTaro << kTaro << false << false
+                                   << "UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 1"
+                                   << "顧客「株式会社エービーシー」" + gone + "顧客" + again << QStringList{other};
+    *row("customer number now another's") << mode << kTaro << kTaro << false << false
+                                          << "UPDATE M_CS SET CSNAME = '別会社' WHERE CSNO = 1"
+                                          << "顧客「株式会社エービーシー」" + gone + "顧客" + again << QStringList{other};
+    *row("customer read deleted: the deal keeps it") << mode << kTaro << kTaro << false << true
+                                                     << "UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 1" << "added" << booked;
+  }
 }
 
 void tst_DealStore::nextVisit() {
+  QFETCH(TestProgram::Mode, mode);
   QFETCH(int, login);
   QFETCH(int, staff);
   QFETCH(bool, existing);
+  QFETCH(bool, readDeleted);
   QFETCH(QString, meanwhile);
   QFETCH(QString, outcome);
   QFETCH(QStringList, day);
-  TestProgram p;
+  TestProgram p(true, mode);
   Db& db = p.connect();
   addRows(db);
   p.loginAs(login);
@@ -650,9 +664,17 @@ void tst_DealStore::nextVisit() {
                "VALUES (?, '20261220', 2, '1300', 1, 0, 0, 1, '既存')",
                {staff});
   if (!meanwhile.isEmpty()) p.otherConnection()->execute(meanwhile);
+  NextVisit visit;
+  visit.tnno = staff;
+  visit.tnName = db.scalar("SELECT TNNAME FROM M_TN WHERE TNNO = ?", {staff}).toString();
+  visit.drymd = "20261220";
+  visit.csno = 1;
+  visit.csName = "株式会社エービーシー";
+  visit.csDeleted = readDeleted;
+  visit.akno = 1;
   QString got;
   try {
-    got = PNX_BookNextVisit(*p.ctx, staff, "20261220", 1, 1) ? "added" : "nothing";
+    got = PNX_BookNextVisit(*p.ctx, visit) ? "added" : "nothing";
   } catch (const StoreRefusal& r) {
     got = r.message();
   }
@@ -662,7 +684,7 @@ void tst_DealStore::nextVisit() {
            day);
   // Booked again with the entry still there: nothing more.
   if (got == "added") {
-    QVERIFY(!PNX_BookNextVisit(*p.ctx, staff, "20261220", 1, 1));
+    QVERIFY(!PNX_BookNextVisit(*p.ctx, visit));
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM T_DR WHERE TNNO = ?", {staff}).toInt(), 2);
   }
 }

@@ -1051,29 +1051,53 @@ void tst_frmAKEdit::staffTheListsCannotShowIsKept() {
   QCOMPARE(db.scalar("SELECT TNNO FROM M_AK WHERE AKNO = 1").toInt(), kHanako);
 }
 
-// The planned next visit a save books.
+// The planned next visit a save books; another user (a second connection) may change the
+// deal's customer while the editor is open, or its staff member just as the deal is committed
+// (the deal save itself refuses a staff member deleted before).
 void tst_frmAKEdit::nextVisit_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
   QTest::addColumn<int>("login");
   QTest::addColumn<int>("staff");  // 0: none chosen
   QTest::addColumn<QString>("nvymd");  // empty: the picker cleared
-  QTest::addColumn<QStringList>("messages");
+  QTest::addColumn<QString>("meanwhile");
+  QTest::addColumn<bool>("atCommit");  // meanwhile: as the deal is committed, not before 更新
+  QTest::addColumn<QStringList>("messages");  // in the order shown
   QTest::addColumn<int>("entries");  // T_DR rows of deal 8 afterwards
-  QTest::newRow("own, a date") << kTaro << kTaro << "20261220" << QStringList{"案件情報を更新しました。"} << 1;
-  QTest::newRow("cleared") << kTaro << kTaro << "" << QStringList{"案件情報を更新しました。"} << 0;
-  QTest::newRow("no staff member") << kTaro << 0 << "20261220" << QStringList{"案件情報を更新しました。"} << 0;
-  QTest::newRow("another's day, no right")
-      << kHanako << kTaro << "20261220"
-      << QStringList{"次回訪問予定を登録できませんでした。", "案件情報を更新しました。"} << 0;
+  const QString notBooked = "案件情報は保存しましたが、次回訪問予定は登録できませんでした。\r\n";
+  const QString gone = "は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。";
+  const QString saved = "案件情報を更新しました。";
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    *row("own, a date") << mode << kTaro << kTaro << "20261220" << "" << false << QStringList{saved} << 1;
+    *row("cleared") << mode << kTaro << kTaro << "" << "" << false << QStringList{saved} << 0;
+    *row("no staff member") << mode << kTaro << 0 << "20261220" << "" << false << QStringList{saved} << 0;
+    *row("another's day, no right") << mode << kHanako << kTaro << "20261220" << "" << false
+                                    << QStringList{notBooked + "他の担当者のスケジュールを変更する権限がありません。", saved}
+                                    << 0;
+    *row("customer deleted meanwhile") << mode << kTaro << kTaro << "20261220"
+                                       << "UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 2" << false
+                                       << QStringList{notBooked + "顧客「東京精機株式会社」" + gone, saved} << 0;
+    *row("customer gone meanwhile") << mode << kTaro << kTaro << "20261220" << "DELETE FROM M_CS WHERE CSNO = 2"
+                                    << false << QStringList{notBooked + "顧客「東京精機株式会社」" + gone, saved} << 0;
+    *row("staff member deleted at the commit") << mode << kAdmin << kTaro << "20261220"
+                                               << "UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2" << true
+                                               << QStringList{notBooked + "担当者「営業 太郎」" + gone, saved} << 0;
+  }
 }
 
 void tst_frmAKEdit::nextVisit() {
+  QFETCH(TestProgram::Mode, mode);
   QFETCH(int, login);
   QFETCH(int, staff);
   QFETCH(QString, nvymd);
+  QFETCH(QString, meanwhile);
+  QFETCH(bool, atCommit);
   QFETCH(QStringList, messages);
   QFETCH(int, entries);
-  Env env(login);
+  Env env(login, true, mode);
   for (const QString& m : messages) env.p.presenter.expect(m);
+  std::unique_ptr<Db> other = env.p.otherConnection();
+  if (atCommit) PNX_SetDealCommitFault([&] { other->execute(meanwhile); });
   env.edit(8, [&](frmAKEdit& d) {
     PNX_ComboBoxSelect(d.cmbBumon, 1);
     PNX_ComboBoxSelect(d.cmbTanto, staff);
@@ -1081,10 +1105,13 @@ void tst_frmAKEdit::nextVisit() {
       d.dtpNVYMD->setDate(QDate::fromString(nvymd, "yyyyMMdd"));
       d.dtpNVYMD->setHasValue(true);
     }
+    if (!meanwhile.isEmpty() && !atCommit) other->execute(meanwhile);
     d.cmdUpdate->click();
     QVERIFY(!d.isVisible());
   });
+  QCOMPARE(env.p.presenter.pending(), 0);
   QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM T_DR WHERE AKNO = 8").toInt(), entries);
+  // The deal is saved whether or not the visit is booked.
   QCOMPARE(rows(env.db(), "SELECT NVYMD FROM M_AK WHERE AKNO = 8"), QStringList{nvymd.isEmpty() ? "-" : nvymd});
   if (entries)
     QCOMPARE(rows(env.db(), "SELECT TNNO, DRYMD, DRSEQ, CSNO, NOTES FROM T_DR WHERE AKNO = 8"),

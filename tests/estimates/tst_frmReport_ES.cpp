@@ -198,6 +198,8 @@ class tst_frmReport_ES : public QObject {
   void printShowsThePreview();
   void saveAsWorkbook_data();
   void saveAsWorkbook();
+  void folderKeptOnlyOnceWritten_data();
+  void folderKeptOnlyOnceWritten();
   void bookNamesTheProgramsOwnFiles_data();
   void bookNamesTheProgramsOwnFiles();
   void longTextsKeepTheColumns();
@@ -659,6 +661,49 @@ void tst_frmReport_ES::saveAsWorkbook() {
   if (numberAfter > 100)
     QCOMPARE(e.p.ctx->db().scalar("SELECT COUNT(*) FROM T_AKESBR WHERE AKESNO = ?", {numberAfter}).toInt(), 5);
   if (otherHoldsTheDeal) QCOMPARE(e.p.ctx->db().scalar("SELECT COUNT(*) FROM T_AKES_D WHERE AKNO = ?", {kDeal}).toInt(), 0);
+}
+
+// The folder of the last book saved is kept for the next save only once a book was written
+// there: declining the question or a failed write leaves the folder kept before.
+void tst_frmReport_ES::folderKeptOnlyOnceWritten_data() {
+  QTest::addColumn<int>("answer");         // to "見積書を【…】に作成します。"
+  QTest::addColumn<QString>("maxRow");     // OPTION^REPORT_ES_MAXROW: not a number fails the write
+  QTest::addColumn<QStringList>("after");  // the messages after the question
+  QTest::addColumn<bool>("kept");          // the new folder kept
+  QTest::newRow("written") << int(MsgAnswer::Yes) << "30" << QStringList{"に作成しました。"} << true;
+  QTest::newRow("declined") << int(MsgAnswer::No) << "30" << QStringList{} << false;
+  QTest::newRow("the write fails") << int(MsgAnswer::Yes) << "x" << QStringList{"見積書を印刷できません。"} << false;
+}
+
+void tst_frmReport_ES::folderKeptOnlyOnceWritten() {
+  QFETCH(int, answer);
+  QFETCH(QString, maxRow);
+  QFETCH(QStringList, after);
+  QFETCH(bool, kept);
+  Env e;
+  TestProgram& p = e.p;
+  const QString before = p.path("kept") + "/";
+  QVERIFY(QDir().mkpath(before) && QDir().mkpath(p.path("out")));
+  PNX_SetServerData(*p.ctx, "SERVER^ES_REPORT", before);
+  p.ctx->serverData.set("SERVER^ES_REPORT", before);
+  EstimateHeader h;
+  h.csno = kCustomer;
+  e.host.cache.setHeader(12, h);
+  e.host.cache.setState(12, EstimateState::Stored);
+  e.host.cache.setLine(12, 1, cached("本体", "2", "1500"));
+  auto s = e.open(12);
+  p.ctx->serverData.set("OPTION^REPORT_ES_MAXROW", maxRow);
+  const QString chosen = p.path("out") + "/見積.xlsx";
+  p.dialogs.answerFile(chosen);
+  p.presenter.expect("見積書を【" + chosen + "】に作成します。", answer);
+  for (const QString& m : after) p.presenter.expect(m);
+  s->cmdFolder_Click();
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(QFile::exists(chosen), kept);
+  const QString folder = kept ? QDir::toNativeSeparators(p.path("out") + "/") : before;
+  QCOMPARE(p.ctx->db().scalar("SELECT STR_VAL FROM M_SERVER WHERE SECTION = 'SERVER' AND KEY_VAL = 'ES_REPORT'").toString(),
+           folder);
+  QCOMPARE(p.ctx->serverData.value("SERVER^ES_REPORT"), folder);
 }
 
 // The book goes through the check of every output file: a name that lands on the program's own

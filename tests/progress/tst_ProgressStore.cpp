@@ -50,6 +50,8 @@ class tst_ProgressStore : public QObject {
   void twoUsersEnterOneMonthsFirstActuals();
   void rollUp_data();
   void rollUp();
+  void rollUpRight_data();
+  void rollUpRight();
   void failureInTheRollUpsUpdatesLeavesTheInsertsOut();
   void targetsOfAFiscalYear_data();
   void targetsOfAFiscalYear();
@@ -173,7 +175,8 @@ void tst_ProgressStore::rollUp() {
   db.execute("DELETE FROM T_PROGRESS WHERE TNNO = ?", {kTaro});
   for (const QString& ym : before)
     db.execute("INSERT INTO T_PROGRESS (TNNO, YM, J_URIAGE, J_ARARI) VALUES (?, ?, 999, 999)", {kTaro, ym});
-  ProgressStore(db).rollUp(kTaro, year);
+  p.loginAs(kTaro);
+  ProgressStore(db).rollUp(*p.ctx, kTaro, year);
   QStringList got;
   for (int m = 1; m <= 12; ++m) {
     const QString row = monthRow(db, kTaro, QStringLiteral("%1%2").arg(year).arg(m, 2, 10, QLatin1Char('0')));
@@ -190,8 +193,42 @@ void tst_ProgressStore::failureInTheRollUpsUpdatesLeavesTheInsertsOut() {
   store.beforeStep = [](const QString& step) {
     if (step == "updates") throw DbError("injected");
   };
-  QVERIFY_THROWS_EXCEPTION(DbError, store.rollUp(kTaro, 2021));
+  p.ctx->referMode = 1;
+  QVERIFY_THROWS_EXCEPTION(DbError, store.rollUp(*p.ctx, kTaro, 2021));
   QCOMPARE(monthRows(db, kTaro, "2021"), 0);
+}
+
+// Whose actuals a user may roll up, checked by the roll-up itself: in reference mode 0 every
+// user, an administrator too, is held to his own, as the progress screen holds him.
+void tst_ProgressStore::rollUpRight_data() {
+  QTest::addColumn<int>("referMode");
+  QTest::addColumn<int>("login");
+  QTest::addColumn<bool>("allowed");
+  QTest::newRow("mode 0, own") << 0 << kTaro << true;
+  QTest::newRow("mode 0, another's") << 0 << kHanako << false;
+  QTest::newRow("mode 0, administrator for another") << 0 << 1 << false;
+  QTest::newRow("mode 1, another's") << 1 << kHanako << true;
+}
+
+void tst_ProgressStore::rollUpRight() {
+  QFETCH(int, referMode);
+  QFETCH(int, login);
+  QFETCH(bool, allowed);
+  TestProgram p;
+  prepare(p);
+  p.loginAs(login);
+  p.ctx->referMode = referMode;
+  Db& db = p.ctx->db();
+  const QString before = monthRow(db, kTaro, "202404");
+  try {
+    ProgressStore(db).rollUp(*p.ctx, kTaro, 2024);
+    QVERIFY(allowed);
+  } catch (const StoreRefusal& r) {
+    QVERIFY(!allowed);
+    QCOMPARE(r.message(), QString::fromUtf8(kNoRollUpRightText));
+  }
+  QCOMPARE(monthRow(db, kTaro, "202404"), allowed ? QStringLiteral("1,000|512.5|300|71.5") : before);
+  QCOMPARE(monthRows(db, kTaro, "2024"), 2);
 }
 
 void tst_ProgressStore::targetsOfAFiscalYear_data() {
