@@ -640,7 +640,7 @@ bool PNX_ReportD_CSVExists(RunContext& ctx, const QList<int>& tnnos, const QDate
 ReportCsvResult PNX_ReportD_WriteCSV(RunContext& ctx, const QString& path, const QString& folder,
                                      const QList<int>& tnnos, const QDate& from, const QDate& to,
                                      const QString& procName) {
-  if (!PNX_OutputFileAllowed(ctx, path, MissingFolder::Made)) return ReportCsvResult::Warned;
+  if (!PNX_OutputFileAllowed(ctx, path, MissingFolder::Made, ReadOnlyFile::AsFailedDelete)) return ReportCsvResult::Warned;
   const QString dir = folder.isEmpty() ? QFileInfo(path).absolutePath() : folder;
   if (!PNX_FolderExists(dir) && !PNX_CreateFolder(ctx, dir)) return ReportCsvResult::Failed;
   // An existing file that may not be replaced is refused before anything is written.
