@@ -638,7 +638,7 @@ bool PNX_ReportD_CSVExists(RunContext& ctx, const QList<int>& tnnos, const QDate
 }
 
 bool PNX_ReportD_CSVTargetAllowed(RunContext& ctx, const QString& path) {
-  if (!PNX_OutputFileAllowed(ctx, path, MissingFolder::Made)) return false;
+  if (!PNX_OutputFileAllowed(ctx, path, MissingFolder::Made, ReadOnlyFile::AsFailedDelete)) return false;
   const QFileInfo existing(path);
   return (!existing.exists() && !existing.isSymLink()) || PNX_CsvTargetReplaceable(ctx, path);
 }

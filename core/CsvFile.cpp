@@ -44,12 +44,10 @@ QString PNX_CsvLine(const QList<CsvField>& fields) {
 QString PNX_CsvLine(const QStringList& values, bool alwaysQuote) { return PNX_CsvLine(fieldsOf(values, alwaysQuote)); }
 
 bool PNX_CsvTargetReplaceable(RunContext& ctx, const QString& path) {
-  if (!PNX_OutputFileAllowed(ctx, path)) return false;
+  if (!PNX_OutputFileAllowed(ctx, path, MissingFolder::Refuse, ReadOnlyFile::AsFailedDelete)) return false;
+  // A link that leads nowhere: refused as a delete of it would be.
   const QFileInfo existing(path);
-  if (!existing.exists() && !existing.isSymLink()) return true;
-  // Renaming over a read-only file would succeed on this system; the file is refused as a
-  // delete of it would be.
-  if (existing.isFile() && (existing.permissions() & QFileDevice::WriteOwner)) return true;
+  if (existing.exists() || !existing.isSymLink()) return true;
   PNX_MsgBox(ctx, QStringLiteral("他のプログラムが使用中か,\r\n権限が無いためファイルを削除できません。"), 48,
              QStringLiteral("警告"));
   PNX_MsgBox(ctx, QStringLiteral("既存ファイルの削除に失敗しました。"), 48, QStringLiteral("警告"));

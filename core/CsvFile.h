@@ -44,8 +44,8 @@ class CsvUnencodable : public std::runtime_error {
 };
 
 // Whether the file at path may be written: the check of every output file (core/OutputFile.h),
-// then whether an existing file may be replaced. A read-only file (or something that is not
-// a file) is refused with the warning of PNX_DelFile and then "既存ファイルの削除に失敗しました。".
+// whose refusal of a file that may not be replaced (read-only, or a link that leads nowhere)
+// the CSV writers tell with the warning of PNX_DelFile and then "既存ファイルの削除に失敗しました。".
 // A path with no file passes.
 bool PNX_CsvTargetReplaceable(RunContext& ctx, const QString& path);
 

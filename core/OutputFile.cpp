@@ -116,6 +116,7 @@ const QString kFolderReadOnly = QStringLiteral("保存先のフォルダに書�
 const QString kSystemPlace = QStringLiteral("システムの特別な場所（/proc、/sys、/dev など）です。");
 const QString kTooLong = QStringLiteral("ファイル名が長すぎます。");
 const QString kNotAFile = QStringLiteral("通常のファイルではありません（装置、パイプ、ソケットなど）。");
+const QString kReadOnlyFile = QStringLiteral("読み取り専用か、書き込む権限のないファイルです。");
 
 }  // namespace
 
@@ -153,6 +154,8 @@ QString PNX_OutputFileRefusal(const RunContext& ctx, const QString& path, Missin
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return QStringLiteral("同じ名前のフォルダがあります。");
     if (!S_ISREG(st.st_mode)) return kNotAFile;
+    // Marked read-only it is refused for an administrator too, as a delete of it would be.
+    if ((st.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0) return kReadOnlyFile;
   }
   std::error_code ec;
   const fs::path folder = target.parent_path();
@@ -166,9 +169,15 @@ QString PNX_OutputFileRefusal(const RunContext& ctx, const QString& path, Missin
   return writableFolder(parent) ? QString() : kFolderReadOnly;
 }
 
-bool PNX_OutputFileAllowed(RunContext& ctx, const QString& path, MissingFolder missing) {
+bool PNX_OutputFileAllowed(RunContext& ctx, const QString& path, MissingFolder missing, ReadOnlyFile readOnly) {
   const QString why = PNX_OutputFileRefusal(ctx, path, missing);
   if (why.isEmpty()) return true;
+  if (why == kReadOnlyFile && readOnly == ReadOnlyFile::AsFailedDelete) {
+    PNX_MsgBox(ctx, QStringLiteral("他のプログラムが使用中か,\r\n権限が無いためファイルを削除できません。"), 48,
+               QStringLiteral("警告"));
+    PNX_MsgBox(ctx, QStringLiteral("既存ファイルの削除に失敗しました。"), 48, QStringLiteral("警告"));
+    return false;
+  }
   PNX_MsgBox(ctx, QStringLiteral("次のファイルには保存できません。\r\n") + PNX_OutputFileName(path) + QStringLiteral("\r\n") + why,
              48, QStringLiteral("警告"));
   return false;

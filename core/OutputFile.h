@@ -14,7 +14,9 @@ class RunContext;
 //   (in server mode too: the File setting names the server's file, the same file wherever
 //   that path is reachable from here);
 // - a place that cannot be written: a folder that is missing (or is a file), a folder the
-//   user may not write to or that is marked read-only, a name that is a folder;
+//   user may not write to or that is marked read-only, a name that is a folder, a file that
+//   is marked read-only or that the user may not write (the writers put a new file in its
+//   place by a rename, which would replace such a file all the same);
 // - a name longer than the file system takes;
 // - what is no regular file: a device, a pipe, a socket, anything under /proc, /sys, /dev or
 //   on another of the system's pseudo file systems.
@@ -24,13 +26,20 @@ class RunContext;
 // one missing folder of the chosen file, whose parent must then be a writable folder).
 enum class MissingFolder { Refuse, Made };
 
+// How a writer tells an existing file that may not be replaced: by the refusal naming it, or
+// (the CSV writers) as the failed delete of the old file their screens have always told:
+// "他のプログラムが使用中か,…権限が無いためファイルを削除できません。", then
+// "既存ファイルの削除に失敗しました。".
+enum class ReadOnlyFile { Named, AsFailedDelete };
+
 // Why `path` may not be written, one line for the user; empty when it may.
 QString PNX_OutputFileRefusal(const RunContext& ctx, const QString& path,
                               MissingFolder missing = MissingFolder::Refuse);
 
 // Shows the refusal above as a warning ("警告", style 48) naming `path`; true when `path` may
 // be written.
-bool PNX_OutputFileAllowed(RunContext& ctx, const QString& path, MissingFolder missing = MissingFolder::Refuse);
+bool PNX_OutputFileAllowed(RunContext& ctx, const QString& path, MissingFolder missing = MissingFolder::Refuse,
+                           ReadOnlyFile readOnly = ReadOnlyFile::Named);
 
 // The warning for a file that could not be written all the same (a full disk, a disk mounted
 // read-only): "ファイルを保存できませんでした。", the likely reason and the file.

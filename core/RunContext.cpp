@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "core/Exclusive.h"
+#include "core/WorkFiles.h"
 #include "platform/run/RunControl.h"
 
 RunContext::RunContext(const QString& dir, MessagePresenter& p, RunControl& r, Clock& c, DialogRunner& d)

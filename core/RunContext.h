@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QTemporaryDir>
 #include <array>
 #include <memory>
 #include <optional>
@@ -18,6 +17,7 @@ class MessagePresenter;
 class RunControl;
 class Clock;
 class DialogRunner;
+class HeldWorkFile;
 
 // Values read from PNX_Setting.ini once at start.
 struct IniValues {
@@ -98,7 +98,7 @@ class RunContext {
   // user's documents after login, then the folder of the file chosen last.
   QString currentFolder;
   // The folder of this run's working files (see core/WorkFolder.h); made when first needed.
-  std::unique_ptr<QTemporaryDir> runFolder;
+  std::unique_ptr<HeldWorkFile> runFolder;
   // The unit list of the estimate sheet, most used first (estimates/EstimateSheetData.h): read
   // once a run and dropped when a save stores estimate lines.
   std::optional<QStringList> estimateUnits;

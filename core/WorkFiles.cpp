@@ -200,24 +200,39 @@ QStringList PNX_RemoveStaleWorkFiles(RunContext& ctx) {
     ::close(fd);
   }
 
-  // New databases of restores, beside the database they were to replace.
+  // The run folders of killed runs (core/WorkFolder.h): marked, and holding only the files a
+  // run writes there (workbooks), never a folder or a link someone put in.
+  static const QRegularExpression runName(QStringLiteral("^pnx-run-[A-Za-z0-9]{6}$"));
+  for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    if (!runName.match(name).hasMatch()) continue;
+    const QString folder = temp.filePath(name);
+    if (!isKind(folder, true) || !isKind(QDir(folder).filePath(QLatin1String(kWorkMarkName)), false)) continue;
+    bool onlyFiles = true;
+    for (const QString& inner : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+      onlyFiles = onlyFiles && isKind(QDir(folder).filePath(inner), false);
+    if (!onlyFiles) continue;
+    const int fd = takeFree(folder, true);
+    if (fd < 0) continue;
+    removeFolder(folder);
+    if (!QFileInfo::exists(folder)) removed.note(folder);
+    ::close(fd);
+  }
+
+  // New databases of restores, beside the database they were to replace: marked folders that
+  // hold the new file. A plain file by such a name is none of this program's and stays.
   if (ctx.ini.database.embedded() && !ctx.ini.database.file.isEmpty()) {
     const QFileInfo db(ctx.ini.database.file);
     const QDir beside = db.absoluteDir();
     const QString prefix = db.fileName() + QStringLiteral(".restore");
-    for (const QFileInfo& entry : beside.entryInfoList({prefix + QStringLiteral("-*")},
-                                                       QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QFileInfo& entry :
+         beside.entryInfoList({prefix + QStringLiteral("-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
       if (entry.isSymLink() || !kTail.match(entry.fileName()).hasMatch() ||
-          entry.fileName().size() != prefix.size() + 7)
+          entry.fileName().size() != prefix.size() + 7 || !isKind(entry.filePath(), true) ||
+          !markedAndOnly(entry.filePath(), {db.fileName()}))
         continue;
-      const bool folder = entry.isDir();
-      if (folder && !markedAndOnly(entry.filePath(), {db.fileName()})) continue;
-      const int fd = takeFree(entry.filePath(), folder);
+      const int fd = takeFree(entry.filePath(), true);
       if (fd < 0) continue;
-      if (folder)
-        removeFolder(entry.filePath());
-      else
-        QFile::remove(entry.filePath());
+      removeFolder(entry.filePath());
       if (!QFileInfo::exists(entry.filePath())) removed.note(entry.filePath());
       ::close(fd);
     }

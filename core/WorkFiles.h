@@ -16,9 +16,11 @@ class RunContext;
 // databases they held.
 //
 // Every working folder made here carries a mark from its making on (a file named
-// kWorkMarkName): the clean-up removes only folders that carry it, and part files only as a marked check folder's
-// note names them. It never reads a file it did not make, nor opens anything that is no
-// regular file or folder.
+// kWorkMarkName): the clean-up removes only folders that carry it, and a working file only
+// as a marked folder holds it or a marked check folder's note names it (a backup's part
+// file); a file that merely bears such a name stays. It never reads a file it did not make,
+// nor opens anything that is no regular file or folder. The run folders
+// (core/WorkFolder.h) are such folders too.
 
 // A working file or folder made and held by this run; removed, with what it holds, when the
 // object goes unless kept.
@@ -48,8 +50,9 @@ class HeldWorkFile {
 bool PNX_WorkFileHeld(const QString& path);
 
 // Removes the working files that no live run holds: the marked check folders of the
-// temporary folder with the part files their notes name, the restores' new databases beside the database (an embedded one), and the engine's lock files
-// that no process holds (platform/db/FirebirdEnv.h). Logs each working file; the paths
+// temporary folder with the part files their notes name, the marked run folders there, the
+// restores' marked folders beside the database (an embedded one), and the engine's lock
+// files that no process holds (platform/db/FirebirdEnv.h). Logs each working file; the paths
 // removed, the lock files' too.
 QStringList PNX_RemoveStaleWorkFiles(RunContext& ctx);
 

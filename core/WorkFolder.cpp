@@ -2,16 +2,19 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <stdexcept>
 
 #include "core/Log.h"
 #include "core/RunContext.h"
+#include "core/WorkFiles.h"
 
 QString PNX_RunFolder(RunContext& ctx) {
   if (!ctx.runFolder) {
-    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pnx-run-XXXXXX"));
-    if (!dir->isValid()) return {};
-    ctx.runFolder = std::move(dir);
+    try {
+      ctx.runFolder = std::make_unique<HeldWorkFile>(HeldWorkFile::Kind::Folder, QDir::tempPath() + QStringLiteral("/pnx-run"));
+    } catch (const std::runtime_error&) {
+      return {};
+    }
   }
   return ctx.runFolder->path();
 }

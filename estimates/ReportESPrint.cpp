@@ -190,7 +190,9 @@ bool mdlReport_ES_Print(RunContext& ctx, XlsReport& xls, const EstimateCache& ca
     if (linesCut) warnCut(ctx, QStringLiteral("明細行"));
     if (notesCut) warnCut(ctx, QStringLiteral("備考"));
     if (mode) {
-      // A full disk or a file held elsewhere is the user's to mend: warned, and the run goes on.
+      // The output check once more where the book is written, as every writer passes it; a
+      // full disk or a file held elsewhere is the user's to mend: warned, and the run goes on.
+      if (!PNX_OutputFileAllowed(ctx, path)) return false;
       try {
         xls.Out().Save(path);
       } catch (const XlError&) {

@@ -31,7 +31,7 @@ inline constexpr int kESRowNoStyle = 9;
 // Prints estimate `akesno` (a cache key) of deal `akno`: mode false to the preview, true as a
 // workbook written to `path`. `dealName` is printed at **AKNAME and names the output sheet.
 // True when the output was made; false after a message (a missing template, a setting that
-// is not a number, an unexpected error).
+// is not a number, a file the output check refuses (core/OutputFile.h), an unexpected error).
 bool mdlReport_ES_Print(RunContext& ctx, XlsReport& xls, const EstimateCache& cache, int akno, int akesno,
                         const QString& dealName, bool mode, const QString& path);
 

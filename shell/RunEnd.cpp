@@ -13,6 +13,7 @@
 #include "core/Connection.h"
 #include "core/Log.h"
 #include "core/RunContext.h"
+#include "core/WorkFiles.h"
 #include "platform/run/RunControl.h"
 #include "shell/MainFrame.h"
 #include "shell/frmLogin.h"

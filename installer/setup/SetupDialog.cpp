@@ -3,13 +3,44 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// Icons and kinds told from the names alone; nothing here opens a file.
+class NamesOnly : public QFileIconProvider {
+ public:
+  QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isDir()) return QFileIconProvider::icon(Folder);
+    if (info.isFile()) {
+      const QIcon themed = QIcon::fromTheme(mimeOf(info).iconName());
+      if (!themed.isNull()) return themed;
+    }
+    return QFileIconProvider::icon(File);
+  }
+  QString type(const QFileInfo& info) const override {
+    if (!info.isFile()) return QFileIconProvider::type(info);
+    const QMimeType mime = mimeOf(info);
+    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+  }
+
+ private:
+  QMimeType mimeOf(const QFileInfo& info) const {
+    return m_mimes.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+  }
+  QMimeDatabase m_mimes;
+};
+
+}  // namespace
 
 SetupDialog::SetupDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("SetupDialog"));
@@ -87,9 +118,23 @@ void SetupDialog::folderChanged() {
   if (isVisible()) resize(width(), qMax(height(), sizeHint().height()));
 }
 
+std::unique_ptr<QFileDialog> SetupDialog::folderDialog(QWidget* parent, const QString& start) {
+  static NamesOnly namesOnly;
+  auto dialog = std::make_unique<QFileDialog>(parent, QStringLiteral("インストール先"), QDir::rootPath());
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setIconProvider(&namesOnly);
+  dialog->setFileMode(QFileDialog::Directory);
+  dialog->setOption(QFileDialog::ShowDirsOnly);
+  QString at = QDir::cleanPath(QDir(start.trimmed().isEmpty() ? QDir::homePath() : start.trimmed()).absolutePath());
+  while (!QFileInfo(at).isDir() && QFileInfo(at).absolutePath() != at) at = QFileInfo(at).absolutePath();
+  dialog->setDirectory(at);
+  return dialog;
+}
+
 void SetupDialog::browse() {
-  const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("インストール先"), txtFolder->text());
-  if (!folder.isEmpty()) txtFolder->setText(QDir::toNativeSeparators(folder));
+  const auto dialog = folderDialog(this, txtFolder->text());
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
+  txtFolder->setText(QDir::toNativeSeparators(dialog->selectedFiles().first()));
 }
 
 SetupRequest SetupDialog::request() const {

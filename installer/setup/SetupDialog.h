@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 #include "SetupWork.h"
 
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,6 +26,13 @@ class SetupDialog : public QDialog {
   bool answerFrom(const QString& file, QString* error);
 
   void accept() override;
+
+  // The folder dialog of 参照...: Qt's own, as the program's file dialogs are, with the same
+  // safe settings (setup links nothing of the program): its list tells a file's kind by the
+  // name alone, and it is made on the root folder before it goes to `start` (or the nearest
+  // folder above it that is there). Qt's own list reads a file's first bytes to tell its kind,
+  // which waits for ever on a file under /proc and freezes the dialog.
+  static std::unique_ptr<QFileDialog> folderDialog(QWidget* parent, const QString& start);
 
  private:
   void folderChanged();

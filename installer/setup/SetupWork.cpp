@@ -1,5 +1,8 @@
 #include "SetupWork.h"
 
+#include <linux/magic.h>
+#include <sys/statfs.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -99,7 +102,36 @@ QString SetupWork::checkFolder(const QString& prefix) {
                           "データベースは「:」の前をサーバの名前として読むため、このフォルダは使えません。"
                           "「:」を含まないフォルダを指定してください。")
         .arg(QDir::toNativeSeparators(prefix));
+  if (systemPlace(prefix))
+    return QStringLiteral("インストール先 %1 はシステムの特別な場所（/proc、/sys、/dev など）です。"
+                          "別のフォルダを指定してください。")
+        .arg(QDir::toNativeSeparators(prefix));
   return {};
+}
+
+bool SetupWork::systemPlace(const QString& folder) {
+  // The nearest folder that is there, its links resolved: the folders below it are made there.
+  QString at = QDir::cleanPath(QDir(folder).absolutePath());
+  while (!QFileInfo(at).isDir() && QFileInfo(at).absolutePath() != at) at = QFileInfo(at).absolutePath();
+  const QString real = QFileInfo(at).canonicalFilePath();
+  for (const QString& p : {QDir::cleanPath(QDir(folder).absolutePath()), real})
+    for (const char* root : {"/proc", "/sys", "/dev"})
+      if (p == QLatin1String(root) || p.startsWith(QLatin1String(root) + u'/')) return true;
+  struct statfs st {};
+  if (real.isEmpty() || ::statfs(QFile::encodeName(real).constData(), &st) != 0) return false;
+  switch (static_cast<unsigned long>(st.f_type)) {
+    case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEVPTS_SUPER_MAGIC: case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC: case SECURITYFS_MAGIC: case SELINUX_MAGIC: case SMACK_MAGIC:
+    case CGROUP_SUPER_MAGIC: case CGROUP2_SUPER_MAGIC: case RDTGROUP_SUPER_MAGIC:
+    case PSTOREFS_MAGIC: case EFIVARFS_MAGIC: case BPF_FS_MAGIC: case BINFMTFS_MAGIC:
+    case HUGETLBFS_MAGIC: case NSFS_MAGIC: case USBDEVICE_SUPER_MAGIC: case BINDERFS_SUPER_MAGIC:
+    case 0x62656570UL:  // configfs
+    case 0x65735543UL:  // fusectl
+    case 0x19800202UL:  // mqueue
+      return true;
+    default:
+      return false;
+  }
 }
 
 QString SetupWork::checkAdministrator(const QString& userId, const QString& password) {

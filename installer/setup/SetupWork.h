@@ -32,9 +32,13 @@ class SetupWork {
   static QString launcherFile();
   // The database file of a folder as the program makes it by default (embedded).
   static QString defaultDatabase(const QString& prefix);
-  // A folder whose path the database engine would read as something else ("host:file");
-  // an empty text when it can hold the database.
+  // A folder whose path the database engine would read as something else ("host:file"), or
+  // a place of the system (systemPlace); an empty text when it can hold the database.
   static QString checkFolder(const QString& prefix);
+  // Whether `folder` lies under /proc, /sys or /dev (links resolved) or on another of the
+  // file systems that show the system itself as files, where nothing of the user's belongs
+  // and a read may wait for ever. Nothing is opened or read.
+  static bool systemPlace(const QString& folder);
   // The rules pnxadmin applies to the first administrator; an empty text when they hold.
   static QString checkAdministrator(const QString& userId, const QString& password);
 

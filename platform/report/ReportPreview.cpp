@@ -13,7 +13,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "platform/report/PdfText.h"
 #include "platform/run/DialogRunner.h"
 #include "platform/xl/Xlsx.h"
 
@@ -251,9 +250,6 @@ bool ReportPreview::printPages() {
   dialog.setMinMax(1, pageCount());
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   if (m_dialogs.exec(dialog) != QDialog::Accepted) return false;
-  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() && onCheckTarget &&
-      !onCheckTarget(printer.outputFileName()))
-    return false;
   int first = 0, last = pageCount() - 1;
   if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
     first = printer.fromPage() - 1;
@@ -261,13 +257,22 @@ bool ReportPreview::printPages() {
   } else if (printer.printRange() == QPrinter::CurrentPage) {
     first = last = m_page;
   }
+  // Printed to a PDF file: a file the user names, written as PDF保存 writes one (checked, then
+  // beside it and renamed into place, its text searchable), never in place, where a failure
+  // half way would leave the old file broken.
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    const QString path = printer.outputFileName();
+    if (onCheckTarget && !onCheckTarget(path)) return false;
+    if (!m_renderer.writePdf(path, first, last)) {
+      warn(QStringLiteral("ファイルを保存できませんでした。\n%1").arg(QDir::toNativeSeparators(path)));
+      return false;
+    }
+    return true;
+  }
   m_renderer.print(printer, first, last);
   if (printer.printerState() == QPrinter::Error) {
     warn(QStringLiteral("印刷できませんでした。"));
     return false;
   }
-  // Printed to a PDF file: the file is the program's too, and its text is searched.
-  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-    PNX_MakePdfSearchable(printer.outputFileName());
   return true;
 }

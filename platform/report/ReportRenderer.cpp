@@ -402,7 +402,9 @@ void ReportRenderer::paint(QPainter& p, int index, const QRectF& paper) const {
   p.restore();
 }
 
-bool ReportRenderer::writePdf(const QString& path) const {
+bool ReportRenderer::writePdf(const QString& path, int first, int last) const {
+  first = std::max(0, first);
+  last = last < 0 ? pageCount() - 1 : std::min(pageCount() - 1, last);
   QBuffer pdf;
   pdf.open(QIODevice::WriteOnly);
   {
@@ -410,14 +412,14 @@ bool ReportRenderer::writePdf(const QString& path) const {
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("pnx"));
     QPainter p;
-    if (m_pages.empty()) {
+    if (first > last) {
       // An empty book still gives a readable file: one blank page.
       if (!p.begin(&writer) || !p.end()) return false;
     } else {
-      writer.setPageLayout(pageLayout(0));
+      writer.setPageLayout(pageLayout(first));
       if (!p.begin(&writer)) return false;
-      for (int i = 0; i < pageCount(); ++i) {
-        if (i > 0) {
+      for (int i = first; i <= last; ++i) {
+        if (i > first) {
           writer.setPageLayout(pageLayout(i));
           writer.newPage();
         }

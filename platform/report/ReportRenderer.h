@@ -42,8 +42,9 @@ class ReportRenderer {
   // whole sheet of paper.
   void paint(QPainter& painter, int index, const QRectF& paper) const;
 
-  // Writes every page into a PDF file; false when the file cannot be written.
-  bool writePdf(const QString& path) const;
+  // Writes pages first..last (0-based, inclusive; last -1: to the end) into a PDF file,
+  // beside it first and renamed into place once whole; false when it cannot be written.
+  bool writePdf(const QString& path, int first = 0, int last = -1) const;
   // Prints pages first..last (0-based, inclusive) on a set-up printer.
   void print(QPrinter& printer, int first, int last) const;
 

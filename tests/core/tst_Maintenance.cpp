@@ -465,8 +465,14 @@ void tst_Maintenance::killedRunsWorkingFilesGo() {
   write(check + "/check.fdb", "db");
   write(check + "/" + kWorkMarkName, "pnx");
   write(check + "/" + kWorkNoteName, part.toUtf8());
+  // A killed restore's marked folder with its new database.
   const QString restore = p.path("PNX_MORVA.fdb.restore-Ab12Cf");
-  write(restore, QByteArray(1 << 20, 'x'));
+  const auto leaveRestore = [&] {
+    QVERIFY(QDir().mkpath(restore));
+    write(restore + "/PNX_MORVA.fdb", QByteArray(1 << 20, 'x'));
+    write(restore + "/" + kWorkMarkName, "pnx");
+  };
+  leaveRestore();
   // Another run's backup and restore at work.
   const HeldWorkFile livePart(HeldWorkFile::Kind::File, folder + "/営業.bak.part");
   const HeldWorkFile liveCheck(HeldWorkFile::Kind::Folder, QDir::tempPath() + "/pnx");
@@ -498,7 +504,7 @@ void tst_Maintenance::killedRunsWorkingFilesGo() {
           QFileInfo::exists(liveRestore.path()));
   QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"営業.bak", QFileInfo(livePart.path()).fileName()}));
 
-  write(restore, QByteArray(1 << 20, 'x'));
+  leaveRestore();
   p.presenter.expect("リストアが完了しました。");
   QVERIFY(PNX_RestoreDatabase(*p.ctx, folder + "/営業.bak"));
   QVERIFY(!QFileInfo::exists(restore));

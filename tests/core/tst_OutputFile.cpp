@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTest>
 
 #include "TestProgram.h"
@@ -12,10 +14,13 @@
 #include "calendar/ReportPrint.h"
 #include "core/Maintenance.h"
 #include "core/OutputFile.h"
+#include "core/Settings.h"
 #include "core/WorkProgress.h"
 #include "csv_exchange/GridCsv.h"
 #include "csv_exchange/MasterCsv.h"
 #include "db/Schema.h"
+#include "estimates/EstimateCache.h"
+#include "estimates/ReportESPrint.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/report/ReportPreview.h"
 #include "shell/XlsReport.h"
@@ -25,10 +30,15 @@
 // warning naming the file as chosen; the run goes on and nothing else is touched.
 namespace {
 
-enum Kind { MasterCsv, ListCsv, DayCsv, PreviewPdf, PreviewXlsx, Backup };
+enum Kind { MasterCsv, ListCsv, DayCsv, PreviewPdf, PreviewXlsx, PrintToPdf, Backup, EstimateBook };
 
-const char* const kKindNames[] = {"master CSV", "list CSV", "day-report CSV", "preview PDF", "preview xlsx", "backup"};
-const char* const kExtension[] = {".csv", ".csv", ".csv", ".pdf", ".xlsx", ".bak"};
+const char* const kKindNames[] = {"master CSV",   "list CSV",           "day-report CSV", "preview PDF",
+                                  "preview xlsx", "print to a PDF file", "backup",         "estimate book"};
+const char* const kExtension[] = {".csv", ".csv", ".csv", ".pdf", ".xlsx", ".pdf", ".bak", ".xlsx"};
+
+bool isCsv(int kind) { return kind == MasterCsv || kind == ListCsv || kind == DayCsv; }
+
+const QString kReadOnly = QStringLiteral("読み取り専用か、書き込む権限のないファイルです。");
 
 ino_t inodeOf(const QString& path) {
   struct stat st {};
@@ -81,7 +91,8 @@ bool writeOutput(Kind kind, TestProgram& p, const QString& path) {
       return PNX_ReportD_WriteCSV(ctx, path, folder, {1}, QDate(2026, 12, 14), QDate(2026, 12, 14),
                                   QStringLiteral("frmPRReport_ReportD_CSVOutput")) == ReportCsvResult::Written;
     case PreviewPdf:
-    case PreviewXlsx: {
+    case PreviewXlsx:
+    case PrintToPdf: {
       XlsReport xls(ctx);
       xls.FileName = qEnvironmentVariable("PNX_PROGRAM_DIR") + QStringLiteral("/xlt/ReportSample.xlsx");
       if (!xls.Start().File()) return false;
@@ -90,11 +101,23 @@ bool writeOutput(Kind kind, TestProgram& p, const QString& path) {
       xls.Cell(QStringLiteral("**HIDUKE")).Value(QStringLiteral("2026/12/14"));
       xls.Page().End();
       bool saved = false;
-      p.dialogs.answerFile(path);
+      if (kind != PrintToPdf) p.dialogs.answerFile(path);
       p.dialogs.expectDialog([&](QDialog& d) {
         auto* preview = qobject_cast<ReportPreview*>(&d);
         QVERIFY(preview);
-        saved = kind == PreviewPdf ? preview->savePdf() : preview->saveXlsx();
+        if (kind == PrintToPdf) {
+          // The print dialog's print to a file, the file named there.
+          p.dialogs.expectDialog([&](QDialog& dialog) {
+            auto* print = qobject_cast<QPrintDialog*>(&dialog);
+            QVERIFY(print);
+            dialog.accept();
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(path);
+          });
+          saved = preview->printPages();
+        } else {
+          saved = kind == PreviewPdf ? preview->savePdf() : preview->saveXlsx();
+        }
         d.accept();
       });
       xls.Out().PreView(850, 650);
@@ -102,6 +125,14 @@ bool writeOutput(Kind kind, TestProgram& p, const QString& path) {
     }
     case Backup:
       return PNX_BackupDatabase(ctx, path);
+    case EstimateBook: {
+      // 見積書保存 writes an estimate of the sheet's cache, here one with no lines yet.
+      if (!PNX_GetServerData(ctx)) return false;
+      ctx.serverData.set(QStringLiteral("SHEET^XLTSHEET"), qEnvironmentVariable("PNX_PROGRAM_DIR") + "/xlt");
+      const EstimateCache cache;
+      XlsReport xls(ctx);
+      return mdlReport_ES_Print(ctx, xls, cache, 1, -1, QStringLiteral("複合機更新"), true, path);
+    }
   }
   return false;
 }
@@ -172,8 +203,14 @@ void tst_OutputFile::refusedNamesOverEveryOutput_data() {
       {"a socket", "{out}/sock{ext}", "通常のファイルではありません（装置、パイプ、ソケットなど）。", true},
       {"a name longer than the disk takes", "{out}/{long}{ext}", "ファイル名が長すぎます。", true},
       {"a name of spaces, quotes and a line break", "{out}/ 'a \" b'\n c {ext}", "", true},
+      {"a long Japanese name", "{out}/{japanese}{ext}", "", true},
+      // A rename puts the new file in place of a read-only one all the same: refused as the
+      // CSV writers refuse it (they tell it as the failed delete of the old file).
+      {"a read-only file", "{out}/古い一覧{ext}", "{readonly}", true},
+      {"a read-only file through a link", "{out}/rolink{ext}", "{readonly}", true},
+      {"a read-only file of spaces, quotes and a line break", "{out}/ro 'a \" b'\n c{ext}", "{readonly}", true},
   };
-  for (int kind = MasterCsv; kind <= Backup; ++kind) {
+  for (int kind = MasterCsv; kind <= EstimateBook; ++kind) {
     const bool addsExtension = kind == PreviewPdf || kind == PreviewXlsx;
     for (const Name& n : names) {
       if (addsExtension && !n.anyExtension) continue;
@@ -205,6 +242,13 @@ void tst_OutputFile::refusedNamesOverEveryOutput() {
   writeFile(p.path("pnx"), "\x7f" "ELF");
   QFile(p.path("pnx")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   writeFile(out + "/afile", "a file");
+  // Read-only files of the user's, one reached through a link.
+  const QStringList readOnly = {out + "/古い一覧" + kExtension[kind], out + "/ro 'a \" b'\n c" + kExtension[kind]};
+  for (const QString& f : readOnly) {
+    writeFile(f, "old");
+    QVERIFY(QFile(f).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+  }
+  QVERIFY(QFile::link(readOnly[0], out + "/rolink" + kExtension[kind]));
   QVERIFY(QFile::link(p.databaseFile(), out + "/link" + kExtension[kind]));
   QVERIFY(QFile::link(p.dir(), out + "/proglink"));
   QVERIFY(::link(QFile::encodeName(p.databaseFile()).constData(),
@@ -216,8 +260,11 @@ void tst_OutputFile::refusedNamesOverEveryOutput() {
   QVERIFY(QFile(out + "/ro").setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                             QFileDevice::ExeGroup));
 
-  const QString path =
-      QString(name).replace("{out}", out).replace("{prog}", p.dir()).replace("{long}", QString(86, u'長'));
+  const QString path = QString(name)
+                           .replace("{out}", out)
+                           .replace("{prog}", p.dir())
+                           .replace("{long}", QString(86, u'長'))
+                           .replace("{japanese}", QString(35, u'営') + QString(35, u'業'));
   const ino_t database = inodeOf(p.databaseFile());
   const QStringList own = {p.ctx->iniFilePath, p.ctx->logFolder + "20261101.log", p.path("pnx")};
   QList<QByteArray> ownBytes;
@@ -230,7 +277,12 @@ void tst_OutputFile::refusedNamesOverEveryOutput() {
     QVERIFY(writeOutput(Kind(kind), p, path));
     QVERIFY(QFileInfo(path).size() > 0);
   } else {
-    p.presenter.expect("次のファイルには保存できません。\r\n【" + path + "】\r\n" + reason);
+    if (reason != "{readonly}")
+      p.presenter.expect("次のファイルには保存できません。\r\n【" + path + "】\r\n" + reason);
+    else if (isCsv(kind))
+      p.presenter.expect("他のプログラムが使用中か,\r\n権限が無いためファイルを削除できません。").expect("既存ファイルの削除に失敗しました。");
+    else
+      p.presenter.expect("次のファイルには保存できません。\r\n【" + path + "】\r\n" + kReadOnly);
     {
       // The refusal comes before anything is opened: a pipe or /proc/kmsg never holds it.
       const Watchdog guard("the refusal", std::chrono::seconds(60));
@@ -248,6 +300,10 @@ void tst_OutputFile::refusedNamesOverEveryOutput() {
   struct stat null {};
   QVERIFY(::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode));
   for (qsizetype i = 0; i < own.size(); ++i) QCOMPARE(bytesOf(own[i]), ownBytes[i]);
+  for (const QString& f : readOnly) {
+    QCOMPARE(bytesOf(f), QByteArray("old"));
+    QVERIFY(!(QFile(f).permissions() & QFileDevice::WriteOwner));
+  }
   QFile(out + "/ro").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 

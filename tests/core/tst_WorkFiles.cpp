@@ -64,8 +64,6 @@ void tst_WorkFiles::killedRunsFilesGoLiveRunsFilesStay_data() {
   QTest::newRow("a check folder before its check") << "temp" << "pnx-Ab12Ce/" << QByteArray() << true << true;
   QTest::newRow("a backup's part file") << "out" << "営業.bak.part-Xy9Zw1" << kBackupStart << true << true;
   QTest::newRow("a part file before the backup wrote") << "out" << "x.bak.part-Xy9Zw2" << QByteArray() << true << true;
-  QTest::newRow("a restore's new database, as a file")
-      << "db" << "PNX_MORVA.fdb.restore-Qr5St6" << QByteArray("db") << false << true;
   QTest::newRow("a restore's new database, in a folder")
       << "db" << "PNX_MORVA.fdb.restore-Qr5St7/PNX_MORVA.fdb" << QByteArray("db") << true << true;
   // Names like these that are not the program's own stay.
@@ -82,6 +80,26 @@ void tst_WorkFiles::killedRunsFilesGoLiveRunsFilesStay_data() {
   QTest::newRow("another database's restore") << "db" << "OTHER.fdb.restore-Qr5St8" << QByteArray("db") << false << false;
   QTest::newRow("a restore folder without the mark")
       << "db" << "PNX_MORVA.fdb.restore-Qr5St9/PNX_MORVA.fdb" << QByteArray("db") << false << false;
+  // A file of the user's by a restore's name carries no mark: no restore makes a plain file.
+  QTest::newRow("a plain file by a restore's name")
+      << "db" << "PNX_MORVA.fdb.restore-ABCDEF" << QByteArray("db") << false << false;
+  // Run folders (core/WorkFolder.h) of killed runs go, with the workbooks they hold.
+  QTest::newRow("a killed run's folder") << "temp" << "pnx-run-Ab12Cd/20240415_Progress.xlsx" << QByteArray("PK") << true
+                                         << true;
+  QTest::newRow("a killed run's empty folder") << "temp" << "pnx-run-Ab12Ce/" << QByteArray() << true << true;
+  QTest::newRow("a killed run's file of spaces, quotes and a line break")
+      << "temp" << "pnx-run-Ab12Ch/ 'a \" b'\n c .xlsx" << QByteArray("PK") << true << true;
+  QTest::newRow("a killed run's file of a long Japanese name")
+      << "temp" << "pnx-run-Ab12Ci/" + QString(60, u'統') + ".xlsx" << QByteArray("PK") << true << true;
+  QTest::newRow("a run folder without the mark") << "temp" << "pnx-run-Ab12Cf/x.xlsx" << QByteArray("PK") << false
+                                                 << false;
+  QTest::newRow("a marked run folder holding a folder")
+      << "temp" << "pnx-run-Ab12Cg/中/x.xlsx" << QByteArray("PK") << true << false;
+  QTest::newRow("a marked run folder holding a pipe") << "temp" << "pnx-run-Ab12Cj/fifo" << QByteArray("<fifo>") << true
+                                                      << false;
+  QTest::newRow("a run-like folder of another name")
+      << "temp" << "pnx-run-Ab12C/x.xlsx" << QByteArray("PK") << true << false;
+  QTest::newRow("a plain file by a run folder's name") << "temp" << "pnx-run-Ab12Ck" << QByteArray("x") << false << false;
 }
 
 void tst_WorkFiles::killedRunsFilesGoLiveRunsFilesStay() {
@@ -135,25 +153,33 @@ void tst_WorkFiles::aRunKilledWhileHoldingLosesItsHold() {
   writeFile(check + "/part", part.toUtf8());
   writeFile(check + "/" + kWorkMarkName, "pnx");
   const QString restore = p.path("PNX_MORVA.fdb.restore-Kl3Mn6");
-  writeFile(restore, "db");
+  QVERIFY(QDir().mkpath(restore));
+  writeFile(restore + "/PNX_MORVA.fdb", "db");
+  writeFile(restore + "/" + kWorkMarkName, "pnx");
+  const QString run = QDir::tempPath() + "/pnx-run-Kl3Mn7";
+  QVERIFY(QDir().mkpath(run));
+  writeFile(run + "/20240415Statistics.xlsx", "PK");
+  writeFile(run + "/" + kWorkMarkName, "pnx");
 
   auto partHolder = holdInProcess(part);
   auto checkHolder = holdInProcess(check);
   auto restoreHolder = holdInProcess(restore);
+  auto runHolder = holdInProcess(run);
   // While the run lives, nothing of it goes: not the check folder, nor the part file it names.
-  QVERIFY(PNX_WorkFileHeld(part) && PNX_WorkFileHeld(check) && PNX_WorkFileHeld(restore));
+  QVERIFY(PNX_WorkFileHeld(part) && PNX_WorkFileHeld(check) && PNX_WorkFileHeld(restore) && PNX_WorkFileHeld(run));
   QCOMPARE(PNX_RemoveStaleWorkFiles(*p.ctx), QStringList());
-  QVERIFY(QFileInfo::exists(part) && QFileInfo::exists(check + "/check.fdb") && QFileInfo::exists(restore));
+  QVERIFY(QFileInfo::exists(part) && QFileInfo::exists(check + "/check.fdb") && QFileInfo::exists(restore) &&
+          QFileInfo::exists(run + "/20240415Statistics.xlsx"));
 
-  // Killed: the check folder goes with the part file it names (the backup folder unknown), and
-  // the restore's file.
-  for (auto* proc : {partHolder.get(), checkHolder.get(), restoreHolder.get()}) {
+  // Killed: the check folder goes with the part file it names (the backup folder unknown), the
+  // restore's folder and the run folder.
+  for (auto* proc : {partHolder.get(), checkHolder.get(), restoreHolder.get(), runHolder.get()}) {
     proc->kill();
     QVERIFY(proc->waitForFinished(20000));
   }
-  QTRY_VERIFY(!PNX_WorkFileHeld(part));
-  QCOMPARE(PNX_RemoveStaleWorkFiles(*p.ctx), (QStringList{part, check, restore}));
-  QVERIFY(!QFileInfo::exists(part) && !QFileInfo::exists(check) && !QFileInfo::exists(restore));
+  QTRY_VERIFY(!PNX_WorkFileHeld(part) && !PNX_WorkFileHeld(run));
+  QCOMPARE(PNX_RemoveStaleWorkFiles(*p.ctx), (QStringList{part, check, run, restore}));
+  QVERIFY(!QFileInfo::exists(part) && !QFileInfo::exists(check) && !QFileInfo::exists(restore) && !QFileInfo::exists(run));
 }
 
 void tst_WorkFiles::heldFileGoesWithItsHolder() {

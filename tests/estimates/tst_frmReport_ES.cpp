@@ -724,6 +724,8 @@ void tst_frmReport_ES::bookNamesTheProgramsOwnFiles_data() {
   QTest::newRow("a template") << "{prog}/xlt/ReportES.xlsx" << "プログラムのファイルまたはフォルダです。" << "";
   QTest::newRow("a missing folder two levels down") << "{out}/なし/下/見積.xlsx" << "保存先のフォルダが見つかりません。" << "";
   QTest::newRow("a read-only folder") << "{out}/ro/見積.xlsx" << "保存先のフォルダに書き込む権限がありません。" << "";
+  // A rename would put the new book in place of a read-only one all the same.
+  QTest::newRow("a read-only book") << "{out}/先月の 見積.xlsx" << "読み取り専用か、書き込む権限のないファイルです。" << "";
 }
 
 void tst_frmReport_ES::bookNamesTheProgramsOwnFiles() {
@@ -742,6 +744,12 @@ void tst_frmReport_ES::bookNamesTheProgramsOwnFiles() {
   QVERIFY(QFile::link(p.dir(), out + "/proglink"));
   // Marked read-only: refused also for an administrator, who the tests run as.
   QVERIFY(QFile(out + "/ro").setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  const QString readOnly = out + "/先月の 見積.xlsx";
+  {
+    QFile f(readOnly);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("old") == 3);
+  }
+  QVERIFY(QFile(readOnly).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
   const QString kept = p.path("kept/");
   QVERIFY(QDir().mkpath(kept));
   p.ctx->serverData.set("SERVER^ES_REPORT", kept);
@@ -786,6 +794,9 @@ void tst_frmReport_ES::bookNamesTheProgramsOwnFiles() {
   QFile ini(p.ctx->iniFilePath);
   QVERIFY(ini.open(QIODevice::ReadOnly));
   QCOMPARE(ini.readAll(), settings);
+  QFile old(readOnly);
+  QVERIFY(old.open(QIODevice::ReadOnly));
+  QCOMPARE(old.readAll(), QByteArray("old"));
   QFile(out + "/ro").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 

@@ -1,16 +1,22 @@
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 #include <memory>
 
 #include "InstallerTestFolder.h"
 #include "TestProgram.h"
+#include "Watchdog.h"
 #include "installer/FileList.h"
 #include "installer/setup/SetupDialog.h"
 
@@ -64,6 +70,10 @@ class tst_installer_setup : public QObject {
   void dialogAnswers();
   void refusesAFolderTheEngineReadsOtherwise_data();
   void refusesAFolderTheEngineReadsOtherwise();
+  void refusesASystemPlace_data();
+  void refusesASystemPlace();
+  void folderDialogReadsNoFile();
+  void browseTakesTheChosenFolder();
   void refusesWhatTheListDoesNotVouchFor_data();
   void refusesWhatTheListDoesNotVouchFor();
   void stopLeavesTheMachineAsFound_data();
@@ -258,6 +268,90 @@ void tst_installer_setup::refusesAFolderTheEngineReadsOtherwise() {
   QVERIFY(!QFileInfo::exists(t->launcher()));
 }
 
+void tst_installer_setup::refusesASystemPlace_data() {
+  QTest::addColumn<bool>("dialog");     // asked in the dialog, or given with --prefix
+  QTest::addColumn<QString>("folder");  // {t}: the test's folder
+  for (const bool dialog : {true, false}) {
+    const char* how = dialog ? "dialog" : "command line";
+    QTest::addRow("%s, under /proc", how) << dialog << "/proc/pnx";
+    QTest::addRow("%s, /proc itself", how) << dialog << "/proc";
+    QTest::addRow("%s, under /sys", how) << dialog << "/sys/kernel/pnx 営業";
+    QTest::addRow("%s, a memory folder under /dev", how) << dialog << "/dev/shm/pnx";
+    QTest::addRow("%s, through a link to /proc", how) << dialog << "{t}/proclink/self/pnx";
+  }
+}
+
+// A folder under /proc, /sys or /dev, or on another file system that shows the system itself,
+// is refused, naming it, before anything is copied or made.
+void tst_installer_setup::refusesASystemPlace() {
+  QFETCH(bool, dialog);
+  QFETCH(QString, folder);
+  QVERIFY(QFile::link(QStringLiteral("/proc"), t->path(QStringLiteral("proclink"))));
+  const QString prefix = QString(folder).replace(QLatin1String("{t}"), t->path(QString()));
+  Ended e;
+  if (dialog) {
+    t->writeAnswers(QStringLiteral("folder=%1\nuser=admin1\npassword=secret\n").arg(prefix));
+    e = setup({});
+  } else {
+    t->touch(QStringLiteral("password"), "secret\n");
+    e = setup({QStringLiteral("--prefix"), prefix, QStringLiteral("--user"), QStringLiteral("admin1"),
+               QStringLiteral("--password-file"), t->path(QStringLiteral("password"))});
+  }
+  QCOMPARE(e.exitCode, 2);
+  QVERIFY2(e.err.contains(QStringLiteral("インストール先 %1 はシステムの特別な場所（/proc、/sys、/dev など）です。").arg(prefix)),
+           qPrintable(e.out + e.err));
+  if (folder != QLatin1String("/proc")) QVERIFY(!QFileInfo::exists(prefix));
+  QVERIFY(!QFileInfo::exists(t->launcher()));
+}
+
+// The folder dialog of 参照... tells a file's kind by its name: on /proc it never reads a
+// file (Qt's own list does, and waits for ever on /proc/kmsg), and it closes at once.
+void tst_installer_setup::folderDialogReadsNoFile() {
+  const Watchdog guard("the folder dialog on /proc", std::chrono::seconds(60));
+  {
+    auto dialog = SetupDialog::folderDialog(nullptr, QStringLiteral("/proc/no such folder"));
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+    QCOMPARE(QDir(dialog->directory()).absolutePath(), QStringLiteral("/proc"));
+    if (QFileInfo::exists(QStringLiteral("/proc/kmsg")))
+      QVERIFY(!dialog->iconProvider()->type(QFileInfo(QStringLiteral("/proc/kmsg"))).isEmpty());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(list);
+    QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) > 0);
+    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+      list->model()->index(row, 2, list->rootIndex()).data();
+    QVERIFY(dialog->grab().save(testOutputPath(QStringLiteral("installer-setup-folder-dialog.png"))));
+  }
+}
+
+// 参照... opens that dialog on the folder typed, and the folder chosen there, whatever its
+// name, stands in the box.
+void tst_installer_setup::browseTakesTheChosenFolder() {
+  const QString chosen = t->path(QStringLiteral("営業部 'a \" b' の プログラム"));
+  QVERIFY(QDir().mkpath(chosen));
+  SetupDialog dlg;
+  dlg.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+  auto* folder = dlg.findChild<QLineEdit*>(QStringLiteral("txtFolder"));
+  folder->setText(t->path(QStringLiteral("no such folder/下")));
+  bool safe = false;
+  QString opened;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    safe = dialog->testOption(QFileDialog::DontUseNativeDialog);
+    opened = dialog->directory().absolutePath();
+    dialog->setDirectory(chosen);
+    static_cast<QDialog*>(dialog)->accept();  // the dialog's own accept, as its button
+  });
+  dlg.findChild<QPushButton*>(QStringLiteral("cmdBrowse"))->click();
+  QVERIFY(safe);
+  QCOMPARE(opened, QDir(t->path(QString())).absolutePath());
+  QCOMPARE(folder->text(), chosen);
+}
+
 void tst_installer_setup::refusesWhatTheListDoesNotVouchFor_data() {
   QTest::addColumn<QString>("change");
   QTest::addColumn<QString>("said");
@@ -362,6 +456,12 @@ void tst_installer_setup::dialogPicture() {
   QVERIFY(dlg.result() != QDialog::Accepted);
   QVERIFY(dlg.findChild<QLabel*>(QStringLiteral("lblError"))->text().contains(QStringLiteral("「:」")));
   QVERIFY(dlg.grab().save(testOutputPath(QStringLiteral("installer-setup-colon.png"))));
+  // A place of the system: refused there too, naming it.
+  folder->setText(QStringLiteral("/proc/pnx"));
+  dlg.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  QVERIFY(dlg.result() != QDialog::Accepted);
+  QVERIFY(dlg.findChild<QLabel*>(QStringLiteral("lblError"))->text().contains(QStringLiteral("/proc/pnx はシステムの特別な場所")));
+  QVERIFY(dlg.grab().save(testOutputPath(QStringLiteral("installer-setup-proc.png"))));
 }
 
 QTEST_MAIN(tst_installer_setup)

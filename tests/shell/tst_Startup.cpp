@@ -357,8 +357,9 @@ void tst_Startup::signalEndsTheStartupWhileItsBoxWaits() {
   }
 }
 
-// A backup and a restore killed half-way left their working files: the next start removes
-// them before it opens the database, and keeps those another run still holds.
+// A backup and a restore killed half-way, and a run killed, left their working files: the
+// next start removes them before it opens the database, and keeps those another run still
+// holds and whatever carries no mark of the program's.
 void tst_Startup::startRemovesAKilledRunsWorkingFiles() {
   TestProgram p;
   install(p);
@@ -377,25 +378,38 @@ void tst_Startup::startRemovesAKilledRunsWorkingFiles() {
   write(check + QStringLiteral("/check.fdb"), "db");
   write(check + QStringLiteral("/part"), part.toUtf8());
   write(check + QStringLiteral("/") + kWorkMarkName, "pnx");
-  const QString restore = p.path(QStringLiteral("PNX_MORVA.fdb.restore-Ab12Cf"));
-  write(restore, "db");
+  // A file of the user's that only looks like a restore's: no mark, so it stays.
+  const QString lookAlike = p.path(QStringLiteral("PNX_MORVA.fdb.restore-ABCDEF"));
+  write(lookAlike, "db");
   const QString restoreInFolder = p.path(QStringLiteral("PNX_MORVA.fdb.restore-Ab12Cg"));
   QVERIFY(QDir().mkpath(restoreInFolder));
   write(restoreInFolder + QStringLiteral("/PNX_MORVA.fdb"), "db");
   write(restoreInFolder + QStringLiteral("/") + kWorkMarkName, "pnx");
-  // Another program's folder by a name of the same form stays.
+  // A killed run's folder with its workbook.
+  const QString run = temp.filePath(QStringLiteral("pnx-run-Ab12Ch"));
+  QVERIFY(QDir().mkpath(run));
+  write(run + QStringLiteral("/20261214_Progress.xlsx"), "PK");
+  write(run + QStringLiteral("/") + kWorkMarkName, "pnx");
+  // Another program's folders by names of the same form stay.
   const QString foreign = temp.filePath(QStringLiteral("pnx-ABC123"));
   QVERIFY(QDir().mkpath(foreign));
+  const QString foreignRun = temp.filePath(QStringLiteral("pnx-run-ABC123"));
+  QVERIFY(QDir().mkpath(foreignRun));
+  write(foreignRun + QStringLiteral("/x.xlsx"), "PK");
   // This test process stands for another run still at work.
   const HeldWorkFile liveCheck(HeldWorkFile::Kind::Folder, temp.filePath(QStringLiteral("pnx")));
   const HeldWorkFile liveRestore(HeldWorkFile::Kind::Folder, p.path(QStringLiteral("PNX_MORVA.fdb.restore")));
+  const HeldWorkFile liveRun(HeldWorkFile::Kind::Folder, temp.filePath(QStringLiteral("pnx-run")));
 
   const Result r = finish(p, start(p, QStringLiteral("click:cmdCancel"), temp.path()));
   QCOMPARE(r.exitCode, 0);
-  for (const QString& gone : {part, check, restore, restoreInFolder}) QVERIFY2(!QFileInfo::exists(gone), qPrintable(gone));
+  for (const QString& gone : {part, check, restoreInFolder, run}) QVERIFY2(!QFileInfo::exists(gone), qPrintable(gone));
   QVERIFY(QFileInfo(liveCheck.path()).isDir());
   QVERIFY(QFileInfo(liveRestore.path()).isDir());
+  QVERIFY(QFileInfo(liveRun.path()).isDir());
   QVERIFY(QFileInfo(foreign).isDir());
+  QVERIFY(QFileInfo(foreignRun + QStringLiteral("/x.xlsx")).isFile());
+  QVERIFY(QFileInfo(lookAlike).isFile());
   const QStringList log = untimed(r.log);
   QCOMPARE(log.filter(QStringLiteral("中断された処理の作業ファイルを削除しました。")).size(), 4);
   QCOMPARE(log.first(), QStringLiteral("システム起動しました。"));

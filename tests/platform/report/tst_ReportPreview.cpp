@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
@@ -30,6 +32,8 @@ class tst_ReportPreview : public QObject {
   void pdfThatCannotBeWrittenKeepsTheOldFile();
   void savesAsXlsxAndPdfThroughTheDialogs();
   void printsThroughThePrintDialog();
+  void printToAFileIsCheckedAndReplacedWhole_data();
+  void printToAFileIsCheckedAndReplacedWhole();
   void emptyBookHasNoPages();
   void pagingOfAPlainSheet_data();
   void pagingOfAPlainSheet();
@@ -216,6 +220,85 @@ void tst_ReportPreview::printsThroughThePrintDialog() {
   QVERIFY(f.open(QIODevice::ReadOnly));
   const QByteArray data = f.readAll();
   QCOMPARE(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page "), 2);
+}
+
+void tst_ReportPreview::printToAFileIsCheckedAndReplacedWhole_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("old");      // a file of that name is there, with a second name
+  QTest::addColumn<bool>("allowed");  // what the output check answers
+  QTest::addColumn<bool>("written");
+  QTest::newRow("a new file") << "印刷.pdf" << false << true << true;
+  QTest::newRow("over an old file") << "印刷.pdf" << true << true << true;
+  QTest::newRow("refused by the output check") << "印刷.pdf" << true << false << false;
+  QTest::newRow("no room for the working file beside it") << QString(247, u'p') + ".pdf" << true << true << false;
+  QTest::newRow("spaces, quotes and a line break") << " 'a \" b'\n c .pdf" << true << true << true;
+  QTest::newRow("a long Japanese name") << QString(40, u'営') + QString(40, u'業') + ".pdf" << true << true << true;
+  QTest::newRow("no extension") << "週報 12月" << false << true << true;
+}
+
+// The print dialog's print to a file names a file as a save dialog does: it passes the output
+// check, and the pages go to a file beside it, renamed into its place once whole, so the old
+// file (and a second name of it) is never half overwritten, and a failure leaves it whole.
+void tst_ReportPreview::printToAFileIsCheckedAndReplacedWhole() {
+  QFETCH(QString, name);
+  QFETCH(bool, old);
+  QFETCH(bool, allowed);
+  QFETCH(bool, written);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(name);
+  const QString second = dir.filePath(QStringLiteral("second.pdf"));
+  if (old) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
+  }
+  ReportPreview w(m_book.book(), m_dialogs);
+  QStringList checked, warned;
+  w.onCheckTarget = [&](const QString& f) {
+    checked << f;
+    return allowed;
+  };
+  w.onWarning = [&](const QString& t) { warned << t; };
+  m_dialogs.expectDialog([&](QDialog& d) {
+    auto* pd = qobject_cast<QPrintDialog*>(&d);
+    QVERIFY(pd);
+    d.accept();
+    pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+    pd->printer()->setOutputFileName(path);
+    pd->printer()->setPrintRange(QPrinter::PageRange);
+    pd->printer()->setFromTo(2, 3);
+  });
+  QCOMPARE(w.printPages(), written);
+  QCOMPARE(m_dialogs.pending(), 0);
+  QCOMPARE(checked, QStringList{path});
+  QFile f(path);
+  QCOMPARE(f.open(QIODevice::ReadOnly), old || written);
+  const QByteArray bytes = f.isOpen() ? f.readAll() : QByteArray();
+  if (written) {
+    QVERIFY(bytes.startsWith("%PDF"));
+    QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2);
+    QVERIFY(warned.isEmpty());
+  } else {
+    QCOMPARE(bytes, QByteArray("old"));
+    QCOMPARE(warned.size(), allowed ? 1 : 0);  // a refusal has been told by the check itself
+    if (allowed) QVERIFY(warned.first().contains(QStringLiteral("保存できませんでした")));
+  }
+  // The second name still reaches the old bytes: the new file came in by a rename.
+  if (old) {
+    QFile s(second);
+    QVERIFY(s.open(QIODevice::ReadOnly));
+    QCOMPARE(s.readAll(), QByteArray("old"));
+  }
+  // Nothing is left beside it.
+  QStringList expected;
+  if (old || written) expected << name;
+  if (old) expected << QStringLiteral("second.pdf");
+  expected.sort();
+  QStringList found = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  found.sort();
+  QCOMPARE(found, expected);
 }
 
 void tst_ReportPreview::emptyBookHasNoPages() {
