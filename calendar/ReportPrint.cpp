@@ -637,17 +637,11 @@ bool PNX_ReportD_CSVExists(RunContext& ctx, const QList<int>& tnnos, const QDate
   return found;
 }
 
-bool PNX_ReportD_CSVTargetAllowed(RunContext& ctx, const QString& path) {
-  if (!PNX_OutputFileAllowed(ctx, path, MissingFolder::Made, ReadOnlyFile::AsFailedDelete)) return false;
-  const QFileInfo existing(path);
-  return (!existing.exists() && !existing.isSymLink()) || PNX_CsvTargetReplaceable(ctx, path);
-}
-
 ReportCsvResult PNX_ReportD_WriteCSV(RunContext& ctx, const QString& path, const QString& folder,
                                      const QList<int>& tnnos, const QDate& from, const QDate& to,
                                      const QString& procName) {
   // An existing file that may not be replaced is refused before anything is written.
-  if (!PNX_ReportD_CSVTargetAllowed(ctx, path)) return ReportCsvResult::Warned;
+  if (!PNX_CsvTargetAllowed(ctx, path)) return ReportCsvResult::Warned;
   const QString dir = folder.isEmpty() ? QFileInfo(path).absolutePath() : folder;
   if (!PNX_FolderExists(dir) && !PNX_CreateFolder(ctx, dir)) return ReportCsvResult::Failed;
   // The folder made just now may be another than the file's.

@@ -93,11 +93,6 @@ enum class ReportCsvResult {
   Failed,     // the folder could not be made or an unexpected error was shown
 };
 
-// Whether the day-report CSV may be written to `path`: the check of every output file (its one
-// missing folder may be made) and an existing file that may not be replaced (read-only, or no
-// file); the warnings were shown when not. The dialog checks before it asks; the write again.
-bool PNX_ReportD_CSVTargetAllowed(RunContext& ctx, const QString& path);
-
 // Writes the entries of the staff members (in the order given) from `from` to `to` into
 // `path` (core/CsvFile.h, every field in double quotes).
 // The file is written aside and put in place only once it is complete, so a run that finds

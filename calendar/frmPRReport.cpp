@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "calendar/ReportPrint.h"
+#include "core/CsvFile.h"
 #include "core/FileDialogs.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
@@ -332,7 +333,7 @@ void frmPRReport::cmdPrint_Click() {
   }
   const QString path = lblFileName->text();
   // The file is checked before the question: a refusal after はい would ask for nothing.
-  if (!PNX_ReportD_CSVTargetAllowed(m_ctx, path)) return;
+  if (!PNX_CsvTargetAllowed(m_ctx, path)) return;
   if (PNX_MsgBox(m_ctx,
                  QStringLiteral("【日報】を【") + path + QStringLiteral("】にCSV出力します。\r\nよろしいですか？"),
                  MsgStyle::YesNo | MsgStyle::Question, QStringLiteral("質問")) != MsgAnswer::Yes)

@@ -115,3 +115,9 @@ void CsvFile::commit() {
   m_file.reset();
   if (!ok) throw CsvWriteError(error);
 }
+
+bool PNX_CsvTargetAllowed(RunContext& ctx, const QString& path) {
+  if (!PNX_OutputFileAllowed(ctx, path, MissingFolder::Made, ReadOnlyFile::AsFailedDelete)) return false;
+  const QFileInfo existing(path);
+  return (!existing.exists() && !existing.isSymLink()) || PNX_CsvTargetReplaceable(ctx, path);
+}

@@ -48,6 +48,10 @@ class CsvUnencodable : public std::runtime_error {
 // the CSV writers tell with the warning of PNX_DelFile and then "既存ファイルの削除に失敗しました。".
 // A path with no file passes.
 bool PNX_CsvTargetReplaceable(RunContext& ctx, const QString& path);
+// The checks of a CSV file the user names, run before the question that asks to write it (and
+// again by the write): the output check, and for an existing file the replaceable check. Each
+// refusal is shown; false then.
+bool PNX_CsvTargetAllowed(RunContext& ctx, const QString& path);
 
 // Says that the CSV file could not be written, with the likely reason found on the disk now
 // (the folder gone, no right to write there, else a full disk), as a warning naming the path.

@@ -14,6 +14,7 @@
 
 #include "core/FileDialogs.h"
 #include "core/Log.h"
+#include "core/CsvFile.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "csv_exchange/GridCsv.h"
@@ -118,6 +119,8 @@ void frmCSVOut::cmdExecute_Click() {
     return;
   }
   const QString what = QStringLiteral("【") + m_title + QStringLiteral("】を【") + path + QStringLiteral("】にCSV出力");
+  // A file that cannot be written is refused before the question, not after はい.
+  if (!PNX_CsvTargetAllowed(m_ctx, QDir::fromNativeSeparators(path))) return;
   if (PNX_MsgBox(m_ctx, what + QStringLiteral("します。\r\nよろしいですか？"), 292, QStringLiteral("質問")) != 6) return;
   bool written = false;
   {
