@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QRadioButton>
 #include <QTranslator>
 #include <cstdio>
 #include <functional>
@@ -541,15 +542,28 @@ int main(int argc, char** argv) {
       ++g_failures;
     }
   }
-  grabNextDialog(p, QStringLiteral("frmSupport"));
+  // The maintenance dialog, then its 排他解除 run: the lock list below the menu, with a lock of
+  // the calendars beside the menu's own.
+  p.connect().execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (3, 2, 1)");
+  p.dialogs.expectDialog([](QDialog& d) {
+    settle([&] { return d.isVisible(); });
+    save(&d, QStringLiteral("frmSupport"));
+    auto* locks = d.findChild<QRadioButton*>(QStringLiteral("optProcess0"));
+    auto* run = d.findChild<QAbstractButton*>(QStringLiteral("cmdExeute"));
+    if (locks && run) {
+      locks->setChecked(true);
+      run->click();
+    }
+  });
   if (QAbstractButton* b = button(ctx, manage, QStringLiteral("cmdMaintenance"))) b->click();
   settle([&] { return p.dialogs.pending() == 0; });
-  // The lock list, as the maintenance dialog's 排他解除 shows it, with a lock of the calendars.
-  p.connect().execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (3, 2, 1)");
-  if (QWidget* locks = frame->showScreen(QStringLiteral("frmHTList"))) {
-    settle([&] { return locks->isVisible(); });
-    save(frame, QStringLiteral("frmHTList"), locks);
-  }
+  if (settle([&] {
+        QWidget* w = PNX_FindForm(ctx, QStringLiteral("frmHTList"));
+        return w && w->isVisible();
+      }))
+    save(frame, QStringLiteral("frmHTList"), PNX_FindForm(ctx, QStringLiteral("frmHTList")));
+  else
+    ++g_failures;
 
   frame->close();
   settle([] { return true; });
