@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/AllScreens.h"
 #include "TestProgram.h"
@@ -38,6 +39,12 @@ class tst_Manuals : public QObject {
   void noLineDrawnTwiceAtAPageBreak();
   void noEmptyPageNorHeadingAtAPageFoot_data();
   void noEmptyPageNorHeadingAtAPageFoot();
+  void noNearlyEmptyPage_data();
+  void noNearlyEmptyPage();
+  void noTableRowApartFromItsHeader_data();
+  void noTableRowApartFromItsHeader();
+  void everyScreenSectionShowsItsPicture_data();
+  void everyScreenSectionShowsItsPicture();
   void helpEntriesOpenTheManuals_data();
   void helpEntriesOpenTheManuals();
   void missingManualIsReported();
@@ -67,6 +74,133 @@ QString radicalsIn(const QString& text) {
   for (char32_t c : text.toUcs4())
     if ((c >= 0x2E80 && c <= 0x2EFF) || (c >= 0x2F00 && c <= 0x2FDF)) found += QString::fromUcs4(&c, 1);
   return found;
+}
+
+// A manual's pages as its layout text shows them: each page's lines, trimmed, without blank
+// lines and without the page number.
+QList<QStringList> layoutPages(const QString& pdf) {
+  const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  static const QRegularExpression pageNumber(QStringLiteral("^-?\\s*\\d+\\s*-?$"));
+  QStringList raw = text.split(u'\f');
+  if (!raw.isEmpty() && raw.last().trimmed().isEmpty()) raw.removeLast();  // after the last page's form feed
+  QList<QStringList> pages;
+  for (const QString& page : raw) {
+    QStringList lines;
+    for (const QString& line : page.split(u'\n')) {
+      const QString t = line.trimmed();
+      if (!t.isEmpty() && !pageNumber.match(t).hasMatch()) lines << t;
+    }
+    pages << lines;
+  }
+  return pages;
+}
+
+// The page (from 1) of each picture drawn in a PDF, in the order they are drawn.
+QList<int> picturePages(const QString& pdf) {
+  QList<int> pages;
+  for (const QString& line : run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(u'\n')) {
+    const QStringList f = line.split(u' ', Qt::SkipEmptyParts);
+    bool number = false;
+    const int page = f.value(0).toInt(&number);
+    if (number && f.value(2) == QLatin1String("image")) pages << page;
+  }
+  return pages;
+}
+
+// A manual source as the PDF is made from it: its sections with the screens they name and the
+// pictures they show, and its tables. A section of screens the program does not have is left
+// out, as the PDF leaves it out.
+struct Source {
+  struct Section {
+    int level = 0;
+    QString heading;
+    QStringList forms;       // the screens its mark names; empty: no mark
+    QStringList pictures;    // in its own text, before its first subheading
+    QStringList all;         // with its subsections'
+  };
+  struct Table {
+    QString heading;  // the section it stands in
+    QStringList header;
+    QList<QStringList> rows;
+  };
+  QList<Section> sections;
+  QList<Table> tables;
+};
+
+QString plainCell(QString cell) {
+  cell.remove(QStringLiteral("**")).remove(u'`').remove(u'\\');
+  return cell.trimmed();
+}
+
+Source readSource(const QString& path, const QStringList& builtForms) {
+  Source src;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return src;
+  const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+  static const QRegularExpression heading(QStringLiteral("^(#{1,6})\\s+(.*\\S)\\s*$"));
+  static const QRegularExpression mark(QStringLiteral("^<!--\\s*screen:\\s*(.*?)\\s*-->\\s*$"));
+  static const QRegularExpression picture(QStringLiteral("!\\[[^\\]]*\\]\\(([^)]+)\\)"));
+  int skipBelow = 0;
+  QList<int> open;  // the sections the line is in, outermost first
+  for (int i = 0; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    const auto h = heading.match(line);
+    if (skipBelow > 0) {
+      if (!h.hasMatch() || h.capturedLength(1) > skipBelow) continue;
+      skipBelow = 0;
+    }
+    if (h.hasMatch()) {
+      Source::Section s;
+      s.level = int(h.capturedLength(1));
+      s.heading = h.captured(2);
+      if (const auto m = mark.match(lines.value(i + 1)); m.hasMatch()) {
+        s.forms = m.captured(1).split(u' ', Qt::SkipEmptyParts);
+        if (std::none_of(s.forms.cbegin(), s.forms.cend(), [&](const QString& n) { return builtForms.contains(n); })) {
+          skipBelow = s.level;
+          continue;
+        }
+      }
+      while (!open.isEmpty() && src.sections[open.last()].level >= s.level) open.removeLast();
+      open << int(src.sections.size());
+      src.sections << s;
+      continue;
+    }
+    for (auto it = picture.globalMatch(line); it.hasNext();) {
+      const QString name = it.next().captured(1);
+      if (open.isEmpty()) continue;
+      src.sections[open.last()].pictures << name;
+      for (int k : open) src.sections[k].all << name;
+    }
+    // A table: its header line, the line of dashes, its rows.
+    if (line.startsWith(u'|') && lines.value(i + 1).startsWith(QLatin1String("|-")) && !open.isEmpty()) {
+      auto cells = [](const QString& l) {
+        QStringList c = l.trimmed().split(u'|');
+        c.removeFirst();
+        if (!c.isEmpty() && c.last().trimmed().isEmpty()) c.removeLast();
+        for (QString& x : c) x = plainCell(x);
+        return c;
+      };
+      Source::Table t;
+      t.heading = src.sections[open.last()].heading;
+      t.header = cells(line);
+      for (i += 2; i < lines.size() && lines[i].startsWith(u'|'); ++i) t.rows << cells(lines[i]);
+      --i;
+      src.tables << t;
+    }
+  }
+  return src;
+}
+
+// A pattern for the start of a text as the layout text gives it: the first `count` characters
+// that are not blank, with any run of blanks between them.
+QString startPattern(const QString& text, int count) {
+  QStringList chars;
+  for (const QChar c : text) {
+    if (c.isSpace()) continue;
+    chars << QRegularExpression::escape(QString(c));
+    if (chars.size() == count) break;
+  }
+  return chars.join(QStringLiteral("\\s*"));
 }
 
 struct UrlCatcher : QObject {
@@ -185,7 +319,8 @@ void tst_Manuals::noEmptyPageNorHeadingAtAPageFoot_data() {
 // A page break leaves no page with nothing but its number, and no heading alone at a page's
 // foot: a heading goes to the next page with what follows it. (In the layout text a line of the
 // contents carries its page number, and a table row its cells side by side: a line that is a
-// heading's text alone is a heading.)
+// heading's text alone is a heading. A heading whose picture follows it ends the text of a
+// page that shows the picture below it.)
 void tst_Manuals::noEmptyPageNorHeadingAtAPageFoot() {
   QFETCH(QString, file);
   QFETCH(QString, source);
@@ -193,9 +328,19 @@ void tst_Manuals::noEmptyPageNorHeadingAtAPageFoot() {
   QVERIFY2(md.open(QIODevice::ReadOnly), qPrintable(md.fileName()));
   static const QRegularExpression headingLine(QStringLiteral("^#{1,6}\\s+(.*\\S)\\s*$"));
   QSet<QString> headings;
-  for (const QString& line : QString::fromUtf8(md.readAll()).split(u'\n'))
-    if (const auto m = headingLine.match(line); m.hasMatch()) headings.insert(m.captured(1));
+  QSet<QString> pictured;  // headings a picture follows
+  QString open;            // the heading above, until text follows it
+  for (const QString& line : QString::fromUtf8(md.readAll()).split(u'\n')) {
+    if (const auto m = headingLine.match(line); m.hasMatch()) {
+      headings.insert(open = m.captured(1));
+      continue;
+    }
+    if (line.trimmed().isEmpty() || line.startsWith(QLatin1String("<!--"))) continue;
+    if (line.startsWith(QLatin1String("![")) && !open.isEmpty()) pictured.insert(open);
+    open.clear();
+  }
   QVERIFY(headings.size() >= 5);
+  const QList<int> pictures = picturePages(QDir(helpDir()).filePath(file));
 
   const QString path = QDir(helpDir()).filePath(file);
   const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
@@ -213,8 +358,111 @@ void tst_Manuals::noEmptyPageNorHeadingAtAPageFoot() {
     }
     if (lines.isEmpty())
       wrong << QStringLiteral("p.%1: empty").arg(p + 1);
-    else if (headings.contains(lines.last()))
+    else if (headings.contains(lines.last()) && !(pictured.contains(lines.last()) && pictures.contains(p + 1)))
       wrong << QStringLiteral("p.%1 ends with the heading %2").arg(p + 1).arg(lines.last());
+  }
+  QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+}
+
+void tst_Manuals::noNearlyEmptyPage_data() { noLineDrawnTwiceAtAPageBreak_data(); }
+
+// No page after the title page carries six lines or fewer without a picture, but a manual's
+// last page: what a page break leaves over is gathered on full pages (the contents too).
+void tst_Manuals::noNearlyEmptyPage() {
+  QFETCH(QString, file);
+  const QString pdf = QDir(helpDir()).filePath(file);
+  const QList<QStringList> pages = layoutPages(pdf);
+  QVERIFY2(pages.size() >= 4, qPrintable(file));
+  const QList<int> pictures = picturePages(pdf);
+  QVERIFY2(!pictures.isEmpty(), qPrintable(file));
+  QStringList wrong;
+  for (int p = 1; p + 1 < pages.size(); ++p)
+    if (pages[p].size() <= 6 && !pictures.contains(p + 1))
+      wrong << QStringLiteral("p.%1: %2 lines, no picture (%3)").arg(p + 1).arg(pages[p].size()).arg(pages[p].first().left(16));
+  QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+}
+
+void tst_Manuals::noTableRowApartFromItsHeader_data() { noEmptyPageNorHeadingAtAPageFoot_data(); }
+
+// A table's row is never on a page without its table's header above it: a table that runs on
+// over a page break repeats its header on the next page.
+void tst_Manuals::noTableRowApartFromItsHeader() {
+  QFETCH(QString, file);
+  QFETCH(QString, source);
+  const Source src = readSource(QStringLiteral(PNX_SOURCE_DIR "/resources/manuals/") + source, m_forms);
+  QVERIFY(src.tables.size() >= 2);
+  const QList<QStringList> pages = layoutPages(QDir(helpDir()).filePath(file));
+  QVERIFY(pages.size() >= 4);
+  // Each table's header line, and its rows' first lines: the start of the first cell, then
+  // the start of the second.
+  struct Lines {
+    QRegularExpression header;
+    QList<QRegularExpression> rows;
+  };
+  QList<Lines> tables;
+  for (const Source::Table& t : src.tables) {
+    QStringList header;
+    for (const QString& h : t.header) header << startPattern(h, 100);
+    Lines l{QRegularExpression(QStringLiteral("^") + header.join(QStringLiteral("\\s+")) + QStringLiteral("$")), {}};
+    for (const QStringList& r : t.rows)
+      l.rows << QRegularExpression(QStringLiteral("^") + startPattern(r.value(0), 6) + QStringLiteral(".*?\\s") +
+                                   startPattern(r.value(1), 8));
+    tables << l;
+  }
+  // A line that is a row of some table needs the header of one of those tables above it on
+  // its page (two tables may share a row).
+  QMap<int, QString> wrong;  // page -> the first row found there without its header
+  for (int p = 0; p < pages.size(); ++p) {
+    QList<bool> headerSeen(tables.size(), false);
+    for (const QString& line : pages[p]) {
+      bool row = false, headed = false;
+      for (int t = 0; t < tables.size(); ++t) {
+        if (tables[t].header.match(line).hasMatch()) headerSeen[t] = true;
+        if (std::any_of(tables[t].rows.cbegin(), tables[t].rows.cend(),
+                        [&](const QRegularExpression& r) { return r.match(line).hasMatch(); })) {
+          row = true;
+          headed = headed || headerSeen[t];
+        }
+      }
+      if (row && !headed && !wrong.contains(p + 1))
+        wrong[p + 1] = QStringLiteral("p.%1: the row %2 stands without its table's header").arg(p + 1).arg(line.left(20));
+    }
+  }
+  QVERIFY2(wrong.isEmpty(), qPrintable(wrong.values().join(u'\n')));
+}
+
+void tst_Manuals::everyScreenSectionShowsItsPicture_data() { noEmptyPageNorHeadingAtAPageFoot_data(); }
+
+// Every section about a screen shows the screen, grabbed from the program, and each picture
+// is drawn on the page of the heading it stands under.
+void tst_Manuals::everyScreenSectionShowsItsPicture() {
+  QFETCH(QString, file);
+  QFETCH(QString, source);
+  const Source src = readSource(QStringLiteral(PNX_SOURCE_DIR "/resources/manuals/") + source, m_forms);
+  QVERIFY(src.sections.size() >= 5);
+  const QDir shots(qEnvironmentVariable("PNX_MANUAL_SHOTS"));
+  QStringList wrong;
+  QList<std::pair<QString, QString>> pictures;  // in the order of the text: picture, its heading
+  for (const Source::Section& s : src.sections) {
+    if (!s.forms.isEmpty() && s.all.isEmpty())
+      wrong << QStringLiteral("%1 (%2) shows no picture").arg(s.heading, s.forms.join(u' '));
+    for (const QString& name : s.pictures) {
+      if (!QFile::exists(shots.filePath(name))) wrong << QStringLiteral("%1: %2 was not grabbed").arg(s.heading, name);
+      pictures.append({name, s.heading});
+    }
+  }
+  const QString pdf = QDir(helpDir()).filePath(file);
+  const QList<QStringList> pages = layoutPages(pdf);
+  const QList<int> drawn = picturePages(pdf);
+  QCOMPARE(drawn.size(), pictures.size());
+  for (int i = 0; i < pictures.size(); ++i) {
+    const auto& [name, heading] = pictures[i];
+    // The heading's page: its line alone (a line of the contents carries a page number too).
+    int headingPage = 0;
+    for (int p = 1; p < pages.size() && headingPage == 0; ++p)
+      if (pages[p].contains(heading)) headingPage = p + 1;
+    if (headingPage != drawn[i])
+      wrong << QStringLiteral("%1 is on p.%2, its heading %3 on p.%4").arg(name).arg(drawn[i]).arg(heading).arg(headingPage);
   }
   QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
 }

@@ -23,6 +23,7 @@
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextList>
@@ -90,6 +91,17 @@ QString keptText(const QStringList& lines, const QSet<QString>& forms, QStringLi
   return out.join(QLatin1Char('\n'));
 }
 
+// Marks in the formats: a page break the pagination set, an item it must not move again, and
+// a table whose first row is the heading of its columns.
+constexpr int kMovedProperty = QTextFormat::UserProperty + 1;
+constexpr int kStaysProperty = QTextFormat::UserProperty + 2;
+constexpr int kHeadedProperty = QTextFormat::UserProperty + 3;
+constexpr int kPartProperty = QTextFormat::UserProperty + 4;  // a table's part after a cut
+
+// A page that carries this many lines or fewer, and no picture, reads as nearly empty (one
+// line below what a reader would call so, for what the layout counts apart from the PDF).
+constexpr int kShortPage = 7;
+
 struct Page {
   QSizeF size;      // the text area of a page, in device pixels
   qreal footer = 0; // the band below it that holds the page number
@@ -110,8 +122,10 @@ void styleDocument(QTextDocument& doc, const Page& page) {
       tf.setBorderBrush(QColor(150, 150, 150));
       tf.setBorderCollapse(true);
       tf.setCellPadding(4);
-      // No heading row repeated on a following page: the text layer would hold it twice.
+      // A table cut at a page break gets a copy of its heading row (splitTable), not Qt's
+      // repeated one, so that no row is drawn split over two pages.
       tf.setHeaderRowCount(0);
+      tf.setProperty(kHeadedProperty, true);
       tf.setCellSpacing(0);
       tf.setBottomMargin(10);
       t->setFormat(tf);
@@ -206,15 +220,15 @@ bool placePictures(QTextDocument& doc, const QString& pictureDir, const Page& pa
 // and a table row, run on over the break, and its drawing of one page also draws the line of
 // such a paragraph just above the page: the text layer then holds that line twice. So no
 // paragraph or row is left across a break: a paragraph is cut into two at a line on the next
-// page, a row that would run over is moved whole to the next page. Each page then draws only
-// what lies wholly on it. And a page break keeps what reads together: a heading goes to the
-// next page with what follows it (a picture with the short paragraph that leads in to it), a
-// paragraph leaves no single line at a page's foot nor at the next page's head, the last line
-// of a chapter does not stand alone on a page, and no page is left empty.
+// page, a table is cut into two before the row that would run over, the second part under a
+// copy of the heading row. Each page then draws only what lies wholly on it. And a page break
+// keeps what reads together: a heading goes to the next page with what follows it, a picture
+// stays on the page of its heading (moved there with its heading and text, or made a little
+// smaller to fit), a table leaves at least two rows under its heading row on each page, a
+// paragraph leaves no single line at a page's foot nor at the next page's head, no page but
+// the last carries only a few lines (more of what comes before it goes over), and no page is
+// left empty.
 
-// Marks in the formats: a page break the pagination set, and an item it must not move again.
-constexpr int kMovedProperty = QTextFormat::UserProperty + 1;
-constexpr int kStaysProperty = QTextFormat::UserProperty + 2;
 
 // The tops and bottoms of a block's lines in the document.
 QList<std::pair<qreal, qreal>> lineSpans(QTextDocument& doc, const QTextBlock& b) {
@@ -331,19 +345,50 @@ int nextDrawn(const QList<Item>& items, int i) {
   return i < items.size() ? i : -1;
 }
 
-// Moves an item to the next page together with the headings right above it, and a picture
-// with its lead-in; false when the first of them already starts a page (a chapter, or what is
-// longer than a page) or must stay.
-bool moveToNextPage(const QList<Item>& items, int i) {
+// The first of what goes to the next page with an item: the headings right above it, for a
+// table the short paragraph that leads in to it, and for a picture all of its section above
+// it, from its heading on.
+int runStart(const QList<Item>& items, int i) {
   int first = i;
   if (items[i].picture()) {
-    const int p = previousDrawn(items, first);
+    int h = previousDrawn(items, i);
+    while (h >= 0 && !items[h].heading()) h = previousDrawn(items, h);
+    if (h >= 0) first = h;
+  } else if (items[i].table) {
+    const int p = previousDrawn(items, i);
     if (p >= 0 && items[p].leadIn()) first = p;
   }
   for (int p = previousDrawn(items, first); p >= 0 && items[p].heading(); p = previousDrawn(items, first)) first = p;
+  return first;
+}
+
+// Takes back a page break the pagination set before an item.
+void clearBreak(const Item& item) {
+  if (item.table) {
+    QTextTableFormat f = item.table->format();
+    f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    f.clearProperty(kMovedProperty);
+    item.table->setFormat(f);
+  } else {
+    QTextBlockFormat f = item.block.blockFormat();
+    f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    f.clearProperty(kMovedProperty);
+    QTextCursor(item.block).setBlockFormat(f);
+  }
+}
+
+// Moves an item to the next page together with what goes with it (runStart); false when the
+// first of them already starts a page (a chapter, or what is longer than a page) or must stay.
+bool moveToNextPage(const QList<Item>& items, int i) {
+  const int first = runStart(items, i);
   if (items[first].startsPage() || items[first].stays()) return false;
   setBreak(items[first], true);
   return true;
+}
+
+QRectF itemRect(QTextDocument& doc, const Item& item) {
+  return item.table ? doc.documentLayout()->frameBoundingRect(item.table)
+                    : doc.documentLayout()->blockBoundingRect(item.block);
 }
 
 // Cuts a paragraph before one of its lines; the second part is no new item of a list, and
@@ -368,50 +413,94 @@ void cutBefore(QTextDocument& doc, const QTextBlock& b, int line) {
   QTextCursor(second).setBlockFormat(f);
 }
 
-// Moves a table's row to the next page, which the row's first line lies on: Qt moves a row
-// whole once the first line of each of its cells is below the page, so the row above is given
-// the room down to there. False for a row that starts near a page's top (longer than a page).
-bool pushRow(QTextDocument& doc, QTextTable* t, int r, int page) {
-  const qreal pageBottom = (page + 1) * doc.pageSize().height();
-  qreal firstTop = pageBottom;  // the highest first line of a cell of the row
-  for (int c = 0; c < t->columns(); ++c) {
-    const auto spans = lineSpans(doc, t->cellAt(r, c).firstCursorPosition().block());
-    if (!spans.isEmpty()) firstTop = std::min(firstTop, spans.first().first);
-  }
-  if (pageBottom - firstTop > 0.9 * doc.pageSize().height()) return false;
-  const qreal push = (pageBottom - firstTop) * 96.0 / kDpi + 1;  // formats are in screen pixels
-  for (int c = 0; c < t->columns(); ++c) {
-    QTextTableCell cell = t->cellAt(r - 1, c);
-    QTextTableCellFormat cf = cell.format().toTableCellFormat();
-    const qreal padding = cf.hasProperty(QTextFormat::TableCellBottomPadding) ? cf.bottomPadding()
-                                                                             : t->format().cellPadding();
-    cf.setBottomPadding(padding + push);
-    cell.setFormat(cf);
-  }
-  return true;
+// Cuts a table before row r: the rows from r on become a table of their own, under a copy of
+// the heading row, that starts the next page. The block Qt keeps between two tables takes no
+// room.
+void splitTable(QTextDocument& doc, QTextTable* t, int r) {
+  const int rows = t->rows();
+  const int columns = t->columns();
+  const bool headed = t->format().boolProperty(kHeadedProperty);
+  QTextCursor at(&doc);
+  at.setPosition(t->lastPosition() + 1);
+  QTextTableFormat f = t->format();
+  f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+  f.setProperty(kMovedProperty, true);
+  f.setProperty(kPartProperty, true);
+  f.clearProperty(kStaysProperty);
+  QTextTable* second = at.insertTable(rows - r + (headed ? 1 : 0), columns, f);
+  auto copyRow = [&](int from, int to) {
+    for (int c = 0; c < columns; ++c) {
+      const QTextTableCell cell = t->cellAt(from, c);
+      QTextCursor source(&doc);
+      source.setPosition(cell.firstPosition());
+      source.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+      QTextTableCell target = second->cellAt(to, c);
+      target.setFormat(cell.format());
+      QTextCursor into = target.firstCursorPosition();
+      into.setBlockFormat(cell.firstCursorPosition().blockFormat());
+      into.insertFragment(source.selection());
+    }
+  };
+  if (headed) copyRow(0, 0);
+  for (int k = r; k < rows; ++k) copyRow(k, k - r + (headed ? 1 : 0));
+  t->removeRows(r, rows - r);
+  QTextCursor between(&doc);
+  between.setPosition(t->lastPosition() + 1);
+  QTextBlockFormat none;
+  none.setLineHeight(0, QTextBlockFormat::FixedHeight);
+  between.setBlockFormat(none);
 }
 
-// A table whose row runs over a page's foot, or whose last row stands alone on a page; true
-// when something was changed.
+// Puts a table's part after a cut back under the part before it, when the two have come to lie
+// on one page.
+void joinTables(QTextDocument& doc, QTextTable* t, QTextTable* part) {
+  const int first = part->format().boolProperty(kHeadedProperty) ? 1 : 0;
+  const int start = t->rows();
+  t->appendRows(part->rows() - first);
+  for (int r = first; r < part->rows(); ++r)
+    for (int c = 0; c < t->columns(); ++c) {
+      const QTextTableCell cell = part->cellAt(r, c);
+      QTextCursor source(&doc);
+      source.setPosition(cell.firstPosition());
+      source.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+      QTextCursor into = t->cellAt(start + r - first, c).firstCursorPosition();
+      into.setBlockFormat(cell.firstCursorPosition().blockFormat());
+      into.insertFragment(source.selection());
+    }
+  QTextCursor whole(&doc);
+  whole.setPosition(part->firstPosition() - 1);
+  whole.setPosition(part->lastPosition() + 1, QTextCursor::KeepAnchor);
+  whole.removeSelectedText();
+}
+
+// The rows of a table, each with the pages it draws on.
+QList<std::pair<int, int>> tableRows(QTextDocument& doc, QTextTable* t) {
+  QList<std::pair<int, int>> rows;
+  for (int r = 0; r < t->rows(); ++r) rows << rowPages(doc, t, r);
+  return rows;
+}
+
+// A table with a page break before or inside one of its rows: cut there, so that no row runs
+// over the break. A table with a heading row keeps at least two rows under it on each page:
+// one whose first two rows do not fit on the page goes whole to the next, and one that would
+// leave a single row on the next page gives it the row above. True when something changed.
 bool mendTable(QTextDocument& doc, const QList<Item>& items, int i) {
   QTextTable* t = items[i].table;
-  for (int r = 0; r < t->rows(); ++r) {
-    const auto [from, to] = rowPages(doc, t, r);
-    const bool runsOver = from >= 0 && to > from;
-    // The heading row stays with the first row below it.
-    const bool orphan = r == 1 && from > rowPages(doc, t, 0).second;
-    if (!runsOver && !orphan) continue;
-    if (r <= 1) return moveToNextPage(items, i);  // false: longer than a page
-    if (pushRow(doc, t, r, from)) return true;
-  }
-  // The last row alone on a page: the row above goes with it.
-  const int last = t->rows() - 1;
-  const int next = nextDrawn(items, i);
-  if (last >= 3) {
-    const int page = rowPages(doc, t, last).first;
-    const auto above = rowPages(doc, t, last - 1);
-    if (page >= 0 && above.second >= 0 && above.second < page && (next < 0 || items[next].first > page))
-      return pushRow(doc, t, last - 1, above.first);
+  const bool headed = t->format().boolProperty(kHeadedProperty);
+  const int least = headed ? 2 : 1;  // rows that stay together at either side of a cut
+  const QList<std::pair<int, int>> rows = tableRows(doc, t);
+  for (int r = headed ? 1 : 0; r < rows.size(); ++r) {
+    const bool runsOver = rows[r].first >= 0 && rows[r].second > rows[r].first;
+    const bool below = r > 0 && rows[r].first > rows[r - 1].second;  // Qt put it on the next page
+    if (!runsOver && !below) continue;
+    const int first = headed ? 1 : 0;  // the first row of the body
+    int cut = std::min(r, int(rows.size()) - least);
+    if (cut - first < least && moveToNextPage(items, i)) return true;
+    // A table that cannot go whole (it starts a page) is cut where it runs over.
+    if (cut <= first) cut = r;
+    if (cut <= first) return false;
+    splitTable(doc, t, cut);
+    return true;
   }
   return false;
 }
@@ -435,6 +524,249 @@ bool mendParagraph(QTextDocument& doc, const QList<Item>& items, int i) {
   return true;
 }
 
+// Makes a picture smaller by a factor.
+void shrinkPicture(QTextDocument& doc, const QTextBlock& b, qreal factor) {
+  for (auto it = b.begin(); !it.atEnd(); ++it) {
+    const QTextFragment f = it.fragment();
+    if (!f.charFormat().isImageFormat()) continue;
+    QTextImageFormat img = f.charFormat().toImageFormat();
+    img.setWidth(img.width() * factor);
+    img.setHeight(img.height() * factor);
+    QTextCursor c(&doc);
+    c.setPosition(f.position());
+    c.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+    c.setCharFormat(img);
+    return;
+  }
+}
+
+// A picture's height on the page, in device pixels.
+qreal pictureHeight(const QTextBlock& b) {
+  for (auto it = b.begin(); !it.atEnd(); ++it)
+    if (it.fragment().charFormat().isImageFormat()) return it.fragment().charFormat().toImageFormat().height() * kDpi / 96.0;
+  return 0;
+}
+
+// A picture on a later page than its heading: made smaller to fit below the text above it
+// when a little will do, else moved to the next page together with its heading and the text
+// between. True when something changed.
+bool keepWithHeading(QTextDocument& doc, const QList<Item>& items, int i) {
+  int h = previousDrawn(items, i);
+  while (h >= 0 && !items[h].heading()) h = previousDrawn(items, h);
+  const int above = previousDrawn(items, i);
+  // Qt leaves a picture that does not fit across the page's foot: it ends on the next page.
+  if (h < 0 || items[h].first >= items[i].last || items[above].last != items[h].first) return false;
+  const qreal pageHeight = doc.pageSize().height();
+  const QRectF picture = itemRect(doc, items[i]);
+  const qreal pageEnd = (items[h].first + 1) * pageHeight;
+  // Where the picture starts on the heading's page: where Qt left it across the page's foot,
+  // else below the text above it with the margins between them.
+  const qreal toDevice = kDpi / 96.0;
+  const qreal aboveMargin = items[above].table ? items[above].table->format().bottomMargin()
+                                               : items[above].block.blockFormat().bottomMargin();
+  const qreal top = picture.top() < pageEnd
+                        ? picture.top()
+                        : itemRect(doc, items[above]).bottom() + (aboveMargin + items[i].block.blockFormat().topMargin()) * toDevice;
+  const qreal room = pageEnd - top - items[i].block.blockFormat().bottomMargin() * toDevice - 2;
+  const qreal factor = room / pictureHeight(items[i].block);
+  if (factor >= 1) {
+    // It would fit: a break set before it earlier is taken back.
+    if (!items[i].format().boolProperty(kMovedProperty)) return false;
+    clearBreak(items[i]);
+    return true;
+  }
+  if (factor >= 0.8) {
+    shrinkPicture(doc, items[i].block, factor);
+    return true;
+  }
+  const int first = runStart(items, h);
+  const bool fits = picture.height() + itemRect(doc, items[above]).bottom() - itemRect(doc, items[first]).top() < pageHeight;
+  if (fits && moveToNextPage(items, h)) return true;
+  if (factor >= 0.5) {
+    shrinkPicture(doc, items[i].block, factor);
+    return true;
+  }
+  return false;
+}
+
+// The lines of a table row as a reader counts them: those of its tallest cell.
+int rowLines(QTextDocument& doc, QTextTable* t, int r) {
+  int most = 0;
+  for (int c = 0; c < t->columns(); ++c) {
+    int lines = 0;
+    const QTextTableCell cell = t->cellAt(r, c);
+    for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
+      if (!it.currentBlock().text().isEmpty()) lines += it.currentBlock().layout()->lineCount();
+    most = std::max(most, lines);
+  }
+  return most;
+}
+
+// What a page carries: its lines as a reader counts them (a table row as many as its tallest
+// cell), whether a picture is on it, and the lowest point drawn on it.
+struct PageFill {
+  int lines = 0;
+  bool picture = false;
+  qreal bottom = 0;
+};
+
+QList<PageFill> pageFills(QTextDocument& doc, const QList<Item>& items) {
+  QList<PageFill> fills(doc.pageCount());
+  auto add = [&](int page, int lines, qreal bottom) {
+    if (page < 0 || page >= fills.size()) return;
+    fills[page].lines += lines;
+    fills[page].bottom = std::max(fills[page].bottom, bottom);
+  };
+  for (const Item& item : items) {
+    if (!item.draws()) continue;
+    if (item.table) {
+      const QList<std::pair<int, int>> rows = tableRows(doc, item.table);
+      for (int r = 0; r < rows.size(); ++r) {
+        qreal bottom = 0;  // of the row's lowest line
+        for (int c = 0; c < item.table->columns(); ++c) {
+          const QTextTableCell cell = item.table->cellAt(r, c);
+          for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
+            for (const auto& span : lineSpans(doc, it.currentBlock())) bottom = std::max(bottom, span.second);
+        }
+        add(rows[r].first, rowLines(doc, item.table, r), bottom);
+      }
+      continue;
+    }
+    for (const auto& span : lineSpans(doc, item.block)) add(endPage(doc, span), item.picture() ? 0 : 1, span.second);
+    if (item.picture()) fills[item.first].picture = true;
+  }
+  return fills;
+}
+
+// Moves the last n rows of a table to just below the heading row of the table's next part.
+void giveRows(QTextDocument& doc, QTextTable* from, QTextTable* to, int n) {
+  const int start = from->rows() - n;
+  to->insertRows(1, n);
+  for (int k = 0; k < n; ++k)
+    for (int c = 0; c < from->columns(); ++c) {
+      const QTextTableCell cell = from->cellAt(start + k, c);
+      QTextCursor source(&doc);
+      source.setPosition(cell.firstPosition());
+      source.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+      QTextCursor into = to->cellAt(1 + k, c).firstCursorPosition();
+      into.setBlockFormat(cell.firstCursorPosition().blockFormat());
+      into.insertFragment(source.selection());
+    }
+  from->removeRows(start, n);
+}
+
+// The rows at the end of a table that give a page at least `need` lines, leaving `least` rows
+// of its body; 0 when it cannot.
+int rowsToGive(QTextDocument& doc, QTextTable* t, int need, int least) {
+  const bool headed = t->format().boolProperty(kHeadedProperty);
+  int lines = 0;
+  for (int n = 1; t->rows() - n - (headed ? 1 : 0) >= least; ++n) {
+    lines += rowLines(doc, t, t->rows() - n);
+    if (lines >= need && n >= least) return n;
+  }
+  return 0;
+}
+
+// The lines of the items from..to that lie on a page.
+int linesOn(QTextDocument& doc, const QList<Item>& items, int from, int to, int page) {
+  int lines = 0;
+  for (int i = from; i <= to; ++i) {
+    if (!items[i].draws() || items[i].picture()) continue;
+    if (items[i].table) {
+      const QList<std::pair<int, int>> rows = tableRows(doc, items[i].table);
+      for (int r = 0; r < rows.size(); ++r)
+        if (rows[r].first == page) lines += rowLines(doc, items[i].table, r);
+      continue;
+    }
+    for (const auto& span : lineSpans(doc, items[i].block))
+      if (endPage(doc, span) == page) ++lines;
+  }
+  return lines;
+}
+
+// A page that carries only a few lines and no picture, neither the first nor the last, takes
+// over the end of the page before: rows of a table, lines of a paragraph, or its last item
+// with its heading, as long as both pages then fit and the page before still carries enough.
+// Not a page that starts a chapter. True when something changed.
+bool mendShortPage(QTextDocument& doc, const QList<Item>& items) {
+  const QList<PageFill> fills = pageFills(doc, items);
+  int last = int(fills.size()) - 1;
+  while (last > 0 && fills[last].lines == 0 && !fills[last].picture) --last;
+  const qreal pageHeight = doc.pageSize().height();
+  for (int p = 1; p < last; ++p) {
+    if (fills[p].picture || fills[p].lines > kShortPage) continue;
+    int f = -1;  // what the page draws first
+    for (int i = 0; i < items.size() && f < 0; ++i)
+      if (items[i].draws() && items[i].first == p) f = i;
+    int k = -1;  // what the page before draws last
+    for (int i = 0; i < items.size(); ++i)
+      if (items[i].draws() && items[i].last == p - 1) k = i;
+    if (f < 0 || k < 0 || k >= f) continue;
+    const bool movedBreak = items[f].format().boolProperty(kMovedProperty);
+    if (items[f].startsPage() && !movedBreak) continue;
+    const int need = kShortPage + 1 - fills[p].lines;
+    const qreal used = fills[p].bottom - p * pageHeight;  // the room the page's own text takes
+    // What the page before keeps must still be enough.
+    auto keepsEnough = [&](int moved) { return fills[p - 1].picture || fills[p - 1].lines - moved > kShortPage; };
+    auto fits = [&](qreal top) { return fills[p - 1].bottom - top + used < pageHeight * 0.97; };
+    // The page's first item no longer starts it: what goes over comes before it on the page.
+    auto joined = [&] {
+      if (movedBreak) clearBreak(items[f]);
+    };
+    const Item& item = items[k];
+    if (item.table) {
+      QTextTable* t = item.table;
+      const bool headed = t->format().boolProperty(kHeadedProperty);
+      const int n = rowsToGive(doc, t, need, headed ? 2 : 1);
+      int moved = 0;
+      for (int r = t->rows() - n; n > 0 && r < t->rows(); ++r) moved += rowLines(doc, t, r);
+      const auto spans = n > 0 ? lineSpans(doc, t->cellAt(t->rows() - n, 0).firstCursorPosition().block())
+                               : QList<std::pair<qreal, qreal>>();
+      if (n > 0 && !spans.isEmpty() && keepsEnough(moved) && fits(spans.first().first)) {
+        // The table's own next part, on the page, takes the rows below its heading row.
+        QTextTable* part = items[f].table;
+        if (f == nextDrawn(items, k) && part && headed && part->columns() == t->columns() &&
+            part->format().boolProperty(kHeadedProperty)) {
+          giveRows(doc, t, part, n);
+        } else {
+          joined();
+          splitTable(doc, t, t->rows() - n);
+        }
+        return true;
+      }
+    } else if (item.paragraph() && item.lines >= 4 && !item.stays()) {
+      const int moved = std::clamp(need, 2, item.lines - 2);
+      const auto spans = lineSpans(doc, item.block);
+      if (keepsEnough(moved) && fits(spans[item.lines - moved].first)) {
+        joined();
+        cutBefore(doc, item.block, item.lines - moved);
+        const QTextBlock second = item.block.next();
+        QTextBlockFormat bf = second.blockFormat();
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        bf.setProperty(kMovedProperty, true);
+        QTextCursor(second).setBlockFormat(bf);
+        return true;
+      }
+    }
+    // The last item whole, with its heading; not when it is all the page before carries.
+    const int first = runStart(items, k);
+    const int before = previousDrawn(items, first);
+    if (before < 0 || items[before].last < p - 1 || items[first].startsPage() || items[first].stays()) continue;
+    const bool pictureStays = fills[p - 1].picture && [&] {
+      for (int i = 0; i < first; ++i)
+        if (items[i].picture() && items[i].first == p - 1) return true;
+      return false;
+    }();
+    const int moved = linesOn(doc, items, first, k, p - 1);
+    if ((pictureStays || fills[p - 1].lines - moved > kShortPage) && fits(itemRect(doc, items[first]).top())) {
+      joined();
+      setBreak(items[first], true);
+      return true;
+    }
+  }
+  return false;
+}
+
 // Mends the first place a page break leaves wrong; false when there is none.
 bool mendOneBreak(QTextDocument& doc) {
   // Laid out afresh and whole: after a change the layout places what follows it lazily, not
@@ -446,6 +778,13 @@ bool mendOneBreak(QTextDocument& doc) {
     const Item& item = items[i];
     if (!item.draws()) continue;
     if (item.table) {
+      // A cut table whose two parts have come to lie on one page is one table again.
+      const int next = nextDrawn(items, i);
+      if (next >= 0 && items[next].table && items[next].table->format().boolProperty(kPartProperty) &&
+          items[next].first == item.last && items[next].table->columns() == item.table->columns()) {
+        joinTables(doc, item.table, items[next].table);
+        return true;
+      }
       if (mendTable(doc, items, i)) return true;
       continue;
     }
@@ -453,10 +792,8 @@ bool mendOneBreak(QTextDocument& doc) {
     const int previous = previousDrawn(items, i);
     // A heading with what follows it.
     if (item.heading() && next >= 0 && items[next].first > item.last && moveToNextPage(items, next)) return true;
-    // A picture with its lead-in.
-    if (item.picture() && previous >= 0 && items[previous].leadIn() && item.first > items[previous].last &&
-        moveToNextPage(items, i))
-      return true;
+    // A picture on the page of its heading.
+    if (item.picture() && keepWithHeading(doc, items, i)) return true;
     if (item.last > item.first) {
       if (mendParagraph(doc, items, i)) return true;
       continue;
@@ -473,7 +810,8 @@ bool mendOneBreak(QTextDocument& doc) {
       if (moveToNextPage(items, previous)) return true;
     }
   }
-  return false;
+  // Once every break is right: no page left nearly empty.
+  return mendShortPage(doc, items);
 }
 
 // The pages on which nothing is drawn.
@@ -602,7 +940,9 @@ int main(int argc, char** argv) {
     const int level = b.blockFormat().headingLevel();
     if (level == 1 || level == 2) entries.append({level, b.text(), pageOf(body, b)});
   }
-  auto contentsDoc = [&](int bodyStart) {
+  // `tight` sets the lines closer, for contents that would leave only a few lines on a page
+  // of their own.
+  auto contentsDoc = [&](int bodyStart, bool tight) {
     auto doc = std::make_unique<QTextDocument>();
     doc->documentLayout()->setPaintDevice(&writer);
     doc->setDefaultFont(face(10));
@@ -621,7 +961,7 @@ int main(int argc, char** argv) {
     // One borderless table: the headings on the left, their pages on the right.
     QTextTableFormat tf;
     tf.setBorder(0);
-    tf.setCellPadding(2);
+    tf.setCellPadding(tight ? 1 : 2);
     tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
     tf.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 90),
                                   QTextLength(QTextLength::PercentageLength, 10)});
@@ -631,12 +971,12 @@ int main(int argc, char** argv) {
       const Entry& e = entries[i];
       QTextCharFormat cf;
       cf.setFontFamilies({kFace});
-      cf.setFontPointSize(e.level == 1 ? 11 : 10);
+      cf.setFontPointSize(e.level == 1 ? (tight ? 10.5 : 11) : (tight ? 9.5 : 10));
       if (e.level == 1) cf.setFontWeight(QFont::Bold);
       cf.setFontStyleStrategy(QFont::PreferNoShaping);
       QTextBlockFormat left;
       left.setLeftMargin(e.level == 1 ? 0 : 28);
-      left.setTopMargin(e.level == 1 ? 10 : 0);
+      left.setTopMargin(e.level == 1 ? (tight ? 5 : 10) : 0);
       QTextCursor cell = table->cellAt(i, 0).firstCursorPosition();
       cell.setBlockFormat(left);
       cell.insertText(e.text, cf);
@@ -650,9 +990,23 @@ int main(int argc, char** argv) {
     mendPageBreaks(*doc);
     return doc;
   };
-  const int contentsPages = printedPages(*contentsDoc(0));
+  // The contents fill their pages or fit on fewer: a last page of a few lines is set tighter.
+  bool tight = false;
+  int contentsPages = 0;
+  {
+    auto doc = contentsDoc(0, false);
+    contentsPages = printedPages(*doc);
+    const QList<PageFill> fills = pageFills(*doc, rootItems(*doc));
+    if (contentsPages > 1 && fills.value(contentsPages - 1).lines <= kShortPage) {
+      auto tighter = contentsDoc(0, true);
+      if (printedPages(*tighter) < contentsPages) {
+        tight = true;
+        contentsPages = printedPages(*tighter);
+      }
+    }
+  }
   const int bodyStart = 2 + contentsPages;  // the title page is page 1
-  auto contents = contentsDoc(bodyStart);
+  auto contents = contentsDoc(bodyStart, tight);
 
   QPainter p;
   if (!p.begin(&writer)) return fail(QStringLiteral("cannot paint %1").arg(outPath));
