@@ -77,16 +77,9 @@ std::optional<qint64> amountOf(const QString& text) {
   return v;
 }
 
-// An amount as the deal list shows it, with thousands separators (PNX_FormatAmount), and the
-// decimals it holds: "1,234,567", "-1,234.5", "99,999,999,999". Every size and sign alike.
-QString amountText(qint64 value) {
-  QString plain = PNX_CurrencyDecimalText(value);
-  const bool negative = plain.startsWith(u'-');
-  if (negative) plain.remove(0, 1);
-  const qsizetype point = plain.indexOf(u'.');
-  const QString grouped = PNX_FormatAmount(point < 0 ? plain : plain.left(point)) + (point < 0 ? QString() : plain.mid(point));
-  return negative ? u'-' + grouped : grouped;
-}
+// An amount as the deal list shows it, with thousands separators, and the decimals it holds:
+// "1,234,567", "-1,234.5", "99,999,999,999". Every size and sign alike.
+QString amountText(qint64 value) { return PNX_GridAmountText(value); }
 
 // Gross profit as a percentage of sales, in the one form of every rate ("0.00" for no sales).
 QString rateText(qint64 uriage, qint64 arari) { return PNX_EstimateRateText(PNX_EstimateRowRate(uriage, arari)); }
@@ -223,12 +216,7 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   // A typed amount shows its rate at once, not only when the cell is left.
   connect(spdList, &SpreadGrid::cellChanged, this, &frmAKEdit::spdList_LeaveCell);
   // A typed amount shows as a read one does, with its thousands separators.
-  connect(spdList, &SpreadGrid::editModeChanged, this, [this](int col, int row, bool entering, bool) {
-    if (entering || (col != ColUriage && col != ColArari) || row < 1 || row > spdList->maxRows()) return;
-    const QString typed = spdList->text(col, row);
-    if (const std::optional<qint64> v = amountOf(typed); v && amountText(*v) != typed)
-      spdList->setText(col, row, amountText(*v));
-  });
+  PNX_GridGroupedAmounts(*spdList, {ColUriage, ColArari});
   connect(spdList, &SpreadGrid::rightClick, this, &frmAKEdit::spdList_RightClick);
   connect(mnuAKEditAdd, &QAction::triggered, this, &frmAKEdit::mnuAKEditAdd_Click);
   connect(mnuAKEditDel, &QAction::triggered, this, &frmAKEdit::mnuAKEditDel_Click);
