@@ -54,7 +54,7 @@ PlanBookingResult PNX_AZPlanBook(RunContext& ctx, const PlanKey& line, const QDa
   const bool written = PNX_RunStoreAction(ctx, QStringLiteral("frmAZPlan_UpdateData"), [&] {
     try {
       EntryStore(ctx).insert(row, [&] {
-        PNX_ConfirmChoices(ctx.db(), choices);
+        PNX_ConfirmChoices(ctx.db(), choices, kPlanBookingRefusalWords);
         if (ctx.db().exists(QStringLiteral("SELECT 1 FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND CSNO = ? AND AKNO = ?"),
                             {tnno, drymd, csno, akno}))
           throw AlreadyBooked(QString::fromUtf8(kAlreadyBookedText).arg(day.toString(QStringLiteral("yyyy/MM/dd"))));

@@ -18,8 +18,8 @@ enum class PlanBookingResult {
                  // (another administrator booked it since the plan was read): said so, nothing
                  // written; the plan is read again
   ChoiceChanged,  // the line's staff member, customer or deal is no longer as the plan read it
-                 // (deleted, or its number now another's): the editors' message, nothing
-                 // written; the plan is read again
+                 // (deleted, or its number now another's): said, naming the record and the
+                 // booking's own action (no 更新 here), nothing written; the plan is read again
   Refused,      // the lock or the store refused (the reason shown); nothing written
   Failed,       // an unexpected error (the message names frmAZPlan_UpdateData); nothing written
 };

@@ -26,6 +26,7 @@
 #include "schedule/DayReport.h"
 #include "schedule/EntryPickers.h"
 #include "schedule/ReadTransaction.h"
+#include "schedule/clsReportMenu.h"
 #include "shell/ComboFill.h"
 #include "shell/DateBox.h"
 #include "shell/FormRegistry.h"
@@ -43,6 +44,15 @@ class HourGlass {
 };
 
 QString ymdOfTag(const QString& tag) { return QString(tag).remove(u'/'); }
+
+// A paste finds nothing of its own kind while the other kind is held: an entry pastes from a
+// day list's menu, a day from a date label's; the two never stand in for each other.
+const QString kDayPasteHoldsEntryText = QStringLiteral(
+    "日付の貼り付けでは、コピーまたは切り取りした日のスケジュールを貼り付けます。\r\n"
+    "コピーまたは切り取りした1件のスケジュールは、スケジュールの一覧を右クリックして貼り付けてください。");
+const QString kEntryPasteHoldsDayText = QStringLiteral(
+    "スケジュールの一覧の貼り付けでは、コピーまたは切り取りした1件のスケジュールを貼り付けます。\r\n"
+    "コピーまたは切り取りした日のスケジュールは、日付を右クリックして貼り付けてください。");
 
 // A view's weeks run past the last day of the range (and before the first): such a day is
 // shown, but offers no command.
@@ -506,6 +516,10 @@ void CalendarView::menuEntry(int kind) {
   }
   const int tnno = staffOfList(list);
   if (tnno < 1 || !dayInRange(day)) return;
+  if (const clsReportMenu* held = m_commands.clipboard(); kind == 3 && held && !held->entryHeld() && held->dayHeld()) {
+    PNX_MsgBox(m_ctx, kEntryPasteHoldsDayText, 64, QStringLiteral("確認"));
+    return;
+  }
   bool pasted = false;
   {
     HourGlass hourGlass;
@@ -532,6 +546,10 @@ void CalendarView::menuDay(int kind) {
   const QString day = label->tag();
   const int tnno = staffOfLabel(label);
   if (tnno < 1 || !dayInRange(day)) return;
+  if (const clsReportMenu* held = m_commands.clipboard(); kind == 6 && held && !held->dayHeld() && held->entryHeld()) {
+    PNX_MsgBox(m_ctx, kDayPasteHoldsEntryText, 64, QStringLiteral("確認"));
+    return;
+  }
   bool pasted = false;
   {
     HourGlass hourGlass;

@@ -21,13 +21,24 @@ const ChoiceKind kOfficeChoice{"SELECT BSNAME, COALESCE(DEL_FLG, 0) FROM M_BS WH
 const ChoiceKind kDepartmentChoice{"SELECT BMNAME, COALESCE(DEL_FLG, 0) FROM M_BM WHERE BMNO = ?", "部門",
                                    "SELECT BMNO FROM M_BM WHERE TRIM(BMNAME) = ? AND COALESCE(DEL_FLG, 0) = 0"};
 
-QString PNX_ChoiceChangedText(const ChoiceAsRead& choice) {
+const ChoiceRefusalWords kSaveRefusalWords{"選択した", "画面を開いた後に", "保存", nullptr,
+                                           "選び直してから、もう一度更新してください。"};
+// The plan has no 更新: a day is booked by a double click, and the plan is read again.
+const ChoiceRefusalWords kPlanBookingRefusalWords{"選択した", "計画を表示した後に", "予約", "計画",
+                                                  "内容を確認してから、予約する日をもう一度ダブルクリックしてください。"};
+// A refused paste lets the entry go: it is copied or cut again once the calendar shows it anew.
+const ChoiceRefusalWords kEntryPasteRefusalWords{"貼り付けるスケジュールの", "コピーまたは切り取りの後に", "貼り付け", "スケジュール",
+                                                 "内容を確認してから、もう一度コピーまたは切り取りして貼り付けてください。"};
+
+QString PNX_ChoiceChangedText(const ChoiceAsRead& choice, const ChoiceRefusalWords& words) {
   const QString word = QString::fromUtf8(choice.kind->word);
   const QString name = choice.name.trimmed();
-  const QString what = name.isEmpty() ? QStringLiteral("選択した") + word
-                                      : QStringLiteral("選択した") + word + QStringLiteral("「") + name + QStringLiteral("」");
-  return what + QStringLiteral("は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。\r\n保存を中止し、") +
-         word + QStringLiteral("を読み込み直します。選び直してから、もう一度更新してください。");
+  const QString what = QString::fromUtf8(words.whose) + word +
+                       (name.isEmpty() ? QString() : QStringLiteral("「") + name + QStringLiteral("」"));
+  return what + QStringLiteral("は、") + QString::fromUtf8(words.since) +
+         QStringLiteral("他のユーザまたはCSVの取込で削除または変更されました。\r\n") + QString::fromUtf8(words.stopped) +
+         QStringLiteral("を中止し、") + (words.rereads ? QString::fromUtf8(words.rereads) : word) +
+         QStringLiteral("を読み込み直します。") + QString::fromUtf8(words.next);
 }
 
 namespace {
@@ -44,9 +55,9 @@ bool stillAsRead(Db& db, const ChoiceAsRead& c) {
 
 }  // namespace
 
-void PNX_ConfirmChoices(Db& db, const QList<ChoiceAsRead>& choices) {
+void PNX_ConfirmChoices(Db& db, const QList<ChoiceAsRead>& choices, const ChoiceRefusalWords& words) {
   for (const ChoiceAsRead& c : choices)
-    if (!stillAsRead(db, c)) throw ChoiceChangedRefusal(PNX_ChoiceChangedText(c));
+    if (!stillAsRead(db, c)) throw ChoiceChangedRefusal(PNX_ChoiceChangedText(c, words));
 }
 
 std::optional<ChoiceAsRead> PNX_ChoiceFoundAgain(Db& db, const ChoiceAsRead& choice,

@@ -47,12 +47,25 @@ class ChoiceChangedRefusal : public StoreRefusal {
   using StoreRefusal::StoreRefusal;
 };
 
-QString PNX_ChoiceChangedText(const ChoiceAsRead& choice);
+// How a refusal over a choice names the choice and what the user does next, by the road that
+// refused: an editor's save names its 更新 button; a road without one names its own action.
+struct ChoiceRefusalWords {
+  const char* whose;    // before the kind: "選択した"
+  const char* since;    // the moment the choice was read: "画面を開いた後に"
+  const char* stopped;  // what is not done: "保存"
+  const char* rereads;  // what the screen reads again; nullptr: the choice's own kind
+  const char* next;     // "選び直してから、もう一度更新してください。"
+};
+extern const ChoiceRefusalWords kSaveRefusalWords;        // the editors' 更新 (the default)
+extern const ChoiceRefusalWords kPlanBookingRefusalWords;  // 計画's booking by a double click
+extern const ChoiceRefusalWords kEntryPasteRefusalWords;   // a calendar's paste of an entry
 
-// Refuses (ChoiceChangedRefusal naming the choice as read) unless every choice is still there
-// under its key with the name read (when one was shown), and not deleted unless it was read
-// deleted. Runs inside the save's transaction, before anything is written.
-void PNX_ConfirmChoices(Db& db, const QList<ChoiceAsRead>& choices);
+QString PNX_ChoiceChangedText(const ChoiceAsRead& choice, const ChoiceRefusalWords& words = kSaveRefusalWords);
+
+// Refuses (ChoiceChangedRefusal naming the choice as read, in `words`) unless every choice is
+// still there under its key with the name read (when one was shown), and not deleted unless it
+// was read deleted. Runs inside the save's transaction, before anything is written.
+void PNX_ConfirmChoices(Db& db, const QList<ChoiceAsRead>& choices, const ChoiceRefusalWords& words = kSaveRefusalWords);
 
 // A choice of a screen after a save was refused (ChoiceChangedRefusal), as the screen shows it
 // again: the choice itself while it is still stored as read; else the one live record that

@@ -21,6 +21,7 @@
 #include "core/Codes.h"
 #include "core/FileDialogs.h"
 #include "core/Log.h"
+#include "core/OutputFile.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "csv_exchange/MasterCsv.h"
@@ -219,8 +220,14 @@ void frmCSV::cmdExecute_Click() {
     cmdFolder->setFocus();
     return;
   }
-  if (!exporting() && !PNX_FileExists(path)) {
+  if (!exporting() && !QFileInfo::exists(path)) {
     PNX_MsgBox(m_ctx, QStringLiteral("インポートするファイルが存在していません。"), 48, warn);
+    cmdFolder->setFocus();
+    return;
+  }
+  // What is there but cannot be read as a file (a pipe, a socket, a device, a folder, a file
+  // under /proc) is named with what it is, before the question, as the restore does.
+  if (!exporting() && !PNX_InputFileAllowed(m_ctx, path)) {
     cmdFolder->setFocus();
     return;
   }

@@ -46,6 +46,18 @@ using namespace screen_parts;
 namespace {
 
 const QString kLogName = QStringLiteral("案件編集画面");
+
+// A workbook return for a row that holds what is not saved (%1 the row's SEQ).
+const char* const kReturnOverEditsText =
+    "見積一覧の%1行目は、この画面で変更したまま保存していません（見積書の変更を含みます）。\r\n"
+    "Excelの見積書の内容で置き換えますか？\r\n"
+    "（いいえ：この画面の内容を残し、更新するとこの画面の内容で保存します）";
+// A workbook return while another user's change of the list meets one of this screen's (%1
+// the rows): read the list again, or keep the screen and leave the return unshown.
+const char* const kReturnListChangedText =
+    "この案件の見積一覧は、画面を開いた後に他のユーザまたはCSVの取込でも更新されています（%1行目）。\r\n"
+    "見積一覧を読み込み直すと、この画面で変更した見積一覧の内容は失われます。読み込み直しますか？\r\n"
+    "（いいえ：見積書の更新を反映せず、この画面の内容を残します）";
 constexpr int kQuestion = MsgStyle::YesNo + MsgStyle::Question + MsgStyle::DefaultButton2;  // 292
 
 // The columns of the estimate list. ColKey, hidden and the program's own, holds the row's
@@ -77,16 +89,9 @@ std::optional<qint64> amountOf(const QString& text) {
   return v;
 }
 
-// An amount as the deal list shows it, with thousands separators (PNX_FormatAmount), and the
-// decimals it holds: "1,234,567", "-1,234.5", "99,999,999,999". Every size and sign alike.
-QString amountText(qint64 value) {
-  QString plain = PNX_CurrencyDecimalText(value);
-  const bool negative = plain.startsWith(u'-');
-  if (negative) plain.remove(0, 1);
-  const qsizetype point = plain.indexOf(u'.');
-  const QString grouped = PNX_FormatAmount(point < 0 ? plain : plain.left(point)) + (point < 0 ? QString() : plain.mid(point));
-  return negative ? u'-' + grouped : grouped;
-}
+// An amount as the deal list shows it, with thousands separators, and the decimals it holds:
+// "1,234,567", "-1,234.5", "99,999,999,999". Every size and sign alike.
+QString amountText(qint64 value) { return PNX_GridAmountText(value); }
 
 // Gross profit as a percentage of sales, in the one form of every rate ("0.00" for no sales).
 QString rateText(qint64 uriage, qint64 arari) { return PNX_EstimateRateText(PNX_EstimateRowRate(uriage, arari)); }
@@ -221,12 +226,7 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   // A typed amount shows its rate at once, not only when the cell is left.
   connect(spdList, &SpreadGrid::cellChanged, this, &frmAKEdit::spdList_LeaveCell);
   // A typed amount shows as a read one does, with its thousands separators.
-  connect(spdList, &SpreadGrid::editModeChanged, this, [this](int col, int row, bool entering, bool) {
-    if (entering || (col != ColUriage && col != ColArari) || row < 1 || row > spdList->maxRows()) return;
-    const QString typed = spdList->text(col, row);
-    if (const std::optional<qint64> v = amountOf(typed); v && amountText(*v) != typed)
-      spdList->setText(col, row, amountText(*v));
-  });
+  PNX_GridGroupedAmounts(*spdList, {ColUriage, ColArari});
   connect(spdList, &SpreadGrid::rightClick, this, &frmAKEdit::spdList_RightClick);
   connect(mnuAKEditAdd, &QAction::triggered, this, &frmAKEdit::mnuAKEditAdd_Click);
   connect(mnuAKEditDel, &QAction::triggered, this, &frmAKEdit::mnuAKEditDel_Click);
@@ -319,7 +319,7 @@ void frmAKEdit::Initialize() {
   // What a save of the untouched boxes and cells would write.
   m_shown.reset();
   retakeShown(true, true);
-  m_sheetOpened = false;
+  m_sheetEdits.clear();
   EscapeGuard::loaded(this);
   PNX_WarnUnshownValues(m_ctx, m_unshown);
 }
@@ -391,14 +391,66 @@ void frmAKEdit::fillList(const QList<DealEstimateRow>& rows, std::optional<int> 
   m_loadedList = rows;
 }
 
+QStringList frmAKEdit::storedCells(const DealEstimateRow& r) {
+  QStringList cells(ColKey);
+  cells[ColDate - 1] = PNX_YMDStringToDateString(r.akesymd);
+  cells[ColUriage - 1] = r.uriage ? amountText(*r.uriage) : QString();
+  cells[ColArari - 1] = r.arari ? amountText(*r.arari) : QString();
+  cells[ColRate - 1] = rateText(r.uriage.value_or(0), r.arari.value_or(0));
+  cells[ColTnName - 1] = r.tnname;
+  cells[ColTnNo - 1] = r.akestnno ? QString::number(*r.akestnno) : QString();
+  cells[ColEsNo - 1] = r.akesno && *r.akesno > 0 ? QString::number(*r.akesno) : QString();
+  cells[ColKey - 1] = r.akesno ? QString::number(*r.akesno) : QString();
+  return cells;
+}
+
 void frmAKEdit::showStoredRow(int row, const DealEstimateRow& r) {
-  spdList->setText(ColDate, row, PNX_YMDStringToDateString(r.akesymd));
-  spdList->setText(ColUriage, row, r.uriage ? amountText(*r.uriage) : QString());
-  spdList->setText(ColArari, row, r.arari ? amountText(*r.arari) : QString());
-  spdList->setText(ColRate, row, rateText(r.uriage.value_or(0), r.arari.value_or(0)));
-  spdList->setText(ColTnName, row, r.tnname);
-  spdList->setText(ColTnNo, row, r.akestnno ? QString::number(*r.akestnno) : QString());
-  setEstimateKey(row, r.akesno ? QString::number(*r.akesno) : QString());
+  const QStringList cells = storedCells(r);
+  for (int c = ColDate; c <= ColKey; ++c)
+    if (c != ColSeq) spdList->setText(c, row, cells[c - 1]);
+}
+
+QStringList frmAKEdit::rowCells(int row) const {
+  QStringList cells;
+  for (int c = 1; c <= ColKey; ++c) {
+    // An amount counts by its value: "1000" and "1,000" are one amount.
+    const std::optional<qint64> amount = c == ColUriage || c == ColArari ? amountOf(cellText(row, c)) : std::nullopt;
+    cells << (amount ? amountText(*amount) : cellText(row, c));
+  }
+  return cells;
+}
+
+bool frmAKEdit::rowEdited(int row) const {
+  if (m_sheetOpen && m_sheetRow == row) return true;
+  if (const std::optional<int> key = estimateKey(row); key && (*key < 0 || (m_sheetEdits.contains(*key) && m_cache.contains(*key))))
+    return true;
+  const QString seq = cellText(row, ColSeq).trimmed();
+  if (seq.isEmpty()) return true;
+  const QStringList cells = rowCells(row);
+  for (const QStringList& clean : m_cleanState.rows) {
+    if (clean.value(ColSeq - 1).trimmed() != seq) continue;
+    // The applied mark is the deal's (適用見積番号), not the row's.
+    for (int c = ColDate; c <= ColKey; ++c)
+      if (clean.value(c - 1) != cells.value(c - 1)) return true;
+    return false;
+  }
+  return true;
+}
+
+void frmAKEdit::setCleanRow(int seq, const QStringList& cells) {
+  for (QStringList& clean : m_cleanState.rows) {
+    if (clean.value(ColSeq - 1).trimmed() != QString::number(seq)) continue;
+    for (int c = ColDate; c <= ColKey && c <= clean.size(); ++c)
+      if (c != ColSeq) clean[c - 1] = cells.value(c - 1);
+  }
+}
+
+void frmAKEdit::listReadAgain() { m_cleanState.rows = editState().rows; }
+
+bool frmAKEdit::sheetEditsShown() const {
+  for (int r = 1; r <= rowCount(); ++r)
+    if (const std::optional<int> key = estimateKey(r); key && m_sheetEdits.contains(*key) && m_cache.contains(*key)) return true;
+  return false;
 }
 
 int frmAKEdit::gridRowOf(int akesseq) const {
@@ -549,24 +601,24 @@ void frmAKEdit::openEstimateSheet() {
     PNX_UnexpectedError(m_ctx, QStringLiteral("mnuAKEditES_Click"), e);
     return;
   }
-  // Set while the sheet is open: it may save the deal (ブックに保存) and so clear it.
-  const bool openedBefore = m_sheetOpened;
-  m_sheetOpened = true;
+  // The sheet may save the deal (ブックに保存), which stores what it changed until then.
+  const int savesBefore = m_saveCount;
   m_sheetOpen = true;
   m_sheetRow = row;
   const EstimateSheetResult result = opener(m_ctx, *this, req);
   m_sheetOpen = false;
-  // A sheet closed as it opened has changed neither the row nor an estimate to store.
-  if (!result.changed) m_sheetOpened = openedBefore;
   if (m_goneElsewhere) {
     reject();
     return;
   }
-  // A reload while the sheet was open may have taken its row away: nothing to write then.
+  // A reload while the sheet was open, or an accepted workbook return for its row, may have
+  // taken its row away: nothing to write then.
   const int sheetRow = std::exchange(m_sheetRow, 0);
   if (sheetRow < 1 || sheetRow > spdList->maxRows()) return;
   spdList->setActiveCell(spdList->activeCol() >= 1 ? spdList->activeCol() : ColDate, sheetRow);
+  // A sheet closed as it opened has changed neither the row nor an estimate to store.
   if (!result.changed) return;
+  if (m_saveCount == savesBefore && result.akesno != 0) m_sheetEdits.insert(result.akesno);
   writeActiveTotals(result.uriage, result.arari, result.arariRate);
   setEstimateKey(sheetRow, QString::number(result.akesno));
 }
@@ -608,8 +660,6 @@ void frmAKEdit::excelInit(const QList<ReturnedEstimateRow>& returned) {
   if (PNX_MsgBox(m_ctx, QStringLiteral("見積書の更新を反映させますか？"), kQuestion, QStringLiteral("質問")) !=
       MsgAnswer::Yes)
     return;
-  // Only the returned rows are read again: the fields and the other rows keep what the user
-  // has not saved yet (a row deleted here stays deleted).
   QList<int> seqs;
   for (const ReturnedEstimateRow& r : returned)
     if (m_akno > 0 && r.akno == m_akno && !seqs.contains(r.akesseq)) seqs << r.akesseq;
@@ -622,28 +672,83 @@ void frmAKEdit::excelInit(const QList<ReturnedEstimateRow>& returned) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmAKEdit.ExcelInit"), e);
     return;
   }
+  const auto find = [](const QList<DealEstimateRow>& list, int seq) -> const DealEstimateRow* {
+    for (const DealEstimateRow& r : list)
+      if (r.akesseq == seq) return &r;
+    return nullptr;
+  };
+
+  // Besides the returned rows, another user's save or an import may have changed the list
+  // since the editor read it. A row this screen has not changed shows as stored now; a change
+  // that meets one of this screen's (or rows added or removed) leaves only a whole reload.
+  QList<int> all;
+  for (const QList<DealEstimateRow>* list : {&stored, &m_loadedList})
+    for (const DealEstimateRow& r : *list)
+      if (!all.contains(r.akesseq)) all << r.akesseq;
+  std::sort(all.begin(), all.end());
+  QList<QPair<int, DealEstimateRow>> theirs;
+  QStringList clashes;
+  for (int seq : all) {
+    const DealEstimateRow* now = find(stored, seq);
+    const DealEstimateRow* read = find(m_loadedList, seq);
+    if (seqs.contains(seq)) {
+      if (!now || !read) clashes << QString::number(seq);
+      continue;
+    }
+    if (now && read && now->sameStored(*read)) continue;
+    const int row = now && read ? gridRowOf(seq) : 0;
+    if (row >= 1 && !rowEdited(row))
+      theirs.append({row, *now});
+    else
+      clashes << QString::number(seq);
+  }
+  if (!clashes.isEmpty()) {
+    const bool edited = m_sheetOpen || sheetEditsShown() || editState().rows != m_cleanState.rows;
+    if (edited && PNX_MsgBox(m_ctx, QString::fromUtf8(kReturnListChangedText).arg(clashes.join(QStringLiteral("、"))),
+                             kQuestion, QStringLiteral("質問")) != MsgAnswer::Yes)
+      return;
+    frmAKEdit_GetData(true, false);
+    frmAKEdit_SearchSEQ();
+    listReadAgain();
+    retakeShown(true, false);
+    return;
+  }
+
+  // The returned rows: what the workbook wrote replaces the row, after a question when the
+  // row holds what is not saved (kept, it is what the next save stores over the return).
   QStringList deletedHere;
   for (int seq : seqs) {
-    const auto now = std::find_if(stored.cbegin(), stored.cend(), [&](const DealEstimateRow& r) { return r.akesseq == seq; });
-    // Gone again since the return: the save's check of the list meets that.
-    if (now == stored.cend()) continue;
-    // The save compares the stored list with this one: the return is the user's own write.
-    for (DealEstimateRow& l : m_loadedList)
-      if (l.akesseq == seq) l = *now;
+    const DealEstimateRow& now = *find(stored, seq);
     const int row = gridRowOf(seq);
     if (row < 1) {
       deletedHere << QString::number(seq);
       continue;
     }
-    showStoredRow(row, *now);
-    retakeShownRow(row);
-    // What the editor held as stored holds the returned row too, so that it is no change.
-    for (QStringList& clean : m_cleanState.rows) {
-      if (clean.value(ColSeq - 1).trimmed() != QString::number(seq)) continue;
-      for (int c = 1; c <= ColKey && c <= clean.size(); ++c)
-        if (c != ColApplied && c != ColSeq) clean[c - 1] = cellText(row, c);
+    if (rowEdited(row) && PNX_MsgBox(m_ctx, QString::fromUtf8(kReturnOverEditsText).arg(seq), kQuestion,
+                                     QStringLiteral("質問")) != MsgAnswer::Yes) {
+      setCleanRow(seq, storedCells(now));
+      // Kept over the return: the next save stores the row as this screen shows it.
+      forgetShownRow(seq);
+      continue;
     }
+    // The row's estimate as the sheet left it goes with the row: the return names none.
+    if (const std::optional<int> key = estimateKey(row)) {
+      m_sheetEdits.remove(*key);
+      if (*key < 0) m_cache.remove(*key);
+    }
+    if (m_sheetOpen && m_sheetRow == row) m_sheetRow = 0;
+    showStoredRow(row, now);
+    retakeShownRow(row);
+    setCleanRow(seq, rowCells(row));
   }
+  for (const auto& [row, now] : theirs) {
+    showStoredRow(row, now);
+    retakeShownRow(row);
+    setCleanRow(now.akesseq, rowCells(row));
+  }
+  // Every row is now as this screen took it (shown, kept knowingly or deleted here): the save
+  // compares the stored list with this one.
+  m_loadedList = stored;
   if (!deletedHere.isEmpty())
     PNX_MsgBox(m_ctx,
                QStringLiteral("見積書を反映した見積一覧の%1行目は、この画面で削除されています。\r\n"
@@ -661,7 +766,16 @@ void frmAKEdit::retakeShownRow(int row) {
   m_shown = shown;
 }
 
-bool frmAKEdit::hasUnsavedChanges() const { return m_akno < 1 || m_sheetOpened || editState() != m_cleanState; }
+void frmAKEdit::forgetShownRow(int akesseq) {
+  if (!m_shown) return;
+  auto shown = std::make_shared<DealInput>(*m_shown);
+  shown->rows.removeIf([&](const DealGridRow& r) { return r.akesseq.trimmed() == QString::number(akesseq); });
+  m_shown = shown;
+}
+
+bool frmAKEdit::hasUnsavedChanges() const {
+  return m_akno < 1 || m_sheetOpen || sheetEditsShown() || editState() != m_cleanState;
+}
 
 frmAKEdit::EditState frmAKEdit::editState() const {
   const DealInput in = input();
@@ -677,15 +791,7 @@ frmAKEdit::EditState frmAKEdit::editState() const {
                     in.lvymd,
                     in.nvymd,
                     in.dlymd};
-  for (int r = 1; r <= rowCount(); ++r) {
-    QStringList cells;
-    for (int c = 1; c <= ColKey; ++c) {
-      // An amount counts by its value: "1000" and "1,000" are one amount.
-      const std::optional<qint64> amount = c == ColUriage || c == ColArari ? amountOf(cellText(r, c)) : std::nullopt;
-      cells << (amount ? amountText(*amount) : cellText(r, c));
-    }
-    state.rows << cells;
-  }
+  for (int r = 1; r <= rowCount(); ++r) state.rows << rowCells(r);
   return state;
 }
 
@@ -740,9 +846,14 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   } catch (const DealChangedRefusal& r) {
     PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
     // The documents another user changed are read anew when the sheet next opens them.
-    for (int key : r.documents) m_cache.remove(key);
+    for (int key : r.documents) {
+      m_cache.remove(key);
+      m_sheetEdits.remove(key);
+    }
     frmAKEdit_GetData(true, false);
     frmAKEdit_SearchSEQ();
+    // The list as read is stored: only the fields typed and estimates edited stay changes.
+    listReadAgain();
     retakeShown(true, false);
     return DealSaveOutcome::Refused;
   } catch (const RecordChangedRefusal& r) {
@@ -782,7 +893,8 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   m_outcome = EntryEditOutcome::Saved;
   m_cleanState = editState();
   retakeShown(true, true);
-  m_sheetOpened = false;
+  m_sheetEdits.clear();
+  ++m_saveCount;
   if (!dtpNVYMD->valueText().isEmpty()) bookNextVisit(in, m_akno);
   lock.release();
   if (!closing) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QSet>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -129,6 +131,19 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   void fillList(const QList<DealEstimateRow>& rows, std::optional<int> applied);
   // Shows a stored row's cells in a grid row (the applied mark and SEQ stay).
   void showStoredRow(int row, const DealEstimateRow& r);
+  // The texts a stored row shows, by column (index column - 1; the applied mark and SEQ empty).
+  static QStringList storedCells(const DealEstimateRow& r);
+  // A grid row's cells as the editor compares them (an amount by its value).
+  QStringList rowCells(int row) const;
+  // Whether a grid row holds what is not stored: cells changed since the editor last held the
+  // stored row of its SEQ, an added row, or an estimate the sheet changed (or has open).
+  bool rowEdited(int row) const;
+  // What the editor holds as stored for row `seq` becomes `cells` (the applied mark stays).
+  void setCleanRow(int seq, const QStringList& cells);
+  // After the list was read again as stored: what it shows is no change of the user's.
+  void listReadAgain();
+  // Whether a row shows an estimate that the sheet changed and the deal save has not stored.
+  bool sheetEditsShown() const;
   // The grid row read as stored row `akesseq` (column 8); 0 when none is.
   int gridRowOf(int akesseq) const;
   // A row's estimate key (hidden column): stored number or temporary key; none when empty.
@@ -180,6 +195,7 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   std::shared_ptr<const DealInput> m_shown;
   void retakeShown(bool list, bool fields);
   void retakeShownRow(int row);
+  void forgetShownRow(int akesseq);
   // What the editor showed when it last held what is stored, and whether the estimate sheet
   // changed an estimate since (its edits live in the cache, not in the fields).
   struct EditState {
@@ -189,7 +205,10 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   };
   EditState editState() const;
   EditState m_cleanState;
-  bool m_sheetOpened = false;
+  // The estimates (cache keys) the sheet changed since the editor last held what is stored,
+  // and the number of saves, which tells a save from the sheet (ブックに保存) that stored them.
+  QSet<int> m_sheetEdits;
+  int m_saveCount = 0;
   // While the estimate sheet is open, the row it belongs to (the estimate screens' active
   // row); 0 once a reload of the list has taken that row away.
   bool m_sheetOpen = false;

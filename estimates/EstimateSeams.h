@@ -81,11 +81,13 @@ class DealEstimateHost {
   // says true, so that the workbook never starts from a list the database does not hold.
   virtual bool hasUnsavedChanges() const { return true; }
 
-  // ExcelInit: asks "見積書の更新を反映させますか？" and on Yes reads again the rows the
-  // workbook's hand-back has just written (`rows`, of any deal; those of this editor's deal
-  // count), and nothing else: every other field and row stays as the user left it, and the
-  // save's check of the stored list takes those rows as now stored. Called after the
-  // hand-back's commit.
+  // ExcelInit: asks "見積書の更新を反映させますか？" and on Yes shows the rows the workbook's
+  // hand-back has just written (`rows`, of any deal; those of this editor's deal count), each
+  // after a question when the row holds changes not saved yet, and the rows another user
+  // changed meanwhile that the editor has not; the fields and the other rows stay as the user
+  // left them, and the save's check of the stored list takes the list as now stored. Where
+  // another user's change meets one of the editor's, the whole list is read again (after a
+  // question when the editor holds list changes). Called after the hand-back's commit.
   virtual void excelInit(const QList<ReturnedEstimateRow>& rows) = 0;
 };
 

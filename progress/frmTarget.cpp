@@ -19,20 +19,14 @@
 #include "core/RunContext.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/run/Clock.h"
-#include "progress/ProgressCalc.h"
 
 namespace {
 
 const QString kScreenName = QStringLiteral("目標設定画面");
 
-// An amount as the database holds it, without trailing zeros; empty for Null.
-QString plainAmount(const std::optional<qint64>& v) {
-  if (!v) return {};
-  QString s = PNX_CurrencyText(*v);
-  while (s.endsWith(u'0')) s.chop(1);
-  if (s.endsWith(u'.')) s.chop(1);
-  return s;
-}
+// An amount as the progress screen and the deal editor show one: grouped by thousands, with
+// the decimals it holds; empty for Null.
+QString shownAmount(const std::optional<qint64>& v) { return v ? PNX_GridAmountText(*v) : QString(); }
 
 int selectedKey(const QComboBox* cmb) {
   if (!cmb || cmb->currentIndex() < 1) return 0;
@@ -130,6 +124,7 @@ frmTarget::frmTarget(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   PNX_GridLoadLayout(m_ctx, *spdList, QStringLiteral("frmTarget"));
   for (int col = 1; col <= 4; ++col) PNX_GridNumberColumn(*spdList, col, kProgressAmountRule);
   PNX_GridWarnRefusals(m_ctx, *spdList);
+  PNX_GridGroupedAmounts(*spdList, {1, 2, 3, 4});
 }
 
 frmTarget::~frmTarget() = default;
@@ -179,8 +174,8 @@ bool frmTarget::frmTarget_GetData(int year) {
       const int row = spdList->addRow();
       m_months << m.ym;
       spdList->setText(0, row, QStringLiteral("%1年%2月").arg(m.ym.left(4), m.ym.mid(4, 2)));
-      spdList->setRowTexts(row, {plainAmount(m.salesTarget), plainAmount(m.salesActual), plainAmount(m.grossTarget),
-                                 plainAmount(m.grossActual)});
+      spdList->setRowTexts(row, {shownAmount(m.salesTarget), shownAmount(m.salesActual), shownAmount(m.grossTarget),
+                                 shownAmount(m.grossActual)});
     }
     return true;
   } catch (const std::exception& e) {

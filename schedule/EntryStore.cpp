@@ -485,7 +485,7 @@ void EntryStore::pasteEntry(const EntryRecord& held, bool cut, int tnno, const Q
       lockDays({{held.tnno, held.drymd}, {tnno, drymd}});
     else
       lockDays({{tnno, drymd}});
-    PNX_ConfirmChoices(db, choices);
+    PNX_ConfirmChoices(db, choices, kEntryPasteRefusalWords);
     if (cut) {
       const std::optional<int> at = locate(held);
       if (!at) throw CutSourceChanged(QString::fromUtf8(kCutSourceChangedText));

@@ -45,3 +45,15 @@ void PNX_GridTextColumn(SpreadGrid& grid, int col, int maxLength) {
   f.maxLength = maxLength;
   grid.setCellType(col, -1, f);
 }
+
+QString PNX_GridAmountText(qint64 value) { return PNX_NumberText(value, true); }
+
+void PNX_GridGroupedAmounts(SpreadGrid& grid, const QList<int>& cols) {
+  QObject::connect(&grid, &SpreadGrid::editModeChanged, &grid, [&grid, cols](int col, int row, bool entering, bool) {
+    if (entering || !cols.contains(col) || row < 1 || row > grid.maxRows()) return;
+    const QString typed = grid.text(col, row);
+    const TypedNumber n = PNX_ReadNumber(typed, grid.cellFormat(col, row).numberRule());
+    if (n.empty || !n.ok()) return;
+    if (const QString shown = PNX_GridAmountText(n.value); shown != typed) grid.setText(col, row, shown);
+  });
+}

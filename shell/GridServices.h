@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include "platform/text/TypedNumber.h"
@@ -31,3 +32,9 @@ void PNX_GridNumberColumn(SpreadGrid& grid, int col, const NumberRule& rule);
 // stored in, whatever a layout file gave it (a file of an older version may give none). Call
 // after each layout load.
 void PNX_GridTextColumn(SpreadGrid& grid, int col, int maxLength);
+// An amount as the amount columns show it: thousands separators and the decimals it holds
+// ("1,234,567", "-1,234.5", "-9,999,999,999"), every size and sign alike.
+QString PNX_GridAmountText(qint64 value);
+// Amount columns whose values the screen shows by PNX_GridAmountText: a value typed into one
+// shows so too once its cell is left ("1234.5" becomes "1,234.5"). Connect once.
+void PNX_GridGroupedAmounts(SpreadGrid& grid, const QList<int>& cols);

@@ -258,14 +258,14 @@ void tst_PlanBooking::oneBookingPerCell() {
 
 // An administrator shows the plan with 太郎's line 基幹システム更改 / 株式会社エービーシー; another
 // user or an import changes the line's records before the double-click on 12/16. The booking
-// finds the staff member, customer and deal again as the plan read them, or refuses with the
-// editors' message and writes nothing: no visit tied to a record the plan no longer shows.
+// finds the staff member, customer and deal again as the plan read them, or refuses with a
+// message naming the record and the booking's own action, and writes nothing: no visit tied to a record the plan no longer shows.
 void tst_PlanBooking::bookingFindsItsLineAgain_data() {
   QTest::addColumn<TestProgram::Mode>("mode");
   QTest::addColumn<QStringList>("change");  // statements of the other connection
   QTest::addColumn<int>("csno");            // the line's customer
   QTest::addColumn<QString>("refusal");     // empty: booked
-  const QString deal = "選択した案件「基幹システム更改」は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。";
+  const QString deal = "選択した案件「基幹システム更改」は、計画を表示した後に他のユーザまたはCSVの取込で削除または変更されました。";
   const QString customer = "選択した顧客「株式会社エービーシー」は、";
   const QStringList swapped{"UPDATE M_AK SET AKNO = 99 WHERE AKNO = 1", "UPDATE M_AK SET AKNO = 1 WHERE AKNO = 2",
                             "UPDATE M_AK SET AKNO = 2 WHERE AKNO = 99"};
@@ -309,7 +309,9 @@ void tst_PlanBooking::bookingFindsItsLineAgain() {
   }
   QCOMPARE(result, PlanBookingResult::ChoiceChanged);
   QCOMPARE(env.p.presenter.shown.last().style, 48);
-  QVERIFY(env.p.presenter.shown.last().text.endsWith("選び直してから、もう一度更新してください。"));
+  // The plan has no 更新 button: the message names the booking's own action.
+  QVERIFY(env.p.presenter.shown.last().text.endsWith(
+      "予約を中止し、計画を読み込み直します。内容を確認してから、予約する日をもう一度ダブルクリックしてください。"));
   QCOMPARE(fullDay(*env.db, kTaro, "20261216"), before);
   QCOMPARE(env.p.logLines().filter("【追加】").size(), 0);
 }

@@ -296,7 +296,8 @@ void tst_frmAZPlan::refusedBookingReadsThePlanAgain_data() {
   QTest::addColumn<QString>("meanwhile");
   QTest::addColumn<QString>("message");
   QTest::newRow("deal deleted") << "deal deleted"
-                                << "選択した案件「基幹システム更改」は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。";
+                                << "選択した案件「基幹システム更改」は、計画を表示した後に他のユーザまたはCSVの取込で削除または変更されました。\r\n"
+                                   "予約を中止し、計画を読み込み直します。内容を確認してから、予約する日をもう一度ダブルクリックしてください。";
   QTest::newRow("plan held by another") << "plan held" << "他のユーザが当画面を編集中です。";
 }
 

@@ -11,6 +11,8 @@
 
 #include "TestProgram.h"
 #include "analysis/PatternStore.h"
+#include "analysis/PlanBooking.h"
+#include "analysis/PlanBuilder.h"
 #include "analysis/SearchConditionStore.h"
 #include "core/LoginData.h"
 #include "core/RowFingerprint.h"
@@ -95,6 +97,7 @@ struct Place {
   int login;
   QStringList tables;
   std::function<std::function<bool()>(RunContext&)> read;
+  QString done = {};  // what the write says when it goes through, if anything
 };
 
 // Runs a store's write as the screens run it: a refusal is shown as a warning.
@@ -118,6 +121,14 @@ const QHash<QString, Place>& choicePlaces() {
           menu->Cut(kTaro, kEntryDay, 1);
           return [menu] { return menu->Paste(kTaro, QStringLiteral("20261211")); };
         }}},
+      {"plan booking",
+       {kAdmin, {"T_DR"},
+        [](RunContext& ctx) -> std::function<bool()> {
+          // 太郎's line 基幹更改 / 株式会社エービーシー as the plan read it; 12/16 is free.
+          const PlanKey line{1, 1, QStringLiteral("基幹更改"), QStringLiteral("株式会社エービーシー"), QVariant(), kTaro, false};
+          return [&ctx, line] { return PNX_AZPlanBook(ctx, line, QDate(2026, 12, 16)) == PlanBookingResult::Booked; };
+        },
+        QStringLiteral("予約を追加しました。")}},
       {"targets",
        {kAdmin, {"T_PROGRESS"},
         [](RunContext& ctx) {
@@ -267,6 +278,7 @@ void runPlace(const Place& place, TestProgram::Mode mode, const QStringList& cha
   for (const QString& sql : change) other->execute(sql);
   const QByteArray unwritten = tablesPrint(db, place.tables);
   if (!refusal.isEmpty()) p.presenter.expect(refusal);
+  if (refusal.isEmpty() && !place.done.isEmpty()) p.presenter.expect(place.done);
   QCOMPARE(write(), refusal.isEmpty());
   QCOMPARE(p.presenter.pending(), 0);
   QVERIFY2(p.presenter.unexpected.isEmpty(), qPrintable(p.presenter.unexpected.join(u'\n')));
@@ -300,6 +312,13 @@ void tst_WriteRules::choicesFoundAgain_data() {
       "INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) VALUES (2, 42, '会議', '×', 3, 0)"};
   const QStringList customerTakenOver{"DELETE FROM M_CS WHERE CSNO = 1",
                                       "INSERT INTO M_CS (CSNO, CSNAME, DEL_FLG) VALUES (1, '別会社', 0)"};
+  // The paste and the plan have no 更新: each names what the user does there instead.
+  const QString pasted = QStringLiteral(
+      "は、コピーまたは切り取りの後に他のユーザまたはCSVの取込で削除または変更されました。\r\n"
+      "貼り付けを中止し、スケジュールを読み込み直します。内容を確認してから、もう一度コピーまたは切り取りして貼り付けてください。");
+  const QString booked = QStringLiteral(
+      "は、計画を表示した後に他のユーザまたはCSVの取込で削除または変更されました。\r\n"
+      "予約を中止し、計画を読み込み直します。内容を確認してから、予約する日をもう一度ダブルクリックしてください。");
   const QString kaigi = "選択した目的「会議」" + taken;
   const QString taro = "選択した担当者「営業 太郎」" + taken;
   struct Case {
@@ -312,17 +331,24 @@ void tst_WriteRules::choicesFoundAgain_data() {
       {"paste of a copied entry", "nothing changed", {}, ""},
       {"paste of a copied entry", "another purpose deleted", {"UPDATE M_DV SET DEL_FLG = 1 WHERE DVNAME = '事務'"}, ""},
       {"paste of a copied entry", "customer deleted", {"UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 1"},
-       "選択した顧客「株式会社エービーシー」" + taken},
-      {"paste of a copied entry", "customer's number now another's", customerTakenOver, "選択した顧客「株式会社エービーシー」" + taken},
-      {"paste of a copied entry", "deal deleted", {"UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = 1"}, "選択した案件「基幹更改」" + taken},
+       "貼り付けるスケジュールの顧客「株式会社エービーシー」" + pasted},
+      {"paste of a copied entry", "customer's number now another's", customerTakenOver,
+       "貼り付けるスケジュールの顧客「株式会社エービーシー」" + pasted},
+      {"paste of a copied entry", "deal deleted", {"UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = 1"},
+       "貼り付けるスケジュールの案件「基幹更改」" + pasted},
       {"paste of a copied entry", "category deleted", {"UPDATE M_CT SET DEL_FLG = 1 WHERE CTNO = 2"},
-       "選択した分類カテゴリ「社内」" + taken},
-      {"paste of a copied entry", "purpose renumbered by an import", purposeRenumbered, kaigi},
+       "貼り付けるスケジュールの分類カテゴリ「社内」" + pasted},
+      {"paste of a copied entry", "purpose renumbered by an import", purposeRenumbered, "貼り付けるスケジュールの目的「会議」" + pasted},
       {"paste of a copied entry", "target day's staff member deleted", {"UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2"},
-       "選択した担当者" + taken},
+       "貼り付けるスケジュールの担当者" + pasted},
       {"paste of a cut entry", "nothing changed", {}, ""},
       {"paste of a cut entry", "customer gone, source kept", {"DELETE FROM M_CS WHERE CSNO = 1"},
-       "選択した顧客「株式会社エービーシー」" + taken},
+       "貼り付けるスケジュールの顧客「株式会社エービーシー」" + pasted},
+      {"plan booking", "nothing changed", {}, ""},
+      {"plan booking", "customer deleted", {"UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 1"}, "選択した顧客「株式会社エービーシー」" + booked},
+      {"plan booking", "deal's number now another's", {"UPDATE M_AK SET AKNAME = '別案件' WHERE AKNO = 1"},
+       "選択した案件「基幹更改」" + booked},
+      {"plan booking", "staff member deleted", {"UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2"}, "選択した担当者" + booked},
       {"targets", "nothing changed", {}, ""},
       {"targets", "staff member deleted", {"UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2"},
        "担当者「営業 太郎」は、画面を開いた後に他のユーザまたはCSVの取込で削除されました。"},

@@ -60,6 +60,8 @@ class tst_frmReport_M : public QObject {
   void pasteOnTheWeekendNewLine_data();
   void pasteOnTheWeekendNewLine();
   void copyCutAndPasteDay();
+  void pasteOfTheOtherKindSaysWhy_data();
+  void pasteOfTheOtherKindSaysWhy();
   void dayCopyOfAnEmptyDayDoesNothing();
   void historyOfAnEntry_data();
   void historyOfAnEntry();
@@ -710,6 +712,55 @@ void tst_frmReport_M::copyCutAndPasteDay() {
   // The weekend list lost Sunday's header.
   QCOMPARE(list(5)->texts(),
            (QStringList{QStringLiteral("12/19"), QStringLiteral("10:00～12:00"), QStringLiteral("東京精機株式会社"), QStringLiteral("新規追加")}));
+}
+
+// An entry pastes from a day list's menu and a day from a date label's. 貼り付け of the one
+// while only the other is held writes nothing and says where that one pastes; what is held
+// stays and pastes there. With nothing held, nothing happens, as before.
+void tst_frmReport_M::pasteOfTheOtherKindSaysWhy_data() {
+  QTest::addColumn<QString>("copy");   // what is copied first: "entry", "day", ""
+  QTest::addColumn<QString>("paste");  // where 貼り付け is chosen: "label", "line"
+  QTest::addColumn<QString>("said");   // empty: nothing
+  QTest::newRow("an entry held, the date label's paste")
+      << "entry" << "label" << "日付の貼り付けでは、コピーまたは切り取りした日のスケジュールを貼り付けます。";
+  QTest::newRow("a day held, the day list's paste")
+      << "day" << "line" << "スケジュールの一覧の貼り付けでは、コピーまたは切り取りした1件のスケジュールを貼り付けます。";
+  QTest::newRow("nothing held, the date label's paste") << "" << "label" << "";
+  QTest::newRow("nothing held, the day list's paste") << "" << "line" << "";
+}
+
+void tst_frmReport_M::pasteOfTheOtherKindSaysWhy() {
+  QFETCH(QString, copy);
+  QFETCH(QString, paste);
+  QFETCH(QString, said);
+  open();
+  Db& db = p->ctx->db();
+  if (copy == "entry") lineCommand(m_view.get(), list(0), 0, "mnuPUScheduleCopy");
+  if (copy == "day") dayCommand(m_view.get(), m_view->lblDate[0], "mnuPUScheduleCopy_Day");
+  if (!said.isEmpty()) p->presenter.expect(said);
+  // Tuesday 12/22 of the next week (its day list and its date label), which holds nothing.
+  if (paste == "label")
+    dayCommand(m_view.get(), m_view->lblDate[8], "mnuPUSchedulePaste_Day");
+  else
+    lineCommand(m_view.get(), list(7), 0, "mnuPUSchedulePaste");
+  QCOMPARE(p->presenter.pending(), 0);
+  QVERIFY(p->presenter.unexpected.isEmpty());
+  QCOMPARE(p->presenter.shown.size(), said.isEmpty() ? 0 : 1);
+  if (!said.isEmpty()) {
+    QCOMPARE(p->presenter.shown.last().style, 64);
+    QVERIFY(p->presenter.shown.last().text.contains(paste == "label" ? "スケジュールの一覧を右クリック" : "日付を右クリック"));
+  }
+  QCOMPARE(day(db, kTaro, "20261222"), QStringList{});
+  QCOMPARE(log().filter(QStringLiteral("【追加")).size(), 0);
+  if (copy.isEmpty()) return;
+  // What was held pastes where it belongs.
+  p->presenter.expect(QStringLiteral("スケジュールを登録しました。"));
+  if (copy == "entry")
+    lineCommand(m_view.get(), list(7), 0, "mnuPUSchedulePaste");
+  else
+    dayCommand(m_view.get(), m_view->lblDate[8], "mnuPUSchedulePaste_Day");
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(day(db, kTaro, "20261222").size(), copy == "entry" ? 1 : 2);
 }
 
 void tst_frmReport_M::dayCopyOfAnEmptyDayDoesNothing() {

@@ -7,8 +7,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "TestProgram.h"
 #include "core/FileDialogs.h"
@@ -36,6 +42,8 @@ class tst_frmCSV : public QObject {
   void neverStartsAmongTheProgramsFiles();
   void executeWarnings_data();
   void executeWarnings();
+  void importOfWhatIsNoFileIsNamed_data();
+  void importOfWhatIsNoFileIsNamed();
   void exportAndImportRun();
 };
 
@@ -151,6 +159,52 @@ void tst_frmCSV::executeWarnings() {
   QCOMPARE(p.presenter.shown.size(), 1);
   QCOMPARE(p.presenter.shown[0].text, message);
   QCOMPARE(p.presenter.shown[0].style, 48);
+}
+
+// An import of what is there but is no file to read (a pipe, a socket, a device, a folder)
+// is refused before the question, naming the file and what it is; nothing reads it.
+void tst_frmCSV::importOfWhatIsNoFileIsNamed_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("reason");
+  const QString notAFile = QStringLiteral("通常のファイルではありません（装置、パイプ、ソケットなど）。");
+  QTest::newRow("a pipe") << "fifo" << notAFile;
+  QTest::newRow("a socket") << "socket" << notAFile;
+  QTest::newRow("/dev/zero") << "/dev/zero" << QStringLiteral("システムの特別な場所（/proc、/sys、/dev など）です。");
+  QTest::newRow("a folder") << "folder" << QStringLiteral("フォルダです。");
+}
+
+void tst_frmCSV::importOfWhatIsNoFileIsNamed() {
+  QFETCH(QString, kind);
+  QFETCH(QString, reason);
+  TestProgram p(false);
+  QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/csv-XXXXXX"));
+  QString path = kind.startsWith(u'/') ? kind : dir.filePath(QStringLiteral("休日.csv"));
+  int socketFd = -1;
+  if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  if (kind == "folder") QVERIFY(QDir().mkpath(path));
+  if (kind == "socket") {
+    path = dir.filePath(QStringLiteral("s.csv"));
+    socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(size_t(name.size()) < sizeof(addr.sun_path));
+    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+  }
+  frmCSV w(*p.ctx);
+  w.show();
+  w.optProcess[1]->setChecked(true);
+  w.frmCSV_SetStep(2);
+  w.lblFileName->setText(path);
+  p.presenter.expect(QStringLiteral("次のファイルは読み込めません。\r\n【%1】\r\n%2").arg(path, reason));
+  QTest::mouseClick(w.cmdExecute, Qt::LeftButton);
+  if (socketFd >= 0) ::close(socketFd);
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.size(), 1);
+  QCOMPARE(p.presenter.shown[0].style, 48);
+  QCOMPARE(p.presenter.shown[0].title, QStringLiteral("警告"));
+  QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.cmdFolder));
 }
 
 void tst_frmCSV::exportAndImportRun() {

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "GridTyping.h"
+#include "ImportFixture.h"
 #include "ScreenFixture.h"
 #include "core/Colors.h"
 #include "core/Exclusive.h"
@@ -120,6 +121,38 @@ QString stored(Db& db) {
       .join("\n");
 }
 
+// A row of deal 1's estimate list as a workbook return writes it: in place, naming no estimate.
+void writtenByReturn(Db& db, int seq, int uriage, int arari) {
+  db.execute("DELETE FROM T_AKES WHERE AKNO = 1 AND AKESSEQ = ?", {seq});
+  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, ?, '20261214', ?, ?, ?)",
+             {seq, uriage, arari, kTaro});
+}
+
+// Another user's 更新 of deal 1 in a deal editor of his own: the list as stored, `edit` on it.
+void anotherUsersSave(Db& db, const std::function<void(DealInput&)>& edit) {
+  DealStore store(db);
+  const std::optional<DealRecord> r = store.read(1);
+  DealInput in;
+  in.akno = 1;
+  in.akname = r->akname;
+  in.tnno = r->tnno;
+  in.csno = r->csno.value_or(0);
+  in.jcym = r->jcym;
+  in.urym = r->urym;
+  in.akesseqText = r->akesseq ? QString::number(*r->akesseq) : QString();
+  in.kakudo = r->kakudo;
+  in.lvymd = r->lvymd;
+  in.loadedRecord = r->asRead;
+  in.loadedList = store.readEstimates(1);
+  const auto text = [](const auto& v) { return v ? QString::number(*v) : QString(); };
+  for (const DealEstimateRow& e : in.loadedList)
+    in.rows << DealGridRow{e.akesymd, e.uriage ? QString::number(*e.uriage / kCurrencyScale) : QString(),
+                           e.arari ? QString::number(*e.arari / kCurrencyScale) : QString(), text(e.akestnno),
+                           text(e.akesno), QString::number(e.akesseq)};
+  edit(in);
+  store.save(in, {}, QDate(2026, 12, 14));
+}
+
 // The user's tick of a check-box cell.
 void tick(frmAKEdit& d, int row, bool on) {
   d.spdList->setValue(1, row, on ? 1 : 0);
@@ -162,6 +195,12 @@ class tst_frmAKEdit : public QObject {
   void excelInitReadsTheListAgainOnYes();
   void acceptedReturnKeepsUnsavedEdits_data();
   void acceptedReturnKeepsUnsavedEdits();
+  void refusedSaveLeavesNothingToSave_data();
+  void refusedSaveLeavesNothingToSave();
+  void acceptedReturnShowsAnotherUsersRows_data();
+  void acceptedReturnShowsAnotherUsersRows();
+  void returnOverUnsavedRowAsks_data();
+  void returnOverUnsavedRowAsks();
   void unsavedChangesAreToldApart();
   void faultLeavesANewDealNew();
   void staffTheListsCannotShowIsKept();
@@ -963,6 +1002,202 @@ void tst_frmAKEdit::acceptedReturnKeepsUnsavedEdits() {
   });
   QCOMPARE(rows(db, "SELECT AKESSEQ, CAST(URIAGE AS VARCHAR(30)), AKESNO FROM T_AKES WHERE AKNO = 1 ORDER BY AKESSEQ"), stored);
   QCOMPARE(rows(db, "SELECT AKNAME FROM M_AK WHERE AKNO = 1"), QStringList{rename ? "改名した案件" : "システム更新"});
+}
+
+// 更新 refused because the estimate list changed meanwhile (a deal import, or a workbook
+// return the user declined) reads the list again; with nothing typed the editor then holds
+// nothing to save, so 起動 asks no registration question, and the next 更新 stores what is
+// shown. A name typed before the refusal stays a change.
+void tst_frmAKEdit::refusedSaveLeavesNothingToSave_data() {
+  QTest::addColumn<QString>("cause");
+  QTest::addColumn<bool>("typed");
+  for (const char* cause : {"a deal import", "a declined return"}) {
+    QTest::newRow((QString(cause) + ", nothing typed").toUtf8().constData()) << QString(cause) << false;
+    QTest::newRow((QString(cause) + ", a name typed").toUtf8().constData()) << QString(cause) << true;
+  }
+}
+
+void tst_frmAKEdit::refusedSaveLeavesNothingToSave() {
+  QFETCH(QString, cause);
+  QFETCH(bool, typed);
+  Env env;
+  Db& db = env.db();
+  // Values the import takes as they are.
+  db.execute("UPDATE M_AK SET URYM = NULL, LVYMD = NULL WHERE AKNO = 4");
+  estimate(db, 1, 1, 0, "1000", "250");
+  estimate(db, 1, 2, 0, "2000", "500");
+  OtherUser admin(env.p, kAdmin);
+  std::optional<bool> asked;
+  PNX_SetEstimateWorkbookStarter([&](RunContext&, DealEstimateHost& host) { asked = host.hasUnsavedChanges(); });
+  env.edit(1, [&](frmAKEdit& d) {
+    if (typed) d.txtAKName->setText("改名した案件");
+    if (cause == "a deal import") {
+      QVERIFY(importEdited(admin.ctx, env.p.dir(), CSVTableKind::AK, [](const QString& line) {
+        QStringList f = line.split(',');
+        if (f[0] == "1" && f[16] == "2") f[18] = "1234";
+        return f.join(',');
+      }));
+    } else {
+      writtenByReturn(db, 2, 1234, 300);
+      env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::No);
+      d.excelInit({{1, 2}});
+    }
+    env.p.presenter.expect(QString::fromUtf8(kDealListChangedText));
+    d.cmdUpdate->click();
+    QVERIFY(d.isVisible());
+    QCOMPARE(gridColumn(d, 3), (QStringList{"1,000", "1,234"}));
+    QCOMPARE(d.hasUnsavedChanges(), typed);
+    d.spdList->setActiveCell(2, 1);
+    d.mnuAKEditBoot->trigger();
+    QCOMPARE(asked, std::optional<bool>(typed));
+    env.p.presenter.expect("案件情報を更新しました。");
+    d.cmdUpdate->click();
+    QVERIFY(!d.isVisible());
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QCOMPARE(rows(db, "SELECT AKESSEQ, CAST(URIAGE AS INTEGER) FROM T_AKES WHERE AKNO = 1 ORDER BY AKESSEQ"),
+           (QStringList{"1,1000", "2,1234"}));
+  QCOMPARE(rows(db, "SELECT AKNAME FROM M_AK WHERE AKNO = 1"), QStringList{typed ? "改名した案件" : "システム更新"});
+}
+
+// Another user saves deal 1 with row 3 changed while this editor has it open; a workbook
+// return then writes row 2 and the user accepts it. Row 3 shows as the other user stored it
+// unless this screen changed row 3 too: then the list is read again whole after a question
+// (いいえ keeps the screen as it is, and 更新 is refused as before). Whatever is shown, 更新
+// stores it without overwriting the other user's row.
+void tst_frmAKEdit::acceptedReturnShowsAnotherUsersRows_data() {
+  QTest::addColumn<QString>("mine");     // what this screen changed first: "", "name", "row 3"
+  QTest::addColumn<int>("answer");       // to the question of a reload, 0 when none is asked
+  QTest::addColumn<QStringList>("grid");  // 売上額 after the return
+  QTest::addColumn<bool>("unsaved");
+  QTest::addColumn<QStringList>("stored");  // 売上額 of the rows after 更新
+  QTest::newRow("nothing changed here") << "" << 0 << QStringList{"1,000", "7,000", "3,333"} << false
+                                        << QStringList{"1000", "7000", "3333"};
+  QTest::newRow("the name changed here") << "name" << 0 << QStringList{"1,000", "7,000", "3,333"} << true
+                                         << QStringList{"1000", "7000", "3333"};
+  QTest::newRow("the same row changed here, read again")
+      << "row 3" << int(MsgAnswer::Yes) << QStringList{"1,000", "7,000", "3,333"} << false
+      << QStringList{"1000", "7000", "3333"};
+  QTest::newRow("the same row changed here, kept")
+      << "row 3" << int(MsgAnswer::No) << QStringList{"1,000", "2,000", "3,500"} << true << QStringList{"1000", "7000", "3333"};
+}
+
+void tst_frmAKEdit::acceptedReturnShowsAnotherUsersRows() {
+  QFETCH(QString, mine);
+  QFETCH(int, answer);
+  QFETCH(QStringList, grid);
+  QFETCH(bool, unsaved);
+  QFETCH(QStringList, stored);
+  Env env;
+  Db& db = env.db();
+  estimate(db, 1, 1, 0, "1000", "250");
+  estimate(db, 1, 2, 0, "2000", "500");
+  estimate(db, 1, 3, 0, "3000", "900");
+  OtherUser hanako(env.p, kHanako);
+  env.edit(1, [&](frmAKEdit& d) {
+    if (mine == "name") d.txtAKName->setText("改名した案件");
+    if (mine == "row 3") typeCell(d.spdList, 3, 3, "3500");
+    anotherUsersSave(hanako.ctx.db(), [](DealInput& in) { in.rows[2].uriage = "3333"; });
+    writtenByReturn(db, 2, 7000, 2100);
+    env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
+    if (answer) env.p.presenter.expect("でも更新されています（3行目）。", answer);
+    d.excelInit({{1, 2}});
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QCOMPARE(gridColumn(d, 3), grid);
+    QCOMPARE(d.txtAKName->text(), mine == "name" ? "改名した案件" : "システム更新");
+    QCOMPARE(d.hasUnsavedChanges(), unsaved);
+    if (answer == int(MsgAnswer::No)) {
+      env.p.presenter.expect(QString::fromUtf8(kDealListChangedText));
+      d.cmdUpdate->click();
+      QVERIFY(d.isVisible());
+    }
+    env.p.presenter.expect("案件情報を更新しました。");
+    d.cmdUpdate->click();
+    QVERIFY(!d.isVisible());
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QCOMPARE(rows(db, "SELECT CAST(URIAGE AS INTEGER) FROM T_AKES WHERE AKNO = 1 ORDER BY AKESSEQ"), stored);
+}
+
+// A workbook return for a row that holds what is not saved (an estimate the sheet made or
+// changed, a typed amount) asks before it replaces the row. はい shows the return and the
+// row's edits go (a new estimate is not stored, a stored one no row names any more is
+// removed at 更新); いいえ keeps the row, and 更新 stores it over the return, not refused. A row
+// without changes is replaced without a question.
+void tst_frmAKEdit::returnOverUnsavedRowAsks_data() {
+  QTest::addColumn<QString>("edit");  // of row 2 before the return: "new estimate", "estimate", "typed", ""
+  QTest::addColumn<int>("answer");    // 0: no question
+  QTest::addColumn<QStringList>("row");  // 売上額 and 見積書№ of row 2 after the return
+  QTest::addColumn<QString>("stored");   // row 2 after 更新: URIAGE, AKESNO
+  QTest::addColumn<QStringList>("documents");  // deal 1's documents after 更新: AKESNO, line 1's name
+  const int yes = int(MsgAnswer::Yes);
+  const int no = int(MsgAnswer::No);
+  QTest::newRow("a new estimate, replaced") << "new estimate" << yes << QStringList{"7,000", ""} << "7000,-" << QStringList{};
+  QTest::newRow("a new estimate, kept") << "new estimate" << no << QStringList{"50,000", ""} << "50000,1"
+                                        << QStringList{"1,保守"};
+  QTest::newRow("its estimate changed, replaced") << "estimate" << yes << QStringList{"7,000", ""} << "7000,-"
+                                                  << QStringList{};
+  QTest::newRow("its estimate changed, kept") << "estimate" << no << QStringList{"2,000", "2"} << "2000,2"
+                                              << QStringList{"2,サーバ改"};
+  QTest::newRow("an amount typed, replaced") << "typed" << yes << QStringList{"7,000", ""} << "7000,-" << QStringList{};
+  QTest::newRow("an amount typed, kept") << "typed" << no << QStringList{"2,500", "2"} << "2500,2"
+                                         << QStringList{"2,サーバ機"};
+  QTest::newRow("nothing changed") << "" << 0 << QStringList{"7,000", ""} << "7000,-" << QStringList{};
+}
+
+void tst_frmAKEdit::returnOverUnsavedRowAsks() {
+  QFETCH(QString, edit);
+  QFETCH(int, answer);
+  QFETCH(QStringList, row);
+  QFETCH(QString, stored);
+  QFETCH(QStringList, documents);
+  Env env;
+  Db& db = env.db();
+  estimate(db, 1, 1, 0, "1000", "250");
+  estimate(db, 1, 2, edit == "new estimate" ? 0 : 2, "2000", "500");
+  // The sheet as the user leaves it: a new estimate of 50,000, or line 1 of the stored one renamed.
+  PNX_SetEstimateSheetOpener([&](RunContext&, DealEstimateHost& host, const EstimateSheetRequest& req) {
+    EstimateCache& cache = host.estimateCache();
+    if (req.akesno == 0) {
+      const int key = cache.newTemporaryKey();
+      EstimateHeader h;
+      h.csno = host.customerNo();
+      h.csName = host.customerName();
+      cache.setHeader(key, h);
+      cache.setLine(key, 1, EstimateLine{"保守", "1", "式", "50000", "50000", "60000", "30000", ""});
+      cache.setState(key, EstimateState::New);
+      return EstimateSheetResult{50000 * kCurrencyScale, 20000 * kCurrencyScale, 40 * kCurrencyScale, key};
+    }
+    EstimateLine l = cache.lines(req.akesno).value(1);
+    l.name = "サーバ改";
+    cache.setLine(req.akesno, 1, l);
+    return EstimateSheetResult{2000 * kCurrencyScale, 500 * kCurrencyScale, 25 * kCurrencyScale, req.akesno};
+  });
+  env.edit(1, [&](frmAKEdit& d) {
+    if (edit == "typed") typeCell(d.spdList, 3, 2, "2500");
+    if (edit.contains("estimate")) {
+      d.spdList->setActiveCell(2, 2);
+      d.mnuAKEditES->trigger();
+      QTRY_VERIFY_WITH_TIMEOUT(d.estimateCache().keys().size() == 1 && d.hasUnsavedChanges(), 5000);
+    }
+    writtenByReturn(db, 2, 7000, 2100);
+    env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
+    if (answer) env.p.presenter.expect("見積一覧の2行目は、この画面で変更したまま保存していません", answer);
+    d.excelInit({{1, 2}});
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QCOMPARE((QStringList{d.spdList->text(3, 2), d.spdList->text(9, 2)}), row);
+    QCOMPARE(d.hasUnsavedChanges(), answer == int(MsgAnswer::No));
+    env.p.presenter.expect("案件情報を更新しました。");
+    d.cmdUpdate->click();
+    QVERIFY(!d.isVisible());
+  });
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QCOMPARE(rows(db, "SELECT CAST(URIAGE AS INTEGER), AKESNO FROM T_AKES WHERE AKNO = 1 AND AKESSEQ = 2"), QStringList{stored});
+  QCOMPARE(rows(db, "SELECT D.AKESNO, L.NAME FROM T_AKES_D D JOIN T_AKESBR L ON L.AKESNO = D.AKESNO AND L.AKBRSEQ = 1 "
+                    "WHERE D.AKNO = 1 ORDER BY D.AKESNO"),
+           documents);
 }
 
 // 起動 saves first only when the editor holds something the database does not: a new deal,

@@ -37,6 +37,8 @@ class tst_frmTarget : public QObject {
   void cellsAreReadBeforeAnythingIsWritten();
   void typedTargetsAreReadOrRefused_data();
   void typedTargetsAreReadOrRefused();
+  void storedFiguresShowGrouped_data();
+  void storedFiguresShowGrouped();
   void staffChangeAfterSearchRefusesTheSave();
   void screenRefreshesOnceAfterASave_data();
   void screenRefreshesOnceAfterASave();
@@ -183,7 +185,7 @@ void tst_frmTarget::allYears() {
     QCOMPARE(headers.first(), QStringLiteral("2004年04月"));
     QCOMPARE(headers.last(), QStringLiteral("2029年03月"));
     const int april2024 = int(headers.indexOf(QStringLiteral("2024年04月"))) + 1;
-    QCOMPARE(d.spdList->text(1, april2024), QStringLiteral("1000"));
+    QCOMPARE(d.spdList->text(1, april2024), QStringLiteral("1,000"));
     QCOMPARE(d.rowMonths().at(april2024 - 1), QStringLiteral("202404"));
   });
 }
@@ -237,7 +239,10 @@ void tst_frmTarget::typedTargetsAreReadOrRefused_data() {
   QTest::addColumn<QString>("stored");   // M_URIAGE of 2024/06 after 更新 ("-" for Null)
   const QString range = QStringLiteral("目標には-9,999,999,999～9,999,999,999の範囲の数値を入力してください。");
   QTest::newRow("full-width") << "１，２５０．５" << "" << "1,250.5" << "1250.5000";
-  QTest::newRow("the highest") << "9999999999" << "" << "9999999999" << "9999999999.0000";
+  QTest::newRow("the highest") << "9999999999" << "" << "9,999,999,999" << "9999999999.0000";
+  QTest::newRow("the lowest") << "-9999999999" << "" << "-9,999,999,999" << "-9999999999.0000";
+  QTest::newRow("four digits with a fraction") << "-1234.25" << "" << "-1,234.25" << "-1234.2500";
+  QTest::newRow("three digits") << "999" << "" << "999" << "999.0000";
   QTest::newRow("17 digits") << "12345678901234567" << range << "" << "-";
   QTest::newRow("beyond what the sums hold") << "-10000000000" << range << "" << "-";
   QTest::newRow("fifth place") << "1.23456" << "目標には小数点以下4桁までの数値を入力してください。" << "" << "-";
@@ -263,6 +268,52 @@ void tst_frmTarget::typedTargetsAreReadOrRefused() {
   });
   const QVariant june = p->ctx->db().scalar("SELECT CAST(M_URIAGE AS VARCHAR(40)) FROM T_PROGRESS WHERE TNNO = ? AND YM = '202406'", {kTaro});
   QCOMPARE(june.isNull() ? QStringLiteral("-") : june.toString(), stored);
+}
+
+// 目標, 現実績, 粗利目標 and 粗利現実績 show a stored figure as the progress screen and the deal
+// editor show amounts, grouped by thousands at every size and sign, with the decimals stored;
+// 更新 without a change stores every figure back as it was.
+void tst_frmTarget::storedFiguresShowGrouped_data() {
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("the lowest") << "-9999999999" << "-9,999,999,999";
+  QTest::newRow("the highest") << "9999999999" << "9,999,999,999";
+  QTest::newRow("four digits, negative") << "-1234" << "-1,234";
+  QTest::newRow("seven digits with decimals") << "1234567.125" << "1,234,567.125";
+  QTest::newRow("a fraction below one") << "-0.5" << "-0.5";
+  QTest::newRow("three digits") << "-999" << "-999";
+  QTest::newRow("zero") << "0" << "0";
+}
+
+void tst_frmTarget::storedFiguresShowGrouped() {
+  QFETCH(QString, stored);
+  QFETCH(QString, shown);
+  Db& db = p->ctx->db();
+  // June 2024, the editor's row 3, holds the figure in each of its four columns.
+  db.execute("INSERT INTO T_PROGRESS (TNNO, YM, M_URIAGE, J_URIAGE, M_ARARI, J_ARARI) VALUES (?, '202406', "
+             "CAST(? AS NUMERIC(18,4)), CAST(? AS NUMERIC(18,4)), CAST(? AS NUMERIC(18,4)), CAST(? AS NUMERIC(18,4)))",
+             {kTaro, stored, stored, stored, stored});
+  const auto june = [&] {
+    QSqlQuery q = db.exec("SELECT CAST(M_URIAGE AS VARCHAR(40)), CAST(J_URIAGE AS VARCHAR(40)), CAST(M_ARARI AS VARCHAR(40)), "
+                          "CAST(J_ARARI AS VARCHAR(40)) FROM T_PROGRESS WHERE TNNO = ? AND YM = '202406'",
+                          {kTaro});
+    QStringList out;
+    while (q.next())
+      for (int i = 0; i < 4; ++i) out << q.value(i).toString();
+    return out;
+  };
+  const QStringList before = june();
+  openScreen(kDept1, kTaro);
+  withEditor([&](frmTarget& d) {
+    QCOMPARE((QStringList{d.spdList->text(1, 3), d.spdList->text(2, 3), d.spdList->text(3, 3), d.spdList->text(4, 3)}),
+             (QStringList{shown, shown, shown, shown}));
+    QCOMPARE(d.spdList->text(1, 1), QStringLiteral("1,000"));
+    if (stored == "-9999999999") QVERIFY(d.grab().save(testOutputPath(QStringLiteral("frmTarget-grouped.png"))));
+    p->presenter.expect(QStringLiteral("2024年度の目標設定を更新しました。"));
+    d.cmdUpdate->click();
+    QCOMPARE(p->presenter.pending(), 0);
+  });
+  QCOMPARE(june(), before);
 }
 
 void tst_frmTarget::staffChangeAfterSearchRefusesTheSave() {
