@@ -183,13 +183,17 @@ bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVar
     t.commit();
     return true;
   } catch (const RecordChangedRefusal& r) {
+    // The lock goes before any message waits for the user.
+    lock.release();
     PNX_MsgBox(ctx, r.message(), 48, QStringLiteral("警告"));
     if (gone) *gone = r.deleted();
     return false;
   } catch (const StoreRefusal& r) {
+    lock.release();
     PNX_MsgBox(ctx, r.message(), 48, QStringLiteral("警告"));
     return false;
   } catch (const std::exception& e) {
+    lock.releaseAfter(e);
     PNX_UnexpectedError(ctx, QStringLiteral("frmAKList_Update"), e);
     return false;
   }
