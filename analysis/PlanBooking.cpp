@@ -38,6 +38,7 @@ PlanBookingResult PNX_AZPlanBook(RunContext& ctx, const PlanKey& line, const QDa
     PNX_MsgBox(ctx, QStringLiteral("過去日には予約できません。"), 48, QStringLiteral("警告"));
     return PlanBookingResult::PastDay;
   }
+  // Held for the write only: released before any message waits for the user.
   ExclusiveLock lock(ctx, tnno, DispNo::SalesPlan);
   if (!lock) return PlanBookingResult::Refused;
   EntryRecord row;
@@ -53,11 +54,13 @@ PlanBookingResult PNX_AZPlanBook(RunContext& ctx, const PlanKey& line, const QDa
   bool choiceChanged = false;
   const bool written = PNX_RunStoreAction(ctx, QStringLiteral("frmAZPlan_UpdateData"), [&] {
     try {
-      EntryStore(ctx).insert(row, [&] {
-        PNX_ConfirmChoices(ctx.db(), choices, kPlanBookingRefusalWords);
-        if (ctx.db().exists(QStringLiteral("SELECT 1 FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND CSNO = ? AND AKNO = ?"),
-                            {tnno, drymd, csno, akno}))
-          throw AlreadyBooked(QString::fromUtf8(kAlreadyBookedText).arg(day.toString(QStringLiteral("yyyy/MM/dd"))));
+      lock.write([&] {
+        EntryStore(ctx).insert(row, [&] {
+          PNX_ConfirmChoices(ctx.db(), choices, kPlanBookingRefusalWords);
+          if (ctx.db().exists(QStringLiteral("SELECT 1 FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND CSNO = ? AND AKNO = ?"),
+                              {tnno, drymd, csno, akno}))
+            throw AlreadyBooked(QString::fromUtf8(kAlreadyBookedText).arg(day.toString(QStringLiteral("yyyy/MM/dd"))));
+        });
       });
     } catch (const AlreadyBooked&) {
       booked = true;
@@ -79,6 +82,5 @@ PlanBookingResult PNX_AZPlanBook(RunContext& ctx, const PlanKey& line, const QDa
                         .arg(tnno)
                         .arg(csno)
                         .arg(akno));
-  lock.release();
   return PlanBookingResult::Booked;
 }

@@ -9,7 +9,8 @@ struct PlanKey;
 // schedule entry of the line's staff member, customer and deal on that day, without times,
 // category or purpose, its notes "【営業予定】" and the booking user's name. It is written by
 // the entry store (the day locked, the insert and the renumbering one transaction) under the
-// lock of screen 31 for that staff member, which goes again however the booking ends.
+// lock of screen 31 for that staff member, which goes again as the write ends, before any
+// message.
 enum class PlanBookingResult {
   Booked,       // written; "予約を追加しました。" shown and the log line written
   NotAllowed,   // the user is no administrator: nothing shown

@@ -261,7 +261,8 @@ void addCustomersDealsRows(Bench& b, std::vector<Op>& ops) {
       Db& c = b.copyCtx->db();
       {
         Transaction lock(c);
-        c.execute(QStringLiteral("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (?, 0, 4)"), {b.copyCtx->login.tnno});
+        c.execute(QStringLiteral("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO, EXSESSION) VALUES (?, 0, 4, ?)"),
+                  {b.copyCtx->login.tnno, b.copyCtx->session});
         lock.commit();
       }
       Transaction tx(c);
@@ -309,7 +310,8 @@ void addCustomersDealsRows(Bench& b, std::vector<Op>& ops) {
       tx.commit();
       {
         Transaction unlock(c);
-        c.execute(QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO = ? AND DISPNO = 4"), {b.copyCtx->login.tnno});
+        c.execute(QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO = ? AND DISPNO = 4 AND EXSESSION = ?"),
+                  {b.copyCtx->login.tnno, b.copyCtx->session});
         unlock.commit();
       }
       return qint64(seq);

@@ -11,6 +11,7 @@
 #include "core/RunContext.h"
 #include "core/StoreRefusal.h"
 #include "platform/db/Db.h"
+#include "platform/db/DbConnectionLost.h"
 #include "platform/run/MessagePresenter.h"
 
 const char* const kOtherUserEditingText = "他のユーザが当画面を編集中です。";
@@ -38,9 +39,17 @@ QString holderWarning(const QString& userId, const QList<int>& screens) {
   return text;
 }
 
-QList<int> screensOf(Db& db, int holder) {
+// A holder of locks: a user's run, told apart from the same user's other runs by its session.
+struct Holder {
+  int tnno = 0;
+  qint64 session = 0;
+  bool operator==(const Holder&) const = default;
+};
+
+QList<int> screensOf(Db& db, const Holder& holder) {
   QList<int> screens;
-  QSqlQuery q = db.exec(QStringLiteral("SELECT DISPNO FROM T_HAITA WHERE EXTNNO=? ORDER BY DISPNO"), {holder});
+  QSqlQuery q = db.exec(QStringLiteral("SELECT DISPNO FROM T_HAITA WHERE EXTNNO=? AND EXSESSION=? ORDER BY DISPNO"),
+                        {holder.tnno, holder.session});
   while (q.next()) screens.append(q.value(0).toInt());
   return screens;
 }
@@ -77,19 +86,17 @@ std::function<void(const HeldLock&)>& takenHook() {
 
 struct Attempt {
   enum Kind { Taken, Blocked, Retry } kind = Retry;
-  int holder = 0;
+  Holder holder;
 };
 
-// One try at taking the lock in one transaction: first removes the locks of the holders the
-// user chose to force free, then inserts. The key (DISPNO, WRTNNO) refuses the
-// insert while someone else holds the same lock, however close together two takers come.
-// The user's lock rows that this run does not hold: a former run's leftovers, or the same
-// user working elsewhere.
+// The user's lock rows that this run does not hold: a former run's leftovers (one killed, or
+// ended by a lost connection), or the same user logged in elsewhere.
 QList<HeldLock> ownLeftovers(Db& db, int me, const QSet<HeldLock>& held) {
   QList<HeldLock> rows;
-  QSqlQuery q = db.exec(QStringLiteral("SELECT WRTNNO, DISPNO FROM T_HAITA WHERE EXTNNO=? ORDER BY DISPNO, WRTNNO"), {me});
+  QSqlQuery q = db.exec(
+      QStringLiteral("SELECT WRTNNO, DISPNO, EXSESSION FROM T_HAITA WHERE EXTNNO=? ORDER BY DISPNO, WRTNNO"), {me});
   while (q.next()) {
-    const HeldLock l{me, q.value(0).toInt(), q.value(1).toInt()};
+    const HeldLock l{me, q.value(0).toInt(), q.value(1).toInt(), q.value(2).toLongLong()};
     if (!held.contains(l)) rows.append(l);
   }
   return rows;
@@ -97,31 +104,36 @@ QList<HeldLock> ownLeftovers(Db& db, int me, const QSet<HeldLock>& held) {
 
 void deleteRows(Db& db, const QList<HeldLock>& rows) {
   for (const HeldLock& l : rows)
-    db.execute(QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=? AND WRTNNO=? AND DISPNO=?"),
-               {l.extnno, l.wrtnno, l.dispno});
+    db.execute(QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=? AND WRTNNO=? AND DISPNO=? AND EXSESSION=?"),
+               {l.extnno, l.wrtnno, l.dispno, l.session});
 }
 
-Attempt tryTake(Db& db, int me, int wrtnno, int dispno, const QList<int>& forced, const QSet<HeldLock>& held) {
+std::optional<Holder> holderOf(QSqlQuery& q) {
+  if (!q.next()) return std::nullopt;
+  return Holder{q.value(0).toInt(), q.value(1).toLongLong()};
+}
+
+// One try at taking the lock in one transaction: first removes the locks of the holders the
+// user chose to force free, then inserts. The key (DISPNO, WRTNNO) refuses the insert while
+// someone else holds the same lock, however close together two takers come.
+Attempt tryTake(Db& db, const Holder& me, int wrtnno, int dispno, const QList<Holder>& forced) {
   Attempt result;
-  std::optional<int> blocker;
+  std::optional<Holder> blocker;
   try {
     Transaction t(db);
-    for (int holder : forced) {
-      // Forcing the user's own rows free spares the ones this run holds.
-      if (holder == me)
-        deleteRows(db, ownLeftovers(db, me, held));
-      else
-        db.execute(QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=?"), {holder});
-    }
+    // Only the run that held the lock loses its locks: the same user's other logins keep theirs.
+    for (const Holder& holder : forced)
+      db.execute(QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=? AND EXSESSION=?"), {holder.tnno, holder.session});
     if (wrtnno < 0) {
-      // A whole-screen lock is also blocked by another holder's record lock of the screen.
-      QSqlQuery q = db.exec(QStringLiteral("SELECT FIRST 1 EXTNNO FROM T_HAITA WHERE DISPNO=? AND EXTNNO<>? "
-                                           "ORDER BY EXTNNO"),
-                            {dispno, me});
-      if (q.next()) blocker = q.value(0).toInt();
+      // A whole-screen lock is also blocked by another run's record lock of the screen.
+      QSqlQuery q = db.exec(QStringLiteral("SELECT FIRST 1 EXTNNO, EXSESSION FROM T_HAITA WHERE DISPNO=? "
+                                           "AND NOT (EXTNNO=? AND EXSESSION=?) ORDER BY EXTNNO"),
+                            {dispno, me.tnno, me.session});
+      blocker = holderOf(q);
     }
     if (!blocker) {
-      db.execute(QStringLiteral("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO) VALUES(?,?,?)"), {me, wrtnno, dispno});
+      db.execute(QStringLiteral("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO,EXSESSION) VALUES(?,?,?,?)"),
+                 {me.tnno, wrtnno, dispno, me.session});
       t.commit();
       result.kind = Attempt::Taken;
       return result;
@@ -132,12 +144,9 @@ Attempt tryTake(Db& db, int me, int wrtnno, int dispno, const QList<int>& forced
   if (!blocker) {
     // Read the holder that refused us outside the failed transaction, so that a lock
     // committed after it began is seen.
-    QSqlQuery q = wrtnno < 0
-                      ? db.exec(QStringLiteral("SELECT FIRST 1 EXTNNO FROM T_HAITA WHERE DISPNO=? ORDER BY EXTNNO"),
-                                {dispno})
-                      : db.exec(QStringLiteral("SELECT FIRST 1 EXTNNO FROM T_HAITA WHERE DISPNO=? AND WRTNNO=?"),
-                                {dispno, wrtnno});
-    if (q.next()) blocker = q.value(0).toInt();
+    QSqlQuery q = db.exec(QStringLiteral("SELECT EXTNNO, EXSESSION FROM T_HAITA WHERE DISPNO=? AND WRTNNO=?"),
+                          {dispno, wrtnno});
+    blocker = holderOf(q);
   }
   if (!blocker) return result;  // released meanwhile: try again
   result.kind = Attempt::Blocked;
@@ -148,10 +157,14 @@ Attempt tryTake(Db& db, int me, int wrtnno, int dispno, const QList<int>& forced
 // Why a write's lock is no longer its run's: forced free by another administrator (or the same
 // user's other login), who may hold it now.
 QString lostLockText(Db& db, const HeldLock& lost) {
-  QSqlQuery q = db.exec(QStringLiteral("SELECT FIRST 1 TN.USERID FROM T_HAITA HT LEFT JOIN M_TN TN ON TN.TNNO = HT.EXTNNO "
-                                       "WHERE HT.DISPNO=? AND HT.WRTNNO=? AND HT.EXTNNO<>? ORDER BY HT.EXTNNO"),
-                        {lost.dispno, lost.wrtnno, lost.extnno});
-  if (q.next())
+  QSqlQuery q = db.exec(QStringLiteral("SELECT FIRST 1 TN.USERID, HT.EXTNNO FROM T_HAITA HT "
+                                       "LEFT JOIN M_TN TN ON TN.TNNO = HT.EXTNNO WHERE HT.DISPNO=? AND HT.WRTNNO=? "
+                                       "AND NOT (HT.EXTNNO=? AND HT.EXSESSION=?) ORDER BY HT.EXTNNO"),
+                        {lost.dispno, lost.wrtnno, lost.extnno, lost.session});
+  if (q.next() && q.value(1).toInt() == lost.extnno)
+    return screenText(lost.dispno) + QStringLiteral("の排他は強制解除され、別の場所でログインしているログインユーザ【") +
+           q.value(0).toString() + QStringLiteral("】に移りました。");
+  if (q.isValid())
     return QString::fromUtf8(kOtherUserEditingText) + QStringLiteral("\r\n") + screenText(lost.dispno) +
            QStringLiteral("の排他は強制解除され、ログインユーザ【") + q.value(0).toString() +
            QStringLiteral("】に移りました。");
@@ -167,8 +180,9 @@ bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno) {
   try {
     Db& db = ctx.db();
     const int me = ctx.login.tnno;
+    const Holder thisRun{me, ctx.session};
 
-    const HeldLock wanted{me, wrtnno, dispno};
+    const HeldLock wanted{me, wrtnno, dispno, ctx.session};
 
     // Leftovers of the user's own: a run that ended abruptly, or the same user elsewhere. The
     // locks this run holds (one per open screen of a road such as the calendar's new entry)
@@ -190,17 +204,17 @@ bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno) {
       }
     }
 
-    QList<int> forced;
+    QList<Holder> forced;
     int quietRetries = 0;
     for (;;) {
-      const Attempt a = tryTake(db, me, wrtnno, dispno, forced, ctx.heldLocks);
+      const Attempt a = tryTake(db, thisRun, wrtnno, dispno, forced);
       if (a.kind == Attempt::Taken) {
         ctx.heldLocks.insert(wanted);
         if (takenHook()) takenHook()(wanted);
         return true;
       }
       // This run holds that very lock already (an outer screen of the same road).
-      if (a.holder == me && ctx.heldLocks.contains(wanted)) return true;
+      if (a.holder == thisRun && ctx.heldLocks.contains(wanted)) return true;
       // A holder the user chose to force free may still be in the middle of a write that
       // confirmed its lock: the delete waited for it; the user is not asked again.
       if (a.kind == Attempt::Retry || forced.contains(a.holder)) {
@@ -209,11 +223,11 @@ bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno) {
         continue;
       }
       // A record lock cannot be forced, unless it is the user's own from another computer.
-      if (wrtnno >= 0 && a.holder != me) {
+      if (wrtnno >= 0 && a.holder.tnno != me) {
         PNX_MsgBox(ctx, QString::fromUtf8(kOtherUserEditingText), MsgStyle::Warning, QStringLiteral("警告"));
         return false;
       }
-      const QString holderId = a.holder == me ? ctx.login.userId : userIdOf(db, a.holder);
+      const QString holderId = a.holder.tnno == me ? ctx.login.userId : userIdOf(db, a.holder.tnno);
       if (!askForce(ctx, holderId, screensOf(db, a.holder))) return false;
       forced.append(a.holder);
     }
@@ -229,7 +243,9 @@ void PNX_ExclusiveCancel(RunContext& ctx, int dispno) {
   const int me = ctx.login.tnno;
   ctx.heldLocks.removeIf([&](const HeldLock& l) { return l.extnno == me && l.dispno == dispno; });
   try {
-    deleteLocks(ctx.db(), QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=? AND DISPNO=?"), {ctx.login.tnno, dispno});
+    // This run's own: the same user's other login keeps the lock it may have forced over to it.
+    deleteLocks(ctx.db(), QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=? AND DISPNO=? AND EXSESSION=?"),
+                {me, dispno, ctx.session});
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("PNX_ExclusiveCancel"), e);
   }
@@ -248,8 +264,9 @@ void PNX_ExclusiveConfirm(Db& db, const QSet<HeldLock>& locks) {
     // waits for it, and a delete that committed first makes the touch fail.
     int rows = 0;
     try {
-      rows = db.execute(QStringLiteral("UPDATE T_HAITA SET EXTNNO=EXTNNO WHERE DISPNO=? AND WRTNNO=? AND EXTNNO=?"),
-                        {l.dispno, l.wrtnno, l.extnno});
+      rows = db.execute(
+          QStringLiteral("UPDATE T_HAITA SET EXTNNO=EXTNNO WHERE DISPNO=? AND WRTNNO=? AND EXTNNO=? AND EXSESSION=?"),
+          {l.dispno, l.wrtnno, l.extnno, l.session});
     } catch (const DbError& e) {
       if (!e.isLockConflict()) throw;
     }
@@ -264,8 +281,8 @@ void PNX_ExclusiveReleaseAll(RunContext& ctx) {
     Db& db = *ctx.connection;
     db.abandonTransaction();
     for (const HeldLock& l : held)
-      deleteLocks(db, QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=? AND WRTNNO=? AND DISPNO=?"),
-                  {l.extnno, l.wrtnno, l.dispno});
+      deleteLocks(db, QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=? AND WRTNNO=? AND DISPNO=? AND EXSESSION=?"),
+                  {l.extnno, l.wrtnno, l.dispno, l.session});
   } catch (const std::exception&) {
     // The run ends either way; what stays is offered to the user's next lock as a leftover.
   }
@@ -320,7 +337,7 @@ QString PNX_ExclusiveLockedScreen(int dispno) {
 ExclusiveLock::ExclusiveLock(RunContext& ctx, int wrtnno, int dispno)
     : m_ctx(ctx),
       m_dispno(dispno),
-      m_heldBefore(ctx.heldLocks.contains(HeldLock{ctx.login.tnno, wrtnno, dispno})),
+      m_heldBefore(ctx.heldLocks.contains(HeldLock{ctx.login.tnno, wrtnno, dispno, ctx.session})),
       m_taken(PNX_Exclusive(ctx, wrtnno, dispno)) {}
 
 ExclusiveLock::~ExclusiveLock() {
@@ -337,6 +354,18 @@ void ExclusiveLock::release() {
     return;
   }
   PNX_ExclusiveCancel(m_ctx, m_dispno);
+}
+
+void ExclusiveLock::releaseAfter(const std::exception& failure) {
+  if (DbConnectionLost::isLost(failure)) {
+    // What stays is offered to the user's next run as a leftover, as after a killed run.
+    const int me = m_ctx.login.tnno;
+    if (m_taken && !m_heldBefore)
+      m_ctx.heldLocks.removeIf([&](const HeldLock& l) { return l.extnno == me && l.dispno == m_dispno; });
+    m_taken = false;
+    return;
+  }
+  release();
 }
 
 QList<LockRow> PNX_ReadLocks(Db& db) {

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <exception>
 #include <functional>
+#include <type_traits>
 
 #include "core/HeldLock.h"
 
@@ -11,15 +13,20 @@ class Db;
 class RunContext;
 
 // Edit locks: rows of T_HAITA naming the holder (EXTNNO), the staff member whose data is
-// edited (WRTNNO: a staff number, 0 for none, -1 for the whole screen) and the screen (DISPNO).
+// edited (WRTNNO: a staff number, 0 for none, -1 for the whole screen), the screen (DISPNO) and
+// the session of the holder's run (EXSESSION, RunContext::session): a lock belongs to one run,
+// so that two logins of one user ID never take, release or confirm each other's locks.
 //
-// A screen takes its lock right before a write and releases it right after, on every way out,
-// through the guard below:
+// A save takes its lock right before its write and releases it as soon as the write has ended,
+// on every way out, before any message of the save waits for the user (a run killed at the
+// message would leave the lock blocking everyone), through the guard below:
 //
 //   ExclusiveLock lock(ctx, 0, DispNo::Customer);
 //   if (!lock) return;  // refused or declined: the messages are shown
 //   ... the write, which confirms the lock inside its transaction (PNX_ExclusiveConfirm) ...
+//   lock.release();     // then the messages
 //
+// A screen's own lock (the management menu's) is held while the screen is open.
 // Take it outside a transaction of your own: taking and releasing each run their own.
 
 // The screen numbers that locks and the output check use.
@@ -48,23 +55,24 @@ constexpr int ManageMenu = 200;
 // WRTNNO of a lock on a whole screen: any lock of that screen blocks it, and it may be forced.
 constexpr int kWholeScreen = -1;
 
-// Takes the lock (WRTNNO, DISPNO) for the login user. The user's own leftover locks (rows of
-// the user that this run did not take: a former run's, or the same user's on another computer)
-// are removed first, after a warning and a question; the locks this run holds stay, so a road
-// of screens may hold one lock per open screen (ctx.heldLocks), and a lock the run already
-// holds is simply granted again. Another holder of a record lock refuses it
-// ("他のユーザが当画面を編集中です。"); a whole-screen lock held by another may be forced free
-// after a question, which removes every lock of that holder. The database's key refuses a
-// second holder, so two users taking it at the same moment end with one holder. Returns true
-// when the lock is held; false when it was refused or declined (the message is already shown).
-// The management menu's lock (screen 200) is refused to users without the administrator flag.
+// Takes the lock (WRTNNO, DISPNO) for the login user's run. The user's own leftover locks
+// (rows of the user that this run did not take: a former run's, killed or ended by a lost
+// connection, or the same user's on another computer) are removed first, after a warning and a
+// question; the locks this run holds stay, so a road of screens may hold one lock per open
+// screen (ctx.heldLocks), and a lock the run already holds is simply granted again. Another
+// holder of a record lock refuses it ("他のユーザが当画面を編集中です。"); a whole-screen lock
+// held by another may be forced free after a question, which removes every lock of the run
+// that held it. The database's key refuses a second holder, so two users taking it at the same
+// moment end with one holder. Returns true when the lock is held; false when it was refused or
+// declined (the message is already shown). The management menu's lock (screen 200) is refused
+// to users without the administrator flag.
 bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno);
 
 // For tests: runs right after a lock was taken, with that lock: what another user does between
 // the taking and the write. An empty function removes it.
 void PNX_SetExclusiveTakenHook(std::function<void(const HeldLock&)> hook);
 
-// Releases the login user's locks of the screen (those this run holds included).
+// Releases this run's locks of the screen; the same user's locks of another run stay.
 void PNX_ExclusiveCancel(RunContext& ctx, int dispno);
 
 // The warning of a lock another user holds; a write whose lock was taken over says so after it
@@ -72,7 +80,7 @@ void PNX_ExclusiveCancel(RunContext& ctx, int dispno);
 extern const char* const kOtherUserEditingText;  // "他のユーザが当画面を編集中です。"
 
 // Confirms, inside the connection's open transaction, that each lock is still in T_HAITA and
-// still its holder's, and keeps those rows from changing until the transaction ends: another
+// still its holder's run's, and keeps those rows from changing until the transaction ends: another
 // user who forces them free meanwhile waits for the write and then takes the lock. A lock that
 // is gone or changing hands refuses the write (StoreRefusal naming the screen and what became
 // of its lock), so nothing of it may be committed. Every write made under an edit lock calls it first, with the
@@ -109,6 +117,29 @@ class ExclusiveLock {
   bool taken() const { return m_taken; }
   explicit operator bool() const { return m_taken; }
   void release();
+  // After a write under the lock failed with `failure`, before its message: releases the lock,
+  // unless the connection is gone, when nothing can be released and the run ends with the
+  // failure's own message.
+  void releaseAfter(const std::exception& failure);
+
+  // Runs a save's write (which confirms this lock) and releases the lock as soon as the write
+  // has ended, returned or thrown, so that no message of the save waits with the lock held.
+  template <typename Write>
+  auto write(Write&& work) -> decltype(work()) {
+    try {
+      if constexpr (std::is_void_v<decltype(work())>) {
+        work();
+        release();
+      } else {
+        auto result = work();
+        release();
+        return result;
+      }
+    } catch (const std::exception& e) {
+      releaseAfter(e);
+      throw;
+    }
+  }
 
  private:
   RunContext& m_ctx;

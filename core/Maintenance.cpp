@@ -238,18 +238,19 @@ Checked restoreChecked(const DbConfig& config, const QString& source, const QStr
   return checked;
 }
 
-// The restore's new database. The locks of the backup are stale: only the restoring user's
+// The restore's new database. The locks of the backup are stale: only the restoring run's
 // current locks (the management menu's) are carried over.
 Checked prepareFresh(const DbConfig& config, const QString& source, const QString& fresh,
-                     const QList<std::array<int, 3>>& keepLocks) {
+                     const QList<HeldLock>& keepLocks) {
   const Checked checked = restoreChecked(config, source, fresh);
   if (checked.kind != Fresh::Ready) return checked;
   Db db(configOf(config, fresh));
   db.open();
   Transaction t(db);
   db.execute(QStringLiteral("DELETE FROM T_HAITA"));
-  for (const auto& l : keepLocks)
-    db.execute(QStringLiteral("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO) VALUES(?,?,?)"), {l[0], l[1], l[2]});
+  for (const HeldLock& l : keepLocks)
+    db.execute(QStringLiteral("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO,EXSESSION) VALUES(?,?,?,?)"),
+               {l.extnno, l.wrtnno, l.dispno, l.session});
   t.commit();
   return checked;
 }
@@ -428,9 +429,11 @@ bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen, WorkProgress& p
       warn(ctx, kOthersAttached);
       return false;
     }
-    QList<std::array<int, 3>> myLocks;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT EXTNNO, WRTNNO, DISPNO FROM T_HAITA WHERE EXTNNO=?"), {ctx.login.tnno});
-    while (q.next()) myLocks.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()});
+    QList<HeldLock> myLocks;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT EXTNNO, WRTNNO, DISPNO, EXSESSION FROM T_HAITA WHERE EXTNNO=? AND EXSESSION=?"),
+                          {ctx.login.tnno, ctx.session});
+    while (q.next())
+      myLocks.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toLongLong()});
     q = QSqlQuery();
 
     PNX_RemoveStaleWorkFiles(ctx);

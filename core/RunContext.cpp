@@ -1,13 +1,20 @@
 #include "core/RunContext.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 
 #include "core/Exclusive.h"
 #include "core/WorkFiles.h"
 #include "platform/run/RunControl.h"
 
 RunContext::RunContext(const QString& dir, MessagePresenter& p, RunControl& r, Clock& c, DialogRunner& d)
-    : programDir(QDir::cleanPath(dir)), presenter(p), run(r), clock(c), dialogs(d) {
+    : programDir(QDir::cleanPath(dir)),
+      // 0 marks the locks of a program from before sessions were told apart.
+      session(qint64(QRandomGenerator::system()->bounded(quint64(1) << 62)) + 1),
+      presenter(p),
+      run(r),
+      clock(c),
+      dialogs(d) {
   QString base = programDir;
   if (base.endsWith(u'/') && base.size() > 1) base.chop(1);
   logFolder = (base == QLatin1String("/") ? QString() : base) + QStringLiteral("/log/");

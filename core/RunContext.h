@@ -108,6 +108,9 @@ class RunContext {
   CSVOutKind csvOutKind = CSVOutKind::None;
   // The locks this run holds (core/Exclusive.h): a lock of its own is not a leftover to ask about.
   QSet<HeldLock> heldLocks;
+  // This run's mark in the locks it takes (T_HAITA.EXSESSION), never 0: two runs of one user ID
+  // hold, release and lose their locks apart.
+  const qint64 session;
   // The estimates area's watch over the workbooks this run handed to the desktop spreadsheet
   // (estimates/ExcelHandOver.h); made at the first hand-over.
   std::unique_ptr<QObject> excelWatch;

@@ -217,6 +217,7 @@ bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVar
     PNX_WriteLog(ctx, QStringLiteral("【更新】案件No : %1 %2").arg(akno).arg(QString::fromUtf8(fieldName(field))));
     return true;
   } catch (const RecordChangedRefusal& r) {
+    // The lock goes before any message waits for the user.
     lock.release();
     PNX_MsgBox(ctx, r.message(), 48, QStringLiteral("警告"));
     if (gone) *gone = r.deleted();
@@ -226,6 +227,7 @@ bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVar
     PNX_MsgBox(ctx, r.message(), 48, QStringLiteral("警告"));
     return false;
   } catch (const std::exception& e) {
+    lock.releaseAfter(e);
     PNX_UnexpectedError(ctx, QStringLiteral("frmAKList_Update"), e);
     return false;
   }

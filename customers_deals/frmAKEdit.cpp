@@ -829,16 +829,17 @@ DealInput frmAKEdit::input() const {
 
 DealSaveOutcome frmAKEdit::save(bool closing) {
   if (m_goneElsewhere) return DealSaveOutcome::Refused;
+  if (closing && !frmAKEdit_InputCheck()) return DealSaveOutcome::Refused;
+  // Held for the write only: released before any message waits for the user.
   ExclusiveLock lock(m_ctx, 0, DispNo::Deal);
   if (!lock) return DealSaveOutcome::Refused;
-  if (closing && !frmAKEdit_InputCheck()) return DealSaveOutcome::Refused;
   DealInput in = input();
   in.choices = choices(in);
   in.shown = m_akno > 0 ? m_shown : nullptr;
   DealSaveResult result;
   try {
     HourGlass wait;
-    result = DealStore(m_ctx.db(), m_ctx.heldLocks).save(in, m_cache, m_ctx.clock.today());
+    result = lock.write([&] { return DealStore(m_ctx.db(), m_ctx.heldLocks).save(in, m_cache, m_ctx.clock.today()); });
   } catch (const ChoiceChangedRefusal& r) {
     PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
     rereadChoices();
@@ -858,7 +859,6 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
     return DealSaveOutcome::Refused;
   } catch (const RecordChangedRefusal& r) {
     PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
-    lock.release();
     if (!r.deleted()) {
       reread();
       return DealSaveOutcome::Refused;
@@ -896,7 +896,6 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   m_sheetEdits.clear();
   ++m_saveCount;
   if (!dtpNVYMD->valueText().isEmpty()) bookNextVisit(in, m_akno);
-  lock.release();
   if (!closing) {
     cmdUpdate->setText(QStringLiteral("更新"));
     cmdDelete->setEnabled(true);
@@ -997,17 +996,16 @@ DealSaveOutcome frmAKEdit::saveWithoutClosing() { return save(false); }
 
 void frmAKEdit::cmdDelete_Click() {
   if (m_akno < 1) return;
-  ExclusiveLock lock(m_ctx, 0, DispNo::Deal);
-  if (!lock) return;
   if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), kQuestion, QStringLiteral("質問")) != MsgAnswer::Yes)
     return;
+  ExclusiveLock lock(m_ctx, 0, DispNo::Deal);
+  if (!lock) return;
   try {
     HourGlass wait;
-    DealStore(m_ctx.db(), m_ctx.heldLocks).markDeleted(m_akno, m_loadedRecord);
+    lock.write([&] { DealStore(m_ctx.db(), m_ctx.heldLocks).markDeleted(m_akno, m_loadedRecord); });
   } catch (const RecordChangedRefusal& r) {
     // As a save would be: a deal changed since is read again, one deleted since closes.
     PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
-    lock.release();
     if (!r.deleted()) {
       reread();
       return;
@@ -1024,7 +1022,6 @@ void frmAKEdit::cmdDelete_Click() {
     return;
   }
   m_outcome = EntryEditOutcome::Deleted;
-  lock.release();
   PNX_MsgBox(m_ctx, QStringLiteral("案件情報を削除しました。"), MsgStyle::Information, QStringLiteral("確認"));
   PNX_WriteLog(m_ctx, QStringLiteral("【削除】案件No : ") + QString::number(m_akno));
   accept();

@@ -163,8 +163,8 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   void updateCommands();
   bool frmAKEdit_InputCheck();
   DealInput input() const;
-  // The save of both roads: lock, one transaction, the planned visit, the message and log
-  // line. `closing`: the update button's save (input check, caption as it stands).
+  // The save of both roads: lock, one transaction, lock released, the planned visit, the
+  // message and log line. `closing`: the update button's save (input check, caption as it stands).
   DealSaveOutcome save(bool closing);
   // After a save refused because the deal changed since: fields and list as stored now.
   void reread();

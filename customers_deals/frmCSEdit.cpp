@@ -411,9 +411,10 @@ void frmCSEdit::cmdPost_Click() {
 }
 
 void frmCSEdit::cmdUpdate_Click() {
+  if (!frmCSEdit_InputCheck()) return;
+  // Held for the write only: released before any message waits for the user.
   ExclusiveLock lock(m_ctx, 0, DispNo::Customer);
   if (!lock) return;
-  if (!frmCSEdit_InputCheck()) return;
   const CustomerRecord record = PNX_CustomerFromInput(input());
   const bool adding = m_csno == 0;
   int written = 0;
@@ -428,19 +429,21 @@ void frmCSEdit::cmdUpdate_Click() {
         HourGlass wait;
         CustomerStore store(m_ctx.db(), m_ctx.heldLocks);
         try {
-          if (adding) {
-            written = store.insert(record, choices);
-          } else {
-            store.update(m_csno, record, m_edit, choices);
-            written = m_csno;
-          }
+          lock.write([&] {
+            if (adding) {
+              written = store.insert(record, choices);
+            } else {
+              store.update(m_csno, record, m_edit, choices);
+              written = m_csno;
+            }
+          });
         } catch (const ChoiceChangedRefusal&) {
           choiceChanged = true;
           throw;
         }
       });
   if (choiceChanged) rereadStaff();
-  if (!writeWent(result, lock)) return;
+  if (!writeWent(result)) return;
   m_csno = written;
   PNX_MsgBox(m_ctx, adding ? QStringLiteral("顧客情報を追加しました。") : QStringLiteral("顧客情報を更新しました。"),
              MsgStyle::Information, QStringLiteral("確認"));
@@ -448,15 +451,13 @@ void frmCSEdit::cmdUpdate_Click() {
                           QString::number(written));
   m_saved = EntryPick{written, txtCSName->text()};
   m_outcome = EntryEditOutcome::Saved;
-  lock.release();
   accept();
 }
 
 // A refused save or delete: a customer changed since it was read is read again; one deleted
 // meanwhile closes the editor (saving would bring it back) and the list searches again.
-bool frmCSEdit::writeWent(SaveActionResult result, ExclusiveLock& lock) {
+bool frmCSEdit::writeWent(SaveActionResult result) {
   if (result == SaveActionResult::RecordDeleted) {
-    lock.release();
     m_outcome = EntryEditOutcome::Deleted;
     reject();
     return false;
@@ -466,15 +467,15 @@ bool frmCSEdit::writeWent(SaveActionResult result, ExclusiveLock& lock) {
 }
 
 void frmCSEdit::cmdDelete_Click() {
-  ExclusiveLock lock(m_ctx, 0, DispNo::Customer);
-  if (!lock) return;
   if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), kQuestion, QStringLiteral("質問")) != MsgAnswer::Yes)
     return;
-  const SaveActionResult result = PNX_RunSaveAction(
-      m_ctx, QStringLiteral("frmCSEdit_Delete"), [&] { CustomerStore(m_ctx.db(), m_ctx.heldLocks).markDeleted(m_csno, m_edit.asRead()); });
-  if (!writeWent(result, lock)) return;
+  ExclusiveLock lock(m_ctx, 0, DispNo::Customer);
+  if (!lock) return;
+  const SaveActionResult result = PNX_RunSaveAction(m_ctx, QStringLiteral("frmCSEdit_Delete"), [&] {
+    lock.write([&] { CustomerStore(m_ctx.db(), m_ctx.heldLocks).markDeleted(m_csno, m_edit.asRead()); });
+  });
+  if (!writeWent(result)) return;
   m_outcome = EntryEditOutcome::Deleted;
-  lock.release();
   PNX_MsgBox(m_ctx, QStringLiteral("顧客情報を削除しました。"), MsgStyle::Information, QStringLiteral("確認"));
   PNX_WriteLog(m_ctx, QStringLiteral("【削除】顧客No : ") + QString::number(m_csno));
   accept();

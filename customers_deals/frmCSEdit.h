@@ -7,7 +7,6 @@
 #include "customers_deals/CustomerStore.h"
 #include "schedule/EntryPickers.h"
 
-class ExclusiveLock;
 enum class SaveActionResult;
 
 class QComboBox;
@@ -97,7 +96,7 @@ class frmCSEdit : public QDialog {
   void cmdPost_Click();
   void cmdUpdate_Click();
   void cmdDelete_Click();
-  bool writeWent(SaveActionResult result, ExclusiveLock& lock);
+  bool writeWent(SaveActionResult result);
   // After a save refused because the customer changed since: the boxes as stored now.
   void reread();
   // After a save refused over a staff member changed since.

@@ -426,6 +426,10 @@ QList<UpgradeStep> upgradeSteps() {
                        "  END\n"
                        "END")},
        {}},
+      // An edit lock names the run (session) that holds it, so that two logins of one user ID
+      // are told apart: a release, a write's confirmation and a forced release compare it.
+      // Rows from before read 0, which no run uses: leftovers of an ended run.
+      {9, {QStringLiteral("ALTER TABLE T_HAITA ADD EXSESSION BIGINT DEFAULT 0 NOT NULL")}, {}},
   };
 }
 

@@ -691,12 +691,15 @@ bool frmSchedule::frmSchedule_UpdateData() {
   in.shown = m_loaded ? m_shown : nullptr;
   in.choices = frmSchedule_Choices();
 
+  // Held for the write only: released before any message waits for the user.
+  ExclusiveLock lock(m_ctx, m_ctx.login.tnno, DispNo::ScheduleEntry);
+  if (!lock) return false;
   SaveResult result;
   bool choiceChanged = false;
   const bool ok = PNX_RunStoreAction(m_ctx, QStringLiteral("frmSchedule_UpdateData"), [&] {
     HourGlass hourGlass;
     try {
-      result = m_store.save(in);
+      result = lock.write([&] { return m_store.save(in); });
     } catch (const ChoiceChangedRefusal&) {
       choiceChanged = true;
       throw;
@@ -715,13 +718,6 @@ bool frmSchedule::frmSchedule_UpdateData() {
 }
 
 void frmSchedule::cmdUpdate_Click() {
-  // Held until every way out; the typed values stay.
-  ExclusiveLock lock(m_ctx, m_ctx.login.tnno, DispNo::ScheduleEntry);
-  if (!lock) {
-    // A refused save still clears the user's own locks of this editor, as it always has.
-    PNX_ExclusiveCancel(m_ctx, DispNo::ScheduleEntry);
-    return;
-  }
   EntryCheckInput in = checkInput();
   EntryCheckResult check = frmSchedule_InputCheck(m_ctx, in);
   if (check.ok) {
@@ -735,7 +731,6 @@ void frmSchedule::cmdUpdate_Click() {
     return;
   }
   if (!frmSchedule_UpdateData()) return;
-  lock.release();
   refreshParent();
   if (m_openedFromPlan) {
     accept();
@@ -747,10 +742,13 @@ void frmSchedule::cmdUpdate_Click() {
 
 bool frmSchedule::frmSchedule_DeleteData() {
   const EntryRecord expected = *m_loaded;
+  // Held for the write only: released before any message waits for the user.
+  ExclusiveLock lock(m_ctx, m_ctx.login.tnno, DispNo::ScheduleEntry);
+  if (!lock) return false;
   // The shared delete routine names itself in its unexpected-error message.
   return PNX_RunStoreAction(m_ctx, QStringLiteral("PNX_DeleteData"), [&] {
     HourGlass hourGlass;
-    m_store.deleteEntry(m_tantoNo, m_drymd, m_seqNo, &expected);
+    lock.write([&] { m_store.deleteEntry(m_tantoNo, m_drymd, m_seqNo, &expected); });
   });
 }
 
@@ -759,8 +757,6 @@ void frmSchedule::cmdDelete_Click() {
     PNX_MsgBox(m_ctx, QStringLiteral("削除の必要はありません。"), MsgStyle::Warning, QStringLiteral("警告"));
     return;
   }
-  ExclusiveLock lock(m_ctx, m_ctx.login.tnno, DispNo::ScheduleEntry);
-  if (!lock) return;
   if (PNX_MsgBox(m_ctx, QStringLiteral("削除してよろしいですか？"), kQuestion, QStringLiteral("質問")) !=
       MsgAnswer::Yes)
     return;
@@ -770,7 +766,6 @@ void frmSchedule::cmdDelete_Click() {
   PNX_MsgBox(m_ctx, QStringLiteral("スケジュールを削除しました。"), MsgStyle::Information, QStringLiteral("確認"));
   PNX_WriteLog(m_ctx, QStringLiteral("【削除】") + keysText(m_tantoNo, m_drymd));
   refreshParent();
-  lock.release();
   if (m_openedFromPlan) {
     accept();
     return;

@@ -6,6 +6,7 @@
 
 #include "PlanFixture.h"
 #include "analysis/PlanBooking.h"
+#include "core/Exclusive.h"
 #include "schedule/EntryStore.h"
 
 using namespace planfix;
@@ -133,6 +134,8 @@ class tst_PlanBooking : public QObject {
   void bookingAndEditorOnOneDay();
   void everyWayOutReleasesTheLock_data();
   void everyWayOutReleasesTheLock();
+  void lockIsFreeWhileAMessageWaits_data();
+  void lockIsFreeWhileAMessageWaits();
 };
 
 void tst_PlanBooking::booksAFreeDay() {
@@ -407,6 +410,41 @@ void tst_PlanBooking::everyWayOutReleasesTheLock() {
     QCOMPARE(locksAtEnd, after);
   }
   QCOMPARE(locks(*other), after);
+}
+
+void tst_PlanBooking::lockIsFreeWhileAMessageWaits_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("message");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow((name + ": booked").constData()) << mode << "" << "予約を追加しました。";
+    QTest::newRow((name + ": already booked").constData()) << mode << "booked" << "の予定がすでに登録されています。";
+    QTest::newRow((name + ": failing insert").constData())
+        << mode << "fault" << "予期しないエラーが発生しました。(frmAZPlan_UpdateData)";
+  }
+}
+
+// Whatever a booking says when its write has ended, the staff member's plan lock is free by
+// then: another administrator's booking for 太郎 could go through while the message waits, and
+// a run killed at it (or ended by the error) leaves no lock behind.
+void tst_PlanBooking::lockIsFreeWhileAMessageWaits() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, path);
+  QFETCH(QString, message);
+  Env env(kAdmin, mode);
+  env.ctx().ini.logLevel = 4;
+  OtherRun other(env.p, kHanako);
+  if (path == "booked")
+    put(*other.ctx.connection, {.tnno = kTaro, .drymd = kToday, .start = "0900", .end = "1000", .csno = 1, .akno = 1});
+  if (path == "fault")
+    env.db->execute("ALTER TABLE T_DR ADD CONSTRAINT CK_TEST_NOT_TODAY CHECK (DRYMD <> '20261214')");
+  LockFreeWhileShown lockFree(env.p, other, kTaro, DispNo::SalesPlan);
+  lockFree.expect(message);
+  PNX_AZPlanBook(env.ctx(), lineOf(*env.db, kTaro, 1, 1), QDate(2026, 12, 14));
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QCOMPARE(lockFree.heldAt, QStringList());
+  QCOMPARE(locks(*other.ctx.connection), QStringList());
 }
 
 QTEST_MAIN(tst_PlanBooking)

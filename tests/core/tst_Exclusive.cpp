@@ -10,6 +10,8 @@
 #include "core/Exclusive.h"
 #include "core/MsgBox.h"
 #include "core/StoreRefusal.h"
+#include "db/Schema.h"
+#include "platform/db/DbConnectionLost.h"
 #include "platform/run/MessagePresenter.h"
 
 namespace {
@@ -107,6 +109,13 @@ class tst_Exclusive : public QObject {
   void guardOnEveryWayOut();
   void runEndReleasesTheRunsLocks_data() { TestProgram::addModeRows(); }
   void runEndReleasesTheRunsLocks();
+  void twoLoginsOfOneUser_data() { TestProgram::addModeRows(); }
+  void twoLoginsOfOneUser();
+  void lostConnectionLeavesALeftover_data();
+  void lostConnectionLeavesALeftover();
+  void writeReleasesTheLockAsItEnds_data();
+  void writeReleasesTheLockAsItEnds();
+  void locksFromBeforeTheUpgrade();
 };
 
 // User B's locks are in the table (left there through B's own connection); user A (ADMIN,
@@ -697,6 +706,183 @@ void tst_Exclusive::runEndReleasesTheRunsLocks() {
   QCOMPARE(holidayAtEnd, QString());
   QVERIFY(p.ctx->heldLocks.isEmpty());
   QVERIFY(!db.inTransaction());
+}
+
+// ADMIN logged in twice. The second login takes the management menu over from the first (its
+// lock is the first one's, so it is asked about as the user's own); from then on every write of
+// the first login is refused, the first login's leaving the menu or ending releases nothing of
+// the second, and the second's writes go on.
+void tst_Exclusive::twoLoginsOfOneUser() {
+  QFETCH(TestProgram::Mode, mode);
+  TestProgram p(true, mode);
+  addStaff(p.connect());
+  p.loginAs(1);
+  OtherRun second(p, 1);
+  QVERIFY(p.ctx->session != second.ctx.session);
+  QVERIFY(PNX_Exclusive(*p.ctx, kWholeScreen, DispNo::ManageMenu));
+
+  second.presenter.expect("ログインユーザ【ADMIN】は他画面を排他しています。\r\n（排他中の画面：管理メニュー）")
+      .expect("強制的に排他解除しますか？", MsgAnswer::Yes);
+  QVERIFY(PNX_Exclusive(second.ctx, kWholeScreen, DispNo::ManageMenu));
+  QCOMPARE(second.presenter.pending(), 0);
+
+  QString refusal;
+  QVERIFY(!writeHoliday(*p.ctx, "FIRST", &refusal));
+  QCOMPARE(refusal, QString("管理メニューの排他は強制解除され、別の場所でログインしているログインユーザ【ADMIN】に移りました。"));
+  QCOMPARE(holidayName(second.ctx.db()), QString());
+
+  // The first login leaves the menu, then its run ends: the second login's lock stays.
+  PNX_ExclusiveCancel(*p.ctx, DispNo::ManageMenu);
+  PNX_ExclusiveReleaseAll(*p.ctx);
+  QCOMPARE(lockRows(second.ctx.db()), QStringList{"A,-1,200"});
+  QVERIFY(writeHoliday(second.ctx, "SECOND", &refusal));
+  QCOMPARE(holidayName(p.ctx->db()), QString("SECOND"));
+  QVERIFY(second.presenter.shown.size() == 2);
+
+  // The other login's locks are the user's own from elsewhere, asked about before any lock.
+  QVERIFY(PNX_Exclusive(second.ctx, 0, DispNo::Customer));
+  p.presenter.expect("ログインユーザ【ADMIN】は他画面を排他しています。\r\n（排他中の画面：顧客一覧、管理メニュー）")
+      .expect("強制的に排他解除しますか？", MsgAnswer::No);
+  QVERIFY(!PNX_Exclusive(*p.ctx, 0, DispNo::Customer));
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(lockRows(p.ctx->db()), (QStringList{"A,0,3", "A,-1,200"}));
+}
+
+void tst_Exclusive::lostConnectionLeavesALeftover_data() {
+  addModeColumn();
+  QTest::addColumn<int>("wrtnno");  // what the next run of the same user takes
+  QTest::addColumn<int>("dispno");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow((name + ": the management menu again").constData()) << mode << kWholeScreen << DispNo::ManageMenu;
+    QTest::newRow((name + ": a customer save").constData()) << mode << 0 << DispNo::Customer;
+  }
+}
+
+// ADMIN's run in the management menu loses its connection (an administrator deletes its
+// attachment): the run ends and cannot release its lock. ADMIN's next run meets that lock as
+// it meets a killed run's: the question, and Yes takes the lock over; its writes then go.
+void tst_Exclusive::lostConnectionLeavesALeftover() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(int, wrtnno);
+  QFETCH(int, dispno);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addStaff(db);
+  p.loginAs(1);
+  QVERIFY(PNX_Exclusive(*p.ctx, kWholeScreen, DispNo::ManageMenu));
+
+  auto admin = p.otherConnection();
+  const QVariant attachment = db.scalar("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+  QCOMPARE(admin->execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?", {attachment}), 1);
+  p.presenter.expect("データベースとの接続が切断されました。");
+  QString refusal;
+  try {
+    writeHoliday(*p.ctx, "LOST", &refusal);
+    QFAIL("the write went through on a lost connection");
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(*p.ctx, "frmHLEdit_SetData_Update", e);
+  }
+  QVERIFY(p.run.endedAbruptly);
+  QCOMPARE(lockRows(*admin), QStringList{"A,-1,200"});
+
+  OtherRun next(p, 1);
+  next.ctx.login.admin = true;
+  next.presenter.expect("ログインユーザ【ADMIN】は他画面を排他しています。\r\n（排他中の画面：管理メニュー）")
+      .expect("強制的に排他解除しますか？", MsgAnswer::Yes);
+  QVERIFY(PNX_Exclusive(next.ctx, wrtnno, dispno));
+  QCOMPARE(next.presenter.pending(), 0);
+  QCOMPARE(lockRows(*admin), QStringList{QString("A,%1,%2").arg(wrtnno == 0 ? "0" : "-1").arg(dispno)});
+  QVERIFY(writeHoliday(next.ctx, "NEXT", &refusal));
+  QCOMPARE(holidayName(*admin), QString("NEXT"));
+}
+
+void tst_Exclusive::writeReleasesTheLockAsItEnds_data() {
+  addModeColumn();
+  QTest::addColumn<QString>("end");  // how the write ends
+  QTest::addColumn<QStringList>("after");  // the lock rows once it has
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    *row("written") << mode << "written" << QStringList{};
+    *row("refused") << mode << "refused" << QStringList{};
+    *row("failed") << mode << "failed" << QStringList{};
+    // Nothing can be released without a connection: what stays is a leftover for the next run.
+    *row("connection lost") << mode << "lost" << QStringList{"A,0,3"};
+  }
+}
+
+// A save's write under ExclusiveLock::write: by the time the write has returned or thrown, and
+// before the caller can show a message, the lock is released; the failure reaches the caller.
+void tst_Exclusive::writeReleasesTheLockAsItEnds() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, end);
+  QFETCH(QStringList, after);
+  TestProgram p(true, mode);
+  addStaff(p.connect());
+  p.loginAs(1);
+  auto other = p.otherConnection();
+  ExclusiveLock lock(*p.ctx, 0, DispNo::Customer);
+  QVERIFY(lock);
+  QString caught;
+  QStringList during;
+  try {
+    const int written = lock.write([&] {
+      Db& db = p.ctx->db();
+      Transaction t(db);
+      PNX_ExclusiveConfirm(db, p.ctx->heldLocks);
+      db.execute("INSERT INTO M_HL(HLNO,HLYMD,HLNAME) VALUES(90,'20270101','AAA')");
+      during = lockRows(*other);
+      if (end == "refused") throw StoreRefusal("refused");
+      if (end == "failed") db.execute("INSERT INTO NO_SUCH_TABLE VALUES(1)");
+      if (end == "lost") {
+        const QVariant me = db.scalar("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+        other->execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?", {me});
+        db.scalar("SELECT COUNT(*) FROM M_HL");
+      }
+      t.commit();
+      return 1;
+    });
+    QCOMPARE(written, 1);
+    caught = "written";
+  } catch (const StoreRefusal&) {
+    caught = "refused";
+  } catch (const DbConnectionLost&) {
+    caught = "lost";
+  } catch (const DbError&) {
+    caught = "failed";
+  }
+  QCOMPARE(caught, end);
+  QCOMPARE(during, QStringList{"A,0,3"});
+  QCOMPARE(lockRows(*other), after);
+  QVERIFY(!lock.taken());
+  QCOMPARE(holidayName(*other), end == "written" ? QString("AAA") : QString());
+  QVERIFY(p.presenter.shown.isEmpty());
+}
+
+// Lock rows of a database from before the upgrade that names the holder's session: they stay,
+// as locks of runs that have ended. The user's own is asked about as a leftover; another
+// user's whole-screen lock is forced free as before.
+void tst_Exclusive::locksFromBeforeTheUpgrade() {
+  TestProgram p(false);
+  p.makeFirstVersionDatabase([](Db& db) {
+    db.execute("INSERT INTO M_BS (BSNO, BSNAME, ACCOUNTMONTH, DEL_FLG) VALUES (1, '本社', 4, 0)");
+    db.execute("INSERT INTO M_BM (BMNO, BSNO, BMNAME, DEL_FLG) VALUES (1, 1, '営業部', 0)");
+    db.execute("INSERT INTO M_TN (TNNO, TNNAME, BMNO, USERID, ADMIN_FLG, DEL_FLG) VALUES (1, '管理者', 1, 'ADMIN', 1, 0)");
+    addStaff(db);
+    insertRows(db, {"A,0,3", "B,-1,200", "B,B,102"});
+  });
+  Db& db = p.connect();
+  Schema::upgrade(db);
+  QCOMPARE(db.scalar("SELECT LIST(EXSESSION) FROM T_HAITA").toString(), QString("0,0,0"));
+  p.loginAs(1);
+
+  p.presenter.expect("ログインユーザ【ADMIN】は他画面を排他しています。\r\n（排他中の画面：顧客一覧）")
+      .expect("強制的に排他解除しますか？", MsgAnswer::Yes)
+      .expect("ログインユーザ【SATO】は他画面を排他しています。")
+      .expect("強制的に排他解除しますか？", MsgAnswer::Yes);
+  QVERIFY(PNX_Exclusive(*p.ctx, kWholeScreen, DispNo::ManageMenu));
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(lockRows(db), QStringList{"A,-1,200"});
+  QVERIFY(writeHoliday(*p.ctx, "AAA"));
 }
 
 QTEST_MAIN(tst_Exclusive)

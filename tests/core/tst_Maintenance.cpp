@@ -272,6 +272,8 @@ void tst_Maintenance::backupThenRestoreRoundTrip() {
   db.execute("DELETE FROM M_HL WHERE HLNO=1");
   addStaff(db, 2, "SATO", false);
   db.execute("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO) VALUES(2,0,3)");
+  // and one of the restoring user's from an ended run.
+  db.execute("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO,EXSESSION) VALUES(1,1,102,7)");
   // A safety copy of the same day from an earlier restore is replaced.
   QDir().mkpath(p.path("backdb"));
   const QString safety = PNX_RestoreSafetyCopy(*p.ctx);
@@ -291,14 +293,19 @@ void tst_Maintenance::backupThenRestoreRoundTrip() {
   Db& now = p.ctx->db();  // the connection was opened again
   QVERIFY(&now != &db);
   QCOMPARE(holidays(now), QStringList{"backed up"});
-  // The backup's locks are stale; the restoring user's management-menu lock stays.
-  QSqlQuery q = now.exec("SELECT EXTNNO, WRTNNO, DISPNO FROM T_HAITA");
+  // The backup's locks are stale; the restoring run's management-menu lock stays its own.
+  QSqlQuery q = now.exec("SELECT EXTNNO, WRTNNO, DISPNO, EXSESSION FROM T_HAITA");
   QVERIFY(q.next());
   QCOMPARE(q.value(0).toInt(), 1);
   QCOMPARE(q.value(1).toInt(), -1);
   QCOMPARE(q.value(2).toInt(), 200);
+  QCOMPARE(q.value(3).toLongLong(), p.ctx->session);
   QVERIFY(!q.next());
   q = QSqlQuery();
+  {
+    Transaction t(now);
+    PNX_ExclusiveConfirm(now, p.ctx->heldLocks);
+  }
   // The safety copy is the database as it was just before.
   QCOMPARE(holidaysOf(p, safety), QStringList{"after the backup"});
   QVERIFY(leftovers(p.dir()).isEmpty());

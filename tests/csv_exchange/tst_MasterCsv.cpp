@@ -14,6 +14,7 @@
 #include "csv_exchange/MasterCsv.h"
 #include "platform/db/Db.h"
 #include "platform/ini/PasswordHash.h"
+#include "platform/run/MessagePresenter.h"
 #include "platform/text/Cp932.h"
 
 namespace {
@@ -393,7 +394,7 @@ class tst_MasterCsv : public QObject {
   void textLengthsAreTheColumns();
   void largeFileIsCheckedInLittleMemory();
   void fileChangedAfterTheCheckIsRefused();
-  void refusedWhenTheMenuLockIsTakenAway_data() { TestProgram::addModeRows(); }
+  void refusedWhenTheMenuLockIsTakenAway_data();
   void refusedWhenTheMenuLockIsTakenAway();
 };
 
@@ -1211,30 +1212,62 @@ void tst_MasterCsv::fileChangedAfterTheCheckIsRefused() {
   QVERIFY(QDir(p.path(QStringLiteral("log"))).entryList({QStringLiteral("Import*")}).isEmpty());
 }
 
-// The import runs under the management menu's lock; another administrator frees it on another
-// workstation before the import's write: the lock's warning, no table changed, and no log of
-// the repeated line it would have passed over.
+void tst_MasterCsv::refusedWhenTheMenuLockIsTakenAway_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("by");
+  for (const auto& [name, mode] : TestProgram::modes())
+    for (const char* by : {"the lock list", "the same user elsewhere"})
+      QTest::newRow((name + ": " + by).constData()) << mode << QString(by);
+}
+
+// The import runs under the management menu's lock; another administrator frees it in the
+// lock list of another workstation, or the same user logged in elsewhere takes the menu over,
+// before the import's write: the lock's warning, no table changed, and no log of the repeated
+// line it would have passed over.
 void tst_MasterCsv::refusedWhenTheMenuLockIsTakenAway() {
   QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, by);
   TestProgram p(true, mode);
   Db& db = p.connect();
   addFixture(db);
   p.loginAs(1);
-  const QString file = p.path(QStringLiteral("hl.csv"));
-  writeFile(file, Cp932::encode(QStringLiteral("a,b,c\r\n1,20260101,x\r\n1,20260101,y\r\n")));
+  const bool elsewhere = by == "the same user elsewhere";
+  const CSVTableKind kind = elsewhere ? CSVTableKind::CS : CSVTableKind::HL;
+  const QString file = p.path(elsewhere ? QStringLiteral("cs.csv") : QStringLiteral("hl.csv"));
+  TestProgress progress;
+  if (elsewhere) {
+    QVERIFY(PNX_CSVExport(*p.ctx, CSVTableKind::CS, file, p.dir(), progress));
+    db.execute(QStringLiteral("UPDATE M_CS SET CSNAME='変更' WHERE CSNO=2"));
+  } else {
+    writeFile(file, Cp932::encode(QStringLiteral("a,b,c\r\n1,20260101,x\r\n1,20260101,y\r\n")));
+  }
   const QString before = everything(db);
   QVERIFY(PNX_Exclusive(*p.ctx, kWholeScreen, DispNo::ManageMenu));
   std::unique_ptr<Db> other = p.otherConnection();
-  QCOMPARE(PNX_DeleteLock(*other, 1, kWholeScreen, DispNo::ManageMenu), 1);
-  p.presenter.expect(QStringLiteral("エラー件数：1件"), 6);
-  p.presenter.expect(QStringLiteral("管理メニューの排他が強制解除されたため、保存できません。"));
-  TestProgress progress;
-  QVERIFY(!PNX_CSVImport(*p.ctx, CSVTableKind::HL, file, p.dir(), progress));
+  OtherRun second(p, 1);
+  if (elsewhere) {
+    second.presenter.expect(QStringLiteral("ログインユーザ【ADMIN】は他画面を排他しています。"))
+        .expect(QStringLiteral("強制的に排他解除しますか？"), MsgAnswer::Yes);
+    QVERIFY(PNX_Exclusive(second.ctx, kWholeScreen, DispNo::ManageMenu));
+    p.presenter.expect(QStringLiteral("管理メニューの排他は強制解除され、別の場所でログインしているログインユーザ【ADMIN】に移りました。"));
+  } else {
+    QCOMPARE(PNX_DeleteLock(*other, 1, kWholeScreen, DispNo::ManageMenu), 1);
+    p.presenter.expect(QStringLiteral("エラー件数：1件"), 6);
+    p.presenter.expect(QStringLiteral("管理メニューの排他が強制解除されたため、保存できません。"));
+  }
+  QVERIFY(!PNX_CSVImport(*p.ctx, kind, file, p.dir(), progress));
   QCOMPARE(p.presenter.pending(), 0);
   QCOMPARE(p.presenter.shown.last().style, 48);
   QCOMPARE(everything(*other), before);
   QVERIFY(QDir(p.path(QStringLiteral("log"))).entryList({QStringLiteral("Import*")}).isEmpty());
   QVERIFY(!p.run.ended());
+  if (!elsewhere) return;
+
+  // The first login leaves the menu; the second keeps its lock and imports.
+  PNX_ExclusiveCancel(*p.ctx, DispNo::ManageMenu);
+  QVERIFY(PNX_CSVImport(second.ctx, kind, file, second.ctx.programDir, progress));
+  QCOMPARE(dump(*other, QStringLiteral("SELECT CSNAME FROM M_CS WHERE CSNO=2")), QStringLiteral("佐藤商事"));
+  QVERIFY(second.presenter.unexpected.isEmpty());
 }
 
 QTEST_MAIN(tst_MasterCsv)

@@ -57,6 +57,8 @@ class tst_DealList : public QObject {
   void writeFindsItsDealAgain();
   void staffCellFindsItsChoiceAgain_data();
   void staffCellFindsItsChoiceAgain();
+  void lockIsFreeWhileARefusalWaits_data();
+  void lockIsFreeWhileARefusalWaits();
 };
 
 void tst_DealList::statement_data() {
@@ -343,6 +345,40 @@ void tst_DealList::staffCellFindsItsChoiceAgain() {
   QVERIFY(p.presenter.unexpected.isEmpty());
   QCOMPARE(hanako.ctx.db().scalar("SELECT TNNO FROM M_AK WHERE AKNO = 3").toInt(), written ? kTaro : kHanako);
   QVERIFY(!db.inTransaction());
+}
+
+void tst_DealList::lockIsFreeWhileARefusalWaits_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");  // another user's, before the cell is written
+  QTest::addColumn<QString>("refusal");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow((name + ": deal deleted").constData())
+        << mode << "UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = 3" << "で削除されました。";
+    QTest::newRow((name + ": staff member deleted").constData())
+        << mode << "UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2" << "選択した担当者「営業 太郎」は";
+  }
+}
+
+// A refused cell write tells the user with the deal lock already free: another user's deal
+// save could go through meanwhile, and a run killed at the message leaves no lock.
+void tst_DealList::lockIsFreeWhileARefusalWaits() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, change);
+  QFETCH(QString, refusal);
+  TestProgram p(true, mode);
+  Db& db = p.connect();
+  addRows(db);
+  p.loginAs(kTaro);
+  OtherUser hanako(p, kHanako);
+  hanako.ctx.db().execute(change);
+  LockFreeWhileShown lockFree(p, hanako, 0, DispNo::Deal);
+  lockFree.expect(refusal);
+  DealListRead read{"他担当案件", false, {ChoiceAsRead{&kStaffChoice, {kTaro}, "営業 太郎", false}}};
+  QVERIFY(!PNX_AKListUpdate(*p.ctx, 3, DealListField::Staff, kTaro, read));
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(p.presenter.unexpected.isEmpty());
+  QCOMPARE(lockFree.heldAt, QStringList());
+  QCOMPARE(lockRows(db), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(tst_DealList)

@@ -187,6 +187,8 @@ class tst_frmAKEdit : public QObject {
   void lockHeldElsewhereRefusesTheSave();
   void lockTakenAwayRefusesTheWrite_data();
   void lockTakenAwayRefusesTheWrite();
+  void lockIsFreeWhileAMessageWaits_data();
+  void lockIsFreeWhileAMessageWaits();
   void listChangedElsewhereIsReadAgain();
   void documentChangedElsewhereIsRefused_data() { TestProgram::addModeRows(); }
   void documentChangedElsewhereIsRefused();
@@ -741,6 +743,50 @@ void tst_frmAKEdit::lockTakenAwayRefusesTheWrite() {
   QCOMPARE(stored(), before);
   QCOMPARE(lockRows(*other), QStringList());
   QVERIFY(p.presenter.unexpected.isEmpty());
+}
+
+void tst_frmAKEdit::lockIsFreeWhileAMessageWaits_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("action");
+  for (const auto& [name, mode] : TestProgram::modes())
+    for (const char* action : {"add", "update", "delete", "changed since", "deleted since", "no name"})
+      QTest::newRow((name + ": " + action).constData()) << mode << QString(action);
+}
+
+// While any message of a save or delete waits for the user (the success, a refusal, a check,
+// the question), the deal lock is free: another user's deal save could go through, and a run
+// killed at the message leaves no lock behind.
+void tst_frmAKEdit::lockIsFreeWhileAMessageWaits() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, action);
+  Env env(kTaro, true, mode);
+  OtherUser hanako(env.p, kHanako);
+  LockFreeWhileShown lockFree(env.p, hanako, 0, DispNo::Deal);
+  EntryPickRequest r;
+  r.ankenNo = action == "add" ? 0 : 1;
+  r.customerNo = 1;
+  r.customerName = "株式会社エービーシー";
+  env.edit(r, [&](frmAKEdit& d) {
+    d.txtAKName->setText(action == "no name" ? "" : "書き換え");
+    if (action == "add") lockFree.expect("案件情報を追加しました。");
+    if (action == "update") lockFree.expect("案件情報を更新しました。");
+    if (action == "delete") lockFree.expect("削除してよろしいですか？", MsgAnswer::Yes).expect("案件情報を削除しました。");
+    if (action == "no name") lockFree.expect("案件名を入力してください。");
+    if (action == "changed since") {
+      QVERIFY(PNX_AKListUpdate(hanako.ctx, 1, DealListField::Name, QString("改名")));
+      lockFree.expect("で更新されました。");
+    }
+    if (action == "deleted since") {
+      DealStore(hanako.ctx.db()).markDeleted(1);
+      lockFree.expect("で削除されました。");
+    }
+    (action == "delete" ? d.cmdDelete : d.cmdUpdate)->click();
+    if (d.isVisible()) d.reject();
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QCOMPARE(lockFree.heldAt, QStringList());
+  QCOMPARE(lockRows(hanako.ctx.db()), QStringList());
 }
 
 void tst_frmAKEdit::listChangedElsewhereIsReadAgain() {

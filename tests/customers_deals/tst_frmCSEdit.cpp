@@ -8,6 +8,7 @@
 #include "GridTyping.h"
 #include "ScreenFixture.h"
 #include "core/Colors.h"
+#include "core/Exclusive.h"
 #include "platform/run/MessagePresenter.h"
 #include "shell/ComboFill.h"
 #include "customers_deals/CustomersDealsPickers.h"
@@ -80,6 +81,8 @@ class tst_frmCSEdit : public QObject {
   void lockHeldElsewhereRefusesTheSave();
   void lockTakenAwayRefusesTheWrite_data();
   void lockTakenAwayRefusesTheWrite();
+  void lockIsFreeWhileAMessageWaits_data();
+  void lockIsFreeWhileAMessageWaits();
   void escapeClosesOnlyAnUntouchedCustomer_data();
   void escapeClosesOnlyAnUntouchedCustomer();
   void anotherUsersChangeIsReadAgain_data();
@@ -481,6 +484,49 @@ void tst_frmCSEdit::lockTakenAwayRefusesTheWrite() {
            before);
   QCOMPARE(lockRows(*other), QStringList());
   QVERIFY(env.p.presenter.unexpected.isEmpty());
+}
+
+void tst_frmCSEdit::lockIsFreeWhileAMessageWaits_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("action");
+  for (const auto& [name, mode] : TestProgram::modes())
+    for (const char* action : {"add", "update", "delete", "changed since", "deleted since", "no name"})
+      QTest::newRow((name + ": " + action).constData()) << mode << QString(action);
+}
+
+// While any message of a save or delete waits for the user (the success, a refusal, a check,
+// the question), the customer lock is free: another user's customer save could go through, and
+// a run killed at the message leaves no lock behind.
+void tst_frmCSEdit::lockIsFreeWhileAMessageWaits() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, action);
+  Env env(kTaro, 1, mode);
+  OtherUser hanako(env.p, kHanako);
+  LockFreeWhileShown lockFree(env.p, hanako, 0, DispNo::Customer);
+  env.edit(action == "add" ? 0 : 1, 1, kTaro, [&](frmCSEdit& d) {
+    type(d.txtCSName, action == "no name" ? "　" : "新規商事");
+    if (action == "add") lockFree.expect("顧客情報を追加しました。");
+    if (action == "update") lockFree.expect("顧客情報を更新しました。");
+    if (action == "delete") lockFree.expect("削除してよろしいですか？", MsgAnswer::Yes).expect("顧客情報を削除しました。");
+    if (action == "no name") lockFree.expect("顧客名を入力してください。");
+    if (action.endsWith("since")) {
+      CustomerStore theirs(*hanako.ctx.connection);
+      if (action == "deleted since") {
+        theirs.markDeleted(1);
+      } else {
+        CustomerRecord r = *theirs.read(1);
+        r.address1 = "大阪府大阪市北区1-1";
+        theirs.update(1, r, r.asRead);
+      }
+      lockFree.expect(action == "deleted since" ? "で削除されました。" : "で更新されました。");
+    }
+    QTest::mouseClick(action == "delete" ? d.cmdDelete : d.cmdUpdate, Qt::LeftButton);
+    if (d.isVisible()) QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QCOMPARE(lockFree.heldAt, QStringList());
+  QCOMPARE(lockRows(*hanako.ctx.connection), QStringList());
 }
 
 void tst_frmCSEdit::escapeClosesOnlyAnUntouchedCustomer_data() {

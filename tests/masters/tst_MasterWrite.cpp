@@ -110,15 +110,18 @@ void tst_MasterWrite::writeAfterTheMenuLockWasForced_data() {
   QTest::addColumn<TestProgram::Mode>("mode");
   QTest::addColumn<QString>("write");
   QTest::addColumn<bool>("forced");
+  QTest::addColumn<int>("forcer");  // who forces it: SATO, or ADMIN logged in elsewhere
   for (const auto& [name, mode] : TestProgram::modes()) {
     auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
-    *row("holiday update, lock still held") << mode << "holiday update" << false;
-    *row("holiday update") << mode << "holiday update" << true;
-    *row("holiday add") << mode << "holiday add" << true;
-    *row("holiday delete") << mode << "holiday delete" << true;
-    *row("department add") << mode << "department add" << true;
-    *row("office update") << mode << "office update" << true;
-    *row("category delete") << mode << "category delete" << true;
+    *row("holiday update, lock still held") << mode << "holiday update" << false << kSato;
+    *row("holiday update") << mode << "holiday update" << true << kSato;
+    *row("holiday add") << mode << "holiday add" << true << kSato;
+    *row("holiday delete") << mode << "holiday delete" << true << kSato;
+    *row("department add") << mode << "department add" << true << kSato;
+    *row("office update") << mode << "office update" << true << kSato;
+    *row("category delete") << mode << "category delete" << true << kSato;
+    *row("office update, the same user elsewhere") << mode << "office update" << true << 1;
+    *row("holiday add, the same user elsewhere") << mode << "holiday add" << true << 1;
   }
 }
 
@@ -126,12 +129,13 @@ void tst_MasterWrite::writeAfterTheMenuLockWasForced() {
   QFETCH(TestProgram::Mode, mode);
   QFETCH(QString, write);
   QFETCH(bool, forced);
+  QFETCH(int, forcer);
   auto p = organisation(mode);
   Db& db = p->ctx->db();
   db.execute("INSERT INTO M_TN (TNNO, TNNAME, BMNO, USERID, ADMIN_FLG, DEL_FLG) VALUES (?, '佐藤', 1, 'SATO', 1, 0)",
              {kSato});
   db.execute("INSERT INTO M_HL (HLNO, HLYMD, HLNAME) VALUES (1, '20270101', '元日')");
-  OtherRun b(*p, kSato);
+  OtherRun b(*p, forcer);
 
   // A opens the management menu and a holiday's editor.
   QVERIFY(PNX_Exclusive(*p->ctx, kWholeScreen, DispNo::ManageMenu));
@@ -163,12 +167,24 @@ void tst_MasterWrite::writeAfterTheMenuLockWasForced() {
     return;
   }
   // B holds the menu's lock now: the refusal says so.
-  QCOMPARE(refusal, QString("他のユーザが当画面を編集中です。\r\n管理メニューの排他は強制解除され、ログインユーザ【SATO】に移りました。"));
+  QCOMPARE(refusal, forcer == kSato ? QString("他のユーザが当画面を編集中です。\r\n管理メニューの排他は強制解除され、"
+                                              "ログインユーザ【SATO】に移りました。")
+                                    : QString("管理メニューの排他は強制解除され、別の場所でログインしている"
+                                              "ログインユーザ【ADMIN】に移りました。"));
   QCOMPARE(masterTables(*b.ctx.connection), before);
   QCOMPARE(HolidayStore(b.ctx).read(1, "20270101")->hlname, QString("BBB"));
-  QCOMPARE(b.ctx.connection->scalar("SELECT LIST(EXTNNO || ',' || WRTNNO || ',' || DISPNO) FROM T_HAITA").toString(),
-           QString("7,-1,200"));
+  const QString held = QString("%1,-1,200").arg(forcer);
+  const auto locks = [&] {
+    return b.ctx.connection->scalar("SELECT LIST(EXTNNO || ',' || WRTNNO || ',' || DISPNO) FROM T_HAITA").toString();
+  };
+  QCOMPARE(locks(), held);
   QVERIFY(!db.inTransaction());
+
+  // A leaves the menu: B keeps the lock and goes on saving.
+  PNX_ExclusiveCancel(*p->ctx, DispNo::ManageMenu);
+  QCOMPARE(locks(), held);
+  HolidayStore(b.ctx).insert("20270505", "こどもの日");
+  QVERIFY(b.presenter.unexpected.isEmpty());
 }
 
 void tst_MasterWrite::staleSaveIsRefused_data() {

@@ -16,6 +16,7 @@
 
 #include "EntryFixture.h"
 #include "TestProgram.h"
+#include "core/Exclusive.h"
 #include "core/LoginData.h"
 #include "core/RunContext.h"
 #include "platform/run/MessagePresenter.h"
@@ -188,6 +189,8 @@ class tst_frmSchedule : public QObject {
   void lockHeldElsewhere();
   void lockTakenAwayRefusesTheWrite_data();
   void lockTakenAwayRefusesTheWrite();
+  void lockIsFreeWhileAMessageWaits_data();
+  void lockIsFreeWhileAMessageWaits();
   void failedSaveEndsTheRunWithoutItsLock();
   void openedFromThePlanClosesAfterSaveAndDelete();
   void customerAndDealPickersHandBack();
@@ -1381,12 +1384,12 @@ void tst_frmSchedule::saveTakesAndReleasesTheEditLock() {
   QCOMPARE(entries(*env.db), 2);
   QCOMPARE(count(*env.db, "SELECT COUNT(*) FROM T_HAITA WHERE EXTNNO = 2"), 0);
 
-  // The same for a delete.
+  // The same for a delete, whose lock is taken once the user has said yes to it.
   dlg->cmvRev->click();
   env.db->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (2, 0, 4)");
-  env.p.presenter.expect("ログインユーザ【TARO】は他画面を排他しています。")
+  env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes)
+      .expect("ログインユーザ【TARO】は他画面を排他しています。")
       .expect("強制的に排他解除しますか？", MsgAnswer::Yes)
-      .expect("削除してよろしいですか？", MsgAnswer::Yes)
       .expect("スケジュールを削除しました。");
   dlg->cmdDelete->click();
   QCOMPARE(env.p.presenter.pending(), 0);
@@ -1418,10 +1421,11 @@ void tst_frmSchedule::lockHeldElsewhere() {
   QCOMPARE(env.opener.refreshCount, 0);
   QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("10:00"));
 
-  // A delete is refused the same way and removes nothing.
+  // A delete is refused the same way and removes nothing; the lock declined stays.
   dlg->cmvRev->click();
   QCOMPARE(dlg->SEQNo(), 1);
-  if (holder == kOwner) env.db->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (2, 2, 102)");
+  QCOMPARE(locks(*env.db), 1);
+  env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes);
   for (const QString& m : messages) env.p.presenter.expect(m, MsgAnswer::No);
   dlg->cmdDelete->click();
   QCOMPARE(env.p.presenter.pending(), 0);
@@ -1464,6 +1468,44 @@ void tst_frmSchedule::lockTakenAwayRefusesTheWrite() {
   QCOMPARE(env.opener.refreshCount, 0);
   QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("13:00"));
   QVERIFY(env.p.presenter.unexpected.isEmpty());
+}
+
+void tst_frmSchedule::lockIsFreeWhileAMessageWaits_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("action");
+  for (const auto& [name, mode] : TestProgram::modes())
+    for (const char* action : {"new entry", "update", "delete", "changed since", "end without start"})
+      QTest::newRow((name + ": " + action).constData()) << mode << QString(action);
+}
+
+// The entry editor's lock names the user's own staff number, so only the same user logged in
+// elsewhere meets it: while any message of a save or delete waits, that login's save goes
+// through, and a run killed at the message leaves no lock behind.
+void tst_frmSchedule::lockIsFreeWhileAMessageWaits() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, action);
+  Env env(kOwner, mode);
+  put(*env.db, {.drseq = 1, .start = "0900", .notes = "stored"});
+  OtherRun elsewhere(env.p, kOwner);
+  LockFreeWhileShown lockFree(env.p, elsewhere, kOwner, DispNo::ScheduleEntry);
+  auto dlg = env.open(kOwner, kToday, action == "new entry" || action == "end without start" ? 2 : 1);
+  dlg->medStartTime->setText(action == "end without start" ? "" : "13:00");
+  if (action == "end without start") {
+    dlg->medEndTime->setText("14:00");
+    lockFree.expect("終了時刻を入力する場合は開始時刻を入力してください。");
+  }
+  if (action == "new entry" || action == "update") lockFree.expect("スケジュールを登録しました。");
+  if (action == "delete") lockFree.expect("削除してよろしいですか？", MsgAnswer::Yes).expect("スケジュールを削除しました。");
+  if (action == "changed since") {
+    elsewhere.ctx.db().execute("UPDATE T_DR SET NOTES = '他の人の変更' WHERE TNNO = 2 AND DRYMD = ? AND DRSEQ = 1",
+                               {kToday});
+    lockFree.expect("このスケジュールは他のユーザによって変更または削除されました。");
+  }
+  (action == "delete" ? dlg->cmdDelete : dlg->cmdUpdate)->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QCOMPARE(lockFree.heldAt, QStringList());
+  QCOMPARE(locks(*env.db), 0);
 }
 
 // The insert fails in the database: the unexpected error ends the run, and the editor's lock

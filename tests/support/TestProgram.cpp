@@ -196,6 +196,18 @@ OtherRun::OtherRun(const TestProgram& p, int tnno) : ctx(p.dir(), presenter, run
   if (ctx.login.tnno != tnno) qFatal("no staff member %d", tnno);
 }
 
+LockFreeWhileShown& LockFreeWhileShown::expect(const QString& textPart, int answer) {
+  m_p.presenter.expect(textPart, answer, [this, textPart] {
+    // The other run declines every question of the lock: a lock still held is no leftover of it.
+    m_other.presenter.allowAny();
+    const bool taken = PNX_Exclusive(m_other.ctx, m_wrtnno, m_dispno);
+    if (taken) PNX_ExclusiveCancel(m_other.ctx, m_dispno);
+    m_other.presenter.allowAny(false);
+    if (!taken) heldAt << textPart;
+  });
+  return *this;
+}
+
 QString testOutputPath(const QString& name) {
   QString base = qEnvironmentVariable("PNX_TEST_OUTPUT");
   if (base.isEmpty()) base = QDir::temp().filePath(QStringLiteral("pnx-test-output"));

@@ -86,5 +86,23 @@ struct OtherRun {
   RunContext ctx;
 };
 
+// Checks, while each message of a save waits on the screen, that another run (`other`: another
+// user, or the same user logged in elsewhere) could take the save's lock (wrtnno, dispno) in
+// that moment, as its own save would; it lets the lock go again at once. The save's messages
+// are expected through expect(); those shown while the lock was still held are listed in
+// heldAt, so a test compares heldAt with an empty list.
+struct LockFreeWhileShown {
+  LockFreeWhileShown(TestProgram& p, OtherRun& other, int wrtnno, int dispno)
+      : m_p(p), m_other(other), m_wrtnno(wrtnno), m_dispno(dispno) {}
+  LockFreeWhileShown& expect(const QString& textPart, int answer = 0);
+  QStringList heldAt;
+
+ private:
+  TestProgram& m_p;
+  OtherRun& m_other;
+  int m_wrtnno;
+  int m_dispno;
+};
+
 // Where a test leaves pictures and files for a person to look at.
 QString testOutputPath(const QString& name);
