@@ -86,10 +86,10 @@ bool frmFTEdit::loadRecord() {
     QString text = r->format;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     txtNotes->setPlainText(text);
-    // A text the box shows otherwise (longer than it holds, a line break that is no CR LF) is
-    // named; it stays unless the user edits it.
+    // A text the box shows otherwise is named; it stays unless the user edits it. A bare line
+    // feed shows as the line break it is, and is kept as stored all the same.
     const QString shown = textForStore(txtNotes->toPlainText());
-    if (shown != r->format) m_unshown.add(PNX_FieldName(this, txtNotes), r->format, shown);
+    if (shown != textForStore(text)) m_unshown.add(PNX_FieldName(this, txtNotes), r->format, shown);
     return r->deleted;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, procedure("GetData"), e);
