@@ -66,13 +66,16 @@ RecordAsRead CategoryStore::asRead(int ctno, const QString& name) {
   return RecordAsRead::take(m_ctx.db(), kRecord, {ctno}, name);
 }
 
-void CategoryStore::update(int ctno, const QString& name, int kbn1, int kbn2, const RecordAsRead& asRead) {
-  const QString stored = PNX_RTrim(name);
+ColumnValues CategoryStore::columns(const QString& name, int kbn1, int kbn2) {
+  return {{"CTNAME", PNX_RTrim(name)}, {"KBN1", kbn1}, {"KBN2", kbn2}};
+}
+
+void CategoryStore::update(int ctno, const ColumnValues& now, const RecordEdit& edit) {
   PNX_MasterWrite(m_ctx, [&](Db& db) {
-    asRead.confirm(db);
-    if (nameTaken(db, stored, ctno)) throw StoreRefusal(PNX_MasterDuplicateText(kCategoryWord, kModeUpdate));
-    if (db.execute(QStringLiteral("UPDATE M_CT SET CTNAME = ?, KBN1 = ?, KBN2 = ?, DEL_FLG = 0 WHERE CTNO = ?"),
-                   {stored, kbn1, kbn2, ctno}) == 0)
+    edit.asRead().confirm(db);
+    const QString name = PNX_ValueAfterSave(db, edit, now, "CTNAME", "M_CT", "CTNO = ?", {ctno}).toString();
+    if (nameTaken(db, name, ctno)) throw StoreRefusal(PNX_MasterDuplicateText(kCategoryWord, kModeUpdate));
+    if (PNX_UpdateColumns(db, "M_CT", edit.changed(now), "DEL_FLG = 0", "CTNO = ?", {ctno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/RecordEdit.h"
 #include "core/RowFingerprint.h"
 
 class RunContext;
@@ -33,10 +34,16 @@ class CategoryStore {
   // editor's read, and confirmed by update() before it writes.
   RecordAsRead asRead(int ctno, const QString& name);
 
+  // The columns of M_CT the editor writes, as an update binds them (the name right-trimmed):
+  // what its save compares with what its boxes showed (core/RecordEdit.h).
+  static ColumnValues columns(const QString& name, int kbn1, int kbn2);
+
   // Adds a category; returns its number, one above every number ever given.
   int insert(const QString& name, int kbn1, int kbn2);
-  // Saves name and kinds and revives a deleted category.
-  void update(int ctno, const QString& name, int kbn1, int kbn2, const RecordAsRead& asRead);
+  // Saves the columns of `now` the user changed since `edit` (the category as read and as the
+  // editor's boxes showed it) and revives a deleted category; what the user left keeps its
+  // stored value.
+  void update(int ctno, const ColumnValues& now, const RecordEdit& edit);
   // Flags the category deleted; its purposes stay as they are.
   void remove(int ctno, const RecordAsRead& asRead = {});
 

@@ -96,15 +96,19 @@ RecordAsRead DepartmentStore::asRead(int bmno, const QString& name) {
   return RecordAsRead::take(m_ctx.db(), kRecord, {bmno}, name);
 }
 
-void DepartmentStore::update(int bmno, int bsno, const QString& name, const RecordAsRead& asRead,
+ColumnValues DepartmentStore::columns(int bsno, const QString& name) {
+  return {{"BSNO", bsno}, {"BMNAME", PNX_RTrim(name)}};
+}
+
+void DepartmentStore::update(int bmno, const ColumnValues& now, const RecordEdit& edit,
                              const QList<ChoiceAsRead>& choices) {
-  const QString stored = PNX_RTrim(name);
   PNX_MasterWrite(m_ctx, [&](Db& db) {
-    asRead.confirm(db);
+    edit.asRead().confirm(db);
     PNX_ConfirmChoices(db, choices);
-    if (nameTaken(db, bsno, stored, bmno)) throw StoreRefusal(PNX_MasterDuplicateText(kDepartmentWord, kModeUpdate));
-    if (db.execute(QStringLiteral("UPDATE M_BM SET BSNO = ?, BMNAME = ?, DEL_FLG = 0 WHERE BMNO = ?"),
-                   {bsno, stored, bmno}) == 0)
+    const int bsno = PNX_ValueAfterSave(db, edit, now, "BSNO", "M_BM", "BMNO = ?", {bmno}).toInt();
+    const QString name = PNX_ValueAfterSave(db, edit, now, "BMNAME", "M_BM", "BMNO = ?", {bmno}).toString();
+    if (nameTaken(db, bsno, name, bmno)) throw StoreRefusal(PNX_MasterDuplicateText(kDepartmentWord, kModeUpdate));
+    if (PNX_UpdateColumns(db, "M_BM", edit.changed(now), "DEL_FLG = 0", "BMNO = ?", {bmno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/ChoiceAsRead.h"
+#include "core/RecordEdit.h"
 #include "core/RowFingerprint.h"
 
 class RunContext;
@@ -44,12 +45,18 @@ class DepartmentStore {
   // editor's read, and confirmed by update() before it writes.
   RecordAsRead asRead(int bmno, const QString& name);
 
+  // The columns of M_BM the editor writes, as an update binds them (the name right-trimmed):
+  // what its save compares with what its boxes showed (core/RecordEdit.h).
+  static ColumnValues columns(int bsno, const QString& name);
+
   // Adds a department to an office; returns its number, one above every number ever given.
   // The office chosen is found again first (core/ChoiceAsRead.h); so for update.
   int insert(int bsno, const QString& name, const QList<ChoiceAsRead>& choices = {});
-  // Saves the name and the office (a department may move) and revives a deleted one.
-  void update(int bmno, int bsno, const QString& name, const RecordAsRead& asRead,
-              const QList<ChoiceAsRead>& choices = {});
+  // Saves the columns of `now` the user changed since `edit` (the department as read and as
+  // the editor's boxes showed it: a department may move to another office) and revives a
+  // deleted one; what the user left keeps its stored value, a deleted office included. The
+  // name is checked in the office the department has after the save.
+  void update(int bmno, const ColumnValues& now, const RecordEdit& edit, const QList<ChoiceAsRead>& choices = {});
   void remove(int bmno, const RecordAsRead& asRead = {});
 
   // The list's statement (the print's too) with its bound values.

@@ -86,12 +86,16 @@ RecordAsRead HolidayStore::asRead(int hlno, const QString& name) {
   return RecordAsRead::take(m_ctx.db(), kRecord, {hlno}, name);
 }
 
-void HolidayStore::update(int hlno, const QString& oldYmd, const QString& newYmd, const QString& name,
-                          const RecordAsRead& asRead) {
+ColumnValues HolidayStore::columns(const QString& ymd, const QString& name) {
+  return {{"HLYMD", ymd}, {"HLNAME", PNX_Trim(name)}};
+}
+
+void HolidayStore::update(int hlno, const QString& oldYmd, const ColumnValues& now, const RecordEdit& edit) {
   PNX_MasterWrite(m_ctx, [&](Db& db) {
-    asRead.confirm(db);
-    if (db.execute(QStringLiteral("UPDATE M_HL SET HLYMD = ?, HLNAME = ? WHERE HLYMD = ? AND HLNO = ?"),
-                   {newYmd, PNX_Trim(name), oldYmd, hlno}) == 0)
+    edit.asRead().confirm(db);
+    // By the date read as well as the number: the holiday the list showed, not another that
+    // has since taken its number.
+    if (PNX_UpdateColumns(db, "M_HL", edit.changed(now), nullptr, "HLYMD = ? AND HLNO = ?", {oldYmd, hlno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }

@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <optional>
 
+#include "core/RecordEdit.h"
 #include "core/RowFingerprint.h"
 
 class RunContext;
@@ -36,10 +37,17 @@ class HolidayStore {
   // The number of a holiday on that date (the first the database gives), if any.
   std::optional<int> onDate(const QString& ymd);
 
+  // The columns of M_HL the editor writes, as an update binds them (the name trimmed): what
+  // its save compares with what its boxes showed (core/RecordEdit.h).
+  static ColumnValues columns(const QString& ymd, const QString& name);
+
   // Adds a holiday with the name as typed; returns its number, one above the highest.
   int insert(const QString& ymd, const QString& name);
-  // Moves the holiday (hlno, oldYmd) to newYmd and renames it; the name is stored trimmed.
-  void update(int hlno, const QString& oldYmd, const QString& newYmd, const QString& name, const RecordAsRead& asRead);
+  // Writes the columns of `now` the user changed since `edit` (the holiday as read and as the
+  // editor's boxes showed it) to the holiday (hlno, oldYmd): a changed date moves it, a date
+  // left as it showed keeps the stored one, also one the date box could not show. An empty
+  // `edit` writes every column.
+  void update(int hlno, const QString& oldYmd, const ColumnValues& now, const RecordEdit& edit);
   void remove(int hlno, const QString& ymd, const RecordAsRead& asRead = {});
 
   // The list's statement with its bound values; a year is a range of dates, so that the date

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include "core/ChoiceAsRead.h"
@@ -16,6 +17,7 @@
 #include "core/RunContext.h"
 #include "masters/MasterList.h"
 #include "masters/MasterWrite.h"
+#include "platform/db/Db.h"
 #include "platform/run/MessagePresenter.h"
 #include "platform/text/LengthValidator.h"
 #include "schedule/EntryStore.h"
@@ -105,6 +107,7 @@ void MasterEdit::Initialize() {
   {
     HourGlass wait;
     fillBoxes();
+    m_edit = {};
     if (isAddMode()) {
       cmdUpdate->setText(kModeAdd);
       cmdDelete->setEnabled(false);
@@ -114,11 +117,15 @@ void MasterEdit::Initialize() {
     m_asRead = {};
     cmdDelete->setEnabled(true);
     m_unshown.clear();
+    m_unshownColumns.clear();
     bool deleted = false;
     {
       StoredTextBoxes stored(this, m_unshown);
       deleted = loadRecord();
     }
+    // The boxes as the user first sees them (each one-line box under its rule again): what a
+    // save of boxes left as they are would write. No record read leaves nothing to compare.
+    if (!m_asRead.isEmpty()) m_edit = RecordEdit(m_asRead, boxColumns());
     if (deleted) cmdDelete->setEnabled(false);
     if (isOwnRecord()) cmdDelete->setEnabled(false);
   }
@@ -126,6 +133,32 @@ void MasterEdit::Initialize() {
 }
 
 void MasterEdit::rereadBox(QComboBox* cmb, const std::function<void()>& fill) { PNX_ComboRechoose(cmb, fill); }
+
+bool MasterEdit::showStoredChoice(QComboBox* cmb, const char* column, int stored, const QString& storedText) {
+  const int at = cmb->findData(stored);
+  if (at >= 0) {
+    PNX_ComboSelect(cmb, at);
+    return true;
+  }
+  PNX_ComboSelect(cmb, 0);
+  m_unshown.add(PNX_FieldName(this, cmb), storedText, PNX_ComboChosenText(cmb));
+  m_unshownColumns.insert(QByteArray(column));
+  return false;
+}
+
+QString MasterEdit::storedChoiceText(const ChoiceKind& kind, int key) {
+  QSqlQuery q = m_ctx.db().exec(QString::fromUtf8(kind.sql), {key});
+  if (q.next() && !q.value(0).isNull()) {
+    const QString name = q.value(0).toString();
+    return q.value(1).toInt() != 0 ? PNX_DeletedName(name) : name;
+  }
+  Db::checkFetch(q);
+  return QString::fromUtf8(kind.word) + QStringLiteral("No.") + QString::number(key);
+}
+
+bool MasterEdit::keepsStored(const char* column) const {
+  return m_unshownColumns.contains(QByteArray(column)) && !m_edit.changes(boxColumns(), column);
+}
 
 QString MasterEdit::savedText(const QString& mode) const {
   return m_entity + QStringLiteral("情報を") + mode + QStringLiteral("しました。");

@@ -2,14 +2,17 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <functional>
 
+#include "core/RecordEdit.h"
 #include "core/RowFingerprint.h"
 #include "core/StoredDate.h"
 #include "masters/MasterList.h"
 
 enum class SaveActionResult;
+struct ChoiceKind;
 
 class QComboBox;
 class QGridLayout;
@@ -34,6 +37,11 @@ class RunContext;
 // input. A save finding the record changed since it was read (m_asRead) is refused with a
 // warning naming it, and the editor reads it again; one finding it deleted closes the editor
 // (the list searches again). Text boxes select their whole text when they get the focus.
+//
+// An update writes only what the user changed (core/RecordEdit.h): once loadRecord has filled
+// the boxes, the frame takes boxColumns() as m_edit's columns shown, and the save passes
+// boxColumns() as they are then. A column whose box still shows what it showed keeps its
+// stored value exactly, also one the box could not show (named in the opening warning).
 class MasterEdit : public QDialog {
   Q_OBJECT
  public:
@@ -66,9 +74,13 @@ class MasterEdit : public QDialog {
   // Loads the record of the keys passed (update mode) and notes it in m_asRead (one read
   // transaction holds both); a missing record leaves the boxes as they are. Returns whether
   // the record is deleted. Errors are shown here. A stored value a box cannot show goes into
-  // m_unshown (a date by PNX_ShowStoredDate; a one-line text the frame notes itself), which
-  // the frame says once after the load.
+  // m_unshown (a date by PNX_ShowStoredDate, a choice by showStoredChoice; a one-line text the
+  // frame notes itself), which the frame says once after the load.
   virtual bool loadRecord() = 0;
+  // The columns an update writes, by their stored names, computed from the boxes exactly as
+  // the save computes them (the store's own columns function): taken once after loadRecord as
+  // what the boxes showed, and at the save as what they show.
+  virtual ColumnValues boxColumns() const = 0;
   // The login user's own record, which may not be deleted.
   virtual bool isOwnRecord() const { return false; }
   // The checks of the fields in screen order: the first failure shows its warning, takes the
@@ -104,12 +116,27 @@ class MasterEdit : public QDialog {
   // The procedure a step's unexpected error names: "<form>_<step>".
   QString procedure(const char* step) const;
 
+  // Chooses the entry of a choice box whose item data is the stored key (the blank entry for
+  // 0). A key the box does not offer (a deleted record, another office's, none under that
+  // number) leaves the blank entry chosen and is named in the opening warning as `storedText`;
+  // an update keeps it while the box is left so (keepsStored). Returns whether the box shows it.
+  bool showStoredChoice(QComboBox* cmb, const char* column, int stored, const QString& storedText);
+  // A stored key as that warning names it: the record's name (PNX_DeletedName when deleted),
+  // or "<word>No.<key>" when no record has it. Read in the load's transaction.
+  QString storedChoiceText(const ChoiceKind& kind, int key);
+  // Whether the column holds a stored value its box could not show, and the box still shows
+  // what it showed: the save keeps the stored value, so a box left blank is no missing input.
+  bool keepsStored(const char* column) const;
+
   void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   RunContext& m_ctx;
   // The record as loadRecord read it.
   RecordAsRead m_asRead;
+  // The record as read and as its boxes showed it, taken after loadRecord: an update writes
+  // the columns of boxColumns() the user changed since. Empty in add mode.
+  RecordEdit m_edit;
   // What loadRecord could not show as stored.
   UnshownValues m_unshown;
 
@@ -120,6 +147,8 @@ class MasterEdit : public QDialog {
   void cmdCancel_Click();
   void unload();
 
+  // The columns whose stored value a box could not show (showStoredChoice).
+  QSet<QByteArray> m_unshownColumns;
   QString m_screen;
   QString m_entity;
   QGridLayout* m_fields;

@@ -7,6 +7,7 @@
 
 #include "core/AdminRight.h"
 #include "core/Exclusive.h"
+#include "core/RecordEdit.h"
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
 #include "schedule/EntryStore.h"
@@ -56,6 +57,14 @@ bool PNX_MasterNameTaken(Db& db, const QString& sql, const QVariantList& params,
     if (nameKey(q.value(0).toString()) == key) return true;
   PNX_CheckFetch(q);
   return false;
+}
+
+QVariant PNX_ValueAfterSave(Db& db, const RecordEdit& edit, const ColumnValues& now, const char* column,
+                            const char* table, const char* where, const QVariantList& key) {
+  if (edit.changes(now, column)) return now.value(column);
+  return db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                       .arg(QLatin1String(column), QLatin1String(table), QString::fromUtf8(where)),
+                   key);
 }
 
 void PNX_CheckFetch(const QSqlQuery& q) { Db::checkFetch(q); }

@@ -4,8 +4,10 @@
 #include <QVariantList>
 #include <functional>
 
+class ColumnValues;
 class Db;
 class QSqlQuery;
+class RecordEdit;
 class RunContext;
 
 // What the writes of every master store share: the administrator flag is checked where the
@@ -44,6 +46,13 @@ inline const QString kModeUpdate = QStringLiteral("更新");
 // check ignores are gone (PNX_IsBlank's blanks, half- or full-width), so that "　部門" and
 // "部門" are one name.
 bool PNX_MasterNameTaken(Db& db, const QString& sql, const QVariantList& params, const QString& name);
+
+// The value a column of one record holds once an update has written the columns of `now` the
+// user changed (core/RecordEdit.h): the user's value where the column changed, else the stored
+// one, read by `where` with `key` inside the save's transaction after the record was confirmed
+// as read. The checks of a save (a used name) look at what the record will hold.
+QVariant PNX_ValueAfterSave(Db& db, const RecordEdit& edit, const ColumnValues& now, const char* column,
+                            const char* table, const char* where, const QVariantList& key);
 
 // Throws the error a result met while it was read forward, if any.
 void PNX_CheckFetch(const QSqlQuery& q);

@@ -84,13 +84,16 @@ RecordAsRead OfficeStore::asRead(int bsno, const QString& name) {
   return RecordAsRead::take(m_ctx.db(), kRecord, {bsno}, name);
 }
 
-void OfficeStore::update(int bsno, const QString& name, int accountMonth, const RecordAsRead& asRead) {
-  const QString stored = PNX_RTrim(name);
+ColumnValues OfficeStore::columns(const QString& name, int accountMonth) {
+  return {{"BSNAME", PNX_RTrim(name)}, {"ACCOUNTMONTH", accountMonth}};
+}
+
+void OfficeStore::update(int bsno, const ColumnValues& now, const RecordEdit& edit) {
   PNX_MasterWrite(m_ctx, [&](Db& db) {
-    asRead.confirm(db);
-    if (nameTaken(db, stored, bsno)) throw StoreRefusal(PNX_MasterDuplicateText(kOfficeWord, kModeUpdate));
-    if (db.execute(QStringLiteral("UPDATE M_BS SET BSNAME = ?, ACCOUNTMONTH = ?, DEL_FLG = 0 WHERE BSNO = ?"),
-                   {stored, accountMonth, bsno}) == 0)
+    edit.asRead().confirm(db);
+    const QString name = PNX_ValueAfterSave(db, edit, now, "BSNAME", "M_BS", "BSNO = ?", {bsno}).toString();
+    if (nameTaken(db, name, bsno)) throw StoreRefusal(PNX_MasterDuplicateText(kOfficeWord, kModeUpdate));
+    if (PNX_UpdateColumns(db, "M_BS", edit.changed(now), "DEL_FLG = 0", "BSNO = ?", {bsno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }

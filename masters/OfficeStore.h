@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <optional>
 
+#include "core/RecordEdit.h"
 #include "core/RowFingerprint.h"
 
 class RunContext;
@@ -37,10 +38,16 @@ class OfficeStore {
   // editor's read, and confirmed by update() before it writes.
   RecordAsRead asRead(int bsno, const QString& name);
 
+  // The columns of M_BS the editor writes, as an update binds them (the name right-trimmed):
+  // what its save compares with what its boxes showed (core/RecordEdit.h).
+  static ColumnValues columns(const QString& name, int accountMonth);
+
   // Adds an office; returns its number, one above every number ever given.
   int insert(const QString& name, int accountMonth);
-  // Saves name and start month and revives a deleted office.
-  void update(int bsno, const QString& name, int accountMonth, const RecordAsRead& asRead);
+  // Saves the columns of `now` the user changed since `edit` (the office as read and as the
+  // editor's boxes showed it) and revives a deleted office; what the user left keeps its
+  // stored value. Refused, nothing written, when the office is no longer stored as read.
+  void update(int bsno, const ColumnValues& now, const RecordEdit& edit);
   void remove(int bsno, const RecordAsRead& asRead = {});
 
   // The list's statement (the print's too) with its bound values.

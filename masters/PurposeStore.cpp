@@ -1,6 +1,7 @@
 #include "masters/PurposeStore.h"
 
 #include <QSqlQuery>
+#include <cstring>
 
 #include "analysis/PatternStore.h"
 #include "core/RunContext.h"
@@ -142,14 +143,23 @@ RecordAsRead PurposeStore::asRead(int dvctno, const PurposeRowNumbers& rows, con
   return RecordAsRead::take(m_ctx.db(), kRecord, {dvctno, rows[0], rows[1], rows[2]}, name);
 }
 
-void PurposeStore::update(const PurposeRowNumbers& rows, int fromCtno, int toCtno, const QString& name,
-                          const QString& mark, const RecordAsRead& asRead, const QList<ChoiceAsRead>& choices) {
-  const QString storedName = storedText(name, false);
-  const QString storedMark = storedText(mark, false);
+ColumnValues PurposeStore::columns(int ctno, const QString& name, const QString& mark) {
+  return {{"DVCTNO", ctno}, {"DVNAME", storedText(name, false)}, {"DVMARK", storedText(mark, false)}};
+}
+
+void PurposeStore::update(const PurposeRowNumbers& rows, int fromCtno, const ColumnValues& now,
+                          const RecordEdit& edit, const QList<ChoiceAsRead>& choices) {
+  const ColumnValues changed = edit.changed(now);
+  // The done row stands for the purpose, as the editor read it.
+  const int doneRow = rows[1] ? rows[1] : rows[0] ? rows[0] : rows[2];
   PNX_MasterWrite(m_ctx, [&](Db& db) {
-    asRead.confirm(db);
+    edit.asRead().confirm(db);
     PNX_ConfirmChoices(db, choices);
-    checkFree(db, storedName, storedMark, &rows, kModeUpdate);
+    const auto after = [&](const char* column) {
+      return PNX_ValueAfterSave(db, edit, now, column, "M_DV", "DVCTNO = ? AND DVNO = ?", {fromCtno, doneRow});
+    };
+    checkFree(db, after("DVNAME").toString(), after("DVMARK").toString(), &rows, kModeUpdate);
+    const int toCtno = changed.contains("DVCTNO") ? changed.value("DVCTNO").toInt() : fromCtno;
     if (fromCtno != toCtno) {
       // What names the purpose by category and row follows it; otherwise its entries would
       // lose their purpose and its template would read 指定なし.
@@ -157,11 +167,13 @@ void PurposeStore::update(const PurposeRowNumbers& rows, int fromCtno, int toCtn
       db.execute(QStringLiteral("UPDATE T_FTDV SET CTNO = ? WHERE CTNO = ? AND DVNO = ?"), {toCtno, fromCtno, rows[1]});
       PNX_MovePurposePatternRows(db, fromCtno, rows[1], toCtno);
     }
-    for (int k = 0; k < 3; ++k)
-      if (db.execute(QStringLiteral("UPDATE M_DV SET DVCTNO = ?, DVNAME = ?, DVMARK = ?, DEL_FLG = 0 "
-                                    "WHERE DVCTNO = ? AND DVNO = ?"),
-                     {toCtno, storedName, k == 2 ? kCancelledMark : storedMark, fromCtno, rows[k]}) == 0)
+    for (int k = 0; k < 3; ++k) {
+      ColumnValues set;
+      for (const auto& [column, value] : changed.columns())
+        set.add(column, k == 2 && std::strcmp(column, "DVMARK") == 0 ? QVariant(kCancelledMark) : value);
+      if (PNX_UpdateColumns(db, "M_DV", set, "DEL_FLG = 0", "DVCTNO = ? AND DVNO = ?", {fromCtno, rows[k]}) == 0)
         throw StoreRefusal(QString::fromUtf8(kGoneText));
+    }
   });
 }
 

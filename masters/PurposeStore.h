@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/ChoiceAsRead.h"
+#include "core/RecordEdit.h"
 #include "core/RowFingerprint.h"
 
 class RunContext;
@@ -60,11 +61,18 @@ class PurposeStore {
   // number ever given. The category chosen is found again first (core/ChoiceAsRead.h); so for
   // update.
   int insert(int ctno, const QString& name, const QString& mark, const QList<ChoiceAsRead>& choices = {});
-  // Saves name and mark of the purpose's three rows and revives a deleted one. A move to
+  // The columns of M_DV the editor writes, as an update binds them on the purpose's first two
+  // rows (the third keeps kCancelledMark): what its save compares with what its boxes showed
+  // (core/RecordEdit.h).
+  static ColumnValues columns(int ctno, const QString& name, const QString& mark);
+  // Saves the columns of `now` the user changed since `edit` (the purpose's rows as read and
+  // as the editor's boxes showed them) on its three rows together and revives a deleted one;
+  // what the user left keeps the value each row stores, a deleted category included. A move to
   // another category takes along what refers to the purpose: its schedule entries, its notes
-  // template and its place in the totalling patterns.
-  void update(const PurposeRowNumbers& rows, int fromCtno, int toCtno, const QString& name, const QString& mark,
-              const RecordAsRead& asRead, const QList<ChoiceAsRead>& choices = {});
+  // template and its place in the totalling patterns. The name and mark are checked as the
+  // purpose's done row holds them after the save.
+  void update(const PurposeRowNumbers& rows, int fromCtno, const ColumnValues& now, const RecordEdit& edit,
+              const QList<ChoiceAsRead>& choices = {});
   // Flags the three rows deleted.
   void remove(const PurposeRowNumbers& rows, int ctno, const RecordAsRead& asRead = {});
 

@@ -25,7 +25,7 @@ const QString kColumns = QStringLiteral(
 
 StaffRow staffRowOf(const QSqlQuery& q) {
   return {q.value(0).toInt(),    q.value(1).toString(),     q.value(2).toInt(),      q.value(3).toString(),
-          q.value(4).toString(), q.value(5).toInt() == 1, q.value(6).toInt() != 0};
+          q.value(4).toString(), q.value(5).toInt() == 1, q.value(6).toInt() != 0, q.value(6).toInt()};
 }
 
 // The used check, the user ID first: a refusal always names what is taken.
@@ -149,24 +149,28 @@ RecordAsRead StaffStore::asRead(int tnno, const QString& name) {
   return RecordAsRead::take(m_ctx.db(), kRecord, {tnno}, name);
 }
 
+ColumnValues StaffStore::columns(const StaffInput& in) {
+  return {{"TNNAME", PNX_RTrim(in.name)},
+          {"BMNO", in.bmno},
+          {"USERID", PNX_StaffUserIdValue(in.userId)},
+          {"ADMIN_FLG", in.admin ? 1 : 0}};
+}
+
 void StaffStore::update(int tnno, const StaffInput& in, const std::optional<QString>& password,
-                        const RecordAsRead& asRead, const QList<ChoiceAsRead>& choices) {
-  const QString name = PNX_RTrim(in.name);
-  const QString userId = PNX_StaffUserIdValue(in.userId);
-  QString sql = QStringLiteral("UPDATE M_TN SET TNNAME = ?, BMNO = ?, USERID = ?, ADMIN_FLG = ?, DEL_FLG = 0");
-  QVariantList params{name, in.bmno, userId, in.admin ? 1 : 0};
-  if (password) {
-    sql += QStringLiteral(", PASSWD = ?");
-    params << PNX_StaffPasswordValue(*password);
-  }
-  sql += QStringLiteral(" WHERE TNNO = ?");
-  params << tnno;
+                        const RecordEdit& edit, const QList<ChoiceAsRead>& choices) {
+  ColumnValues now = columns(in);
+  // The boxes never show a password: one typed is always a change, none leaves PASSWD alone.
+  if (password) now.add("PASSWD", PNX_StaffPasswordValue(*password));
   PNX_MasterWrite(m_ctx, [&](Db& db) {
-    asRead.confirm(db);
+    edit.asRead().confirm(db);
     PNX_ConfirmChoices(db, choices);
-    refuseUsed(db, userId, name, tnno);
+    const auto after = [&](const char* column) {
+      return PNX_ValueAfterSave(db, edit, now, column, "M_TN", "TNNO = ?", {tnno}).toString();
+    };
+    refuseUsed(db, PNX_StaffUserIdValue(after("USERID")), after("TNNAME"), tnno);
     if (!in.admin) guardLastAdministrator(db, tnno, kModeUpdate);
-    if (db.execute(sql, params) == 0) throw StoreRefusal(QString::fromUtf8(kGoneText));
+    if (PNX_UpdateColumns(db, "M_TN", edit.changed(now), "DEL_FLG = 0", "TNNO = ?", {tnno}) == 0)
+      throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/ChoiceAsRead.h"
+#include "core/RecordEdit.h"
 #include "core/RowFingerprint.h"
 
 class Db;
@@ -28,6 +29,7 @@ struct StaffRow {
   QString userId;
   bool deleted = false;
   bool admin = false;
+  int adminFlag = 0;  // ADMIN_FLG as stored (1 administrator, 0 not)
 };
 
 // What the editor saves; the store right-trims the name and the user ID and upper-cases the ID.
@@ -60,10 +62,15 @@ class StaffStore {
   // password (after right-trimming) is stored as Null. The department chosen is found again
   // first (core/ChoiceAsRead.h); so for update.
   int insert(const StaffInput& in, const QString& password, const QList<ChoiceAsRead>& choices = {});
-  // Saves the record and revives a deleted one. No password keeps the stored value as it is;
-  // an empty one stores Null.
-  void update(int tnno, const StaffInput& in, const std::optional<QString>& password, const RecordAsRead& asRead,
+  // Saves the columns of `in` the user changed since `edit` (the staff member as read and as
+  // the editor's boxes showed him, columns()) and revives a deleted one; what the user left
+  // keeps its stored value, a deleted department included. No password leaves PASSWD as it
+  // is; an empty one stores Null. The used checks look at what the record holds after the save.
+  void update(int tnno, const StaffInput& in, const std::optional<QString>& password, const RecordEdit& edit,
               const QList<ChoiceAsRead>& choices = {});
+  // The columns of M_TN the editor writes but the password, as an update binds them: what its
+  // save compares with what its boxes showed (core/RecordEdit.h).
+  static ColumnValues columns(const StaffInput& in);
   void remove(int tnno, const RecordAsRead& asRead = {});
 
   // The list's statement with its bound values; it selects no password.

@@ -89,14 +89,16 @@ RecordAsRead TemplateStore::asRead(int ftno, const QString& name) {
   return RecordAsRead::take(m_ctx.db(), kRecord, {ftno}, name);
 }
 
-void TemplateStore::update(int ftno, const QString& name, const QString& format, const RecordAsRead& asRead) {
-  const QString storedName = PNX_RTrim(name);
-  const QString storedText = PNX_RTrim(format);
+ColumnValues TemplateStore::columns(const QString& name, const QString& format) {
+  return {{"FTNAME", PNX_RTrim(name)}, {"FORMAT", nullIfEmpty(PNX_RTrim(format))}};
+}
+
+void TemplateStore::update(int ftno, const ColumnValues& now, const RecordEdit& edit) {
   PNX_MasterWrite(m_ctx, [&](Db& db) {
-    asRead.confirm(db);
-    if (nameTaken(db, storedName, ftno)) throw StoreRefusal(PNX_MasterDuplicateText(kTemplateWord, kModeUpdate));
-    if (db.execute(QStringLiteral("UPDATE M_FT SET FTNAME = ?, FORMAT = ?, DEL_FLG = 0 WHERE FTNO = ?"),
-                   {storedName, nullIfEmpty(storedText), ftno}) == 0)
+    edit.asRead().confirm(db);
+    const QString name = PNX_ValueAfterSave(db, edit, now, "FTNAME", "M_FT", "FTNO = ?", {ftno}).toString();
+    if (nameTaken(db, name, ftno)) throw StoreRefusal(PNX_MasterDuplicateText(kTemplateWord, kModeUpdate));
+    if (PNX_UpdateColumns(db, "M_FT", edit.changed(now), "DEL_FLG = 0", "FTNO = ?", {ftno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }
@@ -120,14 +122,16 @@ QList<TemplateRow> TemplateStore::liveTemplates() {
 
 QList<PurposeTemplateRow> TemplateStore::purposes() {
   QSqlQuery q = m_ctx.db().exec(QStringLiteral(
-      "SELECT DV.DVCTNO, CT.CTNAME, DV.DVNO, DV.DVNAME, FT.FTNO FROM M_DV DV"
+      "SELECT DV.DVCTNO, CT.CTNAME, DV.DVNO, DV.DVNAME, FT.FTNO, T.FTNAME, T.FTNO, COALESCE(T.DEL_FLG, 0)"
+      " FROM M_DV DV"
       " LEFT JOIN M_CT CT ON DV.DVCTNO = CT.CTNO"
       " LEFT JOIN T_FTDV FT ON DV.DVCTNO = FT.CTNO AND DV.DVNO = FT.DVNO"
+      " LEFT JOIN M_FT T ON T.FTNO = FT.FTNO"
       " WHERE DV.DEL_FLG = 0 AND DV.STATUS = 2 ORDER BY DV.DVCTNO, DV.DVNO"));
   QList<PurposeTemplateRow> rows;
   while (q.next())
     rows.append({q.value(0).toInt(), PNX_Trim(q.value(1).toString()), q.value(2).toInt(),
-                 PNX_Trim(q.value(3).toString()), q.value(4).toInt()});
+                 PNX_Trim(q.value(3).toString()), q.value(4).toInt(), q.value(5).toString(), !q.value(6).isNull(), q.value(7).toInt() != 0});
   PNX_CheckFetch(q);
   return rows;
 }
@@ -143,9 +147,10 @@ void TemplateStore::saveAssignments(const QList<TemplateAssignment>& rows, const
         choices << ChoiceAsRead{&kPurposeChoice, {a.ctno, a.dvno}, a.dvname, false}
                 << ChoiceAsRead{&kTemplateChoice, {a.ftno}, a.ftname, false};
     PNX_ConfirmChoices(db, choices);
-    db.execute(QStringLiteral("DELETE FROM T_FTDV"));
-    for (const TemplateAssignment& a : rows)
+    for (const TemplateAssignment& a : rows) {
+      db.execute(QStringLiteral("DELETE FROM T_FTDV WHERE CTNO = ? AND DVNO = ?"), {a.ctno, a.dvno});
       if (a.ftno > 0)
         db.execute(QStringLiteral("INSERT INTO T_FTDV (CTNO, DVNO, FTNO) VALUES (?, ?, ?)"), {a.ctno, a.dvno, a.ftno});
+    }
   });
 }

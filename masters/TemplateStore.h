@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/RecordEdit.h"
 #include "core/RowFingerprint.h"
 
 class RunContext;
@@ -16,13 +17,17 @@ struct TemplateRow {
   bool deleted = false;
 };
 
-// One live purpose (its 実績 row) with its category and the template assigned to it (0: none).
+// One live purpose (its 実績 row) with its category and the template assigned to it (0: none),
+// that template's name and deleted flag; ftFound false when no template has that number.
 struct PurposeTemplateRow {
   int ctno = 0;
   QString ctname;
   int dvno = 0;
   QString dvname;
   int ftno = 0;
+  QString ftname;
+  bool ftFound = false;
+  bool ftDeleted = false;
 };
 
 // A purpose's template as the assignment saves it, with the names the editor showed them by:
@@ -51,10 +56,17 @@ class TemplateStore {
   // editor's read, and confirmed by update() before it writes.
   RecordAsRead asRead(int ftno, const QString& name);
 
+  // The columns of M_FT the editor writes, as an update binds them (name and text
+  // right-trimmed, an empty text Null): what its save compares with what its boxes showed
+  // (core/RecordEdit.h).
+  static ColumnValues columns(const QString& name, const QString& format);
+
   // Adds a template; returns its number, one above every number ever given.
   int insert(const QString& name, const QString& format);
-  // Saves name and text and revives a deleted template.
-  void update(int ftno, const QString& name, const QString& format, const RecordAsRead& asRead);
+  // Saves the columns of `now` the user changed since `edit` (the template as read and as the
+  // editor's boxes showed it) and revives a deleted template; what the user left keeps its
+  // stored value.
+  void update(int ftno, const ColumnValues& now, const RecordEdit& edit);
   // Flags it deleted, when it is still as `asRead` (the editor's read); its assignments stay
   // until the next assignment save.
   void remove(int ftno, const RecordAsRead& asRead = {});
@@ -65,10 +77,11 @@ class TemplateStore {
   QList<PurposeTemplateRow> purposes();
   // The whole assignment table as stored now, for saveAssignments to confirm.
   RecordAsRead assignmentsAsRead();
-  // Replaces the whole assignment table with these rows (ftno above 0) at once, when it is
-  // still as `asRead`: refused (RecordChangedRefusal) when another user changed it, or moved a
-  // purpose, since; refused (ChoiceChangedRefusal) when a template or purpose assigned is gone,
-  // deleted or renumbered since. A failure leaves it as it was.
+  // Sets the template of each purpose in `rows` (ftno 0: none), the ones the user changed, at
+  // once; every other purpose keeps what is stored (a deleted template, a deleted purpose's
+  // row). Only when the table is still as `asRead`: refused (RecordChangedRefusal) when another
+  // user changed it, or moved a purpose, since; refused (ChoiceChangedRefusal) when a template
+  // or purpose assigned is gone, deleted or renumbered since. A failure leaves it as it was.
   void saveAssignments(const QList<TemplateAssignment>& rows, const RecordAsRead& asRead);
 
  private:

@@ -37,12 +37,10 @@ bool frmBMEdit::loadRecord() {
     const std::optional<DepartmentRow> r = store.read(m_bmno);
     if (!r) return false;
     m_asRead = store.asRead(m_bmno, r->bmname);
-    // A deleted office is not in the box; the selection then stays as it is.
-    for (int i = 1; i < cmbZigyou->count(); ++i)
-      if (cmbZigyou->itemData(i).toInt() == r->bsno) {
-        PNX_ComboSelect(cmbZigyou, i);
-        break;
-      }
+    // A deleted office is not in the box: it shows blank, is named, and stays unless the user
+    // chooses an office.
+    m_storedBsno = r->bsno;
+    showStoredChoice(cmbZigyou, "BSNO", r->bsno, storedChoiceText(kOfficeChoice, r->bsno));
     txtBMName->setText(r->bmname);
     return r->deleted;
   } catch (const std::exception& e) {
@@ -59,21 +57,27 @@ bool frmBMEdit::inputCheck() {
     focus->setFocus();
     return false;
   };
-  if (cmbZigyou->currentText().isEmpty()) return refuse(QStringLiteral("事業所が選択されていません。"), cmbZigyou);
+  if (cmbZigyou->currentText().isEmpty() && !keepsStored("BSNO")) return refuse(QStringLiteral("事業所が選択されていません。"), cmbZigyou);
   if (PNX_IsBlank(txtBMName->text())) return refuse(QStringLiteral("部門名が入力されていません。"), txtBMName);
   return true;
 }
 
+ColumnValues frmBMEdit::boxColumns() const {
+  return DepartmentStore::columns(cmbZigyou->currentData().toInt(), txtBMName->text());
+}
+
 void frmBMEdit::save(bool adding) {
   DepartmentStore store(m_ctx);
-  const int bsno = cmbZigyou->currentData().toInt();
+  int bsno = cmbZigyou->currentData().toInt();
   QList<ChoiceAsRead> choices;
   if (const auto office = PNX_ComboChoice(cmbZigyou, kOfficeChoice)) choices << *office;
   if (adding) {
     m_savedBmno = store.insert(bsno, txtBMName->text(), choices);
   } else {
-    store.update(m_bmno, bsno, txtBMName->text(), m_asRead, choices);
+    store.update(m_bmno, boxColumns(), m_edit, choices);
     m_savedBmno = m_bmno;
+    // The office kept from the record (the box showed none) is the one the log line names.
+    if (keepsStored("BSNO")) bsno = m_storedBsno;
   }
   m_savedBsno = bsno;
 }

@@ -29,6 +29,7 @@ class frmBMEdit : public MasterEdit {
   bool isAddMode() const override { return m_bmno < 1; }
   void fillBoxes() override;
   bool loadRecord() override;
+  ColumnValues boxColumns() const override;
   bool isOwnRecord() const override;
   bool inputCheck() override;
   void save(bool adding) override;
@@ -40,6 +41,7 @@ class frmBMEdit : public MasterEdit {
  private:
   int m_bsno = 0;
   int m_bmno = 0;
+  int m_storedBsno = 0;  // the office as read
   int m_savedBsno = 0;
   int m_savedBmno = 0;
 };

@@ -40,7 +40,8 @@ bool frmBSEdit::loadRecord() {
     if (!r) return false;
     m_asRead = store.asRead(m_bsno, r->bsname);
     txtZigyou->setText(r->bsname);
-    PNX_ComboBoxSelect(cmbBeinningMonth, r->accountMonth);
+    // A start month outside 1-12 (another tool's) shows blank and stays unless one is chosen.
+    showStoredChoice(cmbBeinningMonth, "ACCOUNTMONTH", r->accountMonth, QString::number(r->accountMonth));
     return r->deleted;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, procedure("GetBSNameData"), e);
@@ -57,18 +58,21 @@ bool frmBSEdit::inputCheck() {
     return false;
   };
   if (PNX_IsBlank(txtZigyou->text())) return refuse(QStringLiteral("事業所が入力されていません。"), txtZigyou);
-  if (cmbBeinningMonth->currentText().isEmpty())
+  if (cmbBeinningMonth->currentText().isEmpty() && !keepsStored("ACCOUNTMONTH"))
     return refuse(QStringLiteral("年度開始月が選択されていません。"), cmbBeinningMonth);
   return true;
 }
 
+ColumnValues frmBSEdit::boxColumns() const {
+  return OfficeStore::columns(txtZigyou->text(), cmbBeinningMonth->currentData().toInt());
+}
+
 void frmBSEdit::save(bool adding) {
   OfficeStore store(m_ctx);
-  const int month = cmbBeinningMonth->currentData().toInt();
   if (adding) {
-    m_savedBsno = store.insert(txtZigyou->text(), month);
+    m_savedBsno = store.insert(txtZigyou->text(), cmbBeinningMonth->currentData().toInt());
   } else {
-    store.update(m_bsno, txtZigyou->text(), month, m_asRead);
+    store.update(m_bsno, boxColumns(), m_edit);
     m_savedBsno = m_bsno;
   }
 }

@@ -27,6 +27,7 @@ class frmBSEdit : public MasterEdit {
   bool isAddMode() const override { return m_bsno == 0; }
   void fillBoxes() override;
   bool loadRecord() override;
+  ColumnValues boxColumns() const override;
   bool isOwnRecord() const override;
   bool inputCheck() override;
   void save(bool adding) override;

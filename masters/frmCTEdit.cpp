@@ -11,6 +11,7 @@
 #include "core/TextUtil.h"
 #include "masters/CategoryStore.h"
 #include "platform/run/MessagePresenter.h"
+#include "shell/TextRule.h"
 
 frmCTEdit::frmCTEdit(RunContext& ctx, QWidget* parent)
     : MasterEdit(ctx, QStringLiteral("frmCTEdit"), QStringLiteral("分類カテゴリ編集画面"),
@@ -55,7 +56,16 @@ frmCTEdit::frmCTEdit(RunContext& ctx, QWidget* parent)
 
 void frmCTEdit::selectKbn1(int kind) {
   m_kbn1 = kind;
-  if (kind >= 1 && kind <= OptToDo.size()) OptToDo.at(kind - 1)->setChecked(true);
+  if (kind >= 1 && kind <= OptToDo.size()) {
+    OptToDo.at(kind - 1)->setChecked(true);
+    return;
+  }
+  // A kind no option stands for: none is checked (an exclusive option unchecks only so).
+  for (QRadioButton* o : OptToDo) {
+    o->setAutoExclusive(false);
+    o->setChecked(false);
+    o->setAutoExclusive(true);
+  }
 }
 
 void frmCTEdit::selectKbn2(int kind) {
@@ -75,7 +85,9 @@ bool frmCTEdit::loadRecord() {
     if (!r) return false;
     m_asRead = store.asRead(m_ctno, r->ctname);
     txtBunruiName->setText(r->ctname);
+    // A kind outside 1-4 (another tool's) checks no option and stays unless one is clicked.
     selectKbn1(r->kbn1);
+    if (r->kbn1 < 1 || r->kbn1 > OptToDo.size()) m_unshown.add(PNX_FieldName(this, Frame2), QString::number(r->kbn1));
     selectKbn2(r->kbn2);
     return r->deleted;
   } catch (const std::exception& e) {
@@ -91,12 +103,14 @@ bool frmCTEdit::inputCheck() {
   return false;
 }
 
+ColumnValues frmCTEdit::boxColumns() const { return CategoryStore::columns(txtBunruiName->text(), m_kbn1, m_kbn2); }
+
 void frmCTEdit::save(bool adding) {
   CategoryStore store(m_ctx);
   if (adding) {
     m_savedCtno = store.insert(txtBunruiName->text(), m_kbn1, m_kbn2);
   } else {
-    store.update(m_ctno, txtBunruiName->text(), m_kbn1, m_kbn2, m_asRead);
+    store.update(m_ctno, boxColumns(), m_edit);
     m_savedCtno = m_ctno;
   }
 }

@@ -33,6 +33,7 @@ class frmCTEdit : public MasterEdit {
   bool isAddMode() const override { return m_ctno < 1; }
   void fillBoxes() override;
   bool loadRecord() override;
+  ColumnValues boxColumns() const override;
   bool inputCheck() override;
   void save(bool adding) override;
   void remove() override;

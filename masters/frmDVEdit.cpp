@@ -49,11 +49,9 @@ bool frmDVEdit::loadRecord() {
     const std::optional<PurposeListRow> r = store.read(m_dvctno, m_dvno);
     if (!r) return false;
     m_asRead = store.asRead(m_dvctno, m_rows, r->dvname);
-    for (int i = 1; i < cmbDVCT->count(); ++i)
-      if (cmbDVCT->itemData(i).toInt() == r->dvctno) {
-        PNX_ComboSelect(cmbDVCT, i);
-        break;
-      }
+    // A deleted category is not in the box: it shows blank, is named, and stays unless the
+    // user chooses a category.
+    showStoredChoice(cmbDVCT, "DVCTNO", r->dvctno, storedChoiceText(kCategoryChoice, r->dvctno));
     txtBunruiName->setText(r->dvname);
     txtBunruiMark->setText(r->dvmark);
     return r->deleted;
@@ -69,7 +67,7 @@ bool frmDVEdit::inputCheck() {
     focus->setFocus();
     return false;
   };
-  if (PNX_IsBlank(cmbDVCT->currentText()))
+  if (PNX_IsBlank(cmbDVCT->currentText()) && !keepsStored("DVCTNO"))
     return refuse(QStringLiteral("分類カテゴリが指定されていません。"), cmbDVCT);
   if (PNX_IsBlank(txtBunruiName->text()))
     return refuse(QStringLiteral("分類名が入力されていません。"), txtBunruiName);
@@ -81,17 +79,23 @@ bool frmDVEdit::inputCheck() {
   return true;
 }
 
+ColumnValues frmDVEdit::boxColumns() const {
+  return PurposeStore::columns(cmbDVCT->currentData().toInt(), txtBunruiName->text(), txtBunruiMark->text());
+}
+
 void frmDVEdit::save(bool adding) {
   PurposeStore store(m_ctx);
-  const int ctno = cmbDVCT->currentData().toInt();
+  int ctno = cmbDVCT->currentData().toInt();
   QList<ChoiceAsRead> choices;
   if (const auto category = PNX_ComboChoice(cmbDVCT, kCategoryChoice)) choices << *category;
   if (adding) {
     m_savedDvno = store.insert(ctno, txtBunruiName->text(), txtBunruiMark->text(), choices);
   } else {
-    store.update(m_rows, m_dvctno, ctno, txtBunruiName->text(), txtBunruiMark->text(), m_asRead, choices);
+    store.update(m_rows, m_dvctno, boxColumns(), m_edit, choices);
     m_dvno = m_rows[0];
     m_savedDvno = m_rows[0];
+    // The category kept from the record (the box showed none) is the one the log line names.
+    if (keepsStored("DVCTNO")) ctno = m_dvctno;
   }
   m_savedCtno = ctno;
 }

@@ -37,6 +37,7 @@ class frmDVEdit : public MasterEdit {
   bool isAddMode() const override { return m_dvno < 1; }
   void fillBoxes() override;
   bool loadRecord() override;
+  ColumnValues boxColumns() const override;
   bool inputCheck() override;
   void save(bool adding) override;
   void remove() override;

@@ -13,8 +13,10 @@
 #include "platform/run/MessagePresenter.h"
 #include "schedule/EntryStore.h"
 #include "schedule/ReadTransaction.h"
+#include "shell/ComboFill.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
+#include "shell/StoredDateBox.h"
 
 namespace {
 
@@ -63,6 +65,8 @@ int frmFTDVEdit::templateOfEntry(int position) const {
 }
 
 void frmFTDVEdit::Initialize_spdList() {
+  UnshownValues unshown;
+  m_shownFtno.clear();
   try {
     spdList->setRedraw(false);
     PNX_GridLoadLayout(m_ctx, *spdList, objectName());
@@ -93,24 +97,35 @@ void frmFTDVEdit::Initialize_spdList() {
       spdList->setRowTexts(row, {p.ctname, p.dvname});
       spdList->setText(ColCtno, row, QString::number(p.ctno));
       spdList->setText(ColDvno, row, QString::number(p.dvno));
-      // A deleted or missing template shows 指定なし, and the next save drops it.
-      spdList->setValue(ColTemplate, row, positionOf.value(p.ftno, 0));
+      // A deleted or missing template shows 指定なし: it is named, and kept unless the user
+      // chooses for that row.
+      const int position = positionOf.value(p.ftno, 0);
+      spdList->setValue(ColTemplate, row, position);
+      m_shownFtno.insert({p.ctno, p.dvno}, templateOfEntry(position));
+      if (p.ftno > 0 && position == 0)
+        unshown.add(QStringLiteral("様式（%1／%2）").arg(p.ctname, p.dvname),
+                    !p.ftFound     ? QStringLiteral("様式No.%1").arg(p.ftno)
+                    : p.ftDeleted ? PNX_DeletedName(p.ftname)
+                                  : p.ftname,
+                    kNone);
     }
     spdList->setRedraw(true);
   } catch (const std::exception& e) {
     spdList->setRedraw(true);
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmFTDVEdit_Initialize_spdList"), e);
   }
+  PNX_WarnUnshownValues(m_ctx, unshown);
 }
 
 bool frmFTDVEdit::SetData_Insert() {
+  // Only the rows whose cell the user changed: the others keep what is stored.
   QList<TemplateAssignment> rows;
   for (int r = 1; r <= spdList->maxRows(); ++r) {
     const int position = spdList->value(ColTemplate, r).toInt();
     const int ftno = templateOfEntry(position);
-    if (ftno > 0)
-      rows.append({spdList->text(ColCtno, r).toInt(), spdList->text(ColDvno, r).toInt(), ftno,
-                   spdList->text(ColPurpose, r), m_entryName.value(position)});
+    const QPair<int, int> purpose{spdList->text(ColCtno, r).toInt(), spdList->text(ColDvno, r).toInt()};
+    if (ftno != m_shownFtno.value(purpose, 0))
+      rows.append({purpose.first, purpose.second, ftno, spdList->text(ColPurpose, r), m_entryName.value(position)});
   }
   bool choiceChanged = false;
   const SaveActionResult result = PNX_RunSaveAction(m_ctx, QStringLiteral("frmFTDVEdit_SetData_Insert"), [&] {

@@ -86,6 +86,10 @@ bool frmFTEdit::loadRecord() {
     QString text = r->format;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     txtNotes->setPlainText(text);
+    // A text the box shows otherwise is named; it stays unless the user edits it. A bare line
+    // feed shows as the line break it is, and is kept as stored all the same.
+    const QString shown = textForStore(txtNotes->toPlainText());
+    if (shown != textForStore(text)) m_unshown.add(PNX_FieldName(this, txtNotes), r->format, shown);
     return r->deleted;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, procedure("GetData"), e);
@@ -100,13 +104,16 @@ bool frmFTEdit::inputCheck() {
   return false;
 }
 
+ColumnValues frmFTEdit::boxColumns() const {
+  return TemplateStore::columns(txtFTName->text(), textForStore(txtNotes->toPlainText()));
+}
+
 void frmFTEdit::save(bool adding) {
   TemplateStore store(m_ctx);
-  const QString text = textForStore(txtNotes->toPlainText());
   if (adding) {
-    m_savedFtno = store.insert(txtFTName->text(), text);
+    m_savedFtno = store.insert(txtFTName->text(), textForStore(txtNotes->toPlainText()));
   } else {
-    store.update(m_ftno, txtFTName->text(), text, m_asRead);
+    store.update(m_ftno, boxColumns(), m_edit);
     m_savedFtno = m_ftno;
   }
 }

@@ -27,6 +27,7 @@ class frmFTEdit : public MasterEdit {
  protected:
   bool isAddMode() const override { return m_ftno < 1; }
   bool loadRecord() override;
+  ColumnValues boxColumns() const override;
   bool inputCheck() override;
   void save(bool adding) override;
   void remove() override;

@@ -63,7 +63,8 @@ bool frmHLEdit::loadRecord() {
     PNX_UnexpectedError(m_ctx, procedure("GetData"), e);
   }
   // The date shown is the one the list passed, found or not. One that the box cannot show is
-  // said, and the save stores the date shown in its place (today's unless another is chosen).
+  // said, and the box shows today's: a save keeps the stored date unless the user picks
+  // another, which is then stored (core/RecordEdit.h).
   dtpYMD->setDate(m_ctx.clock.now().date());
   PNX_ShowStoredDate(dtpYMD, m_ymd.left(8), QStringLiteral("日付"), m_unshown);
   return false;
@@ -105,6 +106,8 @@ QString frmHLEdit::savedText(const QString& mode) const {
   return QStringLiteral("休日情報") + mode + QStringLiteral("しました。");
 }
 
+ColumnValues frmHLEdit::boxColumns() const { return HolidayStore::columns(pickedYmd(), txtHLName->text()); }
+
 void frmHLEdit::save(bool adding) {
   HolidayStore store(m_ctx);
   const QString ymd = pickedYmd();
@@ -113,10 +116,11 @@ void frmHLEdit::save(bool adding) {
   } else if (m_sameDateNo > 0) {
     // The holiday already on that date keeps its number and date and takes the name, as the
     // user confirmed for the holiday found there.
-    store.update(m_sameDateNo, ymd, ymd, txtHLName->text(), RecordAsRead{});
+    store.update(m_sameDateNo, ymd, boxColumns(), RecordEdit());
     m_savedNo = m_sameDateNo;
   } else {
-    store.update(m_hno, m_ymd, ymd, txtHLName->text(), m_asRead);
+    // The holiday is found by the date the list passed, the stored one.
+    store.update(m_hno, m_ymd, boxColumns(), m_edit);
     m_savedNo = m_hno;
   }
 }

@@ -28,6 +28,7 @@ class frmHLEdit : public MasterEdit {
   bool isAddMode() const override { return m_ymd.size() <= 4; }
   void fillBoxes() override;
   bool loadRecord() override;
+  ColumnValues boxColumns() const override;
   bool inputCheck() override;
   bool confirmSave(QString& mode) override;
   QString savedText(const QString& mode) const override;

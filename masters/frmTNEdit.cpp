@@ -11,6 +11,7 @@
 #include "masters/StaffStore.h"
 #include "platform/run/MessagePresenter.h"
 #include "shell/ComboFill.h"
+#include "shell/TextRule.h"
 
 // Characters no keyboard types into these boxes; eight of them show as eight "*".
 const QString frmTNEdit::kUnchangedPassword = QString(8, QChar(0xE000));
@@ -76,14 +77,16 @@ bool frmTNEdit::loadRecord() {
     if (!r) return false;
     m_asRead = store.asRead(m_tnno, r->tnname);
     txtTNName->setText(r->tnname);
-    // A deleted department, or one of another office, is not in the box: the selection stays.
-    for (int i = 1; i < cmbBumon->count(); ++i)
-      if (cmbBumon->itemData(i).toInt() == r->bmno) {
-        PNX_ComboSelect(cmbBumon, i);
-        break;
-      }
+    // A deleted department, or one of another office, is not in the box: it shows blank, is
+    // named, and stays unless the user chooses a department.
+    m_storedBmno = r->bmno;
+    showStoredChoice(cmbBumon, "BMNO", r->bmno, storedChoiceText(kDepartmentChoice, r->bmno));
     txtUserID->setText(r->userId.toUpper());
+    // An ID another tool stored in lower case shows in upper case, as the login reads it.
+    if (txtUserID->text() != r->userId) m_unshown.add(PNX_FieldName(this, txtUserID), r->userId, txtUserID->text());
     chkAdmin->setChecked(r->admin);
+    if (r->adminFlag != 0 && r->adminFlag != 1)
+      m_unshown.add(PNX_FieldName(this, chkAdmin), QString::number(r->adminFlag), chkAdmin->text());
     return r->deleted;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, procedure("GetData"), e);
@@ -118,7 +121,7 @@ bool frmTNEdit::inputCheck() {
   // A save from the keyboard may not have left the box that upper-cases on leaving.
   for (QLineEdit* box : {txtUserID, txtPassWord, txtPassWordK}) upperCase(box);
   if (PNX_IsBlank(txtTNName->text())) return refuse(QStringLiteral("担当者名が入力されていません。"), txtTNName);
-  if (cmbBumon->currentText().isEmpty()) return refuse(QStringLiteral("部門が選択されていません。"), cmbBumon);
+  if (cmbBumon->currentText().isEmpty() && !keepsStored("BMNO")) return refuse(QStringLiteral("部門が選択されていません。"), cmbBumon);
   const QString userId = PNX_Trim(txtUserID->text());
   if (PNX_IsBlank(userId)) return refuse(QStringLiteral("ユーザIDが入力されていません。"), txtUserID);
   if (!PNX_IsSingleByte(userId)) return refuse(QStringLiteral("ユーザIDには全角文字を使用できません。"), txtUserID);
@@ -132,25 +135,34 @@ bool frmTNEdit::inputCheck() {
   return true;
 }
 
-void frmTNEdit::save(bool adding) {
-  StaffStore store(m_ctx);
+StaffInput frmTNEdit::input() const {
   StaffInput in;
   in.name = txtTNName->text();
   // The blank first entry has no department.
   in.bmno = cmbBumon->currentIndex() > 0 ? cmbBumon->currentData().toInt() : 0;
   in.userId = txtUserID->text();
   in.admin = chkAdmin->isChecked();
+  return in;
+}
+
+ColumnValues frmTNEdit::boxColumns() const { return StaffStore::columns(input()); }
+
+void frmTNEdit::save(bool adding) {
+  StaffStore store(m_ctx);
+  const StaffInput in = input();
   QList<ChoiceAsRead> choices;
   if (const auto department = PNX_ComboChoice(cmbBumon, kDepartmentChoice)) choices << *department;
+  m_savedBmno = in.bmno;
   if (adding) {
     m_savedTnno = store.insert(in, txtPassWord->text(), choices);
   } else {
     std::optional<QString> password;
     if (!passwordUnchanged()) password = txtPassWord->text();
-    store.update(m_tnno, in, password, m_asRead, choices);
+    store.update(m_tnno, in, password, m_edit, choices);
     m_savedTnno = m_tnno;
+    // The department kept from the record (the box showed none) is the one the log names.
+    if (keepsStored("BMNO")) m_savedBmno = m_storedBmno;
   }
-  m_savedBmno = in.bmno;
 }
 
 void frmTNEdit::rereadChoices() {
@@ -160,8 +172,9 @@ void frmTNEdit::rereadChoices() {
 void frmTNEdit::remove() {
   StaffStore(m_ctx).remove(m_tnno, m_asRead);
   m_savedTnno = m_tnno;
-  // The department shown at the moment of the delete, not the one passed in.
-  m_savedBmno = cmbBumon->currentIndex() > 0 ? cmbBumon->currentData().toInt() : 0;
+  // The department shown at the moment of the delete, not the one passed in; the stored one
+  // when the box could not show it.
+  m_savedBmno = keepsStored("BMNO") ? m_storedBmno : input().bmno;
 }
 
 QString frmTNEdit::keyText() const {

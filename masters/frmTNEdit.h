@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masters/MasterEdit.h"
+#include "masters/StaffStore.h"
 
 class QCheckBox;
 class QComboBox;
@@ -41,6 +42,7 @@ class frmTNEdit : public MasterEdit {
   bool isAddMode() const override { return m_tnno < 1; }
   void fillBoxes() override;
   bool loadRecord() override;
+  ColumnValues boxColumns() const override;
   bool isOwnRecord() const override;
   bool inputCheck() override;
   void save(bool adding) override;
@@ -53,11 +55,14 @@ class frmTNEdit : public MasterEdit {
  private:
   // Whether both password boxes still hold the placeholder.
   bool passwordUnchanged() const;
+  // The record as the boxes show it.
+  StaffInput input() const;
   // The boxes of user ID and passwords in upper case, as leaving them makes them.
   static void upperCase(QLineEdit* box);
 
   int m_tnno = 0;
   int m_bmno = 0;
+  int m_storedBmno = 0;  // the department as read
   int m_savedTnno = 0;
   int m_savedBmno = 0;
 };

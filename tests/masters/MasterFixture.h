@@ -48,6 +48,20 @@ inline std::unique_ptr<TestProgram> organisation(TestProgram::Mode mode = TestPr
   return p;
 }
 
+// The warning an editor gives when it opens on stored values its boxes cannot show: each as
+// {field, stored, shown} ("" shown: a blank box).
+struct Unshown {
+  QString field, stored, shown;
+};
+inline QString unshownWarning(const QList<Unshown>& values) {
+  QStringList lines;
+  for (const Unshown& v : values)
+    lines << QStringLiteral("「%1」：%2\r\n　→ %3").arg(v.field, v.stored, v.shown.isEmpty() ? QStringLiteral("（空欄）") : v.shown);
+  return QStringLiteral("保存されている次の値は、この画面にそのまま表示できません。\r\n") + lines.join(QStringLiteral("\r\n")) +
+         QStringLiteral("\r\n欄を変更しなければ、保存されている値のまま残ります。"
+                        "欄を変更して保存すると、表示している値（→の後）が保存されます。");
+}
+
 // The grid's rows (a SpreadGrid's), each as its column texts joined by "|".
 template <typename Grid>
 QStringList gridRows(const Grid& grid) {

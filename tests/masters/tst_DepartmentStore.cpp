@@ -47,7 +47,7 @@ void tst_DepartmentStore::writesNeedTheAdministratorFlag() {
   DepartmentStore store(*p->ctx);
   try {
     if (write == "insert") store.insert(kHonsha, "新部");
-    if (write == "update") store.update(kSomu, kHonsha, "新部", store.asRead(kSomu, "総務部"));
+    if (write == "update") store.update(kSomu, DepartmentStore::columns(kHonsha, "新部"), RecordEdit(store.asRead(kSomu, "総務部")));
     if (write == "delete") store.remove(kSomu);
     if (write == "office") OfficeStore(*p->ctx).insert("福岡", 4);
     QFAIL("the write went through");

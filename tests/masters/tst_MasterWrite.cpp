@@ -48,49 +48,49 @@ const QMap<QString, MasterCase>& masterCases() {
   static const QMap<QString, MasterCase> cases{
       {"department",
        {"M_BM", [](RunContext& c) { return DepartmentStore(c).asRead(kSomu, "総務部"); },
-        [](RunContext& c, const RecordAsRead& r) { DepartmentStore(c).update(kSomu, kHonsha, "総務課", r); },
-        [](RunContext& c) { DepartmentStore s(c); s.update(kSomu, kOsaka, "総務部", s.asRead(kSomu, "総務部")); },
+        [](RunContext& c, const RecordAsRead& r) { DepartmentStore(c).update(kSomu, DepartmentStore::columns(kHonsha, "総務課"), RecordEdit(r)); },
+        [](RunContext& c) { DepartmentStore s(c); s.update(kSomu, DepartmentStore::columns(kOsaka, "総務部"), RecordEdit(s.asRead(kSomu, "総務部"))); },
         [](RunContext& c) { DepartmentStore(c).remove(kSomu); }}},
       {"office",
        {"M_BS", [](RunContext& c) { return OfficeStore(c).asRead(kOsaka, "大阪"); },
-        [](RunContext& c, const RecordAsRead& r) { OfficeStore(c).update(kOsaka, "大阪支社", 1, r); },
-        [](RunContext& c) { OfficeStore s(c); s.update(kOsaka, "大阪", 4, s.asRead(kOsaka, "大阪")); },
+        [](RunContext& c, const RecordAsRead& r) { OfficeStore(c).update(kOsaka, OfficeStore::columns("大阪支社", 1), RecordEdit(r)); },
+        [](RunContext& c) { OfficeStore s(c); s.update(kOsaka, OfficeStore::columns("大阪", 4), RecordEdit(s.asRead(kOsaka, "大阪"))); },
         [](RunContext& c) { OfficeStore(c).remove(kOsaka); }}},
       {"staff",
        {"M_TN", [](RunContext& c) { return StaffStore(c).asRead(91, "鈴木"); },
-        [](RunContext& c, const RecordAsRead& r) { StaffStore(c).update(91, {"鈴木一郎", kSomu, "SUZUKI", false}, {}, r); },
-        [](RunContext& c) { StaffStore s(c); s.update(91, {"鈴木", kEigyo, "SUZUKI", false}, {}, s.asRead(91, "鈴木")); },
+        [](RunContext& c, const RecordAsRead& r) { StaffStore(c).update(91, {"鈴木一郎", kSomu, "SUZUKI", false}, {}, RecordEdit(r)); },
+        [](RunContext& c) { StaffStore s(c); s.update(91, {"鈴木", kEigyo, "SUZUKI", false}, {}, RecordEdit(s.asRead(91, "鈴木"))); },
         [](RunContext& c) { StaffStore(c).remove(91); }}},
       {"holiday",
        {"M_HL", [](RunContext& c) { return HolidayStore(c).asRead(91, "成人の日"); },
-        [](RunContext& c, const RecordAsRead& r) { HolidayStore(c).update(91, "20270111", "20270111", "成人式", r); },
+        [](RunContext& c, const RecordAsRead& r) { HolidayStore(c).update(91, "20270111", HolidayStore::columns("20270111", "成人式"), RecordEdit(r)); },
         [](RunContext& c) {
           HolidayStore s(c);
-          s.update(91, "20270111", "20270111", "成人の日（祝）", s.asRead(91, "成人の日"));
+          s.update(91, "20270111", HolidayStore::columns("20270111", "成人の日（祝）"), RecordEdit(s.asRead(91, "成人の日")));
         },
         [](RunContext& c) { HolidayStore(c).remove(91, "20270111"); }}},
       {"category",
        {"M_CT", [](RunContext& c) { return CategoryStore(c).asRead(91, "外回り"); },
-        [](RunContext& c, const RecordAsRead& r) { CategoryStore(c).update(91, "外回り中", 1, 1, r); },
-        [](RunContext& c) { CategoryStore s(c); s.update(91, "外回り", 2, 1, s.asRead(91, "外回り")); },
+        [](RunContext& c, const RecordAsRead& r) { CategoryStore(c).update(91, CategoryStore::columns("外回り中", 1, 1), RecordEdit(r)); },
+        [](RunContext& c) { CategoryStore s(c); s.update(91, CategoryStore::columns("外回り", 2, 1), RecordEdit(s.asRead(91, "外回り"))); },
         [](RunContext& c) { CategoryStore(c).remove(91); }}},
       {"purpose",
        {"M_DV", [](RunContext& c) { return PurposeStore(c).asRead(91, {901, 902, 903}, "巡回点検"); },
-        [](RunContext& c, const RecordAsRead& r) { PurposeStore(c).update({901, 902, 903}, 91, 91, "巡回", "巡", r); },
+        [](RunContext& c, const RecordAsRead& r) { PurposeStore(c).update({901, 902, 903}, 91, PurposeStore::columns(91, "巡回", "巡"), RecordEdit(r)); },
         [](RunContext& c) {
           PurposeStore s(c);
-          s.update({901, 902, 903}, 91, 91, "巡回点検", "点", s.asRead(91, {901, 902, 903}, "巡回点検"));
+          s.update({901, 902, 903}, 91, PurposeStore::columns(91, "巡回点検", "点"), RecordEdit(s.asRead(91, {901, 902, 903}, "巡回点検")));
         },
         [](RunContext& c) { PurposeStore(c).remove({901, 902, 903}, 91); }}},
       {"template",
        {"M_FT", [](RunContext& c) { return TemplateStore(c).asRead(91, "巡回報告"); },
-        [](RunContext& c, const RecordAsRead& r) { TemplateStore(c).update(91, "巡回報告書", "本文", r); },
-        [](RunContext& c) { TemplateStore s(c); s.update(91, "巡回報告", "別の本文", s.asRead(91, "巡回報告")); },
+        [](RunContext& c, const RecordAsRead& r) { TemplateStore(c).update(91, TemplateStore::columns("巡回報告書", "本文"), RecordEdit(r)); },
+        [](RunContext& c) { TemplateStore s(c); s.update(91, TemplateStore::columns("巡回報告", "別の本文"), RecordEdit(s.asRead(91, "巡回報告"))); },
         [](RunContext& c) { TemplateStore(c).remove(91); }}},
       {"assignment",
        {"T_FTDV", [](RunContext& c) { return TemplateStore(c).assignmentsAsRead(); },
         [](RunContext& c, const RecordAsRead& r) { TemplateStore(c).saveAssignments({{91, 902, 91}, {91, 901, 91}}, r); },
-        [](RunContext& c) { TemplateStore s(c); s.saveAssignments({}, s.assignmentsAsRead()); }, nullptr}},
+        [](RunContext& c) { TemplateStore s(c); s.saveAssignments({{91, 902, 0}}, s.assignmentsAsRead()); }, nullptr}},
   };
   return cases;
 }
@@ -145,18 +145,18 @@ void tst_MasterWrite::writeAfterTheMenuLockWasForced() {
     // B meets A's lock, forces it free and saves the same holiday.
     b.presenter.expect("ログインユーザ【ADMIN】は他画面を排他しています。").expect("強制的に排他解除しますか？", MsgAnswer::Yes);
     QVERIFY(PNX_Exclusive(b.ctx, kWholeScreen, DispNo::ManageMenu));
-    HolidayStore(b.ctx).update(1, "20270101", "20270101", "BBB", HolidayStore(b.ctx).asRead(1, "元日"));
+    HolidayStore(b.ctx).update(1, "20270101", HolidayStore::columns("20270101", "BBB"), RecordEdit(HolidayStore(b.ctx).asRead(1, "元日")));
   }
   const QString before = masterTables(*b.ctx.connection);
 
   // A, whose editor still shows the old name, saves.
   QString refusal;
   try {
-    if (write == "holiday update") HolidayStore(*p->ctx).update(1, "20270101", "20270101", "AAA", holidayRead);
+    if (write == "holiday update") HolidayStore(*p->ctx).update(1, "20270101", HolidayStore::columns("20270101", "AAA"), RecordEdit(holidayRead));
     if (write == "holiday add") HolidayStore(*p->ctx).insert("20270505", "こどもの日");
     if (write == "holiday delete") HolidayStore(*p->ctx).remove(1, "20270101");
     if (write == "department add") DepartmentStore(*p->ctx).insert(kHonsha, "新部");
-    if (write == "office update") OfficeStore(*p->ctx).update(kOsaka, "大阪支店", 1, officeRead);
+    if (write == "office update") OfficeStore(*p->ctx).update(kOsaka, OfficeStore::columns("大阪支店", 1), RecordEdit(officeRead));
     if (write == "category delete") CategoryStore(*p->ctx).remove(1);
   } catch (const StoreRefusal& r) {
     refusal = r.message();
@@ -245,7 +245,7 @@ void tst_MasterWrite::staleSaveIsRefused() {
   OtherRun b(*p, kSato);
   if (change == "changed") c.change(b.ctx);
   if (change == "deleted") c.remove(b.ctx);
-  if (change == "none") DepartmentStore(b.ctx).update(kOsakaEigyo, kOsaka, "大阪営業課", DepartmentStore(b.ctx).asRead(kOsakaEigyo, ""));
+  if (change == "none") DepartmentStore(b.ctx).update(kOsakaEigyo, DepartmentStore::columns(kOsaka, "大阪営業課"), RecordEdit(DepartmentStore(b.ctx).asRead(kOsakaEigyo, "")));
   const QString table = QString::fromLatin1(c.table);
   const QString dump = QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(table);
   const auto rows = [&] {

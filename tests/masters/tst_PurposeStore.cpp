@@ -45,7 +45,7 @@ void tst_PurposeStore::addingGivesThreeRowsAboveEveryNumber() {
   QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.insert(kHomon, "研修", "新"));
   QVERIFY_THROWS_EXCEPTION(StoreRefusal, store.insert(kHomon, "新規", "研"));
   // An update keeps leading blanks and revives.
-  store.update({13, 14, 15}, kShanai, kShanai, " 研修会", "研 ", store.asRead(kShanai, {13, 14, 15}, "研修"));
+  store.update({13, 14, 15}, kShanai, PurposeStore::columns(kShanai, " 研修会", "研 "), RecordEdit(store.asRead(kShanai, {13, 14, 15}, "研修")));
   QCOMPARE(purposeRows(db).mid(12, 3),
            (QStringList{"2|13| 研修会|研|1|0", "2|14| 研修会|研|2|0", "2|15| 研修会|×|3|0"}));
   QCOMPARE(store.rowNumbers(kShanai, 14), (QList<int>{13, 14, 15}));
@@ -73,10 +73,10 @@ void tst_PurposeStore::writesNeedTheAdministratorFlag() {
     PurposeStore purposes(*p->ctx);
     CategoryStore cats(*p->ctx);
     if (write == "insert") purposes.insert(kHomon, "見積", "見");
-    if (write == "update") purposes.update({1, 2, 3}, kHomon, kShanai, "商談", "商", purposes.asRead(kHomon, {1, 2, 3}, "商談"));
+    if (write == "update") purposes.update({1, 2, 3}, kHomon, PurposeStore::columns(kShanai, "商談", "商"), RecordEdit(purposes.asRead(kHomon, {1, 2, 3}, "商談")));
     if (write == "delete") purposes.remove({1, 2, 3}, kHomon);
     if (write == "ctinsert") cats.insert("移動", 3, 1);
-    if (write == "ctupdate") cats.update(kHomon, "外出", 1, 1, cats.asRead(kHomon, "訪問"));
+    if (write == "ctupdate") cats.update(kHomon, CategoryStore::columns("外出", 1, 1), RecordEdit(cats.asRead(kHomon, "訪問")));
     if (write == "ctdelete") cats.remove(kHomon);
     QFAIL("the write went through");
   } catch (const StoreRefusal& r) {
@@ -91,7 +91,7 @@ void tst_PurposeStore::movingTakesTheReferencesAlong() {
   auto p = classification();
   Db& db = p->ctx->db();
   PurposeStore mover(*p->ctx);
-  mover.update({1, 2, 3}, kHomon, kShanai, "商談", "商", mover.asRead(kHomon, {1, 2, 3}, "商談"));
+  mover.update({1, 2, 3}, kHomon, PurposeStore::columns(kShanai, "商談", "商"), RecordEdit(mover.asRead(kHomon, {1, 2, 3}, "商談")));
   QCOMPARE(purposeRows(db).mid(0, 3), (QStringList{"2|1|商談|商|1|0", "2|2|商談|商|2|0", "2|3|商談|×|3|0"}));
   QCOMPARE(shodanReferences(db), QString("2,2,2|2|2"));
   // Nothing else moved: 会議's entry, template-less and pattern rows stay.
@@ -128,8 +128,8 @@ void tst_PurposeStore::aFailureLeavesEverythingAsItWas() {
   PurposeStore store(*p->ctx);
   try {
     if (write == "insert") store.insert(kHomon, "見積", "見");
-    if (write == "update") store.update({1, 2, 3}, kHomon, kHomon, "商談会", "談", store.asRead(kHomon, {1, 2, 3}, "商談"));
-    if (write == "move") store.update({1, 2, 3}, kHomon, kShanai, "商談", "商", store.asRead(kHomon, {1, 2, 3}, "商談"));
+    if (write == "update") store.update({1, 2, 3}, kHomon, PurposeStore::columns(kHomon, "商談会", "談"), RecordEdit(store.asRead(kHomon, {1, 2, 3}, "商談")));
+    if (write == "move") store.update({1, 2, 3}, kHomon, PurposeStore::columns(kShanai, "商談", "商"), RecordEdit(store.asRead(kHomon, {1, 2, 3}, "商談")));
     if (write == "delete") store.remove({1, 2, 3}, kHomon);
     QFAIL("the write went through");
   } catch (const StoreRefusal&) {

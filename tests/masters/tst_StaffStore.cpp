@@ -87,7 +87,7 @@ void tst_StaffStore::writesNeedTheAdministratorFlag() {
   StaffStore store(*p->ctx);
   try {
     if (write == "insert") store.insert({"新人", kEigyo, "NEW", true}, "x");
-    if (write == "update") store.update(kYamada, inputOf(db, kYamada, true), std::nullopt, store.asRead(kYamada, ""));
+    if (write == "update") store.update(kYamada, inputOf(db, kYamada, true), std::nullopt, RecordEdit(store.asRead(kYamada, "")));
     if (write == "delete") store.remove(kSato);
     QFAIL("the write went through");
   } catch (const StoreRefusal& r) {
@@ -130,7 +130,7 @@ void tst_StaffStore::lastAdministrator() {
   StaffStore store(*p->ctx);
   QString refused;
   try {
-    if (write == "update") store.update(target, inputOf(db, target, false), std::nullopt, store.asRead(target, ""));
+    if (write == "update") store.update(target, inputOf(db, target, false), std::nullopt, RecordEdit(store.asRead(target, "")));
     if (write == "delete") store.remove(target);
   } catch (const StoreRefusal& r) {
     refused = r.message();
@@ -158,7 +158,7 @@ void tst_StaffStore::administratorsDemotingEachOther() {
         ++ready;
         while (ready < 2) std::this_thread::yield();
         try {
-          store.update(other, in, std::nullopt, read);
+          store.update(other, in, std::nullopt, RecordEdit(read));
           ++w.done;
         } catch (const StoreRefusal& r) {
           w.refusals << r.message();

@@ -37,11 +37,13 @@ void tst_TemplateStore::assignmentSaveIsAllOrNothing() {
                            store.saveAssignments({{1, kShodan, kFtShodan}, {1, kDemo, kFtHokoku}, {2, kTenken, 4}}, read));
   QCOMPARE(assignments(db), before);
   db.execute("DROP TRIGGER T_FTDV_REFUSE");
+  // Each purpose named takes its template (0: none); the deleted purpose 廃止, not named,
+  // keeps its row.
   store.saveAssignments({{1, kShodan, kFtShodan}, {1, kDemo, kFtHokoku}, {1, kDemoUpper, 0}, {2, kTenken, kFtNone}},
                         read);
-  QCOMPARE(assignments(db), QString("1:2:1/1:5:2/2:11:4"));
+  QCOMPARE(assignments(db), QString("1:2:1/1:5:2/1:14:2/2:11:4"));
   // Another workstation reads the whole old or the whole new table, never a part.
-  QCOMPARE(p->otherConnection()->scalar("SELECT COUNT(*) FROM T_FTDV").toInt(), 3);
+  QCOMPARE(p->otherConnection()->scalar("SELECT COUNT(*) FROM T_FTDV").toInt(), 4);
 }
 
 void tst_TemplateStore::writesNeedTheAdministratorFlag_data() {
@@ -68,11 +70,11 @@ void tst_TemplateStore::writesNeedTheAdministratorFlag() {
   HolidayStore holidays(*p->ctx);
   try {
     if (write == "template insert") templates.insert("新様式", "本文");
-    if (write == "template update") templates.update(kFtHokoku, "週報", "", templates.asRead(kFtHokoku, ""));
+    if (write == "template update") templates.update(kFtHokoku, TemplateStore::columns("週報", ""), RecordEdit(templates.asRead(kFtHokoku, "")));
     if (write == "template delete") templates.remove(kFtHokoku);
-    if (write == "assignment") templates.saveAssignments({}, templates.assignmentsAsRead());
+    if (write == "assignment") templates.saveAssignments({{1, kShodan, 0}}, templates.assignmentsAsRead());
     if (write == "holiday insert") holidays.insert("20260102", "休業");
-    if (write == "holiday update") holidays.update(1, "20260101", "20260102", "休業", holidays.asRead(1, ""));
+    if (write == "holiday update") holidays.update(1, "20260101", HolidayStore::columns("20260102", "休業"), RecordEdit(holidays.asRead(1, "")));
     if (write == "holiday delete") holidays.remove(1, "20260101");
     QFAIL("the write went through");
   } catch (const StoreRefusal& r) {

@@ -337,7 +337,7 @@ void tst_frmBMList::anotherAdministratorsChangeIsReadAgain() {
     e.txtBMName->setText("総務課");
     DepartmentStore theirs(other.ctx);
     if (change == "renamed") {
-      theirs.update(kSomu, kHonsha, "総務部門", theirs.asRead(kSomu, ""));
+      theirs.update(kSomu, DepartmentStore::columns(kHonsha, "総務部門"), RecordEdit(theirs.asRead(kSomu, "")));
       p->presenter.expect("部門「総務部」は、画面を開いた後に他のユーザまたはCSVの取込で更新されました。\r\n"
                           "保存を中止し、部門情報を読み込み直します。内容を確認してから、もう一度更新してください。");
     } else {

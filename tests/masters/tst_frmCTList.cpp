@@ -121,9 +121,13 @@ void tst_frmCTList::editor_data() {
   QTest::newRow("quote round-trips") << "add" << 0 << "O'Neil's 外出" << 0 << "update"
                                      << QStringList{"分類カテゴリ情報を追加しました。"} << "O'Neil's 外出|1|1|0"
                                      << "【追加】分類No : 4";
-  // A kind outside the options is written back as it was.
+  // A kind outside the options is named when the editor opens, and kept.
   QTest::newRow("revive a deleted category")
-      << "row" << kOldCategory << QString() << 0 << "update" << QStringList{"分類カテゴリ情報を更新しました。"}
+      << "row" << kOldCategory << QString() << 0 << "update"
+      << QStringList{"保存されている次の値は、この画面にそのまま表示できません。\r\n「区分」：7\r\n　→ （空欄）\r\n"
+                     "欄を変更しなければ、保存されている値のまま残ります。"
+                     "欄を変更して保存すると、表示している値（→の後）が保存されます。",
+                     "分類カテゴリ情報を更新しました。"}
       << "旧区分|7|1|0" << "【更新】分類No : 3";
   QTest::newRow("delete") << "row" << kShanai << QString() << 0 << "delete"
                           << QStringList{"分類カテゴリ情報を削除しました。"} << "社内|2|3|1" << "【削除】分類No : 2";

@@ -54,6 +54,10 @@ class tst_frmFTList : public QObject {
     for (const QString& l : p->logLines().mid(m_logStart)) out << l.mid(9);
     return out;
   }
+  // The warning of the assignment screen of the fixture: DEMO's template is deleted.
+  void expectDeletedTemplateNamed() {
+    p->presenter.expect(unshownWarning({{"様式（営業／DEMO）", "旧様式（削除）", "指定なし"}}));
+  }
   // Runs the assignment screen from the list's button.
   void runAssignment(const std::function<void(frmFTDVEdit&)>& work) {
     frmFTList list(*p->ctx);
@@ -218,6 +222,7 @@ void tst_frmFTList::editor() {
 }
 
 void tst_frmFTList::assignmentListsEveryLivePurpose() {
+  expectDeletedTemplateNamed();
   runAssignment([&](frmFTDVEdit& e) {
     QCOMPARE(e.windowTitle(), QString("分類様式変更"));
     // Also the purpose of the deleted category; the deleted purpose is not offered; DEMO's
@@ -240,6 +245,7 @@ void tst_frmFTList::assignmentListsEveryLivePurpose() {
 }
 
 void tst_frmFTList::assignmentSavesExactlyTheChosenRows() {
+  expectDeletedTemplateNamed();
   p->presenter.expect("様式情報を更新しました。");
   runAssignment([&](frmFTDVEdit& e) {
     SpreadGrid& g = *e.spdList;
@@ -250,27 +256,32 @@ void tst_frmFTList::assignmentSavesExactlyTheChosenRows() {
     QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
     QCOMPARE(e.result(), int(QDialog::Accepted));
   });
-  // The deleted purpose's row and the deleted template's are gone.
-  QCOMPARE(assignments(p->ctx->db()), QString("1:2:1/1:5:2/1:8:1/2:11:4"));
+  // The rows changed and only they: the deleted purpose's row stays.
+  QCOMPARE(assignments(p->ctx->db()), QString("1:2:1/1:5:2/1:8:1/1:14:2/2:11:4"));
   QCOMPARE(p->presenter.shown.last().style, 64);
   QVERIFY(log().filter("【").isEmpty());
 }
 
+// Every template deleted: each cell shows 指定なし, the templates still assigned are named when
+// the screen opens, and 更新 with no cell changed keeps them all.
 void tst_frmFTList::assignmentWithoutLiveTemplates() {
   p->ctx->db().execute("UPDATE M_FT SET DEL_FLG = 1");
+  p->presenter.expect(unshownWarning({{"様式（営業／商談）", "商談（削除）", "指定なし"},
+                                      {"様式（営業／DEMO）", "旧様式（削除）", "指定なし"}}));
   p->presenter.expect("様式情報を更新しました。");
   runAssignment([&](frmFTDVEdit& e) {
     QCOMPARE(e.spdList->cellFormat(3, 1).items, QStringList{"指定なし"});
     for (int r = 1; r <= e.spdList->maxRows(); ++r) QCOMPARE(e.spdList->text(3, r), QString("指定なし"));
     QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
   });
-  QCOMPARE(p->ctx->db().scalar("SELECT COUNT(*) FROM T_FTDV").toInt(), 0);
+  QCOMPARE(assignments(p->ctx->db()), QString("1:2:1/1:8:3/1:14:2"));
 }
 
 // Another administrator assigns a template while this screen is open: its 更新 would write its
 // older table back. Refused, nothing written, the grid shows the table as stored; the next
 // 更新 keeps the other's row.
 void tst_frmFTList::assignmentChangedElsewhereIsReadAgain() {
+  expectDeletedTemplateNamed();
   runAssignment([&](frmFTDVEdit& e) {
     SpreadGrid& g = *e.spdList;
     g.setText(3, rowOf(g, 2, "点検"), "報告");
@@ -278,6 +289,7 @@ void tst_frmFTList::assignmentChangedElsewhereIsReadAgain() {
     const QString stored = assignments(p->ctx->db());
     p->presenter.expect("この分類様式は、画面を開いた後に他のユーザで更新されました。\r\n"
                         "保存を中止し、分類様式情報を読み込み直します。内容を確認してから、もう一度更新してください。");
+    expectDeletedTemplateNamed();  // read again
     QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
     QCOMPARE(p->presenter.pending(), 0);
     QVERIFY(e.isVisible());
@@ -288,14 +300,16 @@ void tst_frmFTList::assignmentChangedElsewhereIsReadAgain() {
     p->presenter.expect("様式情報を更新しました。");
     QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
   });
-  QCOMPARE(assignments(p->ctx->db()), QString("1:2:1/1:5:2/2:11:2"));
+  QCOMPARE(assignments(p->ctx->db()), QString("1:2:1/1:5:2/1:8:3/1:14:2/2:11:2"));
 }
 
 void tst_frmFTList::templateReachesTheNotesOfAnEntry() {
   // A template typed in the editor and assigned on the screen fills the empty notes of an
   // entry for that purpose, line by line.
   frmFTList list(*p->ctx);
-  p->presenter.expect("様式情報を追加しました。").expect("様式情報を更新しました。");
+  p->presenter.expect("様式情報を追加しました。");
+  expectDeletedTemplateNamed();
+  p->presenter.expect("様式情報を更新しました。");
   p->dialogs.expectDialog([](QDialog& d) {
     auto& e = dynamic_cast<frmFTEdit&>(d);
     e.txtFTName->setText("デモ報告");
@@ -365,6 +379,7 @@ void tst_frmFTList::screenshots() {
     QTest::mouseClick(dynamic_cast<frmFTEdit&>(d).cmdCancel, Qt::LeftButton);
   });
   emit list.spdList->dblClick(2, 2);
+  expectDeletedTemplateNamed();
   p->dialogs.expectDialog([&](QDialog& d) {
     auto& e = dynamic_cast<frmFTDVEdit&>(d);
     e.show();

@@ -273,22 +273,30 @@ void tst_frmHLList::editor() {
 }
 
 // A holiday of existing data on a day the box cannot show: the editor says so once, naming
-// the value; the box shows today, and the save stores the date shown in its place.
+// the value and the date the box shows in its place (today's). A save that leaves the date
+// box keeps the stored date exactly, and finds the holiday by it; a date the user picks is
+// stored as shown.
 void tst_frmHLList::storedDateTheBoxCannotShow_data() {
-  QTest::addColumn<QString>("stored");
-  QTest::newRow("30 February") << "20250230";
-  QTest::newRow("past the range") << "99990121";
-  QTest::newRow("before the range") << "18991231";
+  QTest::addColumn<QString>("storedYmd");
+  QTest::addColumn<QDate>("pick");  // null: the date box is left as it opened
+  const struct { const char* row; const char* ymd; } dates[] = {
+      {"30 February", "20250230"}, {"past the range", "99990121"}, {"before the range", "18991231"}};
+  for (const auto& d : dates) {
+    QTest::newRow((QByteArray(d.row) + ", name changed").constData()) << d.ymd << QDate();
+    QTest::newRow((QByteArray(d.row) + ", date picked").constData()) << d.ymd << QDate(2027, 3, 1);
+  }
 }
 
 void tst_frmHLList::storedDateTheBoxCannotShow() {
-  QFETCH(QString, stored);
+  QFETCH(QString, storedYmd);
+  QFETCH(QDate, pick);
   p->clock.current = QDateTime(QDate(2026, 12, 14), QTime(9, 0));
-  p->ctx->db().execute("UPDATE M_HL SET HLYMD = ? WHERE HLNO = 4", {stored});
+  p->ctx->db().execute("UPDATE M_HL SET HLYMD = ? WHERE HLNO = 4", {storedYmd});
   frmHLList list(*p->ctx);
-  p->presenter.expect(QStringLiteral("保存されている次の値は、日付として表示できません。\r\n「日付」：%1\r\n"
-                                     "保存すると、表示している日付が保存されます。")
-                          .arg(stored));
+  p->presenter.expect(QStringLiteral("保存されている次の値は、この画面にそのまま表示できません。\r\n「日付」：%1\r\n"
+                                     "　→ 2026/12/14\r\n欄を変更しなければ、保存されている値のまま残ります。"
+                                     "欄を変更して保存すると、表示している値（→の後）が保存されます。")
+                          .arg(storedYmd));
   p->presenter.expect(QStringLiteral("休日情報更新しました。"));
   bool shown = false;
   p->dialogs.expectDialog([&](QDialog& d) {
@@ -296,13 +304,17 @@ void tst_frmHLList::storedDateTheBoxCannotShow() {
     shown = true;
     QCOMPARE(p->presenter.pending(), 1);
     QCOMPARE(e.dtpYMD->date(), QDate(2026, 12, 14));
+    e.txtHLName->setText("文化の日（振替）");
+    if (pick.isValid()) e.dtpYMD->setDate(pick);
     QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
   });
   const int row = rowOf(list, 4);
   QVERIFY(row > 0);
   emit list.spdList->dblClick(2, row);
   QVERIFY(shown);
-  QCOMPARE(p->ctx->db().scalar("SELECT HLYMD FROM M_HL WHERE HLNO = 4").toString(), QStringLiteral("20261214"));
+  const QString ymd = pick.isValid() ? pick.toString("yyyyMMdd") : storedYmd;
+  QCOMPARE(stored(p->ctx->db()).split(u'/').last(), QStringLiteral("4:%1:文化の日（振替）").arg(ymd));
+  QCOMPARE(log().filter("【"), QStringList{"【更新】休日No : 4"});
 }
 
 void tst_frmHLList::typedDate_data() {
