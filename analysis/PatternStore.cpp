@@ -203,9 +203,7 @@ void PatternStore::update(int owner, int pseq, const QString& name, const QList<
     confirmPurposes(db(), assignment);
     writeHeader(owner, pseq, name, shown);
     writeItems(owner, pseq, items, shown);
-    // A purpose under a hidden item shows 指定なし and is stored as not counted, as the
-    // pattern's rules have it; the assignment is written as the grid shows it.
-    writeAssignment(owner, pseq, assignment);
+    writeAssignment(owner, pseq, assignment, shown);
     list().renumber(owner);
   });
 }
@@ -300,13 +298,29 @@ void PatternStore::writeItems(int owner, int pseq, const QList<PatternItemInput>
   }
 }
 
-void PatternStore::writeAssignment(int owner, int pseq, const QList<PurposeAssignment>& assignment) {
+void PatternStore::writeAssignment(int owner, int pseq, const QList<PurposeAssignment>& assignment,
+                                   const PatternShown* shown) {
   requireRight(owner);
   Db& d = db();
+  // A purpose whose row the user left as it showed keeps its stored item: one under a hidden or
+  // missing item shows 指定なし, and a save of another row must not drop it.
+  QHash<QPair<int, int>, int> shownItem;
+  QHash<QPair<int, int>, std::pair<int, int>> stored;
+  if (shown) {
+    for (const PurposeAssignment& a : shown->assignment) shownItem.insert({a.dvctno, a.dvno}, a.dspseq);
+    QSqlQuery q = d.exec(QStringLiteral("SELECT CTNO, DVNO, DSPSEQ, DSP_FLG FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = ?"),
+                         {owner, pseq});
+    while (q.next()) stored.insert({q.value(0).toInt(), q.value(1).toInt()}, {q.value(2).toInt(), q.value(3).toInt()});
+    Db::checkFetch(q);
+  }
   deleteRows("T_TNDVCR", owner, pseq);
-  for (const PurposeAssignment& a : assignment)
+  for (const PurposeAssignment& a : assignment) {
+    const QPair<int, int> key{a.dvctno, a.dvno};
+    std::pair<int, int> item{a.dspseq, a.dspseq > 0 ? 1 : 0};
+    if (shownItem.contains(key) && shownItem.value(key) == a.dspseq && stored.contains(key)) item = stored.value(key);
     d.execute(QStringLiteral("INSERT INTO T_TNDVCR (TNNO, PSEQ, DSPSEQ, CTNO, DVNO, DSP_FLG) VALUES (?, ?, ?, ?, ?, ?)"),
-              {owner, pseq, a.dspseq, a.dvctno, a.dvno, a.dspseq > 0 ? 1 : 0});
+              {owner, pseq, item.first, a.dvctno, a.dvno, item.second});
+  }
 }
 
 void PatternStore::deleteRows(const char* table, int owner, int pseq) {

@@ -54,11 +54,12 @@ struct PurposeAssignment {
 };
 
 // The pattern as the editor showed it when it was read, before the user touched it: an update
-// writes only the name and the items the user changed since, and one left alone keeps its
-// stored value (an item name over a line break).
+// writes only the name, items and assignments the user changed since, and one left alone keeps
+// its stored value (an item name over a line break, a purpose under a hidden item).
 struct PatternShown {
   QString name;
   QList<PatternItemInput> items;
+  QList<PurposeAssignment> assignment;
 };
 
 // A purpose moved to another category: every pattern's assignment row of its done row
@@ -127,7 +128,8 @@ class PatternStore {
   // The steps of the actions, inside the caller's transaction.
   void writeHeader(int owner, int pseq, const QString& name, const PatternShown* shown = nullptr);
   void writeItems(int owner, int pseq, const QList<PatternItemInput>& items, const PatternShown* shown = nullptr);
-  void writeAssignment(int owner, int pseq, const QList<PurposeAssignment>& assignment);
+  void writeAssignment(int owner, int pseq, const QList<PurposeAssignment>& assignment,
+                       const PatternShown* shown = nullptr);
   void deleteRows(const char* table, int owner, int pseq);
 
   NamedList list();

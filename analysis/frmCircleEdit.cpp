@@ -169,7 +169,7 @@ void frmCircleEdit::frmCircleEdit_Initialize() {
   }
   frmCircleEdit_Initialize_Sub();
   frmCircleEdit_Initialize_Main();
-  m_shown = {cmbDVPT->currentText(), itemInputs()};
+  m_shown = {cmbDVPT->currentText(), itemInputs(), assignmentInputs()};
   m_loading = false;
 }
 
@@ -230,6 +230,7 @@ void frmCircleEdit::rereadPurposes() {
   for (int row = 1; row <= spdMain->maxRows(); ++row)
     chosen.insert({spdMain->text(MainCategory, row), spdMain->text(MainPurpose, row)}, spdMain->text(MainItem, row));
   frmCircleEdit_Initialize_Main();
+  m_shown.assignment = assignmentInputs();
   const QStringList entries = PatternStore::dropDownEntries(m_items);
   for (int row = 1; row <= spdMain->maxRows(); ++row) {
     const auto it = chosen.constFind({spdMain->text(MainCategory, row), spdMain->text(MainPurpose, row)});

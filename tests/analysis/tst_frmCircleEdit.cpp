@@ -30,7 +30,7 @@ class tst_frmCircleEdit : public QObject {
   void searchByTypedName();
   void addStoresTheGridsAsANewPattern();
   void applyMakesRenamedItemsChoosable();
-  void purposeUnderAHiddenItemIsNotCounted();
+  void purposeUnderAHiddenItemIsKept();
   void itemNamesLeftAloneKeepTheirStoredText();
   void resetAndRenameOfThePersonalDefault();
   void deleteOfTheRememberedPattern();
@@ -241,14 +241,20 @@ void tst_frmCircleEdit::applyMakesRenamedItemsChoosable() {
   QVERIFY(e.stored(1).contains("4|20|1|1"));
 }
 
-void tst_frmCircleEdit::purposeUnderAHiddenItemIsNotCounted() {
+// A purpose under a hidden item shows 指定なし; a save that leaves its row alone keeps it under
+// that item, and one where the user chose an item stores that.
+void tst_frmCircleEdit::purposeUnderAHiddenItemIsKept() {
   Editor e;
   frmCircleEdit& w = e.open(false, 1);
   QCOMPARE(w.spdMain->text(3, e.row("移動")), QString("指定なし"));
   QVERIFY(e.stored(1).contains("3|17|3|1"));
   e.p.presenter.expect("集計パターンを更新しました。");
   w.cmdUpdate->click();
-  QVERIFY(e.stored(1).contains("3|17|0|0"));
+  QVERIFY(e.stored(1).contains("3|17|3|1"));
+  w.spdMain->setValue(3, e.row("移動"), 1);
+  e.p.presenter.expect("集計パターンを更新しました。");
+  w.cmdUpdate->click();
+  QVERIFY(e.stored(1).contains("3|17|1|1"));
 }
 
 void tst_frmCircleEdit::resetAndRenameOfThePersonalDefault() {
