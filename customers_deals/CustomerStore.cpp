@@ -95,9 +95,9 @@ bool PNX_IsPostCode(const QString& text) {
 }
 
 CustomerCheck PNX_CheckCustomerInput(const CustomerInput& in) {
-  if (!PNX_ParseWholeNumber(in.code, kCustomerCodeDigits))
+  if (!(in.codeMayBeBlank && in.code.trimmed().isEmpty()) && !PNX_ParseWholeNumber(in.code, kCustomerCodeDigits))
     return fail(CustomerField::Code, QStringLiteral("得意先コードを数値で入力してください。"));
-  if (!PNX_ParseWholeNumber(in.codeSub, kCustomerCodeSubDigits))
+  if (!(in.codeSubMayBeBlank && in.codeSub.trimmed().isEmpty()) && !PNX_ParseWholeNumber(in.codeSub, kCustomerCodeSubDigits))
     return fail(CustomerField::CodeSub, QStringLiteral("得意先コード(追番)を数値で入力してください。"));
   if (PNX_IsBlank(in.name)) return fail(CustomerField::Name, QStringLiteral("顧客名を入力してください。"));
   if (!in.postNo.isEmpty()) {
@@ -130,8 +130,11 @@ CustomerCheck PNX_CheckCustomerInput(const CustomerInput& in) {
 
 CustomerRecord PNX_CustomerFromInput(const CustomerInput& in) {
   CustomerRecord r;
-  r.code = PNX_ParseWholeNumber(in.code, kCustomerCodeDigits).value_or(0);
-  r.codeSub = PNX_ParseWholeNumber(in.codeSub, kCustomerCodeSubDigits).value_or(0);
+  // A blank box the check let through is no code.
+  if (!(in.codeMayBeBlank && in.code.trimmed().isEmpty()))
+    r.code = PNX_ParseWholeNumber(in.code, kCustomerCodeDigits).value_or(0);
+  if (!(in.codeSubMayBeBlank && in.codeSub.trimmed().isEmpty()))
+    r.codeSub = PNX_ParseWholeNumber(in.codeSub, kCustomerCodeSubDigits).value_or(0);
   r.name = in.name;
   r.nameR = textOrNull(in.nameR);
   r.tnno = in.tnno;

@@ -37,6 +37,9 @@ struct CustomerInput {
   std::optional<int> tnno;  // none: the blank staff entry
   int rank = 0;             // item data of the rank list ("-" is 0)
   std::optional<int> closingDay, collectionDay;  // none: the blank entry
+  // A customer stored without a code (or its sub-number) shows that box blank, and a blank box
+  // passes the check then: the code stays none.
+  bool codeMayBeBlank = false, codeSubMayBeBlank = false;
 };
 
 // The boxes a check can fail on; the editor puts the focus there.

@@ -58,10 +58,7 @@ class PostNoFilter : public QObject {
 
 QString padded(int value, int digits) { return QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0')); }
 
-// A stored code with an empty part, as the warning names it ("00012-").
-QString storedCode(const std::optional<int>& code, const std::optional<int>& sub) {
-  return (code ? padded(*code, kCustomerCodeDigits) : QString()) + u'-' + (sub ? padded(*sub, kCustomerCodeSubDigits) : QString());
-}
+
 
 // The item data of the selected entry when its text is not blank, else none.
 std::optional<int> comboValue(const QComboBox* cmb) {
@@ -254,13 +251,12 @@ void frmCSEdit::DspData() {
       PNX_ComboBoxSelect(cmbTanto, remembered ? m_ctx.login.searchTnno : m_tnno);
     } else {
       StoredTextBoxes stored(this, m_unshown);
-      txtCSCD1->setText(padded(r->code.value_or(0), kCustomerCodeDigits));
-      txtCSCD2->setText(padded(r->codeSub.value_or(0), kCustomerCodeSubDigits));
-      // A customer without a code (an import keeps an empty one) shows zeros, which a save
-      // writes only when the user changes the code.
-      if (!r->code || !r->codeSub)
-        m_unshown.add(lblCSCD->text(), r->code || r->codeSub ? storedCode(r->code, r->codeSub) : QString(),
-                      txtCSCD1->text() + u'-' + txtCSCD2->text());
+      // A customer without a code (an import keeps an empty one) shows it blank, as the lists
+      // show "-"; left blank, it stays without one.
+      txtCSCD1->setText(r->code ? padded(*r->code, kCustomerCodeDigits) : QString());
+      txtCSCD2->setText(r->codeSub ? padded(*r->codeSub, kCustomerCodeSubDigits) : QString());
+      m_codeMayBeBlank = !r->code;
+      m_codeSubMayBeBlank = !r->codeSub;
       txtCSName->setText(r->name);
       txtCSNameR->setText(r->nameR.value_or(QString()));
       if (r->staffBmno) {
@@ -333,6 +329,8 @@ CustomerInput frmCSEdit::input() const {
   CustomerInput in;
   in.code = txtCSCD1->text();
   in.codeSub = txtCSCD2->text();
+  in.codeMayBeBlank = m_codeMayBeBlank;
+  in.codeSubMayBeBlank = m_codeSubMayBeBlank;
   in.name = txtCSName->text();
   in.nameR = txtCSNameR->text();
   in.postNo = txtPostNo->text();

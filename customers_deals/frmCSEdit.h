@@ -113,6 +113,8 @@ class frmCSEdit : public QDialog {
   // Stored values the boxes show otherwise, said once the record is read.
   UnshownValues m_unshown;
   bool m_filling = false;
+  // The customer was stored without a code or sub-number: its blank box may stay blank.
+  bool m_codeMayBeBlank = false, m_codeSubMayBeBlank = false;
   std::optional<EntryPick> m_saved;
   EntryEditOutcome m_outcome = EntryEditOutcome::None;
   bool m_unloaded = false;

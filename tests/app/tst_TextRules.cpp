@@ -543,8 +543,8 @@ void tst_TextRules::storedTextSaidOnOpening() {
   QCOMPARE(p.presenter.unexpected, QStringList());
 }
 
-// A stored value that a box or list cannot show as stored (a choice it does not list, a code shown
-// as zeros, a text on one line) is named when the editor opens; a save that changes another field
+// A stored value that a box or list cannot show as stored (a choice it does not list, a text on
+// one line) is named when the editor opens; a save that changes another field
 // keeps it exactly, and a save after the user changed the box stores what the box shows.
 void tst_TextRules::storedValueKeptUnlessChanged_data() {
   QTest::addColumn<QString>("screen");
@@ -564,8 +564,6 @@ void tst_TextRules::storedValueKeptUnlessChanged_data() {
     row("customer closing day 45", "frmCSEdit", "cmbCLSDAY", "M_CS", "CLSDAY", 45, "「締日」：45\r\n　→ （空欄）");
     row("customer collection day 77", "frmCSEdit", "cmbCOLDAY", "M_CS", "COLDAY", 77, "「回収日」：77\r\n　→ （空欄）");
     row("customer rank 9", "frmCSEdit", "cmbRank", "M_CS", "RANK", 9, "「ランク」：9\r\n　→ -");
-    row("customer without a code", "frmCSEdit", "txtCSCD1", "M_CS", "CSTKCD", QVariant(QMetaType::fromType<int>()),
-        "「得意先コード」：（空）\r\n　→ 00000-000");
     row("customer name over a line break", "frmCSEdit", "txtCSName", "M_CS", "CSNAME", QStringLiteral("山田\r\n商店"),
         "「顧客名」：山田（改行）商店\r\n　→ 山田 商店");
     row("deal likelihood 7", "frmAKEdit", "cmbKakudo", "M_AK", "KAKUDO", 7, "「確度」：7\r\n　→ -");
@@ -598,7 +596,6 @@ void tst_TextRules::storedValueKeptUnlessChanged() {
                                            : QStringLiteral("CSNO = 1");
   // The test's own table and column names only.
   db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(table, column, where), {stored});
-  if (column == u"CSTKCD") db.execute(QStringLiteral("UPDATE M_CS SET CSTKCDSUB = NULL WHERE CSNO = 1"));
   p.loginAs(1);
   PNX_LoadColors(*p.ctx);
   p.presenter.expect(said);
@@ -627,9 +624,8 @@ void tst_TextRules::storedValueKeptUnlessChanged() {
     expected = c->itemData(1);
     if (box.startsWith(u"cmbMove")) expected = c->itemText(1).toInt();
   } else {
-    auto* e = qobject_cast<QLineEdit*>(target);
-    e->setText(box == u"txtCSCD1" ? QStringLiteral("00123") : QStringLiteral("新しい名前"));
-    expected = box == u"txtCSCD1" ? QVariant(123) : QVariant(QStringLiteral("新しい名前"));
+    qobject_cast<QLineEdit*>(target)->setText(QStringLiteral("新しい名前"));
+    expected = QStringLiteral("新しい名前");
   }
   p.presenter.expect(screen == u"frmCSEdit"   ? QStringLiteral("顧客情報を更新しました。")
                      : screen == u"frmAKEdit" ? QStringLiteral("案件情報を更新しました。")

@@ -401,7 +401,7 @@ void tst_Maintenance::fileCheckedBeforeTheQuestion_data() {
   QTest::newRow("backup: a missing folder") << 1 << "{dir}/なし/x.bak"
                                             << QStringList{notSaved + "なし/x.bak】\r\n保存先のフォルダが見つかりません。"};
   QTest::newRow("backup: a read-only file") << 1 << "{dir}/old.bak"
-                                            << QStringList{"権限が無いためファイルを削除できません。", "既存ファイルの削除に失敗しました。"};
+                                            << QStringList{notSaved + "old.bak】\r\n読み取り専用か、書き込む権限のないファイルです。"};
   QTest::newRow("restore: a missing file") << 2 << "{dir}/none.bak" << QStringList{"指定されたファイルが見つかりません。"};
   QTest::newRow("restore: a pipe") << 2 << "{dir}/pipe.bak"
                                    << QStringList{"次のファイルは読み込めません。\r\n【{dir}/pipe.bak】\r\n通常のファイルではありません"};

@@ -150,13 +150,11 @@ void tst_frmCSVOut::refusals_data() {
   QTest::addColumn<int>("answer");  // to the question
   QTest::newRow("no file chosen") << "" << QStringList{"出力するファイル名を指定してください。"} << 0;
   QTest::newRow("answered No") << "new" << QStringList{"CSV出力します。"} << 7;
+  // A file that cannot be written is refused before the question is asked.
   QTest::newRow("read-only file") << "readonly"
-                                  << QStringList{"CSV出力します。", "権限が無いためファイルを削除できません。",
-                                                 "既存ファイルの削除に失敗しました。"}
-                                  << 6;
-  QTest::newRow("folder gone") << "gone"
-                               << QStringList{"CSV出力します。", "次のファイルには保存できません。\r\n【"}
-                               << 6;
+                                  << QStringList{"権限が無いためファイルを削除できません。", "既存ファイルの削除に失敗しました。"}
+                                  << 0;
+  QTest::newRow("folder gone") << "gone" << QStringList{"次のファイルには保存できません。\r\n【"} << 0;
 }
 
 void tst_frmCSVOut::refusals() {

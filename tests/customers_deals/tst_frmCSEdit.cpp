@@ -77,6 +77,8 @@ class tst_frmCSEdit : public QObject {
   void fullWidthNumbersReadAsHalfWidth();
   void deletedCustomerRevivesAndDelete();
   void staffTheListsCannotShowIsKept();
+  void customerWithoutACode_data();
+  void customerWithoutACode();
   void postLookup();
   void lockHeldElsewhereRefusesTheSave();
   void lockTakenAwayRefusesTheWrite_data();
@@ -516,7 +518,7 @@ void tst_frmCSEdit::lockIsFreeWhileAMessageWaits() {
       } else {
         CustomerRecord r = *theirs.read(1);
         r.address1 = "大阪府大阪市北区1-1";
-        theirs.update(1, r, r.asRead);
+        theirs.update(1, r, RecordEdit(r.asRead));
       }
       lockFree.expect(action == "deleted since" ? "で削除されました。" : "で更新されました。");
     }
@@ -675,6 +677,51 @@ void tst_frmCSEdit::deleteOfACustomerChangedSinceIsRefused() {
   QVERIFY(env.p.presenter.unexpected.isEmpty());
   QCOMPARE(outcome, change == "delete" ? EntryEditOutcome::Deleted : EntryEditOutcome::None);
   QCOMPARE(env.column(1, "DEL_FLG").toInt(), change == "delete" ? 1 : 0);
+}
+
+// A customer stored without a code (an import keeps an empty one) shows blank code boxes, as the
+// lists show "-", and says nothing; a save of another field keeps it without a code, a code typed
+// is stored, and a code the user clears from a customer that has one is refused as before.
+void tst_frmCSEdit::customerWithoutACode_data() {
+  QTest::addColumn<QVariant>("storedCode");  // CSTKCD; CSTKCDSUB is Null
+  QTest::addColumn<QString>("typed");         // into the code box; "-" leaves it alone
+  QTest::addColumn<QVariant>("savedCode");    // CSTKCD after the save; invalid: refused
+  const QVariant none(QMetaType::fromType<int>());
+  QTest::newRow("left blank") << none << "-" << none;
+  QTest::newRow("a code typed") << none << "123" << QVariant(123);
+  QTest::newRow("a stored code cleared") << QVariant(45) << "" << QVariant();
+}
+
+void tst_frmCSEdit::customerWithoutACode() {
+  QFETCH(QVariant, storedCode);
+  QFETCH(QString, typed);
+  QFETCH(QVariant, savedCode);
+  Env env;
+  env.p.ctx->db().execute("UPDATE M_CS SET CSTKCD = ?, CSTKCDSUB = NULL WHERE CSNO = 1", {storedCode});
+  env.edit(1, 0, 0, [&](frmCSEdit& d) {
+    QCOMPARE(d.txtCSCD1->text(), storedCode.isNull() ? QString() : QStringLiteral("00045"));
+    QCOMPARE(d.txtCSCD2->text(), QString());
+    QCOMPARE(env.p.presenter.shown.size(), 0);
+    if (typed != "-") d.txtCSCD1->setText(typed);
+    d.txtTelNo->setText("03-1234-5678");
+    if (savedCode.isValid()) {
+      env.p.presenter.expect("顧客情報を更新しました。");
+    } else {
+      env.p.presenter.expect("得意先コードを数値で入力してください。");
+    }
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+    if (!savedCode.isValid()) d.reject();
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  const QVariant code = env.column(1, "CSTKCD");
+  if (!savedCode.isValid()) {
+    QCOMPARE(code.toInt(), 45);
+  } else {
+    QCOMPARE(code.isNull(), savedCode.isNull());
+    if (!savedCode.isNull()) QCOMPARE(code.toInt(), savedCode.toInt());
+    QCOMPARE(env.column(1, "TELNO").toString(), "03-1234-5678");
+  }
+  QVERIFY(env.column(1, "CSTKCDSUB").isNull());
 }
 
 QTEST_MAIN(tst_frmCSEdit)
