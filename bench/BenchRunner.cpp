@@ -131,6 +131,8 @@ Row Bench::measure(const Op& op) {
   r.screenMs = median(screen);
   r.sqlMs = median(sql);
   r.paintMs = median(paint);
+  if (r.targetMs > 0 && r.screenRead && r.overheadMs <= 0 && !sql.empty() && r.sqlMs < kSmallReadMs)
+    r.overheadMs = kSmallReadOverheadMs;
   r.minScreen = *std::min_element(screen.begin(), screen.end());
   r.maxScreen = *std::max_element(screen.begin(), screen.end());
   return r;

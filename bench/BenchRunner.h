@@ -43,13 +43,18 @@ QString ymd(const QDate& d);
 double msSince(const QElapsedTimer& t);
 double median(std::vector<double> v);
 
+// A read whose SQL takes less than this is held to the SQL plus kSmallReadOverheadMs in place
+// of a ratio: laying out and painting a screen costs a few milliseconds however small the read.
+inline constexpr double kSmallReadMs = 15;
+inline constexpr double kSmallReadOverheadMs = 15;
+
 struct Op {
   explicit Op(QString name_, QString what_ = {}, double targetMs_ = 0, bool screenRead_ = true)
       : name(std::move(name_)), what(std::move(what_)), targetMs(targetMs_), screenRead(screenRead_) {}
   QString name;
   QString what;         // the target's text
   double targetMs = 0;  // 0: none
-  bool screenRead = true;  // the ratio target applies
+  bool screenRead = true;  // the ratio target applies (kSmallReadMs: the overhead in its place)
   // In place of the ratio to the SQL: the screen may take at most this much more than its SQL.
   double overheadMs = 0;
   // The ratio counts the painting beside the SQL (screens whose picture is most of the work).

@@ -207,7 +207,8 @@ int main(int argc, char** argv) {
     out << "\nscreen ms: from the user's action to the first picture (median); paint: the part spent laying out and\n"
            "painting; SQL ms: the same reads in a plain query loop, one transaction; ratio: screen / SQL (at most 2\n"
            "for the screen reads; / SQL + paint on the progress screen); +N: the screen takes at most N ms more than\n"
-           "its SQL (in place of the ratio). Peak RSS with the unfiltered history open: under 300 MB.\n";
+           "its SQL, in place of the ratio (the day and weekly views, and every screen read whose SQL is under 15 ms).\n"
+           "Peak RSS with the unfiltered history open: under 300 MB.\n";
     out.flush();
     b.ctx->connection->close();
     if (b.copyCtx) b.copyCtx->connection->close();

@@ -4,7 +4,8 @@
 #
 #   bench/run.sh [FOLDER] [pnx_bench options: --runs N, --only WORD,...]
 #
-# FOLDER defaults to bench-data/ in the repository. The run is pinned to two processors, the
+# FOLDER defaults to bench-data/ in the repository; PNX_BENCH_BUILD names the build folder
+# (build-bench/ by default), so that another build can be timed on the same database. The run is pinned to two processors, the
 # size the targets are set for; PNX_BENCH_CPUS=all runs it unpinned, PNX_BENCH_CPUS=0,1 on
 # those. Other work on the machine moves the figures: the table prints the load beside them.
 set -euo pipefail

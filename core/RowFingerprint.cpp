@@ -1,16 +1,14 @@
 #include "core/RowFingerprint.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVariant>
 #include <map>
 #include <stdexcept>
 
 #include "platform/db/Db.h"
 
-void RowFingerprint::addRow(const QSqlQuery& q) {
+void RowFingerprint::addRow(const QSqlQuery& q, int columns) {
   QVariantList values;
-  const int columns = q.record().count();
   for (int i = 0; i < columns; ++i) values << q.value(i);
   addValues(values);
 }
@@ -28,14 +26,16 @@ void RowFingerprint::addValues(const QVariantList& values) {
 QByteArray PNX_RowFingerprint(Db& db, const QString& sql, const QVariantList& params) {
   RowFingerprint print;
   QSqlQuery q = db.execExact(sql, params);
-  while (q.next()) print.addRow(q);
+  const int columns = Db::columnCount(q);
+  while (q.next()) print.addRow(q, columns);
   return print.result();
 }
 
 QHash<QString, QByteArray> PNX_RowFingerprints(Db& db, const QString& sql, const QVariantList& params) {
   std::map<QString, RowFingerprint> prints;
   QSqlQuery q = db.execExact(sql, params);
-  while (q.next()) prints[q.value(0).toString()].addRow(q);
+  const int columns = Db::columnCount(q);
+  while (q.next()) prints[q.value(0).toString()].addRow(q, columns);
   QHash<QString, QByteArray> out;
   for (const auto& [key, print] : prints) out.insert(key, print.result());
   return out;

@@ -19,8 +19,8 @@ class RowFingerprint {
  public:
   // A mark of the caller's own between rows (whether an optional row was there).
   void addMark(QByteArrayView mark) { m_hash.addData(mark); }
-  // Every column of the query's current row.
-  void addRow(const QSqlQuery& q);
+  // Every column of the query's current row; `columns` is Db::columnCount of the query.
+  void addRow(const QSqlQuery& q, int columns);
   // A row given as its values, as addRow takes them from a query: for a row a screen shows
   // although none is stored.
   void addValues(const QVariantList& values);

@@ -24,13 +24,14 @@ int PNX_FillListGrid(SpreadGrid& grid, QSqlQuery& query, const std::function<QSt
   while (int(rows.size()) < kFirstScreenRows && (more = query.next())) rows.push_back(row(query));
 
   grid.setRedraw(false);
-  grid.setMaxRows(0);
+  grid.emptyRowsFreeingLater();
   appendRows(grid, rows);
   grid.setRedraw(true);
   int count = int(rows.size());
   if (more) {
-    grid.viewport()->repaint();
+    grid.repaintNow();
     if (firstShown) firstShown();
+    grid.freeEmptiedRows();
     rows.clear();
     rows.reserve(1024);
     while (query.next()) rows.push_back(row(query));
@@ -38,8 +39,9 @@ int PNX_FillListGrid(SpreadGrid& grid, QSqlQuery& query, const std::function<QSt
     appendRows(grid, rows);
     grid.setRedraw(true);
     count += int(rows.size());
-  } else if (firstShown) {
-    firstShown();
+  } else {
+    if (firstShown) firstShown();
+    grid.freeEmptiedRows();
   }
   return count;
 }

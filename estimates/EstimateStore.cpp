@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <cmath>
 
@@ -130,30 +131,35 @@ void mdlReport_ES_GetES(Db& db, EstimateCache& cache, int akno, int akesno) {
   const bool found = q.next();
   if (found) {
     if (cache.hasHeader(akesno)) return;
+    // The record once: the driver reads the system tables for each decimal column every time
+    // it builds it, as a value by column name would.
+    const QSqlRecord header = q.record();
+    const auto value = [&q, &header](const char* column) { return q.value(header.indexOf(QLatin1String(column))); };
     print.addMark("H");
-    print.addRow(q);
+    print.addRow(q, header.count());
     EstimateHeader h;
-    h.csno = q.value(QStringLiteral("CSNO")).toInt();
-    h.csName = columnText(q.value(QStringLiteral("CSNAME")));
-    h.cstnName = columnText(q.value(QStringLiteral("CSTNNAME")));
-    h.deliPlace = columnText(q.value(QStringLiteral("DELI_PLACE")));
-    h.deliDate = columnText(q.value(QStringLiteral("DELI_DATE")));
-    h.payment = columnText(q.value(QStringLiteral("PAYMENT")));
-    h.limitDate = columnText(q.value(QStringLiteral("LIMITDATE")));
-    h.printYmd = columnText(q.value(QStringLiteral("PRINTYMD")));
-    h.esNo = columnText(q.value(QStringLiteral("ESNO")));
-    h.tax = q.value(QStringLiteral("TAX")).toInt() != 0;
-    h.lease = q.value(QStringLiteral("LEASE")).toInt() != 0;
-    h.leaseRate = rateText(q.value(QStringLiteral("LEASE_RATE")));
-    h.leaseCp = columnText(q.value(QStringLiteral("LEASE_CP")));
-    h.ctLeaseRate = rateText(q.value(QStringLiteral("CTLEASE_RATE")));
-    h.notes = q.value(QStringLiteral("NOTES")).isNull() ? QString() : q.value(QStringLiteral("NOTES")).toString();
+    h.csno = value("CSNO").toInt();
+    h.csName = columnText(value("CSNAME"));
+    h.cstnName = columnText(value("CSTNNAME"));
+    h.deliPlace = columnText(value("DELI_PLACE"));
+    h.deliDate = columnText(value("DELI_DATE"));
+    h.payment = columnText(value("PAYMENT"));
+    h.limitDate = columnText(value("LIMITDATE"));
+    h.printYmd = columnText(value("PRINTYMD"));
+    h.esNo = columnText(value("ESNO"));
+    h.tax = value("TAX").toInt() != 0;
+    h.lease = value("LEASE").toInt() != 0;
+    h.leaseRate = rateText(value("LEASE_RATE"));
+    h.leaseCp = columnText(value("LEASE_CP"));
+    h.ctLeaseRate = rateText(value("CTLEASE_RATE"));
+    h.notes = value("NOTES").isNull() ? QString() : value("NOTES").toString();
     cache.setHeader(akesno, h);
     cache.setState(akesno, EstimateState::Stored);
   }
   QSqlQuery l = db.execExact(kSelectLines, {akno, akesno});
+  const int lineColumns = Db::columnCount(l);
   while (l.next()) {
-    print.addRow(l);
+    print.addRow(l, lineColumns);
     EstimateLine line;
     line.name = columnText(l.value(1));
     line.amount = amountText(l.value(2));
@@ -173,12 +179,13 @@ QByteArray PNX_EstimateFingerprint(Db& db, int akno, int akesno) {
   QSqlQuery q = db.execExact(kSelectHeader, {akno, akesno});
   if (q.next()) {
     print.addMark("H");
-    print.addRow(q);
+    print.addRow(q, Db::columnCount(q));
   } else {
     print.addMark("-");
   }
   QSqlQuery l = db.execExact(kSelectLines, {akno, akesno});
-  while (l.next()) print.addRow(l);
+  const int lineColumns = Db::columnCount(l);
+  while (l.next()) print.addRow(l, lineColumns);
   return print.result();
 }
 

@@ -162,6 +162,7 @@ QList<ProgressStore::TargetMonth> ProgressStore::loadTargets(int tnno, int fisca
   const QString from = first.toString(QStringLiteral("yyyyMM"));
   const QString to = first.addMonths(11).toString(QStringLiteral("yyyyMM"));
   QSqlQuery q = m_db.execExact(kTargetRows, {tnno, from, to});
+  const int columns = Db::columnCount(q);
   QHash<QString, TargetMonth> rows;
   TargetPrints read;
   while (q.next()) {
@@ -170,7 +171,7 @@ QList<ProgressStore::TargetMonth> ProgressStore::loadTargets(int tnno, int fisca
     rows.insert(m.ym, m);
     // Of the very row the editor shows.
     RowFingerprint print;
-    print.addRow(q);
+    print.addRow(q, columns);
     read.insert(m.ym, print.result());
   }
   QList<TargetMonth> out;

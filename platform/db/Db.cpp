@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <algorithm>
 #include <ibase.h>
 
@@ -190,6 +191,8 @@ void Db::checkFetch(const QSqlQuery& q) {
   const QSqlError e = q.lastError();
   if (e.isValid()) throwError(e, q.lastQuery(), q.driver());
 }
+
+int Db::columnCount(const QSqlQuery& q) { return q.record().count(); }
 
 void Db::begin() {
   if (!isOpen()) throw DbError(QStringLiteral("the database connection is not open"));

@@ -39,6 +39,10 @@ class Db {
   // rows: next() gives false. Call this after the last next() so that the failure is thrown as
   // a DbError instead of passing for the end of the rows.
   static void checkFetch(const QSqlQuery& q);
+  // The number of columns of an executed query. Read it once per statement, not per row: the
+  // driver builds the query's record afresh each time, with a read of the system tables for
+  // every decimal column (and so does value() by column name).
+  static int columnCount(const QSqlQuery& q);
 
   bool inTransaction() const { return m_inTransaction; }
   // Rolls back the open transaction, whatever guard holds it: for the end of a run, where no

@@ -131,6 +131,8 @@ void SpreadGrid::saveLayout(const QString& path) const { currentLayout().save(pa
 
 int SpreadGrid::maxRows() const { return m_model->rows(); }
 void SpreadGrid::setMaxRows(int rows) { m_model->setRows(rows); }
+void SpreadGrid::emptyRowsFreeingLater() { m_model->emptyRowsFreeingLater(); }
+void SpreadGrid::freeEmptiedRows() { m_model->freeEmptiedRows(); }
 int SpreadGrid::maxCols() const { return m_model->cols(); }
 void SpreadGrid::setMaxCols(int cols) { m_model->setCols(cols); }
 
@@ -392,6 +394,11 @@ void SpreadGrid::setRedraw(bool on) {
   m_pendingCol = m_pendingRow = 0;
   setUpdatesEnabled(true);
   viewport()->update();
+}
+
+void SpreadGrid::repaintNow() {
+  executeDelayedItemsLayout();
+  repaint();
 }
 
 void SpreadGrid::setEditable(bool editable) {

@@ -40,6 +40,10 @@ class SpreadGrid : public QTableView {
   // --- size
   int maxRows() const;
   void setMaxRows(int rows);  // 0 empties the grid
+  // Empties the grid, freeing the old rows' data only at freeEmptiedRows(): a list shows its
+  // first screen before it spends the milliseconds that freeing thousands of rows takes.
+  void emptyRowsFreeingLater();
+  void freeEmptiedRows();
   int maxCols() const;
   void setMaxCols(int cols);
   int addRow();  // appends one row and returns its number
@@ -116,6 +120,9 @@ class SpreadGrid : public QTableView {
   // Off before a fill, on after: the grid neither repaints nor tells its view until then.
   void setRedraw(bool on);
   bool redraw() const { return m_redraw; }
+  // Paints the grid at once, the view's pending layout first, so that nothing is left for the
+  // event loop to paint over again: how a long fill shows its first screen before the rest.
+  void repaintNow();
   void setEditable(bool editable);
   bool isEditable() const;
   void setRowSelect(bool rows);

@@ -45,6 +45,17 @@ void SpreadModel::setRows(int n) {
   }
 }
 
+void SpreadModel::emptyRowsFreeingLater() {
+  const int old = rows();
+  if (old == 0) return;
+  structureChange(
+      [&] {
+        m_emptied.clear();
+        m_emptied.swap(m_rows);
+      },
+      [&] { beginRemoveRows({}, 0, old - 1); }, [&] { endRemoveRows(); });
+}
+
 void SpreadModel::setCols(int n) {
   n = qMax(0, n);
   const int old = cols();

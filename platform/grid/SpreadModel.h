@@ -38,6 +38,11 @@ class SpreadModel : public QAbstractTableModel {
   int cols() const { return int(m_cols.size()); }
   void setRows(int n);
   void setCols(int n);
+  // Empties the rows as setRows(0) does, but frees their data only at freeEmptiedRows() (or
+  // the next emptying): freeing a long list's rows takes milliseconds, which a list fill
+  // spends after its first screen is on view.
+  void emptyRowsFreeingLater();
+  void freeEmptiedRows() { std::vector<RowData>().swap(m_emptied); }
   // Inserts empty rows before `row` (the rows below move down); removes rows, those below move up.
   void insertRowsAt(int row, int count);
   void removeRowsAt(int row, int count);
@@ -177,6 +182,7 @@ class SpreadModel : public QAbstractTableModel {
                        const std::function<void()>& end);
 
   std::vector<RowData> m_rows;
+  std::vector<RowData> m_emptied;  // rows emptied and not yet freed
   std::vector<ColumnData> m_cols;
   Colors m_colors;
   int m_headerRows = 1;

@@ -68,7 +68,8 @@ QByteArray tablesPrint(Db& db, const QStringList& tables) {
     print.addMark(t.toUtf8());
     // Only the test's own table names are pasted here.
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(t));
-    while (q.next()) print.addRow(q);
+    const int columns = Db::columnCount(q);
+    while (q.next()) print.addRow(q, columns);
   }
   return print.result();
 }

@@ -34,6 +34,8 @@ class tst_SpreadGrid : public QObject {
   void insertAndDeleteMoveRowsWithTheirCells();
   void hiddenColumnsAndWidths();
   void fillWithRedrawOffPublishesOnce();
+  void rowsEmptiedForLaterLeaveNothingBehind_data();
+  void rowsEmptiedForLaterLeaveNothingBehind();
   void largeListStaysAModel();
   void doubleAndRightClickGiveOneBasedCells();
   void editingRaisesEditModeAndChange();
@@ -352,6 +354,41 @@ void tst_SpreadGrid::fillWithRedrawOffPublishesOnce() {
   g.setRedraw(true);
   QCOMPARE(resets.count(), 1);
   QCOMPARE(g.text(2, 7), QStringLiteral("x"));
+}
+
+void tst_SpreadGrid::rowsEmptiedForLaterLeaveNothingBehind_data() {
+  QTest::addColumn<bool>("redrawOff");
+  QTest::newRow("redraw on") << false;
+  QTest::newRow("redraw off, as a list fill") << true;
+}
+
+// The rows a list fill empties stay unfreed until after its first screen: none of their
+// values, colours or row texts reach the rows that follow, nor the view.
+void tst_SpreadGrid::rowsEmptiedForLaterLeaveNothingBehind() {
+  QFETCH(bool, redrawOff);
+  SpreadGrid g;
+  g.setMaxCols(2);
+  g.setMaxRows(3);
+  for (int r = 1; r <= 3; ++r) g.setText(1, r, QStringLiteral("old %1").arg(r));
+  g.setBackColor(-1, 2, Qt::red);
+  showGrid(g);
+  if (redrawOff) g.setRedraw(false);
+  g.emptyRowsFreeingLater();
+  QCOMPARE(g.maxRows(), 0);
+  g.setMaxRows(2);
+  g.setText(2, 2, QStringLiteral("new"));
+  if (redrawOff) g.setRedraw(true);
+  QCOMPARE(g.model()->rowCount(), 2);
+  g.freeEmptiedRows();
+  g.emptyRowsFreeingLater();  // with nothing held from before
+  g.setMaxRows(2);
+  g.setText(2, 2, QStringLiteral("new"));
+  g.freeEmptiedRows();
+  QCOMPARE(g.model()->rowCount(), 2);
+  QCOMPARE(g.text(1, 1), QString());
+  QCOMPARE(g.text(1, 2), QString());
+  QCOMPARE(g.text(2, 2), QStringLiteral("new"));
+  QVERIFY(g.backColor(1, 2) != QColor(Qt::red));
 }
 
 void tst_SpreadGrid::largeListStaysAModel() {
