@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include "core/RecordEdit.h"
 #include "core/ChoiceAsRead.h"
 #include "core/Codes.h"
 #include "core/RowFingerprint.h"
@@ -183,8 +184,18 @@ QList<ProgressStore::TargetMonth> ProgressStore::loadTargets(int tnno, int fisca
   return out;
 }
 
+namespace {
+
+ColumnValues targetColumns(const ProgressStore::TargetMonth& m) {
+  return {{"M_URIAGE", decimal(m.salesTarget)}, {"J_URIAGE", decimal(m.salesActual)},
+          {"M_ARARI", decimal(m.grossTarget)},  {"J_ARARI", decimal(m.grossActual)}};
+}
+
+}  // namespace
+
 ProgressStore::TargetPrints ProgressStore::saveTargets(int tnno, const QList<TargetMonth>& months,
-                                                       const TargetPrints& read, const QString& staffName) {
+                                                       const TargetPrints& read, const QString& staffName,
+                                                       const QList<TargetMonth>* shown) {
   if (months.isEmpty()) return {};
   QString from = months.first().ym, to = from;
   for (const TargetMonth& m : months) {
@@ -210,9 +221,31 @@ ProgressStore::TargetPrints ProgressStore::saveTargets(int tnno, const QList<Tar
                                                        QStringLiteral("他のユーザまたは進捗画面の実績入力"),
                                                        QStringLiteral("目標設定")),
                                  false);
+    QHash<QString, TargetMonth> shownMonths;
+    if (shown)
+      for (const TargetMonth& m : *shown) shownMonths.insert(m.ym, m);
     int n = 0;
     for (const TargetMonth& m : months) {
       step(QStringLiteral("month %1").arg(++n));
+      // A stored month keeps every figure the user left as it showed and gets only the figures
+      // changed (as decimals: the driver would take a bound value through a double); a month
+      // without a row gets one, as every save has done.
+      if (shownMonths.contains(m.ym) &&
+          m_db.exists(QStringLiteral("SELECT 1 FROM T_PROGRESS WHERE TNNO = ? AND YM = ?"), {tnno, m.ym})) {
+        const ColumnValues changed = RecordEdit({}, targetColumns(shownMonths.value(m.ym))).changed(targetColumns(m));
+        if (changed.isEmpty()) continue;
+        {
+          QStringList assignments;
+          QVariantList params;
+          for (const auto& [column, value] : changed.columns()) {
+            assignments << QLatin1String(column) + QStringLiteral(" = ") + kDecimal;
+            params << value;
+          }
+          m_db.execute(QStringLiteral("UPDATE T_PROGRESS SET %1 WHERE TNNO = ? AND YM = ?").arg(assignments.join(QStringLiteral(", "))),
+                       params << tnno << m.ym);
+          continue;
+        }
+      }
       m_db.execute(QStringLiteral("UPDATE OR INSERT INTO T_PROGRESS (TNNO, YM, M_URIAGE, J_URIAGE, M_ARARI, J_ARARI) "
                                   "VALUES (?, ?, %1, %1, %1, %1) MATCHING (TNNO, YM)")
                        .arg(kDecimal),

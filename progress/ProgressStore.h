@@ -68,8 +68,10 @@ class ProgressStore {
   // `staffName` as the editor showed it, is found again first: refused as deleted
   // (RecordChangedRefusal) when gone or flagged deleted, and ChoiceChangedRefusal when the
   // number now names another (an empty name holds it to its number only).
+  // With `shown`, the months as the editor's grid showed them when read: a month or figure the
+  // user left as it showed keeps its stored value and is not written.
   TargetPrints saveTargets(int tnno, const QList<TargetMonth>& months, const TargetPrints& read,
-                           const QString& staffName = {});
+                           const QString& staffName = {}, const QList<TargetMonth>* shown = nullptr);
 
   // Called before each step of a write with the step's name ("resum", "updates", "month 7"):
   // a test makes one fail by throwing there.

@@ -151,6 +151,7 @@ QList<int> frmTarget::yearsToLoad() const {
 void frmTarget::clearGrid() {
   spdList->setMaxRows(0);
   m_months.clear();
+  m_shown.clear();
   m_prints.clear();
 }
 
@@ -173,6 +174,7 @@ bool frmTarget::frmTarget_GetData(int year) {
     for (const ProgressStore::TargetMonth& m : months) {
       const int row = spdList->addRow();
       m_months << m.ym;
+      m_shown << m;
       spdList->setText(0, row, QStringLiteral("%1年%2月").arg(m.ym.left(4), m.ym.mid(4, 2)));
       spdList->setRowTexts(row, {shownAmount(m.salesTarget), shownAmount(m.salesActual), shownAmount(m.grossTarget),
                                  shownAmount(m.grossActual)});
@@ -245,7 +247,8 @@ bool frmTarget::frmTarget_UpdateData() {
   HourGlass hourGlass;
   try {
     const auto staff = PNX_ComboChoice(cmbTanto, kStaffChoice);
-    m_prints = m_store.saveTargets(selectedKey(cmbTanto), months, m_prints, staff ? staff->name : QString());
+    m_prints = m_store.saveTargets(selectedKey(cmbTanto), months, m_prints, staff ? staff->name : QString(), &m_shown);
+    m_shown = months;
   } catch (const RecordChangedRefusal& r) {
     // Nothing was written: the grid shows the months as stored now, or, with the staff member
     // gone, the staff list is read again.

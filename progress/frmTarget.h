@@ -86,4 +86,6 @@ class frmTarget : public QDialog {
   QStringList m_months;
   // The months' rows as read or last saved, which the save confirms are still stored so.
   ProgressStore::TargetPrints m_prints;
+  // The months as the grid showed them when read or last saved: a save writes only what changed.
+  QList<ProgressStore::TargetMonth> m_shown;
 };

@@ -32,6 +32,7 @@ class tst_frmTarget : public QObject {
   void yearBoxFollowsTheClock_data();
   void yearBoxFollowsTheClock();
   void staffWithoutRowsSavedUnchanged();
+  void monthsLeftAsShownAreNotWritten();
   void allYears();
   void cellsAreReadBeforeAnythingIsWritten_data();
   void cellsAreReadBeforeAnythingIsWritten();
@@ -172,6 +173,33 @@ void tst_frmTarget::staffWithoutRowsSavedUnchanged() {
                      {kHanako})
                .toInt(),
            12);
+}
+
+// A save writes only the figures the user changed: a month left as the grid showed it keeps
+// its row untouched, and a changed month gets only the changed figure.
+void tst_frmTarget::monthsLeftAsShownAreNotWritten() {
+  openScreen(kDept1, kTaro);
+  Db& db = p->ctx->db();
+  const auto version = [&](const char* ym) {
+    return db.scalar("SELECT RDB$RECORD_VERSION FROM T_PROGRESS WHERE TNNO = ? AND YM = ?", {kTaro, QString::fromLatin1(ym)})
+        .toLongLong();
+  };
+  const auto figures = [&](const char* ym) {
+    QSqlQuery q = db.exec("SELECT CAST(M_URIAGE AS VARCHAR(40)), CAST(J_URIAGE AS VARCHAR(40)), CAST(M_ARARI AS VARCHAR(40)) "
+                          "FROM T_PROGRESS WHERE TNNO = ? AND YM = ?",
+                          {kTaro, QString::fromLatin1(ym)});
+    return q.next() ? QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()} : QStringList{};
+  };
+  const qint64 may = version("202405");
+  const QStringList april = figures("202404");
+  withEditor([&](frmTarget& d) {
+    d.spdList->setText(2, 1, QStringLiteral("777"));
+    p->presenter.expect(QStringLiteral("2024年度の目標設定を更新しました。"));
+    d.cmdUpdate->click();
+    QCOMPARE(p->presenter.pending(), 0);
+  });
+  QCOMPARE(version("202405"), may);
+  QCOMPARE(figures("202404"), (QStringList{april[0], QStringLiteral("777.0000"), april[2]}));
 }
 
 void tst_frmTarget::allYears() {
