@@ -334,9 +334,7 @@ bool frmSchedule::Initialize() {
   m_customerNo = keptCustomer;
   m_ankenNo = keptAnken;
   ok = frmSchedule_GetDayReportData() && ok;
-  // What a save of the untouched boxes would write: a field the user leaves alone keeps its
-  // stored value, whatever its box could show of it.
-  m_shown = m_loaded ? std::make_shared<const EntryInput>(boxInput()) : nullptr;
+  takeShown();
   enableControls();
   EscapeGuard::loaded(this);
   return ok;
@@ -786,8 +784,14 @@ bool frmSchedule::moveToDay(int days) {
 void frmSchedule::showEntryAtSeq() {
   frmSchedule_ClearData();
   frmSchedule_GetDayReportData();
+  takeShown();
   EscapeGuard::loaded(this);
 }
+
+// What a save of the untouched boxes would write, taken whenever an entry is loaded (opening,
+// ◀ ▶, after a delete): a field the user leaves alone keeps its stored value, whatever its box
+// could show of it.
+void frmSchedule::takeShown() { m_shown = m_loaded ? std::make_shared<const EntryInput>(boxInput()) : nullptr; }
 
 // A move onto a day beyond the range of dates is refused: the entry shown stays, as typed.
 void frmSchedule::cmdFwd_Click() {

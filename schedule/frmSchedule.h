@@ -155,6 +155,7 @@ class frmSchedule : public QDialog {
   // False, with nothing changed, when the day would leave the range of dates.
   bool moveToDay(int days);
   void showEntryAtSeq();
+  void takeShown();
   void refreshParent();
   void unload();
 

@@ -173,6 +173,8 @@ class tst_frmSchedule : public QObject {
   void aClickSelectsTheWholeTimeBox_data();
   void aClickSelectsTheWholeTimeBox();
   void browsingEntryByEntryAndDayByDay();
+  void browsedToEntryKeepsWhatItsBoxesCannotShow_data();
+  void browsedToEntryKeepsWhatItsBoxesCannotShow();
   void browsingKeepsToTheRangeOfDates_data();
   void browsingKeepsToTheRangeOfDates();
   void loadingShowsTheStoredEntry();
@@ -1047,6 +1049,39 @@ void tst_frmSchedule::browsingEntryByEntryAndDayByDay() {
   dlg->cmdFwdD->click();
   QCOMPARE(at(), QStringLiteral("20261214/1/14-1"));
   QCOMPARE(env.p.presenter.shown.size(), 0);
+}
+
+// An entry reached with ◀ ▶ is saved as one opened on: a field left alone keeps its stored
+// value (travel minutes the list lacks), and a field typed equal to the entry shown before is
+// written all the same.
+void tst_frmSchedule::browsedToEntryKeepsWhatItsBoxesCannotShow_data() {
+  QTest::addColumn<int>("openedOn");
+  QTest::newRow("from the entry before") << 1;
+  QTest::newRow("from the blank entry after") << 3;
+}
+
+void tst_frmSchedule::browsedToEntryKeepsWhatItsBoxesCannotShow() {
+  QFETCH(int, openedOn);
+  Env env;
+  put(*env.db, {.drseq = 1, .start = "0900", .notes = "朝"});
+  put(*env.db, {.drseq = 2, .start = "1000", .moveB = 35, .notes = "昼"});
+  auto dlg = env.open(kOwner, kToday, openedOn);
+  env.p.presenter.expect(QStringLiteral("「移動時間（前）」：35"));
+  if (openedOn == 1)
+    dlg->cmdFwd->click();
+  else
+    dlg->cmvRev->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(dlg->SEQNo(), 2);
+  dlg->txtNotes->setPlainText(QStringLiteral("朝"));
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QSqlQuery q = env.db->exec("SELECT DRMOVETIME_B, NOTES FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND DRSTARTTIME = '1000'",
+                             {kOwner, kToday});
+  QVERIFY(q.next());
+  QCOMPARE(q.value(0).toInt(), 35);
+  QCOMPARE(q.value(1).toString(), QStringLiteral("朝"));
 }
 
 void tst_frmSchedule::browsingKeepsToTheRangeOfDates_data() {
