@@ -500,7 +500,11 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
       if (ctno > 0 && !ctName.isNull() && cmbCategory->findData(ctno) < 0)
         PNX_ComboAddKept(cmbCategory, ctName.toString(), ctno, row.value(QStringLiteral("CTDEL")).toInt() != 0);
       PNX_ComboBoxSelect(cmbCategory, ctno);
+      // A category or purpose with no row at all shows blank; left alone, a save keeps it.
+      if (ctno > 0 && ctName.isNull()) unshown.add(QStringLiteral("分類"), QString::number(ctno));
       const QVariant dvName = row.value(QStringLiteral("DVNAME"));
+      if (entry.dvno.value_or(0) > 0 && dvName.isNull())
+        unshown.add(QStringLiteral("目的内容"), QString::number(*entry.dvno));
       if (dvName.isNull()) {
         PNX_ComboSelect(cmbBunrui, 0);
       } else if (PNX_ComboBoxSelectText(cmbBunrui, dvName.toString()) < 0) {

@@ -1153,7 +1153,9 @@ void tst_frmSchedule::loadingShowsTheStoredEntry() {
   QVERIFY(dlg->txtContents->isHidden());
   QCOMPARE(dlg->lblCustomer->text(), QString());
 
-  // A purpose not of the stored category shows the blank purpose, which the check refuses.
+  // A purpose not of the stored category shows the blank purpose, named at opening, which the
+  // check refuses.
+  env.p.presenter.expect(QStringLiteral("「目的内容」：%1\r\n　→ （空欄）").arg(kShodanDone));
   dlg->cmdFwdD->click();
   QCOMPARE(dlg->cmbCategory->currentText(), QStringLiteral("社内"));
   QCOMPARE(dlg->cmbBunrui->currentIndex(), 0);
@@ -1162,17 +1164,22 @@ void tst_frmSchedule::loadingShowsTheStoredEntry() {
   dlg->cmdUpdate->click();
   QCOMPARE(env.p.presenter.pending(), 0);
 
-  // A category that is gone shows the blank one and is saved again without category.
+  // A category that is gone shows the blank one, named at opening; a save of another field
+  // keeps it as stored.
+  env.p.presenter.expect(QStringLiteral("「分類」：9\r\n　→ （空欄）\r\n「目的内容」：99\r\n　→ （空欄）"));
   dlg->cmdFwdD->click();
   QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("09:30"));
   QCOMPARE(dlg->cmbCategory->currentIndex(), 0);
   QCOMPARE(dlg->cmbBunrui->count(), 1);
+  dlg->txtTanto1->setText(QStringLiteral("田中"));
   env.p.presenter.expect("スケジュールを登録しました。");
   dlg->cmdUpdate->click();
-  QSqlQuery q = env.db->exec("SELECT DVCTNO, DVNO FROM T_DR WHERE DRYMD = '20261222'");
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QSqlQuery q = env.db->exec("SELECT DVCTNO, DVNO, CSTNNAME1 FROM T_DR WHERE DRYMD = '20261222'");
   QVERIFY(q.next());
-  QCOMPARE(q.value(0).toInt(), 0);
-  QVERIFY(q.value(1).isNull());
+  QCOMPARE(q.value(0).toInt(), 9);
+  QCOMPARE(q.value(1).toInt(), 99);
+  QCOMPARE(q.value(2).toString(), QStringLiteral("田中"));
 }
 
 void tst_frmSchedule::deletedCategoryAndPurposeAreShownAndKept_data() {
