@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "core/Codes.h"
+#include "core/CsvFile.h"
 #include "core/FileDialogs.h"
 #include "core/Log.h"
 #include "core/OutputFile.h"
@@ -228,6 +229,11 @@ void frmCSV::cmdExecute_Click() {
   // What is there but cannot be read as a file (a pipe, a socket, a device, a folder, a file
   // under /proc) is named with what it is, before the question, as the restore does.
   if (!exporting() && !PNX_InputFileAllowed(m_ctx, path)) {
+    cmdFolder->setFocus();
+    return;
+  }
+  // A file the export may not write or replace is refused before the question, not after はい.
+  if (exporting() && !PNX_CsvTargetAllowed(m_ctx, path)) {
     cmdFolder->setFocus();
     return;
   }

@@ -237,6 +237,15 @@ void tst_frmCSV::exportAndImportRun() {
   QCOMPARE(p.presenter.shown.last().title, QStringLiteral("確認"));
   QCOMPARE(w.stsMain->currentMessage(), QString());
 
+  // A file the export may not replace is refused before the question is asked.
+  QFile::setPermissions(file, QFileDevice::ReadOwner);
+  const int shown = p.presenter.shown.size();
+  p.presenter.expect(QStringLiteral("権限が無いためファイルを削除できません。")).expect(QStringLiteral("既存ファイルの削除に失敗しました。"));
+  QTest::mouseClick(w.cmdExecute, Qt::LeftButton);
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.size(), shown + 2);
+  QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
   db.execute(QStringLiteral("DELETE FROM M_HL"));
   w.optProcess[1]->click();  // empties the file
   p.dialogs.answerFile(file);
