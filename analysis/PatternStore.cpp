@@ -229,13 +229,15 @@ void PatternStore::remove(int owner, int pseq, const RecordAsRead& asRead) {
   if (pseq == m_ctx.searchPseq) m_ctx.searchPseq = 0;
 }
 
-bool PatternStore::resetToCommon(int owner, int pseq) {
+bool PatternStore::resetToCommon(int owner, int pseq, const RecordAsRead& asRead) {
   requireRight(owner);
   Db& d = db();
   for (const char* table : {"T_TNDVNM", "T_TNDV", "T_TNDVCR"})
     if (!d.exists(QStringLiteral("SELECT 1 FROM %1 WHERE TNNO = ?").arg(QLatin1String(table)), {kCommonOwner}))
       return false;
   inTransaction(owner, [&] {
+    // A pattern another login deleted or changed meanwhile gets no rows of its own.
+    asRead.confirm(d);
     deleteRows("T_TNDV", owner, pseq);
     d.execute(QStringLiteral("INSERT INTO T_TNDV (TNNO, PSEQ, DSPSEQ, DSPNAME, DSP_FLG) "
                              "SELECT CAST(? AS INTEGER), CAST(? AS INTEGER), DSPSEQ, DSPNAME, DSP_FLG "
@@ -320,7 +322,13 @@ void PatternStore::writeAssignment(int owner, int pseq, const QList<PurposeAssig
     if (shownItem.contains(key) && shownItem.value(key) == a.dspseq && stored.contains(key)) item = stored.value(key);
     d.execute(QStringLiteral("INSERT INTO T_TNDVCR (TNNO, PSEQ, DSPSEQ, CTNO, DVNO, DSP_FLG) VALUES (?, ?, ?, ?, ?, ?)"),
               {owner, pseq, item.first, a.dvctno, a.dvno, item.second});
+    stored.remove(key);
   }
+  // A purpose the grid did not list (deleted since) still counts its past entries under its
+  // item: its row stays as stored.
+  for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+    d.execute(QStringLiteral("INSERT INTO T_TNDVCR (TNNO, PSEQ, DSPSEQ, CTNO, DVNO, DSP_FLG) VALUES (?, ?, ?, ?, ?, ?)"),
+              {owner, pseq, it.value().first, it.key().first, it.key().second, it.value().second});
 }
 
 void PatternStore::deleteRows(const char* table, int owner, int pseq) {

@@ -122,8 +122,9 @@ class PatternStore {
   // `asRead` (an empty one confirms nothing).
   void remove(int owner, int pseq, const RecordAsRead& asRead = {});
   // Puts the items and assignment of the common default into a pattern; false, and nothing
-  // changed, when the common default lacks any of its three kinds of rows.
-  bool resetToCommon(int owner, int pseq);
+  // changed, when the common default lacks any of its three kinds of rows. Refused like update
+  // when the pattern is no longer as `asRead`.
+  bool resetToCommon(int owner, int pseq, const RecordAsRead& asRead = {});
 
   // The steps of the actions, inside the caller's transaction.
   void writeHeader(int owner, int pseq, const QString& name, const PatternShown* shown = nullptr);

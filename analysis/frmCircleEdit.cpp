@@ -408,8 +408,8 @@ void frmCircleEdit::cmdDefault_Click() {
     return;
   HourGlass wait;
   bool reset = false;
-  if (!PNX_RunStoreAction(m_ctx, QStringLiteral("frmCircleDefultEdit_Update"),
-                          [&] { reset = m_store.resetToCommon(m_owner, m_openPseq); }))
+  if (!afterSave(PNX_RunSaveAction(m_ctx, QStringLiteral("frmCircleDefultEdit_Update"),
+                                   [&] { reset = m_store.resetToCommon(m_owner, m_openPseq, m_asRead); })))
     return;
   if (!reset) return;
   frmCircleEdit_Initialize();

@@ -31,6 +31,7 @@ class tst_frmCircleEdit : public QObject {
   void addStoresTheGridsAsANewPattern();
   void applyMakesRenamedItemsChoosable();
   void purposeUnderAHiddenItemIsKept();
+  void deletedPurposeKeepsItsItem();
   void itemNamesLeftAloneKeepTheirStoredText();
   void resetAndRenameOfThePersonalDefault();
   void deleteOfTheRememberedPattern();
@@ -243,6 +244,20 @@ void tst_frmCircleEdit::applyMakesRenamedItemsChoosable() {
 
 // A purpose under a hidden item shows 指定なし; a save that leaves its row alone keeps it under
 // that item, and one where the user chose an item stores that.
+// A purpose deleted since is not listed, but past entries still count under its item: a save
+// keeps its row.
+void tst_frmCircleEdit::deletedPurposeKeepsItsItem() {
+  Editor e;
+  e.db.execute("UPDATE M_DV SET DEL_FLG = 1 WHERE DVCTNO = 1 AND DVNO = 8");
+  frmCircleEdit& w = e.open(false, 1);
+  w.spdMain->setValue(3, e.row("移動"), 1);
+  e.p.presenter.expect("集計パターンを更新しました。");
+  w.cmdUpdate->click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QVERIFY(e.stored(1).contains("1|8|1|1"));
+  QVERIFY(e.stored(1).contains("3|17|1|1"));
+}
+
 void tst_frmCircleEdit::purposeUnderAHiddenItemIsKept() {
   Editor e;
   frmCircleEdit& w = e.open(false, 1);
@@ -281,6 +296,14 @@ void tst_frmCircleEdit::resetAndRenameOfThePersonalDefault() {
   QCOMPARE(e.p.presenter.pending(), 0);
   QCOMPARE(e.stored(0), common);
   QCOMPARE(e.items().first(), QString("訪問|1"));
+  // Deleted on another computer meanwhile: refused, no rows without their pattern, closed.
+  OtherRun other(e.p, kOwner);
+  PatternStore(other.ctx).remove(kOwner, 0);
+  e.p.presenter.expect("共通の初期設定に戻します。", MsgAnswer::Yes).expect("画面を開いた後に他のユーザで削除されました。");
+  w.cmdDefault->click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(e.stored(0), QStringList());
+  QVERIFY(!w.isVisible());
 }
 
 void tst_frmCircleEdit::deleteOfTheRememberedPattern() {
