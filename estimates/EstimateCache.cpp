@@ -24,6 +24,20 @@ QByteArray EstimateCache::storedPrint(int key) const { return m_entries.value(ke
 
 void EstimateCache::setStoredPrint(int key, const QByteArray& print) { m_entries[key].storedPrint = print; }
 
+void EstimateCache::markAsRead(int key) {
+  Entry& e = m_entries[key];
+  e.readHeader = e.header;
+  e.readLines = e.lines;
+}
+
+bool EstimateCache::unchangedSinceRead(int key) const {
+  const auto it = m_entries.constFind(key);
+  if (it == m_entries.cend() || !it->readHeader || !it->header) return false;
+  EstimateHeader now = *it->header;
+  now.issueYmd = it->readHeader->issueYmd;
+  return now == *it->readHeader && it->lines == it->readLines;
+}
+
 int EstimateCache::newTemporaryKey() const {
   int key = -1;
   while (hasHeader(key)) --key;

@@ -78,6 +78,11 @@ class EstimateCache {
   QByteArray storedPrint(int key) const;
   void setStoredPrint(int key, const QByteArray& print);
 
+  // Takes the key's header and lines as they are now as the document as read (from the
+  // database, or as last stored from here); unchangedSinceRead() tells whether they still are
+  // (the issue date, never stored, aside): a deal save then leaves the stored document alone.
+  void markAsRead(int key);
+  bool unchangedSinceRead(int key) const;
   // The first of -1, -2, -3 ... that holds no header.
   int newTemporaryKey() const;
   // Whether the key holds anything (header, lines or state).
@@ -93,6 +98,8 @@ class EstimateCache {
     QMap<int, EstimateLine> lines;
     std::optional<EstimateState> state;
     QByteArray storedPrint;
+    std::optional<EstimateHeader> readHeader;
+    QMap<int, EstimateLine> readLines;
   };
   QMap<int, Entry> m_entries;
 };

@@ -171,7 +171,10 @@ void mdlReport_ES_GetES(Db& db, EstimateCache& cache, int akno, int akesno) {
     line.fields = columnText(l.value(8));
     cache.setLine(akesno, l.value(0).toInt(), line);
   }
-  if (found) cache.setStoredPrint(akesno, print.result());
+  if (found) {
+    cache.setStoredPrint(akesno, print.result());
+    cache.markAsRead(akesno);
+  }
 }
 
 QByteArray PNX_EstimateFingerprint(Db& db, int akno, int akesno) {
@@ -192,10 +195,16 @@ QByteArray PNX_EstimateFingerprint(Db& db, int akno, int akesno) {
 int mdlReport_ES_GetData(Db& db, EstimateCache& cache, int akno, int key) {
   const std::optional<EstimateState> state = cache.state(key);
   if (!state) return key;
+  // A document only opened, or edited back to what was read, stays as stored: rewriting it
+  // from the sheet's texts would trim its texts and round its rates.
+  if (*state == EstimateState::Stored && cache.unchangedSinceRead(key) &&
+      PNX_EstimateFingerprint(db, akno, key) == cache.storedPrint(key))
+    return key;
   const int n = *state == EstimateState::New ? mdlReport_ES_SetData_Insert(db, cache, akno, key) : key;
   if (*state == EstimateState::Stored) mdlReport_ES_SetData_Update(db, cache, akno, key);
   // What is stored now is what the cache holds: the next save compares with this.
   cache.setStoredPrint(n, PNX_EstimateFingerprint(db, akno, n));
+  cache.markAsRead(n);
   return n;
 }
 

@@ -45,6 +45,7 @@ class tst_EstimateStore : public QObject {
   void values_data();
   void values();
   void rewriteReplacesHeaderAndLines();
+  void documentOnlyReadStaysAsStored();
   void separatorsAndQuotesRoundTrip();
   void everyCachedLineIsStored();
   void textTooLongIsRefused_data();
@@ -209,6 +210,47 @@ void tst_EstimateStore::rewriteReplacesHeaderAndLines() {
   QCOMPARE(lines, QStringList({"1:新1", "2:新2"}));
   QCOMPARE(count(db, "SELECT COUNT(*) FROM T_AKESBR WHERE AKESNO = 4"), 2);
   QCOMPARE(db.scalar("SELECT CSNAME FROM T_AKES_D WHERE AKESNO = 4").toString(), "顧客B");
+}
+
+// A document read into the cache and left as read (opened in the sheet, nothing changed) is not
+// rewritten by the deal save: its padded texts, flags and finer rates stay exactly as stored.
+void tst_EstimateStore::documentOnlyReadStaysAsStored() {
+  TestProgram p;
+  Db& db = p.connect();
+  document(db, 3, 1, "顧客A", 2);
+  db.execute("UPDATE T_AKES_D SET CSNAME = ' 顧客A ', TAX = 7, LEASE_RATE = 1.234567, NOTES = ' 備考 ' WHERE AKESNO = 3");
+  db.execute("UPDATE T_AKESBR SET NAME = ' 品目 ', UNIT_PRICE = 1000 WHERE AKESNO = 3 AND AKBRSEQ = 1");
+  const auto stored = [&] {
+    QSqlQuery q = db.exec("SELECT CSNAME, TAX, LEASE_RATE, NOTES, RDB$RECORD_VERSION FROM T_AKES_D WHERE AKESNO = 3");
+    QStringList out;
+    while (q.next())
+      for (int c = 0; c < 5; ++c) out << q.value(c).toString();
+    QSqlQuery l = db.exec("SELECT AKBRSEQ, NAME, RDB$RECORD_VERSION FROM T_AKESBR WHERE AKESNO = 3 ORDER BY AKBRSEQ");
+    while (l.next()) out << l.value(0).toString() + "|" + l.value(1).toString() + "|" + l.value(2).toString();
+    return out;
+  };
+  const QStringList before = stored();
+  EstimateCache cache;
+  mdlReport_ES_GetES(db, cache, 1, 3);
+  EstimateHeader h = *cache.header(3);
+  h.issueYmd = "20261216";  // chosen for a print, never stored
+  cache.setHeader(3, h);
+  for (int round = 1; round <= 2; ++round) {
+    Transaction tx(db);
+    QCOMPARE(mdlReport_ES_GetData(db, cache, 1, 3), 3);
+    tx.commit();
+  }
+  QCOMPARE(stored(), before);
+  // A change is written, and the document is as read again from then on.
+  h.esNo = "E-1";
+  cache.setHeader(3, h);
+  {
+    Transaction tx(db);
+    mdlReport_ES_GetData(db, cache, 1, 3);
+    tx.commit();
+  }
+  QCOMPARE(db.scalar("SELECT ESNO FROM T_AKES_D WHERE AKESNO = 3").toString(), "E-1");
+  QVERIFY(cache.unchangedSinceRead(3));
 }
 
 void tst_EstimateStore::separatorsAndQuotesRoundTrip() {

@@ -194,6 +194,7 @@ class tst_frmReport_ES : public QObject {
   void leaseRateLongerThanItsBoxIsKept_data();
   void leaseRateLongerThanItsBoxIsKept();
   void lineCellsLeftAloneKeepTheirStoredText();
+  void sheetLeftAsOpenedLeavesTheDocumentAsRead();
   void missingRowCountsTwenty();
   void printShowsThePreview();
   void saveAsWorkbook_data();
@@ -909,6 +910,24 @@ void tst_frmReport_ES::lineCellsLeftAloneKeepTheirStoredText() {
   QCOMPARE(lines.value(2).name, QStringLiteral("保守"));
   QCOMPARE(lines.value(3).name, QStringLiteral("設置工事"));
   QCOMPARE(lines.value(1).money, QStringLiteral("2000"));
+}
+
+// A stored document opened and closed with OK, nothing typed, is as read: the deal save leaves
+// it alone (a finer lease rate, blank names and all).
+void tst_frmReport_ES::sheetLeftAsOpenedLeavesTheDocumentAsRead() {
+  Env e;
+  e.p.ctx->db().execute("UPDATE T_AKES_D SET LEASE_RATE = 1.234567, NOTES = '一行目' || ASCII_CHAR(13) || ASCII_CHAR(10) || '二行目' "
+                        "WHERE AKESNO = 101");
+  // Read into the cache as the deal editor does before it opens the sheet.
+  mdlReport_ES_GetES(e.p.ctx->db(), e.host.cache, 9, 101);
+  auto s = e.open(101);
+  s->accept();
+  QVERIFY(e.host.cache.unchangedSinceRead(101));
+  // A box changed is a change.
+  auto again = e.open(101);
+  again->txtESNO->setText(QStringLiteral("E-9"));
+  again->accept();
+  QVERIFY(!e.host.cache.unchangedSinceRead(101));
 }
 
 QTEST_MAIN(tst_frmReport_ES)
