@@ -92,8 +92,9 @@ bool frmColor::frmColor_GetData() {
   struct Item {
     QString key;
     QString color;
-    QString name;
+    QVariant name;
   };
+  m_read.clear();
   QList<Item> items;
   QHash<QString, qsizetype> byKey;  // keys compare without regard to case
   try {
@@ -105,7 +106,7 @@ bool frmColor::frmColor_GetData() {
       while (q.next()) {
         const QString key = q.value(0).toString();
         const QString color = q.value(1).toString();
-        const QString name = q.value(2).toString();
+        const QVariant name = q.value(2);
         // A user's row replaces the default's colour and name but keeps its place.
         auto it = byKey.constFind(key.toUpper());
         if (it != byKey.constEnd()) {
@@ -128,9 +129,11 @@ bool frmColor::frmColor_GetData() {
             QStringLiteral("色の値が正しくありません。(%1: %2)").arg(item.key, item.color).toStdString());
       const int row = spdList->addRow();
       // The whole display name is kept: a "^" or "'" in it is part of the name.
-      spdList->setText(kColName, row, trimEnd(item.name));
-      spdList->setBackColor(kColColor, row, QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF));
+      spdList->setText(kColName, row, trimEnd(item.name.toString()));
+      const QColor shown(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+      spdList->setBackColor(kColColor, row, shown);
       spdList->setText(kColKey, row, trimEnd(item.key));
+      m_read.append(ReadRow{item.color, item.name, shown});
     }
     spdList->setRedraw(true);
     return true;
@@ -158,10 +161,13 @@ void frmColor::cmdUpdate_Click() {
       Transaction t(db);
       db.execute(kDeleteUserColors, {tnno});
       for (int row = 1; row <= spdList->maxRows(); ++row) {
+        // A colour or name left as it showed goes back as stored, not as this screen writes it.
+        const ReadRow& read = m_read.at(row - 1);
+        const QColor color = spdList->backColor(kColColor, row);
+        const QString name = trimEnd(spdList->text(kColName, row));
         db.execute(QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (?, ?, ?, ?)"),
-                   {tnno, trimEnd(spdList->text(kColKey, row)),
-                    PNX_ColorText(spdList->backColor(kColColor, row)),
-                    nullIfEmpty(trimEnd(spdList->text(kColName, row)))});
+                   {tnno, trimEnd(spdList->text(kColKey, row)), color == read.shown ? read.colorText : PNX_ColorText(color),
+                    name == trimEnd(read.name.toString()) ? read.name : nullIfEmpty(name)});
       }
       t.commit();
     }
@@ -204,13 +210,14 @@ bool frmColor::resetToDefaults() {
     Db& db = m_ctx.db();
     Transaction t(db);
     db.execute(kDeleteUserColors, {tnno});
-    PNX_WriteLog(m_ctx, QStringLiteral("【削除】") + tnnoText(tnno));
     db.execute(QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES)"
                               " SELECT CAST(? AS INTEGER), KEY_VAL, STR_VAL, NOTES FROM M_OPTION"
                               " WHERE TNNO = 0 AND LEFT(KEY_VAL,5) = 'COLOR'"),
                {tnno});
-    PNX_WriteLog(m_ctx, QStringLiteral("【追加】") + tnnoText(tnno));
     t.commit();
+    // Logged once written: a failed reset leaves no line of it.
+    PNX_WriteLog(m_ctx, QStringLiteral("【削除】") + tnnoText(tnno));
+    PNX_WriteLog(m_ctx, QStringLiteral("【追加】") + tnnoText(tnno));
     return true;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("cmdDefault_Click"), e);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
+#include <QList>
 #include <QPointer>
+#include <QVariant>
 
 class QPushButton;
 class RunContext;
@@ -52,4 +55,12 @@ class frmColor : public QDialog {
   QPointer<QObject> m_parentForm;
   bool m_changed = false;
   bool m_unloaded = false;
+  // Each grid row as read: the stored colour text and name, and the colour shown. A save writes
+  // the stored texts back for what the user left as shown.
+  struct ReadRow {
+    QString colorText;
+    QVariant name;
+    QColor shown;
+  };
+  QList<ReadRow> m_read;
 };

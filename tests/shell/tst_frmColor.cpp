@@ -231,6 +231,9 @@ void tst_frmColor::updateWritesOneRowPerItem() {
 }
 
 void tst_frmColor::updateWithoutChangeRewritesTheSameValues() {
+  // A colour and a name stored in a form this screen writes otherwise stay as stored.
+  p->ctx->db().execute(
+      QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (2, 'COLOR^GRID01', ' 1 ^ 2 ^ 3 ', 'mine  ')"));
   QObject other;
   other.setObjectName(QStringLiteral("frmCSList"));
   frmColor d(*p->ctx);
@@ -238,6 +241,7 @@ void tst_frmColor::updateWithoutChangeRewritesTheSameValues() {
   p->presenter.expect(QStringLiteral("色設定を更新しました。"));
   d.cmdUpdate->click();
   QMap<QString, QString> defaults = userColors(0);
+  defaults.insert(QStringLiteral("COLOR^GRID01"), QStringLiteral(" 1 ^ 2 ^ 3 |mine  "));
   QCOMPARE(userColors(2), defaults);
   // Only a menu gets Result.
   QVERIFY(!other.property("Result").isValid());
