@@ -369,7 +369,7 @@ void ExclusiveLock::releaseAfter(const std::exception& failure) {
 }
 
 QList<LockRow> PNX_ReadLocks(Db& db) {
-  QSqlQuery q = db.exec(QStringLiteral("SELECT HT.EXTNNO, TN1.TNNAME EXNAME, HT.WRTNNO, TN2.TNNAME WRNAME, HT.DISPNO "
+  QSqlQuery q = db.exec(QStringLiteral("SELECT HT.EXTNNO, TN1.TNNAME EXNAME, HT.WRTNNO, TN2.TNNAME WRNAME, HT.DISPNO, HT.EXSESSION "
                                        "FROM (T_HAITA AS HT LEFT JOIN M_TN AS TN1 ON HT.EXTNNO = TN1.TNNO) "
                                        "LEFT JOIN M_TN AS TN2 ON HT.WRTNNO = TN2.TNNO "
                                        "ORDER BY HT.EXTNNO, HT.DISPNO, HT.WRTNNO"));
@@ -381,12 +381,16 @@ QList<LockRow> PNX_ReadLocks(Db& db) {
     r.wrtnno = q.value(2).toInt();
     r.wrName = q.value(3).toString();
     r.dispno = q.value(4).toInt();
+    r.session = q.value(5).toLongLong();
     rows.append(r);
   }
   return rows;
 }
 
-int PNX_DeleteLock(Db& db, int extnno, int wrtnno, int dispno) {
+int PNX_DeleteLock(Db& db, int extnno, int wrtnno, int dispno, std::optional<qint64> session) {
+  if (session)
+    return deleteLocks(db, QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=? AND WRTNNO=? AND DISPNO=? AND EXSESSION=?"),
+                       {extnno, wrtnno, dispno, *session});
   return deleteLocks(db, QStringLiteral("DELETE FROM T_HAITA WHERE EXTNNO=? AND WRTNNO=? AND DISPNO=?"),
                      {extnno, wrtnno, dispno});
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 #include "core/HeldLock.h"
@@ -155,9 +156,11 @@ struct LockRow {
   int wrtnno = 0;
   QString wrName;  // empty for 0 and -1
   int dispno = 0;
+  qint64 session = 0;  // the holding run's session
 };
 
 // Every lock, ordered by holder and screen. Throws DbError.
 QList<LockRow> PNX_ReadLocks(Db& db);
-// Deletes one lock row; returns the number of rows removed. Throws DbError.
-int PNX_DeleteLock(Db& db, int extnno, int wrtnno, int dispno);
+// Deletes one lock row; returns the number of rows removed. Throws DbError. With `session`,
+// only the lock of that run: one taken again by another run since the list was read stays.
+int PNX_DeleteLock(Db& db, int extnno, int wrtnno, int dispno, std::optional<qint64> session = std::nullopt);

@@ -91,7 +91,9 @@ void frmHTList::frmHTList_Indication() {
     spdList->setMaxRows(0);
     const QList<LockRow> rows = PNX_ReadLocks(m_ctx.db());
     m_found = !rows.isEmpty();
+    m_sessions.clear();
     for (const LockRow& r : rows) {
+      m_sessions << r.session;
       const int row = spdList->addRow();
       spdList->setRowTexts(row, {r.exName, r.wrName, QString::number(r.dispno), PNX_ExclusiveScreenName(r.dispno),
                                  QString::number(r.extnno), QString::number(r.wrtnno)});
@@ -116,9 +118,11 @@ void frmHTList::cmdDelete_Click() {
   const int wrtnno = spdList->text(ColWrTnno, row).toInt();
   const int dispno = spdList->text(ColDispNo, row).toInt();
   bool released = false;
-  if (!frmHTList_HaitaDelete(extnno, wrtnno, dispno, &released)) return;
+  // Only the lock the list showed: one another run took again since stays.
+  if (!frmHTList_HaitaDelete(extnno, wrtnno, dispno, &released, m_sessions.value(row - 1))) return;
   if (!released) {
-    // Its holder released it, or another administrator did, after the list was read.
+    // Its holder released it, or another administrator did, after the list was read (and
+    // perhaps another run took it again).
     PNX_MsgBox(m_ctx, QStringLiteral("選択した排他は既に解除されています。"), MsgStyle::Warning, QStringLiteral("警告"));
     frmHTList_Indication();
     return;
@@ -131,10 +135,10 @@ void frmHTList::cmdDelete_Click() {
   frmHTList_Indication();
 }
 
-bool frmHTList::frmHTList_HaitaDelete(int extnno, int wrtnno, int dispno, bool* released) {
+bool frmHTList::frmHTList_HaitaDelete(int extnno, int wrtnno, int dispno, bool* released, std::optional<qint64> session) {
   try {
     if (!PNX_AdminCheck(m_ctx)) return false;
-    const int removed = PNX_DeleteLock(m_ctx.db(), extnno, wrtnno, dispno);
+    const int removed = PNX_DeleteLock(m_ctx.db(), extnno, wrtnno, dispno, session);
     if (released) *released = removed > 0;
     return true;
   } catch (const std::exception& e) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
+#include <optional>
 
 class QPushButton;
 class QStatusBar;
@@ -22,7 +24,8 @@ class frmHTList : public QWidget {
   void frmHTList_InitialGrid();
   void frmHTList_Indication();
   // False when refused or failed (told here); `released` tells whether the lock was still there.
-  bool frmHTList_HaitaDelete(int extnno, int wrtnno, int dispno, bool* released = nullptr);
+  bool frmHTList_HaitaDelete(int extnno, int wrtnno, int dispno, bool* released = nullptr,
+                             std::optional<qint64> session = std::nullopt);
 
   SpreadGrid* spdList;
   QPushButton* cmdNew;
@@ -37,5 +40,6 @@ class frmHTList : public QWidget {
 
   RunContext& m_ctx;
   bool m_found = false;  // whether the last fill found any lock
+  QList<qint64> m_sessions;  // each listed lock's holding run, by row
   bool m_unloaded = false;
 };

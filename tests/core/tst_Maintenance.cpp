@@ -199,7 +199,14 @@ class tst_Maintenance : public QObject {
   void restoreRefusesWhatIsNoFile_data();
   void restoreRefusesWhatIsNoFile();
   void killedRunsEngineLockFilesGo();
-  void lockListToldOfALockReleasedMeanwhile_data() { TestProgram::addModeRows(); }
+  void lockListToldOfALockReleasedMeanwhile_data() {
+    QTest::addColumn<TestProgram::Mode>("mode");
+    QTest::addColumn<bool>("takenAgain");  // by another run, after the release
+    for (const auto& [name, mode] : TestProgram::modes()) {
+      QTest::newRow(name + ", released") << mode << false;
+      QTest::newRow(name + ", taken again") << mode << true;
+    }
+  }
   void lockListToldOfALockReleasedMeanwhile();
 };
 
@@ -1062,7 +1069,9 @@ void tst_Maintenance::killedRunsEngineLockFilesGo() {
 void tst_Maintenance::lockListToldOfALockReleasedMeanwhile() {
   // The holder released the lock, or another administrator did, between the list's read and
   // 排他解除: the list says so instead of 「排他を解除しました。」, logs no release, and reads again.
+  // A lock another run took again meanwhile is not the one the list showed: it stays.
   QFETCH(TestProgram::Mode, mode);
+  QFETCH(bool, takenAgain);
   TestProgram p(true, mode);
   Db& db = p.connect();
   p.loginAs(1);
@@ -1072,13 +1081,19 @@ void tst_Maintenance::lockListToldOfALockReleasedMeanwhile() {
   frmHTList list(*p.ctx);
   QCOMPARE(list.spdList->maxRows(), 1);
   auto other = p.otherConnection();
-  p.presenter.expect("排他を解除しますか？", 6, [&] { other->execute("DELETE FROM T_HAITA WHERE EXTNNO=2"); })
+  p.presenter
+      .expect("排他を解除しますか？", 6,
+              [&] {
+                other->execute("DELETE FROM T_HAITA WHERE EXTNNO=2");
+                if (takenAgain) other->execute("INSERT INTO T_HAITA(EXTNNO,WRTNNO,DISPNO,EXSESSION) VALUES(2,2,31,77)");
+              })
       .expect("選択した排他は既に解除されています。");
   QTest::mouseClick(list.cmdDelete, Qt::LeftButton);
   QCOMPARE(p.presenter.pending(), 0);
   QVERIFY(p.presenter.unexpected.isEmpty());
   QCOMPARE(p.presenter.shown.last().title, QString("警告"));
-  QCOMPARE(list.spdList->maxRows(), 0);
+  QCOMPARE(list.spdList->maxRows(), takenAgain ? 1 : 0);
+  QCOMPARE(db.scalar("SELECT COUNT(*) FROM T_HAITA WHERE EXTNNO=2").toInt(), takenAgain ? 1 : 0);
   for (const QString& line : p.logLines()) QVERIFY(!line.contains("【解除】"));
 }
 
