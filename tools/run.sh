@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what pnx needs on Debian 12, builds it, makes the database when there is none
-# (asking for the first administrator) and starts the program.
+# Installs what pnx needs on Debian 12, builds the program folder build/bin (pnx, pnxadmin,
+# settings, templates, layouts, pictures, manuals; no tests), makes the database when there
+# is none (asking for the first administrator) and starts the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install.sh
 tools/configure.sh build
-cmake --build build -j"$(nproc)"
+# The program folder alone (target program); tools/test.sh builds the tests in the same folder.
+cmake --build build -j"$(nproc)" --target program
 # Asks for the first administrator only when the database (embedded or on a server) is missing.
 build/bin/pnxadmin init-db --if-missing
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
