@@ -10,6 +10,8 @@ tools/configure.sh build
 cmake --build build -j"$(nproc)" --target program
 # Asks for the first administrator only when the database (embedded or on a server) is missing.
 build/bin/pnxadmin init-db --if-missing
+# A database made by an older checkout gets the schema steps added since (none: a line, no change).
+build/bin/pnxadmin upgrade-db
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: pnx runs on a virtual screen (Xvfb); Ctrl+C ends it." >&2
   exec xvfb-run -a -s "-screen 0 1280x800x24" build/bin/pnx
