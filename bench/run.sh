@@ -17,10 +17,13 @@ if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
   shift
 fi
 "$repo/tools/configure.sh" "$build"
-cmake --build "$build" -j"${PNX_BENCH_JOBS:-3}" --target pnx_seed pnx_bench
+cmake --build "$build" -j"${PNX_BENCH_JOBS:-3}" --target pnx_seed pnx_bench pnxadmin
 if [ ! -f "$folder/PNX_MORVA.fdb" ]; then
   echo "making the benchmark database in $folder (about 20 minutes)"
   "$build/bench/pnx_seed" "$folder"
+else
+  # A database seeded by an older checkout gets the schema steps added since.
+  "$build/bin/pnxadmin" upgrade-db --dir "$folder"
 fi
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$build/xdg-runtime}"
 cpus="${PNX_BENCH_CPUS:-}"
