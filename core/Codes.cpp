@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -31,6 +32,37 @@ qint64 divRoundHalfUp(qint64 value, qint64 divisor) {
   qint64 q = value / divisor;
   if (2 * (r < 0 ? -r : r) >= divisor) q += value < 0 ? -1 : 1;
   return q;
+}
+
+// The plain form a decimal column gives as text ("-1234.5000": a sign, digits, at most four
+// decimals), read without the pattern, which costs more than the rest of a list row does.
+// False for any other form, which the pattern then reads.
+bool plainAmount(QStringView t, qint64& value) {
+  constexpr int kMaxWholeDigits = 14;  // stays inside the fixed-point range
+  const auto digit = [](QChar c) { return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1; };
+  qsizetype i = 0;
+  const bool negative = !t.isEmpty() && t.front() == u'-';
+  if (negative) ++i;
+  qint64 yen = 0;
+  int wholeDigits = 0;
+  for (; i < t.size() && digit(t[i]) >= 0; ++i) {
+    if (++wholeDigits > kMaxWholeDigits) return false;
+    yen = yen * 10 + digit(t[i]);
+  }
+  if (wholeDigits == 0) return false;
+  qint64 fraction = 0;
+  int fractionDigits = 0;
+  if (i < t.size() && t[i] == u'.') {
+    for (++i; i < t.size() && digit(t[i]) >= 0; ++i) {
+      if (++fractionDigits > 4) return false;
+      fraction = fraction * 10 + digit(t[i]);
+    }
+  }
+  if (i != t.size()) return false;
+  for (int d = fractionDigits; d < 4; ++d) fraction *= 10;
+  const qint64 units = yen * kCurrencyScale + fraction;
+  value = negative ? -units : units;
+  return true;
 }
 
 QString groupThousands(qint64 whole) {
@@ -74,8 +106,12 @@ QString PNX_AKRankList() {
 }
 
 QString PNX_AKRankText(const QString& code) {
-  for (const Likelihood& l : kLikelihoods)
-    if (l.code != 0 && code == QString::number(l.code)) return QString::fromLatin1(l.text);
+  // The codes' digits are compared without a text made for each (a list asks for every row).
+  for (const Likelihood& l : kLikelihoods) {
+    char digits[8];
+    const char* end = std::to_chars(digits, digits + sizeof digits, l.code).ptr;
+    if (l.code != 0 && code == QLatin1String(digits, int(end - digits))) return QString::fromLatin1(l.text);
+  }
   return QStringLiteral("-");
 }
 
@@ -103,6 +139,7 @@ QString PNX_CSVTableTitle(CSVTableKind kind) {
 }
 
 bool PNX_ParseCurrency(const QString& text, qint64& value) {
+  if (plainAmount(text, value)) return true;
   static const QRegularExpression kForm(QStringLiteral("^([+-]?)(\\d[\\d,]*|)(?:\\.(\\d*))?$"));
   const QRegularExpressionMatch m = kForm.match(text.trimmed());
   if (!m.hasMatch()) return false;

@@ -2,7 +2,6 @@
 
 #include <QSqlQuery>
 #include <algorithm>
-#include <QSqlRecord>
 
 #include "core/Exclusive.h"
 #include "core/Log.h"
@@ -106,26 +105,37 @@ ListQuery mdlGetSQL_AK(const RunContext& ctx, const DealListFilter& f) {
 }
 
 DealListRow DealListRow::read(const QSqlQuery& q) {
+  // Each column is taken from the driver once; the fields share the values' texts.
+  QVariantList values;
+  values.reserve(ak_list::kColumns);
+  for (int i = 0; i < ak_list::kColumns; ++i) values << q.value(i);
+  return fromValues(values);
+}
+
+DealListRow DealListRow::fromValues(const QVariantList& values) {
   using namespace ak_list;
   DealListRow r;
-  r.akno = q.value(AKNO).toInt();
-  r.akname = textOf(q.value(AKNAME));
-  r.tnno = q.value(TNNO).toInt();
-  r.tnname = textOf(q.value(TNNAME));
-  r.csname = textOf(q.value(CSNAME));
-  r.jcym = textOf(q.value(JCYM));
-  r.urym = textOf(q.value(URYM));
-  r.uriage = textOf(q.value(URIAGE));
-  r.arari = textOf(q.value(ARARI));
-  r.kakudo = q.value(KAKUDO).toInt();
-  r.kakudoOld = q.value(KAKUDO_OLD);
-  r.lvymd = textOf(q.value(LVYMD));
-  r.deleted = q.value(DEL_FLG).toInt() != 0;
-  QVariantList values;
-  const int columns = q.record().count();
-  for (int i = 0; i < columns; ++i) values << q.value(i);
-  r.asRead = RecordAsRead::listed(kListedDealRow, {r.akno}, r.akname, values);
+  if (values.size() < kColumns) return r;
+  r.values = values;
+  r.akno = values.at(AKNO).toInt();
+  r.akname = textOf(values.at(AKNAME));
+  r.tnno = values.at(TNNO).toInt();
+  r.tnname = textOf(values.at(TNNAME));
+  r.csname = textOf(values.at(CSNAME));
+  r.jcym = textOf(values.at(JCYM));
+  r.urym = textOf(values.at(URYM));
+  r.uriage = textOf(values.at(URIAGE));
+  r.arari = textOf(values.at(ARARI));
+  r.kakudo = values.at(KAKUDO).toInt();
+  r.kakudoOld = values.at(KAKUDO_OLD);
+  r.lvymd = textOf(values.at(LVYMD));
+  r.deleted = values.at(DEL_FLG).toInt() != 0;
   return r;
+}
+
+RecordAsRead DealListRow::asRead() const {
+  if (values.isEmpty()) return {};
+  return RecordAsRead::listed(kListedDealRow, {akno}, akname, values);
 }
 
 DealListRow PNX_DealListRow(RunContext& ctx, int akno) {

@@ -28,6 +28,7 @@ struct DealListFilter {
 // the system tables at every call). URIAGE and ARARI come as exact decimal text.
 namespace ak_list {
 enum Column { AKNO, AKNAME, TNNAME, CSNAME, JCYM, URYM, URIAGE, ARARI, KAKUDO, LVYMD, KAKUDO_OLD, TNNO, DEL_FLG };
+inline constexpr int kColumns = DEL_FLG + 1;
 }
 
 // The deal list's SELECT: each deal with its staff member's and customer's names and the
@@ -50,10 +51,15 @@ struct DealListRow {
   QVariant kakudoOld;  // Null for none
   QString lvymd;
   bool deleted = false;  // flagged deleted (listed when deleted deals are shown)
-  // The row as read, every column the list shows: a write from the row confirms it first.
-  RecordAsRead asRead;
+  // Every column as the driver gave it, in the SELECT's order.
+  QVariantList values;
+  // The row as read, for a write from the row to confirm first. Its fingerprint is taken here,
+  // when a cell is written, not for each of the tens of thousands of rows a search lists.
+  RecordAsRead asRead() const;
   // The row read from a query of mdlGetSQL_AK's shape.
   static DealListRow read(const class QSqlQuery& q);
+  // The row of `values` as read (a default row, akno 0, for none).
+  static DealListRow fromValues(const QVariantList& values);
 };
 
 // The deal as the list shows it; akno 0 when there is no such deal.
@@ -91,7 +97,7 @@ struct DealListRead {
   // What the changed cell offered and the write stores by key (a staff member chosen), found
   // again before the write (core/ChoiceAsRead.h): else refused by name, nothing written.
   QList<ChoiceAsRead> choices;
-  // The row as the list read it (DealListRow::asRead), and the changed cell's value as the
+  // The row as the list read it (DealListRow::asRead()), and the changed cell's value as the
   // list showed it; an invalid one: compared with nothing.
   RecordAsRead asRead;
   QVariant shown;

@@ -230,7 +230,7 @@ QStringList frmAKList::rowTexts(const DealListRow& d) const {
 }
 
 void frmAKList::showRow(int row, const DealListRow& deal) {
-  m_shown.insert(deal.akno, deal);
+  m_shown.insert(deal.akno, deal.values);
   m_writing = true;
   spdList->setRowTexts(row, rowTexts(deal));
   m_writing = false;
@@ -245,15 +245,20 @@ bool frmAKList::frmAKList_Indication() {
     const ListQuery query = mdlGetSQL_AK(m_ctx, f);
     QSqlQuery q = m_ctx.db().exec(query.sql, query.params);
     m_writing = true;
-    m_shown.clear();
+    // The rows of the last search are freed once the first screen of this one is on view.
+    QHash<int, QVariantList> last;
+    last.swap(m_shown);
     PNX_FillListGrid(
         *spdList, q,
         [this](const QSqlQuery& r) {
           const DealListRow deal = DealListRow::read(r);
-          m_shown.insert(deal.akno, deal);
+          m_shown.insert(deal.akno, deal.values);
           return rowTexts(deal);
         },
-        [this] { emit firstRowsShown(); });
+        [this, &last] {
+          emit firstRowsShown();
+          last = {};
+        });
     m_writing = false;
   } catch (const std::exception& e) {
     m_writing = false;
@@ -356,8 +361,8 @@ void frmAKList::spdList_EditMode(int col, int row, bool entering, bool changeMad
   }
   bool gone = false;
   // The row as the list showed it, and the cell's value as shown, which the write compares.
-  const DealListRow shown = m_shown.value(akno);
-  DealListRead read{shown.akname, shown.deleted, {}, shown.asRead, {}};
+  const DealListRow shown = DealListRow::fromValues(m_shown.value(akno));
+  DealListRead read{shown.akname, shown.deleted, {}, shown.asRead(), {}};
   switch (field) {
     case DealListField::Name: read.shown = spdList->cellFormat(ColName, row).typedText(shown.akname); break;
     case DealListField::Staff: read.shown = shown.tnno; break;

@@ -92,6 +92,8 @@ class frmAKList : public QWidget, public SearchSelectionSource, public screen_pa
   QHash<int, QString> m_staffText;  // TNNO -> entry text
   QHash<int, QString> m_staffName;  // TNNO -> name as read, for the write's check
   bool m_staffWithDeleted = false;  // column 3 offers deleted members too
-  QHash<int, DealListRow> m_shown;  // AKNO -> the deal as its row shows it, for the write's check
+  // AKNO -> the deal's row as read (DealListRow::values), for the write's check: a list of
+  // values is cheap to hold and to free for each of tens of thousands of rows.
+  QHash<int, QVariantList> m_shown;
   std::unique_ptr<XlsReport> m_ownReport;
 };

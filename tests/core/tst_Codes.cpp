@@ -144,6 +144,15 @@ void tst_Codes::formatAmount_data() {
   QTest::newRow("empty") << "" << "";
   QTest::newRow("sign only") << "-" << "";
   QTest::newRow("two points") << "1.2.3" << "";
+  // The text a decimal column gives, and the forms beside it that the full reading takes.
+  QTest::newRow("column text") << "123456789012.5000" << "123,456,789,013";
+  QTest::newRow("negative column text") << "-1234.4999" << "-1,234";
+  QTest::newRow("point without decimals") << "12." << "12";
+  QTest::newRow("plus sign") << "+3" << "3";
+  QTest::newRow("fifteen digits") << "123456789012345" << "123,456,789,012,345";
+  QTest::newRow("fifth decimal rounds the fourth") << "0.49995" << "1";
+  QTest::newRow("fraction only") << ".6" << "1";
+  QTest::newRow("full-width digits") << "１２３" << "";
 }
 
 void tst_Codes::formatAmount() {
