@@ -168,8 +168,9 @@ QString lostLockText(Db& db, const HeldLock& lost) {
     return QString::fromUtf8(kOtherUserEditingText) + QStringLiteral("\r\n") + screenText(lost.dispno) +
            QStringLiteral("の排他は強制解除され、ログインユーザ【") + q.value(0).toString() +
            QStringLiteral("】に移りました。");
-  return screenText(lost.dispno) + QStringLiteral("の排他が強制解除されたため、保存できません。\r\n") +
-         QStringLiteral("画面を開き直してから、もう一度実行してください。");
+  // The screen that took the lock is the one to open again (the menu, not the editor under it).
+  return screenText(lost.dispno) + QStringLiteral("の排他が強制解除されたため、保存できません。\r\n") + screenText(lost.dispno) +
+         QStringLiteral("を開き直してから、もう一度実行してください。");
 }
 
 }  // namespace

@@ -499,7 +499,7 @@ void tst_Exclusive::writeConfirmsItsLock_data() {
     return QString::fromUtf8(kOtherUserEditingText) + "\r\n" + screen + "の排他は強制解除され、ログインユーザ【SATO】に移りました。";
   };
   const auto released = [](const char* screen) {
-    return QString(screen) + "の排他が強制解除されたため、保存できません。\r\n画面を開き直してから、もう一度実行してください。";
+    return QString(screen) + "の排他が強制解除されたため、保存できません。\r\n" + QString(screen) + "を開き直してから、もう一度実行してください。";
   };
   for (const auto& [name, mode] : TestProgram::modes()) {
     auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
