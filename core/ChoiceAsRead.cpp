@@ -23,6 +23,9 @@ const ChoiceKind kDepartmentChoice{"SELECT BMNAME, COALESCE(DEL_FLG, 0) FROM M_B
 
 const ChoiceRefusalWords kSaveRefusalWords{"選択した", "画面を開いた後に", "保存", nullptr,
                                            "選び直してから、もう一度更新してください。"};
+// A list writes a cell as it is left, with no 更新: the cell is typed again.
+const ChoiceRefusalWords kListCellRefusalWords{"選択した", "画面を開いた後に", "保存", nullptr,
+                                               "選び直してから、もう一度入力してください。"};
 // The plan has no 更新: a day is booked by a double click, and the plan is read again.
 const ChoiceRefusalWords kPlanBookingRefusalWords{"選択した", "計画を表示した後に", "予約", "計画",
                                                   "内容を確認してから、予約する日をもう一度ダブルクリックしてください。"};

@@ -57,6 +57,7 @@ struct ChoiceRefusalWords {
   const char* next;     // "選び直してから、もう一度更新してください。"
 };
 extern const ChoiceRefusalWords kSaveRefusalWords;        // the editors' 更新 (the default)
+extern const ChoiceRefusalWords kListCellRefusalWords;    // a list's cell written at once
 extern const ChoiceRefusalWords kPlanBookingRefusalWords;  // 計画's booking by a double click
 extern const ChoiceRefusalWords kEntryPasteRefusalWords;   // a calendar's paste of an entry
 

@@ -212,7 +212,7 @@ bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVar
     else
       read.asRead.confirm(db, QStringLiteral("この行"), QStringLiteral("もう一度入力してください"),
                           QStringLiteral("一覧を読み込み直します"));
-    PNX_ConfirmChoices(db, read.choices);
+    PNX_ConfirmChoices(db, read.choices, kListCellRefusalWords);
     if (field == DealListField::Likelihood) {
       const QVariant stored = db.scalar(QStringLiteral("SELECT COALESCE(KAKUDO,0) FROM M_AK WHERE AKNO=?"), {akno});
       if (!stored.isValid()) return false;

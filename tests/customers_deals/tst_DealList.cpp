@@ -338,7 +338,7 @@ void tst_DealList::staffCellFindsItsChoiceAgain() {
   hanako.ctx.db().execute(change);
   if (!written)
     p.presenter.expect("選択した担当者「営業 太郎」は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。\r\n"
-                       "保存を中止し、担当者を読み込み直します。選び直してから、もう一度更新してください。");
+                       "保存を中止し、担当者を読み込み直します。選び直してから、もう一度入力してください。");
   DealListRead read{"他担当案件", false, {ChoiceAsRead{&kStaffChoice, {kTaro}, "営業 太郎", false}}};
   QCOMPARE(PNX_AKListUpdate(*p.ctx, 3, DealListField::Staff, kTaro, read), written);
   QCOMPARE(p.presenter.pending(), 0);
