@@ -386,6 +386,9 @@ void SpreadGrid::setRedraw(bool on) {
   }
   m_redraw = true;
   m_model->endBatch();  // a reset puts the active cell back itself
+  // A reset lays the rows out on a timer, which runs after the next paint and paints the grid
+  // a second time: lay them out now. A grid not shown yet is laid out as it is shown.
+  if (isVisible()) executeDelayedItemsLayout();
   if (m_pendingRow > 0) {
     m_silentCurrent = true;
     setActiveCell(m_pendingCol, m_pendingRow);

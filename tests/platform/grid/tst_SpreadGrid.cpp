@@ -34,6 +34,7 @@ class tst_SpreadGrid : public QObject {
   void insertAndDeleteMoveRowsWithTheirCells();
   void hiddenColumnsAndWidths();
   void fillWithRedrawOffPublishesOnce();
+  void headerSpansWaitForTheBatch();
   void rowsEmptiedForLaterLeaveNothingBehind_data();
   void rowsEmptiedForLaterLeaveNothingBehind();
   void largeListStaysAModel();
@@ -354,6 +355,28 @@ void tst_SpreadGrid::fillWithRedrawOffPublishesOnce() {
   g.setRedraw(true);
   QCOMPARE(resets.count(), 1);
   QCOMPARE(g.text(2, 7), QStringLiteral("x"));
+}
+
+void tst_SpreadGrid::headerSpansWaitForTheBatch() {
+  // A header span set with the redraw off reaches the view with the rows, at the end: a view
+  // laid out in between would see the old rows under the new header.
+  SpreadGrid g;
+  g.setMaxCols(4);
+  g.setHeaderRows(2);
+  g.setMaxRows(3);
+  showGrid(g);
+  QSignalSpy header(g.spreadModel(), &SpreadModel::headerChanged);
+  g.setRedraw(false);
+  g.spreadModel()->clearHeaderSpans();
+  g.setHeaderText(1, 1, QStringLiteral("期間"));
+  g.addHeaderSpan(1, 1, 3, 1);
+  g.setMaxRows(0);
+  QCOMPARE(header.count(), 0);
+  QVERIFY(g.spreadModel()->headerSpanAt(2, 1));
+  g.setRedraw(true);
+  QVERIFY(header.count() > 0);
+  QCOMPARE(g.spreadModel()->headerSpanAt(2, 1)->cols, 3);
+  QCOMPARE(g.model()->rowCount(), 0);
 }
 
 void tst_SpreadGrid::rowsEmptiedForLaterLeaveNothingBehind_data() {
