@@ -512,6 +512,16 @@ void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
   QTableView::closeEditor(editor, hint);
 }
 
+// Every cell gives its text colour, which the delegate puts into the option's palette: one
+// copy of the palette per cell painted. Where all rows share one text colour the option starts
+// with it, and a cell of that colour leaves the palette as it is. (Only then: a cell with no
+// colour of its own keeps the view's text colour, which this would change.)
+void SpreadGrid::initViewItemOption(QStyleOptionViewItem* option) const {
+  QTableView::initViewItemOption(option);
+  const SpreadModel::Colors& c = m_model->colors();
+  if (c.oddFore.isValid() && c.oddFore == c.evenFore) option->palette.setBrush(QPalette::Text, c.oddFore);
+}
+
 void SpreadGrid::updateGeometries() {
   QTableView::updateGeometries();
   placeCorner();
