@@ -6,6 +6,7 @@
 #include "core/RunContext.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "platform/ini/IniFile.h"
 
 namespace {
 
@@ -47,9 +48,13 @@ QStringList PNX_ESHistory(RunContext& ctx, EstimateHistory which, int csno, cons
 }
 
 QString PNX_ESIniDefault(RunContext& ctx, EstimateHistory which) {
+  return PNX_ESIniDefault(IniFile(ctx.iniFilePath), which);
+}
+
+QString PNX_ESIniDefault(const IniFile& ini, EstimateHistory which) {
   const char* key = columnOf(which).iniKey;
   if (!key) return {};
-  return PNX_getIniData(ctx.iniFilePath, QStringLiteral("REPORT_ES"), QString::fromLatin1(key)).value_or(QString());
+  return ini.value(QStringLiteral("REPORT_ES"), QString::fromLatin1(key), QString());
 }
 
 QStringList PNX_ESUnitList(RunContext& ctx) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class IniFile;
 class RunContext;
 
 // What the estimate sheet reads from the database, callable without a window: the suggestion
@@ -19,6 +20,8 @@ QStringList PNX_ESHistory(RunContext& ctx, EstimateHistory which, int csno, cons
 // The INI default of a combo ([REPORT_ES] DELIPLACE, DELIDATE, PAYMENT, LIMITDATE); empty for
 // the contact and when the key is missing.
 QString PNX_ESIniDefault(RunContext& ctx, EstimateHistory which);
+// The same from an INI file read already (the sheet reads it once for its four combos).
+QString PNX_ESIniDefault(const IniFile& ini, EstimateHistory which);
 
 // The units typed on all estimates, most used first (equal counts by unit), from the counts
 // the database keeps as lines are written (T_AKESBR_UNIT). The list is read once a run and kept

@@ -36,6 +36,7 @@
 #include "estimates/ReportESPrint.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/grid/SpreadModel.h"
+#include "platform/ini/IniFile.h"
 #include "platform/run/Clock.h"
 #include "platform/run/DialogRunner.h"
 #include "platform/run/MessagePresenter.h"
@@ -97,7 +98,11 @@ QLineEdit* totalBox(QWidget* parent, const char* name) {
 QComboBox* historyCombo(QWidget* parent, const char* name, int maxLength) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(name));
-  c->setEditable(true);
+  // Given its line edit the box is editable as setEditable(true) makes it, but its list's
+  // popup is built when first opened rather than with the sheet.
+  auto* edit = new QLineEdit(c);
+  edit->setPalette(c->palette());
+  c->setLineEdit(edit);
   c->setInsertPolicy(QComboBox::NoInsert);
   c->setValidator(new LengthValidator(maxLength, LengthValidator::Unit::Characters, c));
   c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QString(20, QChar(u'あ'))));
@@ -596,13 +601,23 @@ void frmReport_ES::refreshAfterEdit(int col, int row) {
   fitColumn(col);
 }
 
-void frmReport_ES::fitColumn(int col) {
+void frmReport_ES::fitColumn(int col, QHash<QString, int>* widths) {
   // The texts keep their columns' widths, so that the figures stay on the sheet: a long name
   // or unit is cut at the cell's edge and shown whole in its tool tip and its editor.
   if (col < 1 || col > kCols || col == NAME || col == UNIT) return;
   const QFontMetrics fm = spdList->fontMetrics();
   int widest = 0;
-  for (int r = 1; r <= lineCount(); ++r) widest = qMax(widest, fm.horizontalAdvance(spdList->text(col, r)));
+  for (int r = 1; r <= lineCount(); ++r) {
+    const QString text = spdList->text(col, r);
+    if (!widths) {
+      widest = qMax(widest, fm.horizontalAdvance(text));
+      continue;
+    }
+    // The same figures come again and again ("0", a rate): each is measured once.
+    auto known = widths->constFind(text);
+    if (known == widths->constEnd()) known = widths->insert(text, fm.horizontalAdvance(text));
+    widest = qMax(widest, *known);
+  }
   const int charPx = qMax(1, fm.horizontalAdvance(QLatin1Char('0')));
   const double needed = double(widest) / charPx + 1;
   if (needed <= spdList->colWidth(col)) return;
@@ -611,7 +626,8 @@ void frmReport_ES::fitColumn(int col) {
 }
 
 void frmReport_ES::fitColumns() {
-  for (int c = 1; c <= kCols; ++c) fitColumn(c);
+  QHash<QString, int> widths;
+  for (int c = 1; c <= kCols; ++c) fitColumn(c, &widths);
 }
 
 void frmReport_ES::makeCommentRow(int line) {
@@ -663,10 +679,11 @@ void frmReport_ES::frmReport_ES_ComboSet() {
                             {cmbDeliDate, EstimateHistory::DeliDate},
                             {cmbPayment, EstimateHistory::Payment},
                             {cmbLimitDate, EstimateHistory::LimitDate}};
+    const IniFile ini(m_ctx.iniFilePath);  // read once for the four defaults
     for (const Combo& c : combos) {
       c.box->clear();
       c.box->addItem(QString());
-      const QString def = PNX_ESIniDefault(m_ctx, c.which);
+      const QString def = PNX_ESIniDefault(ini, c.which);
       if (!def.isEmpty()) c.box->addItem(def);
       c.box->addItems(PNX_ESHistory(m_ctx, c.which, CSNO, def));
       c.box->setMaxVisibleItems(15);
