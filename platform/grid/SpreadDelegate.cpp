@@ -77,6 +77,7 @@ bool SpreadDelegate::paintPlain(QPainter* painter, const QStyleOptionViewItem& o
     textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
     layout.emplace(option.text, option.font);
     layout->setTextOption(textOption);
+    layout->setCacheEnabled(true);  // the glyphs of the layout serve the drawing too
     layout->beginLayout();
     QTextLine line = layout->createLine();
     line.setLineWidth(textRect.width());
