@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,9 @@ enum class EstimateHistory { Contact, DeliPlace, DeliDate, Payment, LimitDate };
 // The customer's earlier values of the combo, most used first (equal counts by value),
 // without empty ones and without `iniDefault`.
 QStringList PNX_ESHistory(RunContext& ctx, EstimateHistory which, int csno, const QString& iniDefault);
+// The five lists at once, each without its default in `defaults` (none where absent).
+QMap<EstimateHistory, QStringList> PNX_ESHistories(RunContext& ctx, int csno,
+                                                   const QMap<EstimateHistory, QString>& defaults);
 
 // The INI default of a combo ([REPORT_ES] DELIPLACE, DELIDATE, PAYMENT, LIMITDATE); empty for
 // the contact and when the key is missing.

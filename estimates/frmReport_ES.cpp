@@ -411,6 +411,8 @@ void frmReport_ES::setAKNAME(const QString& name) {
 void frmReport_ES::Initialize() {
   HourGlass wait;
   m_loading = true;
+  // The lines grid is set up and filled with its redraw off throughout: its view is built once.
+  spdList->setRedraw(false);
   try {
     QString warning;
     m_maxLines = PNX_ESMaxLines(m_ctx, &warning);
@@ -418,8 +420,11 @@ void frmReport_ES::Initialize() {
     m_smallNumber = PNX_EstimateSmallNumber(m_ctx.serverData.value(QStringLiteral("OPTION^Small_Number")));
     ReadTransaction reads(m_ctx.connection.get());
     setUpGrids();
-    spdList_RowRefresh(QTY, 0);
-    frmReport_ES_RefreshData();
+    // A stored estimate's lines replace the new sheet's and are reckoned when read.
+    if (letAKESNO == 0) {
+      spdList_RowRefresh(QTY, 0);
+      frmReport_ES_RefreshData();
+    }
     m_taxRate = PNX_ESTaxRate(m_ctx, &warning);
     if (!warning.isEmpty()) PNX_MsgBox(m_ctx, warning, MsgStyle::Warning, QStringLiteral("警告"));
     // In the form the box gives a rate once left, so that entering and leaving it is no change.
@@ -452,10 +457,12 @@ void frmReport_ES::Initialize() {
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("Initialize"), e);
   }
+  spdList->setRedraw(true);
   m_loading = false;
 }
 
 void frmReport_ES::setUpGrids() {
+  const bool redrawWasOn = spdList->redraw();  // then it is turned back on here (Initialize keeps it off)
   spdList->setRedraw(false);
   PNX_GridLoadLayout(m_ctx, *spdList, QStringLiteral("frmReport_ES"));
   if (m_smallNumber != 0) {
@@ -479,7 +486,7 @@ void frmReport_ES::setUpGrids() {
     const int room = spdList->columnWidth(col - 1) - 2 * spdList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 4;
     return QFontMetrics(font).horizontalAdvance(text) > room ? text : QString();
   });
-  spdList->setRedraw(true);
+  if (redrawWasOn) spdList->setRedraw(true);
 
   spdListKei->setRedraw(false);
   PNX_GridLoadLayout(m_ctx, *spdListKei, QStringLiteral("frmReport_ES2"));
@@ -680,12 +687,15 @@ void frmReport_ES::frmReport_ES_ComboSet() {
                             {cmbPayment, EstimateHistory::Payment},
                             {cmbLimitDate, EstimateHistory::LimitDate}};
     const IniFile ini(m_ctx.iniFilePath);  // read once for the four defaults
+    QMap<EstimateHistory, QString> defaults;
+    for (const Combo& c : combos) defaults.insert(c.which, PNX_ESIniDefault(ini, c.which));
+    const QMap<EstimateHistory, QStringList> histories = PNX_ESHistories(m_ctx, CSNO, defaults);
     for (const Combo& c : combos) {
       c.box->clear();
       c.box->addItem(QString());
-      const QString def = PNX_ESIniDefault(ini, c.which);
+      const QString def = defaults.value(c.which);
       if (!def.isEmpty()) c.box->addItem(def);
-      c.box->addItems(PNX_ESHistory(m_ctx, c.which, CSNO, def));
+      c.box->addItems(histories.value(c.which));
       c.box->setMaxVisibleItems(15);
       // The contact starts empty; the others on the default, else the most used value.
       c.box->setCurrentIndex(c.which != EstimateHistory::Contact && c.box->count() > 1 ? 1 : 0);
@@ -698,6 +708,7 @@ void frmReport_ES::frmReport_ES_ComboSet() {
 void frmReport_ES::frmReport_ES_GetData() {
   HourGlass wait;
   UnshownValues unshown;
+  bool redrawWasOn = false;  // then this call turns it back on (Initialize keeps it off)
   try {
     const EstimateCache& cache = m_host.estimateCache();
     if (const EstimateHeader* h = cache.header(m_akesno)) {
@@ -720,6 +731,7 @@ void frmReport_ES::frmReport_ES_GetData() {
     }
     // Lines in their order; numbers missing in between close up. Lines beyond the maximum
     // (a smaller ROW than the estimate was written with) stay: only 追加 is bounded.
+    redrawWasOn = spdList->redraw();
     spdList->setRedraw(false);
     spdList->setMaxRows(0);
     const QMap<int, EstimateLine> lines = cache.lines(m_akesno);
@@ -741,10 +753,10 @@ void frmReport_ES::frmReport_ES_GetData() {
       spdList->setText(COST, r, l.cost);
     }
     spdList_RowRefresh(QTY, 0);
-    spdList->setRedraw(true);
+    if (redrawWasOn) spdList->setRedraw(true);
     fitColumns();
   } catch (const std::exception& e) {
-    spdList->setRedraw(true);
+    if (redrawWasOn) spdList->setRedraw(true);
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmReport_ES_GetData"), e);
   }
   PNX_WarnUnshownValues(m_ctx, unshown);
