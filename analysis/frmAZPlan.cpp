@@ -136,6 +136,11 @@ void frmAZPlan::RefreshData() { frmAZPlan_SearchData(false); }
 
 void frmAZPlan::frmAZPlan_SearchData(bool keepPosition) {
   HourGlass wait;
+  // The grid is emptied, set up for the period and filled with its redraw off throughout, so
+  // that it changes on screen once: an empty grid between would hide and show the scroll bar
+  // and lay out and paint the screen twice. A search leaves no active cell unless it keeps one.
+  spdList->setRedraw(false);
+  spdList->setActiveCell(0, 0);
   try {
     frmAZPlan_ClearMarks();
     const int row = m_lastRow, col = m_lastCol;
@@ -143,16 +148,17 @@ void frmAZPlan::frmAZPlan_SearchData(bool keepPosition) {
     if (!frmAZPlan_GetCalendarData()) return;
     frmAZPlan_SetCalendarData();
     frmAZPlan_SetStatusBar();
+    spdList->setRedraw(true);
     if (keepPosition && spdList->maxRows() > 0) {
       spdList->setActiveCell(qMin(col, spdList->maxCols()), qMin(row, spdList->maxRows()));
     }
   } catch (const std::exception& e) {
+    spdList->setRedraw(true);
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmAZPlan_SearchData"), e);
   }
 }
 
 void frmAZPlan::frmAZPlan_InitializeGrid() {
-  spdList->setRedraw(false);
   spdList->setMaxRows(0);
   const PlanPeriod period = PlanPeriod::of(dtpYMD->date());
   m_plan = PlanBuilder(period, PlanMarkRule::Screen);
@@ -177,7 +183,6 @@ void frmAZPlan::frmAZPlan_InitializeGrid() {
     spdList->setHeaderText(col, 2, QString::number(period.day(i).day()));
     spdList->setAlignment(col, -1, Qt::AlignCenter);
   }
-  spdList->setRedraw(true);
 }
 
 bool frmAZPlan::frmAZPlan_GetCalendarData() {
@@ -187,13 +192,13 @@ bool frmAZPlan::frmAZPlan_GetCalendarData() {
     return true;
   } catch (const std::exception& e) {
     m_plan.clear();
+    spdList->setRedraw(true);  // the emptied grid shows behind the message
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmAZPlan_GetCalendarData"), e);
     return false;
   }
 }
 
 void frmAZPlan::frmAZPlan_SetCalendarData() {
-  spdList->setRedraw(false);
   PNX_GridSetColors(m_ctx, *spdList);
   const QList<PlanRow>& rows = m_plan.rows();
   spdList->setMaxRows(int(rows.size()));
@@ -204,13 +209,18 @@ void frmAZPlan::frmAZPlan_SetCalendarData() {
     for (const PlanCell& cell : line.cells) texts << cell.mark;
     spdList->setRowTexts(r + 1, texts);
   }
-  spdList->setRedraw(true);
 }
 
 void frmAZPlan::frmAZPlan_SetStatusBar() {
   const QStringList labels = m_plan.rows().isEmpty() ? QStringList() : m_plan.legendLabels();
   for (int k = 0; k < lblMark.size(); ++k) lblMark[k]->setText(labels.value(k));
   stsMain->showMessage(m_plan.statusText());
+  // The legend grows and shrinks with its marks, and the grid with it: the screen is laid out
+  // now, before it is painted, not after the paint (which would paint the grid a second time).
+  if (isVisible()) {
+    fmeMain->layout()->activate();
+    layout()->activate();
+  }
 }
 
 void frmAZPlan::frmAZPlan_ClearMarks() {
@@ -244,6 +254,8 @@ void frmAZPlan::moveMonth(QPushButton* clicked, QPushButton* other, int months) 
   HourGlass wait;
   other->setFocus();
   clicked->setEnabled(false);
+  // The date change empties the grid; the search fills it again and turns the redraw back on.
+  spdList->setRedraw(false);
   dtpYMD->setDate(date);
   frmAZPlan_SearchData(false);
   clicked->setEnabled(true);

@@ -14,12 +14,16 @@
 namespace {
 
 // Makes the folder and file without going through the message box, which would log again.
+// The folder is made when the file cannot be opened: a screen logs as it opens, and a look
+// at the file system that is not needed costs it time.
 bool appendLine(const QString& folder, const QString& file, const QString& line, bool cp932 = false) {
-  if (!QDir().mkpath(folder)) return false;
   QFile f(file);
-  if (f.exists() && !(f.permissions() & QFileDevice::WriteOwner))
-    f.setPermissions(f.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+  const QFileInfo info(file);
+  if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
+    f.setPermissions(info.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!QDir().mkpath(folder) || !f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+  }
   const QString text = line + QStringLiteral("\r\n");
   const QByteArray bytes = cp932 ? Cp932::encode(text) : text.toUtf8();
   const bool ok = f.write(bytes) == bytes.size();

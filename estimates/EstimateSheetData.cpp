@@ -6,6 +6,7 @@
 #include "core/RunContext.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "platform/ini/IniFile.h"
 
 namespace {
 
@@ -46,10 +47,43 @@ QStringList PNX_ESHistory(RunContext& ctx, EstimateHistory which, int csno, cons
   return values;
 }
 
+QMap<EstimateHistory, QStringList> PNX_ESHistories(RunContext& ctx, int csno,
+                                                   const QMap<EstimateHistory, QString>& defaults) {
+  // Each list as PNX_ESHistory reads it, the five in one statement: the sheet opens with one
+  // statement prepared instead of five.
+  const EstimateHistory all[] = {EstimateHistory::Contact, EstimateHistory::DeliPlace, EstimateHistory::DeliDate,
+                                 EstimateHistory::Payment, EstimateHistory::LimitDate};
+  QStringList selects;
+  QVariantList params;
+  for (int i = 0; i < 5; ++i) {
+    const QString column = QString::fromLatin1(columnOf(all[i]).column);
+    const QString def = defaults.value(all[i]);
+    params << csno;
+    QString notDefault;
+    if (!def.isEmpty()) {
+      notDefault = QStringLiteral(" AND %1 <> ?").arg(column);
+      params << def;
+    }
+    selects << QStringLiteral("SELECT %1, COUNT(%2), %2 FROM T_AKES_D WHERE CSNO = ?%3 AND %2 <> '' GROUP BY %2")
+                   .arg(i)
+                   .arg(column, notDefault);
+  }
+  QSqlQuery q = ctx.db().exec(selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2 DESC, 3"),
+                              params);
+  QMap<EstimateHistory, QStringList> lists;
+  for (EstimateHistory which : all) lists.insert(which, {});
+  while (q.next()) lists[all[q.value(0).toInt()]] << q.value(2).toString();
+  return lists;
+}
+
 QString PNX_ESIniDefault(RunContext& ctx, EstimateHistory which) {
+  return PNX_ESIniDefault(IniFile(ctx.iniFilePath), which);
+}
+
+QString PNX_ESIniDefault(const IniFile& ini, EstimateHistory which) {
   const char* key = columnOf(which).iniKey;
   if (!key) return {};
-  return PNX_getIniData(ctx.iniFilePath, QStringLiteral("REPORT_ES"), QString::fromLatin1(key)).value_or(QString());
+  return ini.value(QStringLiteral("REPORT_ES"), QString::fromLatin1(key), QString());
 }
 
 QStringList PNX_ESUnitList(RunContext& ctx) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
+class IniFile;
 class RunContext;
 
 // What the estimate sheet reads from the database, callable without a window: the suggestion
@@ -15,10 +17,15 @@ enum class EstimateHistory { Contact, DeliPlace, DeliDate, Payment, LimitDate };
 // The customer's earlier values of the combo, most used first (equal counts by value),
 // without empty ones and without `iniDefault`.
 QStringList PNX_ESHistory(RunContext& ctx, EstimateHistory which, int csno, const QString& iniDefault);
+// The five lists at once, each without its default in `defaults` (none where absent).
+QMap<EstimateHistory, QStringList> PNX_ESHistories(RunContext& ctx, int csno,
+                                                   const QMap<EstimateHistory, QString>& defaults);
 
 // The INI default of a combo ([REPORT_ES] DELIPLACE, DELIDATE, PAYMENT, LIMITDATE); empty for
 // the contact and when the key is missing.
 QString PNX_ESIniDefault(RunContext& ctx, EstimateHistory which);
+// The same from an INI file read already (the sheet reads it once for its four combos).
+QString PNX_ESIniDefault(const IniFile& ini, EstimateHistory which);
 
 // The units typed on all estimates, most used first (equal counts by unit), from the counts
 // the database keeps as lines are written (T_AKESBR_UNIT). The list is read once a run and kept

@@ -116,6 +116,14 @@ const QString kSelectLines = QStringLiteral(
     "SELECT AKBRSEQ, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, COST, FIELDS "
     "FROM T_AKESBR WHERE AKNO = ? AND AKESNO = ? ORDER BY AKBRSEQ");
 
+// The columns of kSelectLines, a query `l` of it gives. The driver reads the system tables each
+// time it builds a query's record (for its decimal columns); the statement names its columns,
+// so their count is taken once a run.
+int lineColumnCount(const QSqlQuery& l) {
+  static const int columns = Db::columnCount(l);
+  return columns;
+}
+
 const QString kInsertHeader = QStringLiteral(
     "INSERT INTO T_AKES_D(AKESNO, AKNO, CSNO, CSNAME, CSTNNAME, DELI_PLACE, DELI_DATE, PAYMENT, LIMITDATE, "
     "PRINTYMD, ESNO, TAX, LEASE, LEASE_RATE, LEASE_CP, CTLEASE_RATE, NOTES) "
@@ -157,7 +165,7 @@ void mdlReport_ES_GetES(Db& db, EstimateCache& cache, int akno, int akesno) {
     cache.setState(akesno, EstimateState::Stored);
   }
   QSqlQuery l = db.execExact(kSelectLines, {akno, akesno});
-  const int lineColumns = Db::columnCount(l);
+  const int lineColumns = lineColumnCount(l);
   while (l.next()) {
     print.addRow(l, lineColumns);
     EstimateLine line;
@@ -187,7 +195,7 @@ QByteArray PNX_EstimateFingerprint(Db& db, int akno, int akesno) {
     print.addMark("-");
   }
   QSqlQuery l = db.execExact(kSelectLines, {akno, akesno});
-  const int lineColumns = Db::columnCount(l);
+  const int lineColumns = lineColumnCount(l);
   while (l.next()) print.addRow(l, lineColumns);
   return print.result();
 }

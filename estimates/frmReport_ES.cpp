@@ -36,6 +36,7 @@
 #include "estimates/ReportESPrint.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/grid/SpreadModel.h"
+#include "platform/ini/IniFile.h"
 #include "platform/run/Clock.h"
 #include "platform/run/DialogRunner.h"
 #include "platform/run/MessagePresenter.h"
@@ -97,7 +98,11 @@ QLineEdit* totalBox(QWidget* parent, const char* name) {
 QComboBox* historyCombo(QWidget* parent, const char* name, int maxLength) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(name));
-  c->setEditable(true);
+  // Given its line edit the box is editable as setEditable(true) makes it, but its list's
+  // popup is built when first opened rather than with the sheet.
+  auto* edit = new QLineEdit(c);
+  edit->setPalette(c->palette());
+  c->setLineEdit(edit);
   c->setInsertPolicy(QComboBox::NoInsert);
   c->setValidator(new LengthValidator(maxLength, LengthValidator::Unit::Characters, c));
   c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QString(20, QChar(u'あ'))));
@@ -406,6 +411,8 @@ void frmReport_ES::setAKNAME(const QString& name) {
 void frmReport_ES::Initialize() {
   HourGlass wait;
   m_loading = true;
+  // The lines grid is set up and filled with its redraw off throughout: its view is built once.
+  spdList->setRedraw(false);
   try {
     QString warning;
     m_maxLines = PNX_ESMaxLines(m_ctx, &warning);
@@ -413,8 +420,11 @@ void frmReport_ES::Initialize() {
     m_smallNumber = PNX_EstimateSmallNumber(m_ctx.serverData.value(QStringLiteral("OPTION^Small_Number")));
     ReadTransaction reads(m_ctx.connection.get());
     setUpGrids();
-    spdList_RowRefresh(QTY, 0);
-    frmReport_ES_RefreshData();
+    // A stored estimate's lines replace the new sheet's and are reckoned when read.
+    if (letAKESNO == 0) {
+      spdList_RowRefresh(QTY, 0);
+      frmReport_ES_RefreshData();
+    }
     m_taxRate = PNX_ESTaxRate(m_ctx, &warning);
     if (!warning.isEmpty()) PNX_MsgBox(m_ctx, warning, MsgStyle::Warning, QStringLiteral("警告"));
     // In the form the box gives a rate once left, so that entering and leaving it is no change.
@@ -447,10 +457,12 @@ void frmReport_ES::Initialize() {
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("Initialize"), e);
   }
+  spdList->setRedraw(true);
   m_loading = false;
 }
 
 void frmReport_ES::setUpGrids() {
+  const bool redrawWasOn = spdList->redraw();  // then it is turned back on here (Initialize keeps it off)
   spdList->setRedraw(false);
   PNX_GridLoadLayout(m_ctx, *spdList, QStringLiteral("frmReport_ES"));
   if (m_smallNumber != 0) {
@@ -474,7 +486,7 @@ void frmReport_ES::setUpGrids() {
     const int room = spdList->columnWidth(col - 1) - 2 * spdList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 4;
     return QFontMetrics(font).horizontalAdvance(text) > room ? text : QString();
   });
-  spdList->setRedraw(true);
+  if (redrawWasOn) spdList->setRedraw(true);
 
   spdListKei->setRedraw(false);
   PNX_GridLoadLayout(m_ctx, *spdListKei, QStringLiteral("frmReport_ES2"));
@@ -596,13 +608,23 @@ void frmReport_ES::refreshAfterEdit(int col, int row) {
   fitColumn(col);
 }
 
-void frmReport_ES::fitColumn(int col) {
+void frmReport_ES::fitColumn(int col, QHash<QString, int>* widths) {
   // The texts keep their columns' widths, so that the figures stay on the sheet: a long name
   // or unit is cut at the cell's edge and shown whole in its tool tip and its editor.
   if (col < 1 || col > kCols || col == NAME || col == UNIT) return;
   const QFontMetrics fm = spdList->fontMetrics();
   int widest = 0;
-  for (int r = 1; r <= lineCount(); ++r) widest = qMax(widest, fm.horizontalAdvance(spdList->text(col, r)));
+  for (int r = 1; r <= lineCount(); ++r) {
+    const QString text = spdList->text(col, r);
+    if (!widths) {
+      widest = qMax(widest, fm.horizontalAdvance(text));
+      continue;
+    }
+    // The same figures come again and again ("0", a rate): each is measured once.
+    auto known = widths->constFind(text);
+    if (known == widths->constEnd()) known = widths->insert(text, fm.horizontalAdvance(text));
+    widest = qMax(widest, *known);
+  }
   const int charPx = qMax(1, fm.horizontalAdvance(QLatin1Char('0')));
   const double needed = double(widest) / charPx + 1;
   if (needed <= spdList->colWidth(col)) return;
@@ -611,7 +633,8 @@ void frmReport_ES::fitColumn(int col) {
 }
 
 void frmReport_ES::fitColumns() {
-  for (int c = 1; c <= kCols; ++c) fitColumn(c);
+  QHash<QString, int> widths;
+  for (int c = 1; c <= kCols; ++c) fitColumn(c, &widths);
 }
 
 void frmReport_ES::makeCommentRow(int line) {
@@ -663,12 +686,16 @@ void frmReport_ES::frmReport_ES_ComboSet() {
                             {cmbDeliDate, EstimateHistory::DeliDate},
                             {cmbPayment, EstimateHistory::Payment},
                             {cmbLimitDate, EstimateHistory::LimitDate}};
+    const IniFile ini(m_ctx.iniFilePath);  // read once for the four defaults
+    QMap<EstimateHistory, QString> defaults;
+    for (const Combo& c : combos) defaults.insert(c.which, PNX_ESIniDefault(ini, c.which));
+    const QMap<EstimateHistory, QStringList> histories = PNX_ESHistories(m_ctx, CSNO, defaults);
     for (const Combo& c : combos) {
       c.box->clear();
       c.box->addItem(QString());
-      const QString def = PNX_ESIniDefault(m_ctx, c.which);
+      const QString def = defaults.value(c.which);
       if (!def.isEmpty()) c.box->addItem(def);
-      c.box->addItems(PNX_ESHistory(m_ctx, c.which, CSNO, def));
+      c.box->addItems(histories.value(c.which));
       c.box->setMaxVisibleItems(15);
       // The contact starts empty; the others on the default, else the most used value.
       c.box->setCurrentIndex(c.which != EstimateHistory::Contact && c.box->count() > 1 ? 1 : 0);
@@ -681,6 +708,7 @@ void frmReport_ES::frmReport_ES_ComboSet() {
 void frmReport_ES::frmReport_ES_GetData() {
   HourGlass wait;
   UnshownValues unshown;
+  bool redrawWasOn = false;  // then this call turns it back on (Initialize keeps it off)
   try {
     const EstimateCache& cache = m_host.estimateCache();
     if (const EstimateHeader* h = cache.header(m_akesno)) {
@@ -703,6 +731,7 @@ void frmReport_ES::frmReport_ES_GetData() {
     }
     // Lines in their order; numbers missing in between close up. Lines beyond the maximum
     // (a smaller ROW than the estimate was written with) stay: only 追加 is bounded.
+    redrawWasOn = spdList->redraw();
     spdList->setRedraw(false);
     spdList->setMaxRows(0);
     const QMap<int, EstimateLine> lines = cache.lines(m_akesno);
@@ -724,10 +753,10 @@ void frmReport_ES::frmReport_ES_GetData() {
       spdList->setText(COST, r, l.cost);
     }
     spdList_RowRefresh(QTY, 0);
-    spdList->setRedraw(true);
+    if (redrawWasOn) spdList->setRedraw(true);
     fitColumns();
   } catch (const std::exception& e) {
-    spdList->setRedraw(true);
+    if (redrawWasOn) spdList->setRedraw(true);
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmReport_ES_GetData"), e);
   }
   PNX_WarnUnshownValues(m_ctx, unshown);

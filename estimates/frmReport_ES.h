@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -152,7 +153,8 @@ class frmReport_ES : public QDialog {
   void copyLine(int from, int to);
   void moveLine(int from, int to);
   bool checkLine(int* line);
-  void fitColumn(int col);
+  // `widths` keeps the widths of the texts measured so far, for a fit of several columns.
+  void fitColumn(int col, QHash<QString, int>* widths = nullptr);
   void fitColumns();
   bool checkLeaseRates();
   void OptTax_Click();

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHash>
 #include <QJsonObject>
+#include <QMutex>
 #include <QSaveFile>
 #include <limits>
 
@@ -234,7 +236,25 @@ GridLayout GridLayout::load(const QString& path) {
   if (!f.exists()) throw GridLayoutError(QStringLiteral("レイアウトファイルが見つかりません。(%1)").arg(path));
   if (!f.open(QIODevice::ReadOnly))
     throw GridLayoutError(QStringLiteral("レイアウトファイルを開けません。(%1: %2)").arg(path, f.errorString()));
-  return fromJson(f.readAll(), QFileInfo(path).fileName());
+  const QByteArray content = f.readAll();
+  // A screen reads its layout each time it opens: a file that reads as it did last time is
+  // not parsed again.
+  struct Parsed {
+    QByteArray content;
+    GridLayout layout;
+  };
+  static QHash<QString, Parsed> parsed;
+  static QMutex parsedLock;
+  const QString key = QFileInfo(path).absoluteFilePath();
+  {
+    const QMutexLocker lock(&parsedLock);
+    const auto known = parsed.constFind(key);
+    if (known != parsed.constEnd() && known->content == content) return known->layout;
+  }
+  GridLayout layout = fromJson(content, QFileInfo(path).fileName());
+  const QMutexLocker lock(&parsedLock);
+  parsed.insert(key, Parsed{content, layout});
+  return layout;
 }
 
 void GridLayout::save(const QString& path) const {

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
+#include <optional>
 
 #include "platform/grid/CellDateEdit.h"
 #include "platform/grid/SpreadModel.h"
@@ -53,11 +55,63 @@ void SpreadDelegate::holdText(QLineEdit* e, const CellFormat& f, const QModelInd
 
 SpreadDelegate::SpreadDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
+// A cell of one line that fits, neither selected nor focused nor being edited, drawn as the
+// style draws it: its background by the style, its text laid out once. The style's own item
+// drawing lays the text out three times over to place it and to see whether it needs eliding,
+// which in a grid of a few hundred cells is most of the time spent painting.
+bool SpreadDelegate::paintPlain(QPainter* painter, const QStyleOptionViewItem& option, QStyle* style) const {
+  constexpr QStyle::State kNotPlain = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing;
+  constexpr QStyleOptionViewItem::ViewItemFeatures kNotPlainFeatures =
+      QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+  if (option.state & kNotPlain || option.features & kNotPlainFeatures || option.direction != Qt::LeftToRight)
+    return false;
+  const QWidget* widget = option.widget;
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+  std::optional<QTextLayout> layout;
+  if (!option.text.isEmpty()) {
+    if (option.text.contains(QChar::LineSeparator) || option.text.contains(u'\n')) return false;
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(option.direction);
+    textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+    layout.emplace(option.text, option.font);
+    layout->setTextOption(textOption);
+    layout->setCacheEnabled(true);  // the glyphs of the layout serve the drawing too
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLineWidth(textRect.width());
+    line.setPosition(QPointF(0, 0));
+    const bool oneLine = !layout->createLine().isValid();
+    layout->endLayout();
+    // A text that would be elided goes the style's way.
+    if (!oneLine || line.naturalTextWidth() > textRect.width()) return false;
+  }
+  painter->save();
+  painter->setClipRegion(painter->hasClipping() ? painter->clipRegion() & option.rect : QRegion(option.rect));
+  style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+  if (layout) {
+    QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
+    painter->setPen(option.palette.color(group, QPalette::Text));
+    const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment,
+                                             layout->boundingRect().size().toSize(), textRect);
+    layout->draw(painter, QPointF(textRect.x(), placed.top()));
+  }
+  painter->restore();
+  return true;
+}
+
 void SpreadDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  QStyledItemDelegate::paint(painter, option, index);
   const auto type = CellType(index.data(SpreadModel::CellTypeRole).toInt());
-  if (type != CellType::CheckBox && type != CellType::Button) return;
   QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+  if (type != CellType::CheckBox && type != CellType::Button) {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    if (!paintPlain(painter, opt, style)) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    return;
+  }
+  QStyledItemDelegate::paint(painter, option, index);
   if (type == CellType::CheckBox) {
     QStyleOptionButton box;
     box.state = QStyle::State_Enabled;

@@ -28,5 +28,6 @@ class SpreadDelegate : public QStyledItemDelegate {
   // editor refused it and stayed as it was.
   void textRefused(const QModelIndex& index, const QString& character);
  private:
+  bool paintPlain(QPainter* painter, const QStyleOptionViewItem& option, QStyle* style) const;
   void holdText(QLineEdit* e, const CellFormat& f, const QModelIndex& index) const;
 };

@@ -386,6 +386,9 @@ void SpreadGrid::setRedraw(bool on) {
   }
   m_redraw = true;
   m_model->endBatch();  // a reset puts the active cell back itself
+  // A reset lays the rows out on a timer, which runs after the next paint and paints the grid
+  // a second time: lay them out now. A grid not shown yet is laid out as it is shown.
+  if (isVisible()) executeDelayedItemsLayout();
   if (m_pendingRow > 0) {
     m_silentCurrent = true;
     setActiveCell(m_pendingCol, m_pendingRow);
@@ -507,6 +510,16 @@ void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
   }
   if (!alive) return;
   QTableView::closeEditor(editor, hint);
+}
+
+// Every cell gives its text colour, which the delegate puts into the option's palette: one
+// copy of the palette per cell painted. Where all rows share one text colour the option starts
+// with it, and a cell of that colour leaves the palette as it is. (Only then: a cell with no
+// colour of its own keeps the view's text colour, which this would change.)
+void SpreadGrid::initViewItemOption(QStyleOptionViewItem* option) const {
+  QTableView::initViewItemOption(option);
+  const SpreadModel::Colors& c = m_model->colors();
+  if (c.oddFore.isValid() && c.oddFore == c.evenFore) option->palette.setBrush(QPalette::Text, c.oddFore);
 }
 
 void SpreadGrid::updateGeometries() {

@@ -163,6 +163,7 @@ class SpreadGrid : public QTableView {
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   void updateGeometries() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void initViewItemOption(QStyleOptionViewItem* option) const override;
 
   // Called after the rows or columns changed (and after a fill with the redraw off).
   virtual void structureUpdated();

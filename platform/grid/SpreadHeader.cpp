@@ -36,11 +36,10 @@ void SpreadHeader::setHeaderRowHeight(int px) {
   updateGeometry();
 }
 
-QSize SpreadHeader::sizeHint() const {
-  QSize s = QHeaderView::sizeHint();
-  s.setHeight(headerRowHeight() * m_model->headerRows());
-  return s;
-}
+// As wide as the columns, as high as the header rows. (The item view's own hint measures
+// every column's heading each time the view lays itself out, for a width the grid never uses:
+// the view places its header and asks it only for its height.)
+QSize SpreadHeader::sizeHint() const { return {length(), headerRowHeight() * m_model->headerRows()}; }
 
 QRect SpreadHeader::spanRect(int firstCol, int cols, int headerRow, int rows) const {
   const int n = m_model->headerRows();

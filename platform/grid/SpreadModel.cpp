@@ -425,7 +425,7 @@ void SpreadModel::setHeaderRows(int n) {
   m_headerRows = n;
   m_spans.erase(std::remove_if(m_spans.begin(), m_spans.end(), [n](const HeaderSpan& s) { return s.headerRow > n; }),
                 m_spans.end());
-  emit headerChanged();
+  headerShapeChanged();
 }
 
 QString SpreadModel::headerText(int col, int headerRow) const {
@@ -463,11 +463,21 @@ void SpreadModel::addHeaderSpan(const HeaderSpan& span) {
   };
   m_spans.erase(std::remove_if(m_spans.begin(), m_spans.end(), overlaps), m_spans.end());
   if (span.cols > 1 || span.rows > 1) m_spans.append(span);
-  emit headerChanged();
+  headerShapeChanged();
 }
 
 void SpreadModel::clearHeaderSpans() {
   m_spans.clear();
+  headerShapeChanged();
+}
+
+// Header rows and spans reach the views at the end of a batch, as texts do: a view laid out
+// in the middle of one would see the old rows under the new header.
+void SpreadModel::headerShapeChanged() {
+  if (m_batch > 0) {
+    m_batchData = true;
+    return;
+  }
   emit headerChanged();
 }
 

@@ -178,6 +178,7 @@ class SpreadModel : public QAbstractTableModel {
   void forRange(int col, int row, const std::function<void(ColumnData&)>& colF,
                 const std::function<void(CellAttr&)>& cellF, const std::function<void(RowData&)>& rowF = {});
   void cellsChanged(int col, int row);
+  void headerShapeChanged();
   void structureChange(const std::function<void()>& change, const std::function<void()>& begin,
                        const std::function<void()>& end);
 

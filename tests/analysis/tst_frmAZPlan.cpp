@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QPaintEvent>
 #include <QTest>
 
 #include "DateTyping.h"
@@ -136,6 +137,8 @@ class tst_frmAZPlan : public QObject {
   void filterChangeEmptiesGridAndLegend_data();
   void filterChangeEmptiesGridAndLegend();
   void monthButtons();
+  void monthMovePaintsThePlanOnce_data();
+  void monthMovePaintsThePlanOnce();
   void monthButtonsKeepToTheRangeOfDates_data();
   void monthButtonsKeepToTheRangeOfDates();
   void typedMonthSearchesItsPeriod_data();
@@ -370,6 +373,62 @@ void tst_frmAZPlan::monthButtons() {
   QCOMPARE(s.w->spdList->headerText(4, 1), "10月");
   QCOMPARE(gridRows(s.w->spdList), QStringList{"保守契約の更新|長い名前の取引先株式会社|-|" + QString(30, u',') + "商"});
   QVERIFY(s.w->cmdBack->isEnabled());
+}
+
+namespace {
+
+// Counts the paints of a widget that take in the whole of it (a column widened after a fill
+// repaints the part of the grid from that column on: that is not counted).
+class PaintCount : public QObject {
+ public:
+  explicit PaintCount(QWidget* w) : m_w(w) { w->installEventFilter(this); }
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint && static_cast<QPaintEvent*>(e)->region().contains(m_w->rect())) ++paints;
+    return false;
+  }
+
+ private:
+  QWidget* m_w;
+};
+
+// As the event loop does: what is posted first (layouts, the paint), then the timers due now.
+void settle() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
+}  // namespace
+
+// A month move, from the plan on view or from a plan emptied by a typed month, paints the
+// grid once and leaves no active cell.
+void tst_frmAZPlan::monthMovePaintsThePlanOnce_data() {
+  QTest::addColumn<bool>("emptiedFirst");
+  QTest::newRow("plan on view") << false;
+  QTest::newRow("emptied by the month box") << true;
+}
+
+void tst_frmAZPlan::monthMovePaintsThePlanOnce() {
+  QFETCH(bool, emptiedFirst);
+  Screen s;
+  s.open();
+  // From the period of 12/21 to 1/20 to the next one: both of 31 days.
+  QTest::mouseClick(s.w->cmdNext, Qt::LeftButton);
+  settle();
+  QCOMPARE(s.w->spdList->maxRows(), 1);
+  s.w->spdList->setActiveCell(2, 1);
+  if (emptiedFirst) s.w->dtpYMD->setDate(QDate(2027, 1, 1));
+  settle();
+  PaintCount count(s.w->spdList->viewport());
+  s.w->cmdNext->click();
+  QTRY_VERIFY(count.paints > 0);
+  settle();
+  QCOMPARE(count.paints, 1);
+  QCOMPARE(s.w->spdList->headerText(4, 1), "1月");
+  QCOMPARE(s.w->spdList->maxCols(), 34);
+  QCOMPARE(s.w->spdList->activeRow(), 0);
 }
 
 // The last month's period runs to 9999/01/20: a free cell past 9998/12/31 books nothing and

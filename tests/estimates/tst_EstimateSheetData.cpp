@@ -45,6 +45,8 @@ class tst_EstimateSheetData : public QObject {
   void unitListFollowsTheWrittenLines_data();
   void unitListFollowsTheWrittenLines();
   void upgradeCountsTheStoredLines();
+  void historiesAtOnceAreTheListsOneByOne_data();
+  void historiesAtOnceAreTheListsOneByOne();
 };
 
 void tst_EstimateSheetData::unitListFollowsTheWrittenLines_data() {
@@ -108,6 +110,47 @@ void tst_EstimateSheetData::upgradeCountsTheStoredLines() {
   addLine(db, 3, 2, "式");
   addLine(db, 3, 3, "式");
   QCOMPARE(unitList(*p.ctx), (QStringList{"式", "個", "台"}));
+}
+
+// The sheet reads its five history lists in one statement: each is the list read on its own,
+// most used first, equal counts by value, without empty values and without its default.
+void tst_EstimateSheetData::historiesAtOnceAreTheListsOneByOne_data() {
+  QTest::addColumn<QString>("deliPlace");  // the defaults of the settings file
+  QTest::addColumn<QString>("payment");
+  QTest::newRow("no defaults") << QString() << QString();
+  QTest::newRow("a default among the values") << QStringLiteral("本社") << QStringLiteral("月末締め");
+  QTest::newRow("a default no document has") << QStringLiteral("倉庫") << QString();
+}
+
+void tst_EstimateSheetData::historiesAtOnceAreTheListsOneByOne() {
+  QFETCH(QString, deliPlace);
+  QFETCH(QString, payment);
+  TestProgram p;
+  Db& db = p.connect();
+  int akesno = 0;
+  const auto doc = [&](int csno, const QVariant& contact, const QVariant& place, const QVariant& pay) {
+    ++akesno;
+    db.execute("INSERT INTO T_AKES_D (AKESNO, AKNO, CSNO, CSTNNAME, DELI_PLACE, DELI_DATE, PAYMENT, LIMITDATE, TAX, LEASE) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 1)",
+               {akesno, akesno, csno, contact, place, QStringLiteral("受注後1ヶ月"), pay, QVariant(QMetaType(QMetaType::QString))});
+  };
+  doc(1, "佐藤", "本社", "月末締め");
+  doc(1, "佐藤", "本社", "現金");
+  doc(1, "鈴木", "貴社指定場所", "現金");
+  doc(1, "Abe", "本社", "月末締め");
+  doc(1, "abe", "", "");
+  doc(1, QVariant(QMetaType(QMetaType::QString)), "貴社指定場所 ", "月末締め");
+  doc(2, "田中", "倉庫", "手形");
+  QMap<EstimateHistory, QString> defaults;
+  defaults.insert(EstimateHistory::DeliPlace, deliPlace);
+  defaults.insert(EstimateHistory::Payment, payment);
+  const QMap<EstimateHistory, QStringList> lists = PNX_ESHistories(*p.ctx, 1, defaults);
+  for (EstimateHistory which : {EstimateHistory::Contact, EstimateHistory::DeliPlace, EstimateHistory::DeliDate,
+                                EstimateHistory::Payment, EstimateHistory::LimitDate})
+    QCOMPARE(lists.value(which), PNX_ESHistory(*p.ctx, which, 1, defaults.value(which)));
+  QCOMPARE(lists.value(EstimateHistory::Contact), (QStringList{"佐藤", "Abe", "abe", "鈴木"}));
+  QCOMPARE(lists.value(EstimateHistory::LimitDate), QStringList());
+  QCOMPARE(PNX_ESHistories(*p.ctx, 3, {}).value(EstimateHistory::Contact), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_EstimateSheetData)

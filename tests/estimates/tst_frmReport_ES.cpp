@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -183,6 +185,8 @@ class tst_frmReport_ES : public QObject {
  private slots:
   void init() { qputenv("XDG_RUNTIME_DIR", QDir::tempPath().toUtf8()); }
   void newSheet();
+  void historyCombosCompleteAndDropDown_data();
+  void historyCombosCompleteAndDropDown();
   void figuresFollowTheTyping();
   void typedFiguresTheSheetHolds_data();
   void typedFiguresTheSheetHolds();
@@ -246,6 +250,42 @@ void tst_frmReport_ES::newSheet() {
   QCOMPARE(e.host.cache.lines(-2).size(), 5);
   const QStringList log = e.p.logLines();
   QVERIFY(log.filter("見積書作成画面 LOAD").size() == 2 && log.filter("見積書作成画面 UNLOAD").size() == 2);
+}
+
+// The header combos take typing, completed from their lists as the user types, and drop their
+// lists down; a combo typed into keeps what was typed.
+void tst_frmReport_ES::historyCombosCompleteAndDropDown_data() {
+  QTest::addColumn<QString>("combo");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("completed");
+  QTest::newRow("contact") << "cmbCSTNName" << "佐" << "佐藤";
+  QTest::newRow("delivery date") << "cmbDeliDate" << "受注後2" << "受注後2週間";
+  QTest::newRow("delivery place, nothing to complete") << "cmbDeliPlace" << "倉庫" << "倉庫";
+}
+
+void tst_frmReport_ES::historyCombosCompleteAndDropDown() {
+  QFETCH(QString, combo);
+  QFETCH(QString, typed);
+  QFETCH(QString, completed);
+  Env e;
+  auto s = e.open();
+  s->resize(1100, 760);
+  s->show();
+  QVERIFY(QTest::qWaitForWindowExposed(s.get()));
+  auto* c = s->findChild<QComboBox*>(combo);
+  QVERIFY(c && c->isEditable());
+  QCOMPARE(c->completer()->completionMode(), QCompleter::InlineCompletion);
+  c->setFocus();
+  c->lineEdit()->selectAll();
+  for (QChar ch : typed) QTest::sendKeyEvent(QTest::Click, c->lineEdit(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+  QCOMPARE(c->currentText(), completed);
+  c->showPopup();
+  QTRY_VERIFY(c->view()->isVisible());
+  QCOMPARE(c->view()->model()->rowCount(), c->count());
+  QCOMPARE(c->view()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  c->hidePopup();
+  QTRY_VERIFY(!c->view()->isVisible());
+  s->reject();
 }
 
 // The end of each edit recomputes the line and the totals; moving to another line too.

@@ -16,6 +16,8 @@ class tst_GridLayout : public QObject {
   void brokenFilesAreRefused_data();
   void brokenFilesAreRefused();
   void failedLoadLeavesTheGridAsItWas();
+  void fileChangedSinceTheLastLoadIsReadAnew_data();
+  void fileChangedSinceTheLastLoadIsReadAnew();
   void shippedLayoutsAreReadable();
 
  private:
@@ -161,6 +163,44 @@ void tst_GridLayout::failedLoadLeavesTheGridAsItWas() {
   QVERIFY_THROWS_EXCEPTION(GridLayoutError, grid.loadLayout(dir.filePath(QStringLiteral("none.json"))));
   QCOMPARE(grid.maxCols(), 8);
   QCOMPARE(grid.text(2, 1), QStringLiteral("残る"));
+}
+
+// A screen loads its layout each time it opens: a file saved, mended by hand (to the same
+// length, at once) or broken since the last load is what the next load gives.
+void tst_GridLayout::fileChangedSinceTheLastLoadIsReadAnew_data() {
+  QTest::addColumn<QString>("change");
+  QTest::newRow("saved again") << "save";
+  QTest::newRow("mended in place") << "mend";
+  QTest::newRow("broken") << "break";
+}
+
+void tst_GridLayout::fileChangedSinceTheLastLoadIsReadAnew() {
+  QFETCH(QString, change);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("frmTest.json"));
+  GridLayout l = sample();
+  l.save(path);
+  QCOMPARE(GridLayout::load(path).columns.at(1).width, 30.5);
+  QCOMPARE(GridLayout::load(path).columns.at(1).width, 30.5);
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QByteArray text = f.readAll();
+  f.close();
+  if (change == "save") {
+    l.columns[1].width = 12;
+    l.save(path);
+  } else {
+    QVERIFY(text.contains("30.5"));
+    text.replace("30.5", change == "mend" ? "12.0" : "12.x");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+  }
+  if (change == "break") {
+    QVERIFY_THROWS_EXCEPTION(GridLayoutError, GridLayout::load(path));
+    return;
+  }
+  QCOMPARE(GridLayout::load(path).columns.at(1).width, 12.0);
 }
 
 void tst_GridLayout::shippedLayoutsAreReadable() {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 
@@ -34,6 +35,9 @@ class tst_SpreadGrid : public QObject {
   void insertAndDeleteMoveRowsWithTheirCells();
   void hiddenColumnsAndWidths();
   void fillWithRedrawOffPublishesOnce();
+  void headerSpansWaitForTheBatch();
+  void cellsPaintAsTheStyleDraws_data();
+  void cellsPaintAsTheStyleDraws();
   void rowsEmptiedForLaterLeaveNothingBehind_data();
   void rowsEmptiedForLaterLeaveNothingBehind();
   void largeListStaysAModel();
@@ -354,6 +358,97 @@ void tst_SpreadGrid::fillWithRedrawOffPublishesOnce() {
   g.setRedraw(true);
   QCOMPARE(resets.count(), 1);
   QCOMPARE(g.text(2, 7), QStringLiteral("x"));
+}
+
+namespace {
+
+// Lets the event loop run what is pending (posted events, timers due now) a few rounds.
+void settle() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
+}  // namespace
+
+void tst_SpreadGrid::headerSpansWaitForTheBatch() {
+  // A header span set with the redraw off reaches the view with the rows, at the end: a view
+  // laid out in between would see the old rows under the new header.
+  SpreadGrid g;
+  g.setMaxCols(4);
+  g.setHeaderRows(2);
+  g.setMaxRows(3);
+  showGrid(g);
+  QSignalSpy header(g.spreadModel(), &SpreadModel::headerChanged);
+  g.setRedraw(false);
+  g.spreadModel()->clearHeaderSpans();
+  g.setHeaderText(1, 1, QStringLiteral("期間"));
+  g.addHeaderSpan(1, 1, 3, 1);
+  g.setMaxRows(0);
+  QCOMPARE(header.count(), 0);
+  QVERIFY(g.spreadModel()->headerSpanAt(2, 1));
+  g.setRedraw(true);
+  QVERIFY(header.count() > 0);
+  QCOMPARE(g.spreadModel()->headerSpanAt(2, 1)->cols, 3);
+  QCOMPARE(g.model()->rowCount(), 0);
+}
+
+// Cells of every kind the screens show, painted by the grid's delegate and by the style's own
+// item drawing: the pictures are the same to the pixel.
+void tst_SpreadGrid::cellsPaintAsTheStyleDraws_data() {
+  QTest::addColumn<QString>("cell");
+  for (const char* c : {"left", "right number", "centred", "bold", "colours", "locked", "cut at the edge", "two lines",
+                        "empty", "active", "selected row", "low row", "disabled"})
+    QTest::newRow(c) << QString::fromLatin1(c);
+}
+
+void tst_SpreadGrid::cellsPaintAsTheStyleDraws() {
+  QFETCH(QString, cell);
+  SpreadGrid g;
+  g.setMaxCols(3);
+  g.setMaxRows(4);
+  g.setOddEvenRowColors(QColor(255, 255, 255), Qt::black, QColor(234, 243, 255), Qt::black);
+  g.setLockBackColor(QColor(240, 240, 240));
+  CellFormat number;
+  number.type = CellType::Number;
+  number.separator = true;
+  number.decimals = 2;
+  g.setCellType(3, -1, number);
+  g.setAlignment(3, -1, Qt::AlignRight);
+  for (int r = 1; r <= 4; ++r) {
+    g.setText(1, r, QStringLiteral("品目 %1").arg(r));
+    g.setValue(3, r, 1234.5 * r);
+  }
+  g.setText(2, 2, QStringLiteral("セット"));
+  if (cell == "right number") g.setValue(3, 2, -9876543.21);
+  if (cell == "centred") g.setAlignment(2, 2, Qt::AlignCenter);
+  if (cell == "bold") g.setBold(2, 2, true);
+  if (cell == "colours") {
+    g.setForeColor(2, 2, QColor(200, 0, 0));
+    g.setBackColor(2, 2, QColor(255, 255, 200));
+  }
+  if (cell == "locked") g.setLocked(2, 2, true);
+  if (cell == "cut at the edge") g.setText(2, 2, QStringLiteral("とても長い商品名が列の幅を越えて続く"));
+  if (cell == "two lines") g.setText(2, 2, QStringLiteral("上の行\n下の行"));
+  if (cell == "empty") g.setText(2, 2, QString());
+  if (cell == "low row") g.setRowHeightPoints(2, 6);
+  if (cell == "selected row") g.setRowSelect(true);
+  showGrid(g);
+  if (cell == "active" || cell == "selected row") {
+    g.setFocus();
+    g.setActiveCell(2, 2);
+  }
+  if (cell == "disabled") g.setEnabled(false);
+  settle();
+  const QImage ours = g.grab().toImage();
+  g.setItemDelegate(new QStyledItemDelegate(&g));
+  const QImage style = g.grab().toImage();
+  if (ours != style) {
+    ours.save(testOutputPath(QStringLiteral("SpreadGrid_cell_delegate.png")));
+    style.save(testOutputPath(QStringLiteral("SpreadGrid_cell_style.png")));
+  }
+  QVERIFY(ours == style);
 }
 
 void tst_SpreadGrid::rowsEmptiedForLaterLeaveNothingBehind_data() {
