@@ -81,10 +81,17 @@ void addEstimateRows(Bench& b, std::vector<Op>& ops) {
                               {doc->akno, doc->akesno});
         rows += readAll(db, QStringLiteral("SELECT * FROM T_AKESBR WHERE AKNO = ? AND AKESNO = ? ORDER BY AKBRSEQ"),
                         {doc->akno, doc->akesno});
-        for (const char* c : {"CSTNNAME", "DELI_PLACE", "DELI_DATE", "PAYMENT", "LIMITDATE"})
-          rows += readAll(db, QStringLiteral("SELECT COUNT(%1), %1 FROM T_AKES_D WHERE CSNO = ? AND %1 <> '' GROUP BY %1")
-                                  .arg(QLatin1String(c)),
-                          {doc->csno});
+        // The five history lists in one statement, as the sheet reads them.
+        QStringList selects;
+        QVariantList params;
+        int n = 0;
+        for (const char* c : {"CSTNNAME", "DELI_PLACE", "DELI_DATE", "PAYMENT", "LIMITDATE"}) {
+          selects << QStringLiteral("SELECT %1, COUNT(%2), %2 FROM T_AKES_D WHERE CSNO = ? AND %2 <> '' GROUP BY %2")
+                         .arg(n++)
+                         .arg(QLatin1String(c));
+          params << doc->csno;
+        }
+        rows += readAll(db, selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2 DESC, 3"), params);
         if (units)
           rows += readAll(db, QStringLiteral("SELECT SUU, UNIT FROM T_AKESBR_UNIT WHERE SUU > 0 AND UNIT <> ''"
                                              " ORDER BY 1 DESC, 2"));
