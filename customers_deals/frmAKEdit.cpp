@@ -346,6 +346,10 @@ void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
         if (r->csno) {
           m_csno = *r->csno;
           txtCustomer->setText(r->csname);
+          // A customer whose row is gone (a 顧客 import replaced the table) shows no name; a save
+          // keeps its number unless another customer is chosen.
+          if (PNX_IsBlank(r->csname))
+            m_unshown.add(lblCustomer->text(), QStringLiteral("顧客№%1").arg(*r->csno));
         } else {
           m_csno = 0;
           txtCustomer->clear();

@@ -569,6 +569,10 @@ void tst_TextRules::storedValueKeptUnlessChanged_data() {
     row("deal likelihood 7", "frmAKEdit", "cmbKakudo", "M_AK", "KAKUDO", 7, "「確度」：7\r\n　→ -");
     row("deal name over a line break", "frmAKEdit", "txtAKName", "M_AK", "AKNAME", QStringLiteral("新規\r案件"),
         "「案件名」：新規（改行）案件\r\n　→ 新規 案件");
+    // The customer box is chosen through a picker, not typed: only the kept case.
+    if (!changed)
+      row("deal customer whose row is gone", "frmAKEdit", "txtCustomer", "M_AK", "CSNO", 99,
+          "「顧客名」：顧客№99\r\n　→ （空欄）");
     row("travel before 35 minutes", "frmSchedule", "cmbMove_B", "T_DR", "DRMOVETIME_B", 35,
         "「移動時間（前）」：35\r\n　→ （空欄）");
     row("travel after 995 minutes", "frmSchedule", "cmbMove_A", "T_DR", "DRMOVETIME_A", 995,
