@@ -204,9 +204,9 @@ int mdlReport_ES_GetData(Db& db, EstimateCache& cache, int akno, int key) {
   const std::optional<EstimateState> state = cache.state(key);
   if (!state) return key;
   // A document only opened, or edited back to what was read, stays as stored: rewriting it
-  // from the sheet's texts would trim its texts and round its rates.
-  if (*state == EstimateState::Stored && cache.unchangedSinceRead(key) &&
-      PNX_EstimateFingerprint(db, akno, key) == cache.storedPrint(key))
+  // from the sheet's texts would trim its texts and round its rates. The deal save has
+  // confirmed, in this transaction, that a document with a fingerprint is still as read.
+  if (*state == EstimateState::Stored && cache.unchangedSinceRead(key) && !cache.storedPrint(key).isEmpty())
     return key;
   const int n = *state == EstimateState::New ? mdlReport_ES_SetData_Insert(db, cache, akno, key) : key;
   if (*state == EstimateState::Stored) mdlReport_ES_SetData_Update(db, cache, akno, key);

@@ -17,7 +17,8 @@ class EstimateCache;
 void mdlReport_ES_GetES(Db& db, EstimateCache& cache, int akno, int akesno);
 
 // Stores the cached document `key`: a New one is inserted under a new number, a Stored one
-// rewritten; a key without a state (not opened since the editor opened) is left alone.
+// rewritten unless it is as read (the caller has confirmed its fingerprint); a key without a
+// state (not opened since the editor opened) is left alone.
 // Returns the number the document is stored under (the new number for a New one, else key),
 // which then holds the fingerprint of what was stored. Runs in the caller's transaction.
 int mdlReport_ES_GetData(Db& db, EstimateCache& cache, int akno, int key);

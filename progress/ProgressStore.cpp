@@ -230,21 +230,19 @@ ProgressStore::TargetPrints ProgressStore::saveTargets(int tnno, const QList<Tar
       // A stored month keeps every figure the user left as it showed and gets only the figures
       // changed (as decimals: the driver would take a bound value through a double); a month
       // without a row gets one, as every save has done.
-      if (shownMonths.contains(m.ym) &&
-          m_db.exists(QStringLiteral("SELECT 1 FROM T_PROGRESS WHERE TNNO = ? AND YM = ?"), {tnno, m.ym})) {
+      // The rows just fingerprinted are the months stored now.
+      if (shownMonths.contains(m.ym) && now.contains(m.ym)) {
         const ColumnValues changed = RecordEdit({}, targetColumns(shownMonths.value(m.ym))).changed(targetColumns(m));
         if (changed.isEmpty()) continue;
-        {
-          QStringList assignments;
-          QVariantList params;
-          for (const auto& [column, value] : changed.columns()) {
-            assignments << QLatin1String(column) + QStringLiteral(" = ") + kDecimal;
-            params << value;
-          }
-          m_db.execute(QStringLiteral("UPDATE T_PROGRESS SET %1 WHERE TNNO = ? AND YM = ?").arg(assignments.join(QStringLiteral(", "))),
-                       params << tnno << m.ym);
-          continue;
+        QStringList assignments;
+        QVariantList params;
+        for (const auto& [column, value] : changed.columns()) {
+          assignments << QLatin1String(column) + QStringLiteral(" = ") + kDecimal;
+          params << value;
         }
+        m_db.execute(QStringLiteral("UPDATE T_PROGRESS SET %1 WHERE TNNO = ? AND YM = ?").arg(assignments.join(QStringLiteral(", "))),
+                     params << tnno << m.ym);
+        continue;
       }
       m_db.execute(QStringLiteral("UPDATE OR INSERT INTO T_PROGRESS (TNNO, YM, M_URIAGE, J_URIAGE, M_ARARI, J_ARARI) "
                                   "VALUES (?, ?, %1, %1, %1, %1) MATCHING (TNNO, YM)")
