@@ -54,11 +54,11 @@ int RecordEdit::update(Db& db, const char* table, const ColumnValues& now, const
 }
 
 int PNX_UpdateColumns(Db& db, const char* table, const ColumnValues& set, const char* alsoSet, const char* where,
-                      const QVariantList& key) {
+                      const QVariantList& key, const QString& placeholder) {
   QStringList assignments;
   QVariantList params;
   for (const auto& [column, value] : set.columns()) {
-    assignments << QLatin1String(column) + QStringLiteral(" = ?");
+    assignments << QLatin1String(column) + QStringLiteral(" = ") + placeholder;
     params << value;
   }
   if (alsoSet && *alsoSet) assignments << QString::fromUtf8(alsoSet);

@@ -82,5 +82,7 @@ class RecordEdit {
 
 // UPDATE table SET the columns of `set` [, alsoSet] WHERE where: the one statement every save
 // of changed columns runs. Returns the rows written; with nothing to set, counts the rows.
+// `placeholder` is each value's marker in the statement: a store whose columns must not pass
+// through the driver's double gives its cast of "?".
 int PNX_UpdateColumns(Db& db, const char* table, const ColumnValues& set, const char* alsoSet, const char* where,
-                      const QVariantList& key);
+                      const QVariantList& key, const QString& placeholder = QStringLiteral("?"));

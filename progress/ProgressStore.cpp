@@ -233,15 +233,8 @@ ProgressStore::TargetPrints ProgressStore::saveTargets(int tnno, const QList<Tar
       // The rows just fingerprinted are the months stored now.
       if (shownMonths.contains(m.ym) && now.contains(m.ym)) {
         const ColumnValues changed = RecordEdit({}, targetColumns(shownMonths.value(m.ym))).changed(targetColumns(m));
-        if (changed.isEmpty()) continue;
-        QStringList assignments;
-        QVariantList params;
-        for (const auto& [column, value] : changed.columns()) {
-          assignments << QLatin1String(column) + QStringLiteral(" = ") + kDecimal;
-          params << value;
-        }
-        m_db.execute(QStringLiteral("UPDATE T_PROGRESS SET %1 WHERE TNNO = ? AND YM = ?").arg(assignments.join(QStringLiteral(", "))),
-                     params << tnno << m.ym);
+        if (!changed.isEmpty())
+          PNX_UpdateColumns(m_db, "T_PROGRESS", changed, "", "TNNO = ? AND YM = ?", {tnno, m.ym}, kDecimal);
         continue;
       }
       m_db.execute(QStringLiteral("UPDATE OR INSERT INTO T_PROGRESS (TNNO, YM, M_URIAGE, J_URIAGE, M_ARARI, J_ARARI) "
