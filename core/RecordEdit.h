@@ -24,7 +24,10 @@ class ColumnValues {
   bool contains(const char* column) const;
   bool isEmpty() const { return m_columns.isEmpty(); }
   qsizetype size() const { return m_columns.size(); }
-  const QList<std::pair<const char*, QVariant>>& columns() const { return m_columns; }
+  // A temporary gives its columns by value: a loop over `f().columns()` must not read a list
+  // its record has freed.
+  const QList<std::pair<const char*, QVariant>>& columns() const& { return m_columns; }
+  QList<std::pair<const char*, QVariant>> columns() && { return std::move(m_columns); }
 
  private:
   QList<std::pair<const char*, QVariant>> m_columns;
@@ -56,8 +59,10 @@ class RecordEdit {
   // whole record, as a test or a tool makes it).
   explicit RecordEdit(RecordAsRead asRead) : m_asRead(std::move(asRead)) {}
 
-  const RecordAsRead& asRead() const { return m_asRead; }
-  const ColumnValues& shown() const { return m_shown; }
+  const RecordAsRead& asRead() const& { return m_asRead; }
+  const ColumnValues& shown() const& { return m_shown; }
+  RecordAsRead asRead() && { return std::move(m_asRead); }
+  ColumnValues shown() && { return std::move(m_shown); }
 
   // The columns of `now` the user changed: those whose value differs from what the boxes
   // showed, and every column of a column set the boxes did not show (a new record).

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariantList>
+#include <utility>
 
 #include "core/StoreRefusal.h"
 
@@ -107,7 +108,8 @@ class RecordAsRead {
   RecordAsRead retaken(Db& db, const QString& name) const;
 
   bool isEmpty() const { return m_kind == nullptr; }
-  const QVariantList& key() const { return m_key; }
+  const QVariantList& key() const& { return m_key; }
+  QVariantList key() && { return std::move(m_key); }
 
  private:
   const RecordKind* m_kind = nullptr;

@@ -191,7 +191,8 @@ int CustomerStore::insert(const CustomerRecord& r, const QList<ChoiceAsRead>& ch
       PNX_ConfirmChoices(m_db, choices);
       const int csno = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(CSNO),0) FROM M_CS")).toInt() + 1;
       QVariantList params{csno};
-      for (const auto& column : PNX_CustomerColumns(r).columns()) params << column.second;
+      const ColumnValues columns = PNX_CustomerColumns(r);
+      for (const auto& column : columns.columns()) params << column.second;
       m_db.execute(QStringLiteral("INSERT INTO M_CS (CSNO,CSTKCD,CSTKCDSUB,CSNAME,CSNAMER,TNNO,POSTNO,ADDRESS1,"
                                   "ADDRESS2,TELNO,FAXNO,EMAIL,RANK,KAKEPC,CLSDAY,COLDAY,DEL_FLG) "
                                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)"),

@@ -252,7 +252,8 @@ DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cac
       result.inserted = true;
     }
     QVariantList params{akno};
-    for (const auto& column : PNX_DealColumns(in).columns()) params << column.second;
+    const ColumnValues columns = PNX_DealColumns(in);
+    for (const auto& column : columns.columns()) params << column.second;
     m_db.execute(QStringLiteral("INSERT INTO M_AK(AKNO, AKNAME, TNNO, CSNO, JCYM, URYM, AKESSEQ, KAKUDO, LVYMD, "
                                 "NVYMD, DLYMD, DEL_FLG, KAKUDO_OLD, KAKUDO_OLDYMD) "
                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, NULL, NULL)"),

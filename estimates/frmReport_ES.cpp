@@ -887,8 +887,9 @@ frmReport_ES::Contents frmReport_ES::keptContents() {
     const RecordEdit line({}, lineColumns(asEdited(m_opened->lines.value(origin + 1))));
     const ColumnValues compared = lineColumns(asEdited(it.value()));
     const ColumnValues stored = lineColumns(m_loadedLines[origin]);
+    const ColumnValues now = lineColumns(it.value());
     ColumnValues kept;
-    for (const auto& [column, value] : lineColumns(it.value()).columns())
+    for (const auto& [column, value] : now.columns())
       kept.add(column, line.changes(compared, column) ? value : stored.value(column));
     // The amount is the sheet's own figure of the quantity and the price, never a value kept.
     const QString money = it.value().money;

@@ -132,7 +132,8 @@ ColumnValues entryColumns(const EntryRecord& r) {
 
 QVariantList columnValues(const EntryRecord& r) {
   QVariantList values;
-  for (const auto& column : entryColumns(r).columns()) values << column.second;
+  const ColumnValues columns = entryColumns(r);
+  for (const auto& column : columns.columns()) values << column.second;
   return values;
 }
 
@@ -412,8 +413,9 @@ SaveResult EntryStore::save(const EntryInput& in) {
         // A purpose the boxes showed is written as the boxes and the day make it now (its
         // planned, done or cancelled row), as every save has done; only one they could not
         // show, left alone, stays as stored.
+        const ColumnValues asShown = entryColumns(shownRow);
         ColumnValues shown;
-        for (const auto& [column, value] : entryColumns(shownRow).columns())
+        for (const auto& [column, value] : asShown.columns())
           shown.add(column, shownRow.dvno && std::strcmp(column, "DVNO") == 0 ? intOrNull(in.original->dvno) : value);
         edit = RecordEdit({}, shown);
       }

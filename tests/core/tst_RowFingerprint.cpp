@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "TestProgram.h"
+#include "core/RecordEdit.h"
 #include "core/RowFingerprint.h"
 #include "platform/db/Db.h"
 
@@ -22,6 +23,7 @@ class tst_RowFingerprint : public QObject {
   void confirm_data();
   void confirm();
   void fingerprintsByTheFirstColumn();
+  void temporaryGivesItsColumnsByValue();
 };
 
 // A record read, then changed or not by another connection, then confirmed.
@@ -81,6 +83,18 @@ void tst_RowFingerprint::fingerprintsByTheFirstColumn() {
   QCOMPARE(after.value("0"), before.value("0"));
   QVERIFY(after.value("2") != before.value("2"));
   QCOMPARE(PNX_RowFingerprint(db, "SELECT CSNAME FROM M_CS WHERE CSNO = 0"), RowFingerprint().result());
+}
+
+// A loop over the columns of a record made for the loop reads what the record held, not a list
+// the record freed before the loop began (the sanitizer build reads each value).
+void tst_RowFingerprint::temporaryGivesItsColumnsByValue() {
+  static_assert(!std::is_reference_v<decltype(ColumnValues().columns())>);
+  static_assert(!std::is_reference_v<decltype(RecordEdit().shown())>);
+  static_assert(!std::is_reference_v<decltype(RecordAsRead().key())>);
+  const auto make = [] { return ColumnValues{{"CSNAME", QString("ABC商事")}, {"TELNO", QVariant()}}; };
+  QStringList seen;
+  for (const auto& [column, value] : make().columns()) seen << QString("%1=%2").arg(column, value.toString());
+  QCOMPARE(seen, QStringList({"CSNAME=ABC商事", "TELNO="}));
 }
 
 QTEST_MAIN(tst_RowFingerprint)
