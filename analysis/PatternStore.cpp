@@ -15,8 +15,6 @@ const char* const kNotAssignedText = "指定なし";
 
 namespace {
 
-QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
-
 // The rows the editor shows and writes back: the name, the items and the assignment. The
 // owner's list position (T_TNDVNM.DSPSEQ) is not the pattern's: other patterns move it.
 const RecordKind kPatternRows{

@@ -50,7 +50,7 @@ struct PurposeAssignment {
   int dvctno = 0;
   int dvno = 0;
   int dspseq = 0;
-  QString dvName;
+  QString dvName{};
 };
 
 // The pattern as the editor showed it when it was read, before the user touched it: an update

@@ -16,7 +16,7 @@ struct CalendarRequest {
   QString drymd;  // yyyymmdd
   int drseq = 0;  // the entry requests only
   // The delete and cut of a day: the lines the view showed for each of the day's entries.
-  std::optional<QList<QStringList>> dayShown;
+  std::optional<QList<QStringList>> dayShown{};
 };
 
 // Carries out the requests of one calendar screen through the entry store and the screen's

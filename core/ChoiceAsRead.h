@@ -18,7 +18,7 @@ struct ChoiceKind {
   const char* word;
   // The last key value of every live record of a name, by the key values before it (a
   // purpose's category) and then the name: how a refused choice is found again.
-  const char* byNameSql;
+  const char* byNameSql = nullptr;
 };
 
 // The kinds the screens offer.

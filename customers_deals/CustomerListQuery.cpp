@@ -6,6 +6,11 @@
 #include "core/TextUtil.h"
 #include "platform/db/LikeSearch.h"
 
+const QList<int>& PNX_CustomerRankCodes() {
+  static const QList<int> codes{1, 2, 3, 4, 0};
+  return codes;
+}
+
 ListQuery mdlGetSQL_CS(const RunContext& ctx, const CustomerListFilter& f) {
   ListQuery q;
   q.sql = QStringLiteral(
@@ -31,7 +36,7 @@ ListQuery mdlGetSQL_CS(const RunContext& ctx, const CustomerListFilter& f) {
   if (!f.withDeleted) q.sql += QStringLiteral(" AND COALESCE(CS.DEL_FLG,0)=0");
   // The codes are the program's own small numbers, written into the text.
   // Every box ticked lists every customer, one of a rank no box offers included.
-  const QList<int> all{1, 2, 3, 4, 0};
+  const QList<int>& all = PNX_CustomerRankCodes();
   const bool every = std::all_of(all.cbegin(), all.cend(), [&](int c) { return f.ranks.contains(c); });
   QStringList codes;
   for (int c : f.ranks.isEmpty() ? all : f.ranks) codes << QString::number(c);

@@ -8,14 +8,17 @@
 class RunContext;
 
 // The customer list's filter, as its screen and its print hand it over.
+// The rank codes of the five boxes, in their order: A 1, B 2, C 3, D 4, "-" 0.
+const QList<int>& PNX_CustomerRankCodes();
+
 struct CustomerListFilter {
   int bmno = 0;              // the staff member's department; 0 none
   int tnno = 0;              // the customer's staff member; 0 none
   QString name;              // part of CSNAME, as typed (blanks around it belong to the pattern)
   bool withDeleted = false;  // include customers flagged deleted
-  // The rank codes ticked (A 1, B 2, C 3, D 4, "-" 0), in the boxes' order. None ticked
-  // selects the customers whose rank is none of the five.
-  QList<int> ranks{1, 2, 3, 4, 0};
+  // The rank codes ticked, in the boxes' order. None ticked selects the customers whose rank
+  // is none of the five.
+  QList<int> ranks = PNX_CustomerRankCodes();
 };
 
 // The columns of the customer list's SELECT, by position (the driver looks a name up in the

@@ -96,11 +96,11 @@ struct DealListRead {
   bool deleted = false;  // the list showed it as deleted
   // What the changed cell offered and the write stores by key (a staff member chosen), found
   // again before the write (core/ChoiceAsRead.h): else refused by name, nothing written.
-  QList<ChoiceAsRead> choices;
+  QList<ChoiceAsRead> choices{};
   // The row as the list read it (DealListRow::asRead()), and the changed cell's value as the
   // list showed it; an invalid one: compared with nothing.
-  RecordAsRead asRead;
-  QVariant shown;
+  RecordAsRead asRead{};
+  QVariant shown{};
 };
 bool PNX_AKListUpdate(RunContext& ctx, int akno, DealListField field, const QVariant& value,
                       const DealListRead& read = {}, bool* gone = nullptr);

@@ -63,7 +63,7 @@ struct DealGridRow {
   QString akesno;    // column 9: a stored number, a temporary key, or empty
   // Column 8 (SEQ): the number of the stored row this row was read as, empty for a row added
   // since; what is stored under that number moves with the row.
-  QString akesseq;
+  QString akesseq{};
 };
 
 // What the deal editor hands to a save.

@@ -380,7 +380,7 @@ void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
 void frmAKEdit::fillList(const QList<DealEstimateRow>& rows, std::optional<int> applied) {
   // Read again while the estimate sheet is open: the sheet keeps a row only when the list
   // read holds its stored estimate; a row not stored is gone.
-  const std::optional<int> sheetKey = m_sheetOpen ? estimateKey(m_sheetRow) : std::nullopt;
+  const int sheetKey = m_sheetOpen ? estimateKey(m_sheetRow).value_or(0) : 0;
   m_sheetRow = 0;
   spdList->setRedraw(false);
   spdList->setMaxRows(0);
@@ -389,7 +389,7 @@ void frmAKEdit::fillList(const QList<DealEstimateRow>& rows, std::optional<int> 
     spdList->setValue(ColApplied, row, applied && *applied == r.akesseq ? 1 : 0);
     spdList->setText(ColSeq, row, QString::number(r.akesseq));
     showStoredRow(row, r);
-    if (sheetKey && *sheetKey > 0 && r.akesno == sheetKey && m_sheetRow == 0) m_sheetRow = row;
+    if (sheetKey > 0 && r.akesno == sheetKey && m_sheetRow == 0) m_sheetRow = row;
   }
   spdList->setRedraw(true);
   m_loadedList = rows;

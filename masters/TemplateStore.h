@@ -36,8 +36,8 @@ struct TemplateAssignment {
   int ctno = 0;
   int dvno = 0;
   int ftno = 0;
-  QString dvname;
-  QString ftname;
+  QString dvname{};
+  QString ftname{};
 };
 
 // The notes templates (M_FT) and their assignment to purposes (T_FTDV). Names are unique over

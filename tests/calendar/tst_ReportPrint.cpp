@@ -497,7 +497,7 @@ void tst_ReportPrint::damagedTemplateStopsThePrintWithAWarning_data() {
   QTest::addColumn<QString>("damage");
   QTest::addColumn<QString>("said");
   const QString broken = QStringLiteral("帳票テンプレートが壊れているため、出力を中止しました。");
-  for (const QString report : {QStringLiteral("ReportD"), QStringLiteral("ReportW")}) {
+  for (const QString& report : {QStringLiteral("ReportD"), QStringLiteral("ReportW")}) {
     QTest::addRow("%s, sheet renamed", qPrintable(report))
         << report << "sheet" << broken + "\n%1\n帳票テンプレート " + report + ".xlsx にシート \"" + report + "\" がありません。";
     QTest::addRow("%s, marker broken", qPrintable(report))

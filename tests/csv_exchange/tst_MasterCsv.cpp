@@ -1185,9 +1185,15 @@ void tst_MasterCsv::largeFileIsCheckedInLittleMemory() {
   QVERIFY(progress.statuses.contains(QStringLiteral("%1件確認しました。").arg(lines)));
   QVERIFY(progress.lastDone > fileSize * 9 / 10);
   QCOMPARE(progress.lastTotal, fileSize);
+  // AddressSanitizer holds freed memory back and keeps shadow memory of its own: the sanitized
+  // suite cannot measure this bound, the normal suite checks it.
+#ifndef __SANITIZE_ADDRESS__
   QVERIFY2(peak - baseline < fileSize / 2,
            qPrintable(QStringLiteral("%1 MB more for a file of %2 MB").arg((peak - baseline) >> 20).arg(fileSize >> 20)));
   QVERIFY2(residentBytes() - baseline < fileSize / 4, qPrintable(QStringLiteral("%1 MB kept").arg((residentBytes() - baseline) >> 20)));
+#else
+  Q_UNUSED(peak);
+#endif
   QCOMPARE(everything(db), before);
 }
 

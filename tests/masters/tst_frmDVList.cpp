@@ -202,10 +202,11 @@ void tst_frmDVList::editor() {
   bool shown = false;
   QString openedCategory;
   QWidget* focusAfter = nullptr;
-  frmDVEdit* editor = nullptr;
+  // The editor is freed when the list's click returns: only its mark box's address is kept.
+  QWidget* markBox = nullptr;
   p->dialogs.expectDialog([&](QDialog& d) {
     auto& e = dynamic_cast<frmDVEdit&>(d);
-    editor = &e;
+    markBox = e.txtBunruiMark;
     shown = true;
     openedCategory = e.cmbDVCT->currentText();
     QCOMPARE(e.windowTitle(), QString("分類編集"));
@@ -243,8 +244,7 @@ void tst_frmDVList::editor() {
     QCOMPARE(p->presenter.shown.at(i).style, messages.at(i).endsWith("しました。") ? 64 : 48);
   // The reserved marks send the user to the mark box.
   if (!messages.isEmpty() && messages.first().contains("システム"))
-    QCOMPARE(focusAfter, static_cast<QWidget*>(editor->txtBunruiMark));
-  Q_UNUSED(editor);
+    QCOMPARE(focusAfter, markBox);
 
   Db& db = p->ctx->db();
   const QStringList rows = purposeRows(db);

@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <malloc.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/allocator_interface.h>
+#endif
+
+#ifndef __SANITIZE_ADDRESS__
 // The allocation functions of the program itself take the place of the C library's for every
 // library it loads; they hand each call on to glibc's own and keep the sum of what is held.
 extern "C" {
@@ -65,6 +70,13 @@ void* valloc(size_t size) { return counted(__libc_memalign(4096, size)); }
 qint64 heapInUse() {
   return g_inUse.load(std::memory_order_relaxed);
 }
+#else
+// Under AddressSanitizer the allocation functions are the sanitizer's, which counts the bytes
+// held itself (a freed block waiting in its quarantine is counted as freed).
+qint64 heapInUse() {
+  return qint64(__sanitizer_get_current_allocated_bytes());
+}
+#endif
 
 std::optional<qint64> heapLeftBy(const std::function<bool()>& action, int times, int warmUp) {
   for (int i = 0; i < warmUp; ++i)

@@ -590,7 +590,7 @@ bool keepWithHeading(QTextDocument& doc, const QList<Item>& items, int i) {
 }
 
 // The lines of a table row as a reader counts them: those of its tallest cell.
-int rowLines(QTextDocument& doc, QTextTable* t, int r) {
+int rowLines(QTextTable* t, int r) {
   int most = 0;
   for (int c = 0; c < t->columns(); ++c) {
     int lines = 0;
@@ -628,7 +628,7 @@ QList<PageFill> pageFills(QTextDocument& doc, const QList<Item>& items) {
           for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
             for (const auto& span : lineSpans(doc, it.currentBlock())) bottom = std::max(bottom, span.second);
         }
-        add(rows[r].first, rowLines(doc, item.table, r), bottom);
+        add(rows[r].first, rowLines(item.table, r), bottom);
       }
       continue;
     }
@@ -657,11 +657,11 @@ void giveRows(QTextDocument& doc, QTextTable* from, QTextTable* to, int n) {
 
 // The rows at the end of a table that give a page at least `need` lines, leaving `least` rows
 // of its body; 0 when it cannot.
-int rowsToGive(QTextDocument& doc, QTextTable* t, int need, int least) {
+int rowsToGive(QTextTable* t, int need, int least) {
   const bool headed = t->format().boolProperty(kHeadedProperty);
   int lines = 0;
   for (int n = 1; t->rows() - n - (headed ? 1 : 0) >= least; ++n) {
-    lines += rowLines(doc, t, t->rows() - n);
+    lines += rowLines(t, t->rows() - n);
     if (lines >= need && n >= least) return n;
   }
   return 0;
@@ -675,7 +675,7 @@ int linesOn(QTextDocument& doc, const QList<Item>& items, int from, int to, int 
     if (items[i].table) {
       const QList<std::pair<int, int>> rows = tableRows(doc, items[i].table);
       for (int r = 0; r < rows.size(); ++r)
-        if (rows[r].first == page) lines += rowLines(doc, items[i].table, r);
+        if (rows[r].first == page) lines += rowLines(items[i].table, r);
       continue;
     }
     for (const auto& span : lineSpans(doc, items[i].block))
@@ -717,9 +717,9 @@ bool mendShortPage(QTextDocument& doc, const QList<Item>& items) {
     if (item.table) {
       QTextTable* t = item.table;
       const bool headed = t->format().boolProperty(kHeadedProperty);
-      const int n = rowsToGive(doc, t, need, headed ? 2 : 1);
+      const int n = rowsToGive(t, need, headed ? 2 : 1);
       int moved = 0;
-      for (int r = t->rows() - n; n > 0 && r < t->rows(); ++r) moved += rowLines(doc, t, r);
+      for (int r = t->rows() - n; n > 0 && r < t->rows(); ++r) moved += rowLines(t, r);
       const auto spans = n > 0 ? lineSpans(doc, t->cellAt(t->rows() - n, 0).firstCursorPosition().block())
                                : QList<std::pair<qreal, qreal>>();
       if (n > 0 && !spans.isEmpty() && keepsEnough(moved) && fits(spans.first().first)) {
