@@ -4,7 +4,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "core/Codes.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "core/Selection.h"

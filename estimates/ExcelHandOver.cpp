@@ -7,12 +7,10 @@
 #include <QStringList>
 
 #include "core/Codes.h"
-#include "core/DateInput.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RowFingerprint.h"
 #include "core/RunContext.h"
-#include "estimates/EstimateFigures.h"
 #include "estimates/EstimateFormat.h"
 #include "estimates/EstimateRowData.h"
 #include "estimates/EstimateStore.h"

@@ -253,6 +253,8 @@ void tst_WorkbookRoad::bootFromAStaleEditor() {
     QVERIFY(!frame->timAK->isActive());
     QCOMPARE(gridColumn(d, 3), grid);
     QVERIFY(!d.hasUnsavedChanges());
+    // Kept for a look: the editor with its list read again.
+    d.grab().save(testOutputPath(QStringLiteral("workbook-boot-refused-%1.png").arg(change)));
 
     const QString path = boot(d, 2);
     QVERIFY(!path.isEmpty());
