@@ -660,10 +660,47 @@ void frmAKEdit::writeActiveTotals(qint64 uriage, qint64 arari, qint64 arariRate)
   spdList_LeaveCell(spdList->activeCol(), row);
 }
 
-void frmAKEdit::excelInit(const QList<ReturnedEstimateRow>& returned) {
-  if (PNX_MsgBox(m_ctx, QStringLiteral("見積書の更新を反映させますか？"), kQuestion, QStringLiteral("質問")) !=
-      MsgAnswer::Yes)
+std::optional<EstimateRowAsRead> frmAKEdit::rowAsRead(int row) const {
+  bool ok = false;
+  const int seq = cellText(row, ColSeq).trimmed().toInt(&ok);
+  if (!ok || m_akno < 1) return std::nullopt;
+  for (const DealEstimateRow& r : m_loadedList)
+    if (r.akesseq == seq) return EstimateRowAsRead{r.akesseq, r.akesymd, r.uriage, r.arari, r.akestnno, r.akesno};
+  return std::nullopt;
+}
+
+void frmAKEdit::readEstimateListAgain() {
+  if (m_akno < 1 || m_goneElsewhere) return;
+  QList<DealEstimateRow> stored;
+  try {
+    ReadTransaction reads(m_ctx.db());
+    stored = DealStore(m_ctx.db()).readEstimates(m_akno);
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmAKEdit_GetData"), e);
     return;
+  }
+  bool same = stored.size() == m_loadedList.size();
+  for (int i = 0; same && i < stored.size(); ++i) same = stored[i].sameStored(m_loadedList[i]);
+  // A list still as stored keeps what the user typed in it.
+  if (same) return;
+  // As a refused 更新 reads it: the list as stored, the fields as the user left them.
+  frmAKEdit_GetData(true, false);
+  frmAKEdit_SearchSEQ();
+  listReadAgain();
+  retakeShown(true, false);
+}
+
+bool frmAKEdit::takesReturn(const ReturnedEstimateRow& returned) {
+  if (m_akno < 1 || returned.akno != m_akno) return true;
+  const int row = gridRowOf(returned.akesseq);
+  // A row deleted here is said after the return (excelInit).
+  if (row < 1 || !rowEdited(row)) return true;
+  // いいえ: nothing of the return is written; the row stays as this screen holds it.
+  return PNX_MsgBox(m_ctx, QString::fromUtf8(kReturnOverEditsText).arg(returned.akesseq), kQuestion,
+                    QStringLiteral("質問")) == MsgAnswer::Yes;
+}
+
+void frmAKEdit::excelInit(const QList<ReturnedEstimateRow>& returned) {
   QList<int> seqs;
   for (const ReturnedEstimateRow& r : returned)
     if (m_akno > 0 && r.akno == m_akno && !seqs.contains(r.akesseq)) seqs << r.akesseq;
@@ -718,21 +755,14 @@ void frmAKEdit::excelInit(const QList<ReturnedEstimateRow>& returned) {
     return;
   }
 
-  // The returned rows: what the workbook wrote replaces the row, after a question when the
-  // row holds what is not saved (kept, it is what the next save stores over the return).
+  // The returned rows: what the workbook wrote replaces the row (one that held what is not
+  // saved was asked about before the return was written).
   QStringList deletedHere;
   for (int seq : seqs) {
     const DealEstimateRow& now = *find(stored, seq);
     const int row = gridRowOf(seq);
     if (row < 1) {
       deletedHere << QString::number(seq);
-      continue;
-    }
-    if (rowEdited(row) && PNX_MsgBox(m_ctx, QString::fromUtf8(kReturnOverEditsText).arg(seq), kQuestion,
-                                     QStringLiteral("質問")) != MsgAnswer::Yes) {
-      setCleanRow(seq, storedCells(now));
-      // Kept over the return: the next save stores the row as this screen shows it.
-      forgetShownRow(seq);
       continue;
     }
     // The row's estimate as the sheet left it goes with the row: the return names none.
@@ -767,13 +797,6 @@ void frmAKEdit::retakeShownRow(int row) {
   const DealGridRow now = input().rows.value(row - 1);
   for (DealGridRow& r : shown->rows)
     if (r.akesseq.trimmed() == now.akesseq.trimmed()) r = now;
-  m_shown = shown;
-}
-
-void frmAKEdit::forgetShownRow(int akesseq) {
-  if (!m_shown) return;
-  auto shown = std::make_shared<DealInput>(*m_shown);
-  shown->rows.removeIf([&](const DealGridRow& r) { return r.akesseq.trimmed() == QString::number(akesseq); });
   m_shown = shown;
 }
 

@@ -82,6 +82,9 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   DealSaveOutcome saveWithoutClosing() override;
   void excelInit(const QList<ReturnedEstimateRow>& rows) override;
   bool hasUnsavedChanges() const override;
+  std::optional<EstimateRowAsRead> rowAsRead(int row) const override;
+  void readEstimateListAgain() override;
+  bool takesReturn(const ReturnedEstimateRow& row) override;
 
   QLabel* lblAKName;
   QLineEdit* txtAKName;
@@ -195,7 +198,6 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   std::shared_ptr<const DealInput> m_shown;
   void retakeShown(bool list, bool fields);
   void retakeShownRow(int row);
-  void forgetShownRow(int akesseq);
   // What the editor showed when it last held what is stored, and whether the estimate sheet
   // changed an estimate since (its edits live in the cache, not in the fields).
   struct EditState {

@@ -33,6 +33,18 @@ struct ReturnedEstimateRow {
   bool operator==(const ReturnedEstimateRow&) const = default;
 };
 
+// A row of a deal's estimate list as stored (T_AKES), read as the deal editor reads its list:
+// the date trimmed, a Null as none. 起動 compares the row the editor shows with the row stored.
+struct EstimateRowAsRead {
+  int akesseq = 0;
+  QString akesymd;
+  std::optional<qint64> uriage;  // fixed point
+  std::optional<qint64> arari;
+  std::optional<int> akestnno;
+  std::optional<int> akesno;
+  bool operator==(const EstimateRowAsRead&) const = default;
+};
+
 // The deal editor that is open, as the estimate screens see it. Grid rows and columns are
 // 1-based, columns as the estimate list shows them: 1 applied mark, 2 登録日, 3 売上額,
 // 4 粗利額, 5 利率, 6 登録者, 7 担当者№, 8 SEQ, 9 見積書№ (stored numbers only; a row's
@@ -81,13 +93,31 @@ class DealEstimateHost {
   // says true, so that the workbook never starts from a list the database does not hold.
   virtual bool hasUnsavedChanges() const { return true; }
 
-  // ExcelInit: asks "見積書の更新を反映させますか？" and on Yes shows the rows the workbook's
-  // hand-back has just written (`rows`, of any deal; those of this editor's deal count), each
-  // after a question when the row holds changes not saved yet, and the rows another user
-  // changed meanwhile that the editor has not; the fields and the other rows stay as the user
-  // left them, and the save's check of the stored list takes the list as now stored. Where
-  // another user's change meets one of the editor's, the whole list is read again (after a
-  // question when the editor holds list changes). Called after the hand-back's commit.
+  // The stored row that grid row `row` shows, as the editor read it; none for a row not read
+  // as stored (added since) or an editor that cannot tell, which 起動 then refuses.
+  virtual std::optional<EstimateRowAsRead> rowAsRead(int row) const {
+    Q_UNUSED(row);
+    return std::nullopt;
+  }
+  // After 起動 or a workbook return of this editor's deal was refused because the row is no
+  // longer as handed: the estimate list is read again as a refused save reads it, when it is
+  // no longer as stored.
+  virtual void readEstimateListAgain() {}
+  // Asked after the user's はい to "見積書の更新を反映させますか？" and before anything is written:
+  // false keeps what this editor holds for a row of its deal that has changes not saved yet
+  // (after its own question), and that row's return is not written. True for any other row.
+  virtual bool takesReturn(const ReturnedEstimateRow& row) {
+    Q_UNUSED(row);
+    return true;
+  }
+
+  // ExcelInit: shows the rows the workbook's hand-back has just written (`rows`, of any deal;
+  // those of this editor's deal count), and the rows another user changed meanwhile that the
+  // editor has not; the fields and the other rows stay as the user left them, and the save's
+  // check of the stored list takes the list as now stored. Where another user's change meets
+  // one of the editor's, the whole list is read again (after a question when the editor holds
+  // list changes). Called after the hand-back's commit; the question whether to take the
+  // returns was asked before anything was written.
   virtual void excelInit(const QList<ReturnedEstimateRow>& rows) = 0;
 };
 

@@ -1,9 +1,9 @@
 #include "estimates/ExcelEstimate.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <algorithm>
 
-#include "core/Codes.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "core/Selection.h"
@@ -22,9 +22,10 @@ void switchTimAK(RunContext& ctx, bool on) {
     frame->timAK->stop();
 }
 
-qint64 amountOf(const QString& text) {
-  qint64 v = 0;
-  return PNX_ParseCurrency(text.trimmed(), v) ? v : 0;
+// The open deal editor of deal `akno`, or none.
+DealEstimateHost* hostOf(int akno) {
+  DealEstimateHost* host = PNX_OpenDealEstimateHost();
+  return host && akno > 0 && host->dealNo() == akno ? host : nullptr;
 }
 
 }  // namespace
@@ -42,20 +43,28 @@ void frmAKEdit_BootExcel(RunContext& ctx, DealEstimateHost& host) {
     const int akno = host.dealNo();
     if (akno < 1) return;
     const int row = std::max(1, host.activeRow());
-    if (PNX_ExcelTakeBackWaiting(ctx, akno, row)) PNX_ResumeAKEdit_Excel(ctx);
+    // The row keeps the number it is stored under, which is its place in a list saved here.
+    const std::optional<EstimateRowAsRead> shown = host.rowAsRead(row);
+    const int akesseq = shown ? shown->akesseq : row;
+    if (PNX_ExcelTakeBackWaiting(ctx, akno, akesseq)) PNX_ResumeAKEdit_Excel(ctx);
 
     EstimateHandOverRequest req;
     req.akno = akno;
-    req.akesseq = row;
+    req.akesseq = akesseq;
     req.dealName = host.dealName();
     req.customerName = host.customerName();
-    req.uriage = amountOf(host.cellText(row, 3));
-    req.arari = amountOf(host.cellText(row, 4));
-    const QString path = PNX_ExcelHandOverWorkbook(ctx, req);
-    if (path.isEmpty()) return;
-    PNX_ExcelReturns(ctx).returned = [&ctx] { switchTimAK(ctx, true); };
+    // As the editor shows it now: a return just taken may have shown the row anew.
+    req.shown = host.rowAsRead(row);
+    const ExcelHandOverResult handed = PNX_ExcelHandOverWorkbook(ctx, req);
+    if (handed.rowChanged) host.readEstimateListAgain();
+    if (handed.path.isEmpty()) return;
+    ExcelReturns& watch = PNX_ExcelReturns(ctx);
+    watch.returned = [&ctx] { switchTimAK(ctx, true); };
+    watch.refused = [](int refusedAkno) {
+      if (DealEstimateHost* open = hostOf(refusedAkno)) open->readEstimateListAgain();
+    };
     // Left unopened, the file stays watched: the user can open it by the path the warning names.
-    PNX_OpenDocument(ctx, path, QStringLiteral("見積書ファイルを開けませんでした。"));
+    PNX_OpenDocument(ctx, handed.path, QStringLiteral("見積書ファイルを開けませんでした。"));
     switchTimAK(ctx, true);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("frmAKEdit_BootExcel"), e);
@@ -63,13 +72,36 @@ void frmAKEdit_BootExcel(RunContext& ctx, DealEstimateHost& host) {
 }
 
 bool PNX_ResumeAKEdit_Excel(RunContext& ctx) {
+  // A save taken back while the question waits switches the timer on again: its tick comes
+  // back after this one, not inside it.
+  static bool asking = false;
+  if (asking) return true;
   try {
-    const ExcelHandBackResult r = PNX_ExcelHandBack(ctx);
-    if (r.returned == 0) return true;
+    const QList<ExcelWaitingReturn> waiting = PNX_ExcelWaitingReturns(ctx);
+    if (waiting.isEmpty()) return true;
     switchTimAK(ctx, false);
-    // Asked after the commit: nothing is held open while the question waits.
-    if (r.replaced > 0)
-      if (DealEstimateHost* host = PNX_OpenDealEstimateHost()) host->excelInit(r.rows);
+    const QScopedValueRollback<bool> busy(asking, true);
+    // Asked before anything is written: いいえ leaves every table as it was.
+    if (PNX_MsgBox(ctx, QStringLiteral("見積書の更新を反映させますか？"), 292, QStringLiteral("質問")) != 6) {
+      PNX_ExcelDropReturns(ctx, waiting);
+      return true;
+    }
+    // A row the open deal editor holds unsaved changes of is replaced only after its question.
+    QList<ExcelWaitingReturn> taken, kept;
+    for (const ExcelWaitingReturn& r : waiting) {
+      DealEstimateHost* host = hostOf(r.akno);
+      (host && !host->takesReturn({r.akno, r.akesseq}) ? kept : taken).append(r);
+    }
+    PNX_ExcelDropReturns(ctx, kept);
+    const ExcelHandBackResult r = PNX_ExcelHandBack(ctx, taken);
+    if (DealEstimateHost* host = PNX_OpenDealEstimateHost()) {
+      if (!r.rows.isEmpty()) host->excelInit(r.rows);
+      for (const ReturnedEstimateRow& refused : r.refused)
+        if (refused.akno == host->dealNo()) {
+          host->readEstimateListAgain();
+          break;
+        }
+    }
     return true;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("PNX_ResumeAKEdit_Excel"), e);

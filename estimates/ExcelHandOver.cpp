@@ -7,11 +7,10 @@
 #include <QStringList>
 
 #include "core/Codes.h"
-#include "core/DateInput.h"
+#include "core/Log.h"
 #include "core/MsgBox.h"
 #include "core/RowFingerprint.h"
 #include "core/RunContext.h"
-#include "estimates/EstimateFigures.h"
 #include "estimates/EstimateFormat.h"
 #include "estimates/EstimateRowData.h"
 #include "estimates/EstimateStore.h"
@@ -21,10 +20,14 @@
 #include "platform/xl/Xlsx.h"
 
 const char* const kExcelRowMovedText =
-    "見積一覧の行が見積書を開いた後に移動または削除されたため、反映しませんでした。\r\n案件No %1 の %2 行目\r\n%3";
+    "見積一覧の行が見積書を開いた後に移動または削除されたため、反映しませんでした。\r\n"
+    "見積一覧を確認してから、もう一度起動してください。\r\n案件No %1 の %2 行目\r\n%3";
 const char* const kExcelRowChangedText =
-    "見積一覧の行または見積書が、見積書を開いた後に他のユーザまたはExcelからの取込で更新されたため、反映しませんでした。\r\n"
-    "案件No %1 の %2 行目\r\n%3";
+    "見積一覧の行または見積書が、見積書を開いた後に案件編集、他のユーザまたはCSVの取込で更新されたため、反映しませんでした。\r\n"
+    "見積一覧を確認してから、もう一度起動してください。\r\n案件No %1 の %2 行目\r\n%3";
+const char* const kExcelBootRowChangedText =
+    "%1の見積一覧の%2行目は、画面を開いた後に他のユーザまたはCSVの取込で変更または削除されました。\r\n"
+    "見積書ファイルは作成せず、見積一覧を読み込み直します。内容を確認してから、もう一度起動してください。";
 const char* const kExcelReturnPlaceText = "\r\n案件No %1 の %2 行目\r\n%3";
 
 namespace {
@@ -56,6 +59,31 @@ EstimateRowState rowState(Db& db, int akno, int akesseq, bool lock) {
   state.columns = columns;
   if (!q.value(4).isNull()) state.documentPrint = PNX_EstimateFingerprint(db, akno, q.value(4).toInt());
   return state;
+}
+
+// The row as stored now, read as the deal editor reads its list: what 起動 compares with the
+// row the editor shows.
+std::optional<EstimateRowAsRead> rowAsStored(Db& db, int akno, int akesseq) {
+  QSqlQuery q = db.execExact(QStringLiteral("SELECT AKESYMD, URIAGE, ARARI, AKESTNNO, AKESNO FROM T_AKES WHERE AKNO=? AND AKESSEQ=?"),
+                             {akno, akesseq});
+  if (!q.next()) return std::nullopt;
+  const auto amount = [](const QVariant& v) {
+    qint64 a = 0;
+    return PNX_DbCurrency(v, a) ? std::optional<qint64>(a) : std::nullopt;
+  };
+  const auto whole = [](const QVariant& v) {
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return !v.isNull() && ok ? std::optional<int>(n) : std::nullopt;
+  };
+  EstimateRowAsRead r;
+  r.akesseq = akesseq;
+  r.akesymd = q.value(0).isNull() ? QString() : q.value(0).toString().trimmed();
+  r.uriage = amount(q.value(1));
+  r.arari = amount(q.value(2));
+  r.akestnno = whole(q.value(3));
+  r.akesno = whole(q.value(4));
+  return r;
 }
 
 int dealRows(Db& db, int akno) {
@@ -92,8 +120,8 @@ QString dealRefusalOf(Db& db, const ExcelHandOver& h, const QString& then, bool 
 }
 
 // A return refused over its deal: the refusal, the row and the file.
-QString returnRefusalOf(Db& db, const ExcelHandOver& h) {
-  const QString refusal = dealRefusalOf(db, h, QStringLiteral("見積書を見積一覧に反映しません"), true);
+QString returnRefusalOf(Db& db, const ExcelHandOver& h, bool lock) {
+  const QString refusal = dealRefusalOf(db, h, QStringLiteral("見積書を見積一覧に反映しません"), lock);
   if (refusal.isEmpty()) return {};
   return refusal + QString::fromUtf8(kExcelReturnPlaceText).arg(h.akno).arg(h.akesseq).arg(shown(h.path));
 }
@@ -166,31 +194,26 @@ bool ExcelReturns::takeBack(ExcelHandOver& h) {
     warnFile(m_ctx, key.path, e.message());
     return false;
   }
+  // Only read here, so that the user hears at once of a return that cannot be written; the
+  // hand-back checks again where it writes, after the user's answer.
   QString refusal;
   try {
     Db& db = m_ctx.db();
-    inTransaction(db, [&] {
-      refusal = returnRefusalOf(db, key);
-      if (refusal.isEmpty()) refusal = refusalOf(db, key, rowState(db, key.akno, key.akesseq, true));
-      if (!refusal.isEmpty()) return false;
-      db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=?"), {key.tnno, key.akno, key.akesseq});
-      db.execute(QStringLiteral("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (?, ?, ?, ?, ?, ?, 1)"),
-                 {key.tnno, key.akno, key.akesseq, today(m_ctx), PNX_CurrencyDecimalText(ret.uriage),
-                  PNX_CurrencyDecimalText(ret.arari)});
-      return true;
-    });
+    Transaction t(db);
+    refusal = returnRefusalOf(db, key, false);
+    if (refusal.isEmpty()) refusal = refusalOf(db, key, rowState(db, key.akno, key.akesseq, false));
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("PNX_TakeBackAKEdit_Excel"), e);
     return false;
   }
+  ExcelHandOver* still = find(key.tnno, key.akno, key.akesseq);
   if (!refusal.isEmpty()) {
+    if (still) still->waiting.reset();
     warn(m_ctx, refusal);
+    if (refused) refused(key.akno);
     return false;
   }
-  if (ExcelHandOver* still = find(key.tnno, key.akno, key.akesseq)) {
-    still->refused = false;
-    still->returnedCells = ret.cells;
-  }
+  if (still) still->waiting = ExcelHandOver::Waiting{++m_serial, today(m_ctx), ret.uriage, ret.arari, ret.cells};
   if (returned) returned();
   return true;
 }
@@ -212,12 +235,11 @@ bool PNX_ExcelTakeBackWaiting(RunContext& ctx, int akno, int akesseq) {
   const QFileInfo fi(h->path);
   if (fi.exists() && fi.lastModified() != h->takenTime) w.takeBack(*h);
   h = w.find(ctx.login.tnno, akno, akesseq);
-  return h && !h->refused &&
-         ctx.db().exists(QStringLiteral("SELECT 1 FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=? AND FLG=1"),
-                         {ctx.login.tnno, akno, akesseq});
+  return h && h->waiting;
 }
 
-QString PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest& req) {
+ExcelHandOverResult PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest& req) {
+  ExcelHandOverResult result;
   const int tnno = ctx.login.tnno;
   const QString templatePath =
       QDir(ctx.serverData.value(QStringLiteral("SHEET^XLTSHEET")).trimmed()).filePath(QStringLiteral("新規見積書.xlsx"));
@@ -226,7 +248,7 @@ QString PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest
     book = readXlsx(templatePath);
   } catch (const XlError& e) {
     warn(ctx, QStringLiteral("見積書のひな形を開けません。\r\n%1").arg(QString::fromStdString(e.what())));
-    return {};
+    return result;
   }
 
   Db& db = ctx.db();
@@ -236,30 +258,42 @@ QString PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest
   h.akesseq = req.akesseq;
   h.dealName = req.dealName;
   QString refusal;
-  {
-    Transaction t(db);
+  std::optional<EstimateRowAsRead> stored;
+  EstimateWorkbookFill fill;
+  inTransaction(db, [&] {
+    result.rowChanged = false;
     // A deal deleted since the editor read it gets no workbook: its return could not be written.
     refusal = dealRefusalOf(db, h, QStringLiteral("見積書ファイルを作成しません"), false);
-    if (refusal.isEmpty()) {
-      db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=?"), {tnno, req.akno, req.akesseq});
-      db.execute(QStringLiteral("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (?, ?, ?, ?, ?, ?, 0)"),
-                 {tnno, req.akno, req.akesseq, today(ctx), PNX_CurrencyDecimalText(req.uriage), PNX_CurrencyDecimalText(req.arari)});
-      h.handed = rowState(db, req.akno, req.akesseq, false);
-      h.dealRows = dealRows(db, req.akno);
-      t.commit();
+    if (!refusal.isEmpty()) return false;
+    // Locked until the commit: the row compared is the row the fingerprint and the cells are
+    // taken of.
+    h.handed = rowState(db, req.akno, req.akesseq, true);
+    stored = rowAsStored(db, req.akno, req.akesseq);
+    if (!stored || !req.shown || *stored != *req.shown) {
+      result.rowChanged = true;
+      refusal = QString::fromUtf8(kExcelBootRowChangedText)
+                    .arg(PNX_RecordName(QStringLiteral("案件"), req.dealName))
+                    .arg(req.akesseq);
+      return false;
     }
-  }
+    h.dealRows = dealRows(db, req.akno);
+    fill.values = PNX_EstimateRowCells(db, req.akno, req.akesseq);
+    db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=?"), {tnno, req.akno, req.akesseq});
+    db.execute(QStringLiteral("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+               {tnno, req.akno, req.akesseq, today(ctx), PNX_CurrencyDecimalText(stored->uriage.value_or(0)),
+                PNX_CurrencyDecimalText(stored->arari.value_or(0))});
+    return true;
+  });
   if (!refusal.isEmpty()) {
     warn(ctx, refusal);
-    return {};
+    return result;
   }
 
-  EstimateWorkbookFill fill;
-  fill.values = PNX_EstimateRowCells(db, req.akno, req.akesseq);
+  // The workbook is made from the row as stored.
   fill.dealName = req.dealName;
   fill.customerName = req.customerName;
-  fill.uriage = req.uriage;
-  fill.arari = req.arari;
+  fill.uriage = stored->uriage.value_or(0);
+  fill.arari = stored->arari.value_or(0);
   // The database account stays out of the file: the program, not the workbook, writes back.
   fill.dbInfo = QStringList{ctx.ini.serverName, ctx.ini.dataBaseName, QString(), QString(), QString::number(tnno),
                             QString::number(req.akno), QString::number(req.akesseq)}
@@ -269,7 +303,7 @@ QString PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest
     PNX_FillEstimateWorkbook(book, fill);
   } catch (const EstimateWorkbookError& e) {
     warn(ctx, QStringLiteral("見積書のひな形が正しくありません。\r\n%1\r\n%2").arg(shown(templatePath), e.message()));
-    return {};
+    return result;
   }
 
   const QString folder = PNX_EstimateWorkFolder();
@@ -281,7 +315,7 @@ QString PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest
     writeXlsx(book, path);
   } catch (const XlError& e) {
     warn(ctx, QStringLiteral("見積書ファイルを保存できませんでした。\r\n%1\r\n%2").arg(shown(path), QString::fromStdString(e.what())));
-    return {};
+    return result;
   }
 
   ExcelReturns& w = PNX_ExcelReturns(ctx);
@@ -290,92 +324,88 @@ QString PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest
   w.handOvers.removeIf([&](const ExcelHandOver& o) { return o.tnno == tnno && o.akno == req.akno && o.akesseq == req.akesseq; });
   w.handOvers.append(h);
   if (!w.poll.isActive()) w.poll.start();
-  return path;
+  result.path = path;
+  return result;
 }
 
-ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx) {
+QList<ExcelWaitingReturn> PNX_ExcelWaitingReturns(RunContext& ctx) {
+  QList<ExcelWaitingReturn> out;
+  if (!ctx.excelWatch) return out;
+  for (const ExcelHandOver& h : PNX_ExcelReturns(ctx).handOvers)
+    if (h.tnno == ctx.login.tnno && h.waiting) out.append({h.akno, h.akesseq, h.waiting->serial});
+  return out;
+}
+
+void PNX_ExcelDropReturns(RunContext& ctx, const QList<ExcelWaitingReturn>& returns) {
+  if (!ctx.excelWatch) return;
+  ExcelReturns& w = PNX_ExcelReturns(ctx);
+  for (const ExcelWaitingReturn& r : returns)
+    if (ExcelHandOver* h = w.find(ctx.login.tnno, r.akno, r.akesseq); h && h->waiting && h->waiting->serial == r.serial)
+      h->waiting.reset();
+}
+
+ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx, const QList<ExcelWaitingReturn>& returns) {
   ExcelHandBackResult result;
   if (!ctx.excelWatch) return result;
   ExcelReturns& w = PNX_ExcelReturns(ctx);
   const int tnno = ctx.login.tnno;
   Db& db = ctx.db();
 
-  struct Returned {
-    int akno, akesseq;
-    QString ymd;
-    qint64 uriage, arari;
+  // The returns as the user was asked about them: a later save taken back while the question
+  // waited is not among them, and waits for the next tick.
+  struct Taken {
+    ExcelHandOver handOver;
+    ExcelHandOver::Waiting waiting;
   };
-  QList<Returned> rows;
-  QStringList warnings;
-  {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT AKNO, AKESSEQ, AKESYMD, CAST(URIAGE AS VARCHAR(40)) URIAGE,"
-                                         " CAST(ARARI AS VARCHAR(40)) ARARI FROM T_AKESTMP WHERE TNNO=? AND FLG=1"),
-                          {tnno});
-    while (q.next()) {
-      ExcelHandOver* h = w.find(tnno, q.value(0).toInt(), q.value(1).toInt());
-      if (!h || h->refused) continue;
-      Returned r{h->akno, h->akesseq, q.value(2).toString(), 0, 0};
-      const bool dateOk = !PNX_YMDStringToDateString(r.ymd).isEmpty();
-      const bool amountsOk = !q.value(3).isNull() && !q.value(4).isNull() && PNX_ParseCurrency(q.value(3).toString(), r.uriage) &&
-                             PNX_ParseCurrency(q.value(4).toString(), r.arari);
-      const QString range = amountsOk ? PNX_EstimateRowAmountsRefusal(r.uriage, r.arari) : QString();
-      if (!dateOk || !amountsOk || !range.isEmpty()) {
-        h->refused = true;
-        warnings << QStringLiteral("見積書の戻り値が正しくないため、見積一覧に反映しませんでした。\r\n%1\r\n%2")
-                        .arg(shown(h->path), !dateOk      ? QStringLiteral("見積日「%1」が日付ではありません。").arg(r.ymd)
-                                             : !amountsOk ? QStringLiteral("金額が数値ではありません。")
-                                                          : range);
-        continue;
-      }
-      rows.append(r);
-    }
-  }
+  QList<Taken> taken;
+  for (const ExcelWaitingReturn& r : returns)
+    if (const ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq); h && h->waiting && h->waiting->serial == r.serial)
+      taken.append({*h, *h->waiting});
 
   struct Written {
     int akno, akesseq;
     EstimateRowState now;
     int rows;
   };
-  QList<Written> replaced;
-  QList<Returned> dropped;
+  QList<Written> written;
   QStringList refusals;
-  if (!rows.isEmpty()) {
+  if (!taken.isEmpty()) {
     inTransaction(db, [&] {
-      result.returned = 0;
-      replaced.clear();
-      dropped.clear();
+      written.clear();
       refusals.clear();
-      for (const Returned& r : rows) {
-        const ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq);
-        db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=? AND FLG=1"), {tnno, r.akno, r.akesseq});
-        ++result.returned;
-        QString refusal = returnRefusalOf(db, *h);
-        if (refusal.isEmpty()) refusal = refusalOf(db, *h, rowState(db, r.akno, r.akesseq, true));
+      result.refused.clear();
+      for (const Taken& t : taken) {
+        const ExcelHandOver& h = t.handOver;
+        QString refusal = returnRefusalOf(db, h, true);
+        if (refusal.isEmpty()) refusal = refusalOf(db, h, rowState(db, h.akno, h.akesseq, true));
         if (!refusal.isEmpty()) {
           refusals << refusal;
-          dropped << r;
+          result.refused.append({h.akno, h.akesseq});
           continue;
         }
-        db.execute(QStringLiteral("DELETE FROM T_AKES WHERE AKNO=? AND AKESSEQ=?"), {r.akno, r.akesseq});
+        db.execute(QStringLiteral("DELETE FROM T_AKES WHERE AKNO=? AND AKESSEQ=?"), {h.akno, h.akesseq});
         db.execute(QStringLiteral("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {r.akno, r.akesseq, r.ymd, PNX_CurrencyDecimalText(r.uriage), PNX_CurrencyDecimalText(r.arari), tnno});
-        if (h->returnedCells) PNX_StoreEstimateRowCells(db, r.akno, r.akesseq, *h->returnedCells);
-        replaced.append({r.akno, r.akesseq, rowState(db, r.akno, r.akesseq, false), dealRows(db, r.akno)});
+                   {h.akno, h.akesseq, t.waiting.ymd, PNX_CurrencyDecimalText(t.waiting.uriage),
+                    PNX_CurrencyDecimalText(t.waiting.arari), tnno});
+        PNX_StoreEstimateRowCells(db, h.akno, h.akesseq, t.waiting.cells);
+        written.append({h.akno, h.akesseq, rowState(db, h.akno, h.akesseq, false), dealRows(db, h.akno)});
       }
       return true;
     });
   }
+  // Each return answered is dealt with, written or refused; its file stays watched.
+  for (const Taken& t : taken)
+    if (ExcelHandOver* h = w.find(tnno, t.handOver.akno, t.handOver.akesseq); h && h->waiting && h->waiting->serial == t.waiting.serial)
+      h->waiting.reset();
   // The row as written back (without a document) is what the next return of the file meets.
-  for (const Written& r : replaced)
+  for (const Written& r : written) {
     if (ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq)) {
       h->handed = r.now;
       h->dealRows = r.rows;
-      h->returnedCells.reset();
     }
-  for (const Returned& r : dropped)
-    if (ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq)) h->returnedCells.reset();
-  result.replaced = int(replaced.size());
-  for (const Written& r : replaced) result.rows.append({r.akno, r.akesseq});
-  for (const QString& text : warnings + refusals) warn(ctx, text);
+    PNX_WriteLog(ctx, QStringLiteral("【更新】案件No : %1 見積一覧 %2行目（見積書ファイル）").arg(r.akno).arg(r.akesseq));
+    result.rows.append({r.akno, r.akesseq});
+  }
+  for (const QString& text : refusals) warn(ctx, text);
   return result;
 }

@@ -14,10 +14,12 @@
 
 class RunContext;
 
-// The estimate workbook's road without a window: an estimate row is staged in T_AKESTMP and
-// handed to a working file made from the template 新規見積書; the run watches the file, and
-// each save of it comes back as a returned T_AKESTMP row (FLG 1) with the file's cells, which
-// the main frame's timer then writes into the deal's estimate list and T_AKEXCEL together.
+// The estimate workbook's road without a window: an estimate row, found stored as the deal
+// editor shows it, is staged in T_AKESTMP and handed to a working file made from the template
+// 新規見積書; the run watches the file, and each save of it comes back as a return waiting in
+// the run (the row's sums and the file's cells). Nothing of it is written until the user has
+// answered the main frame's timer's question; then the row and its cells are written into the
+// deal's estimate list and T_AKEXCEL together, while the row is still as handed over.
 
 // What the deal editor hands over for its active row.
 struct EstimateHandOverRequest {
@@ -25,8 +27,10 @@ struct EstimateHandOverRequest {
   int akesseq = 0;
   QString dealName;      // txtAKName
   QString customerName;  // txtCustomer
-  qint64 uriage = 0;     // the row's 売上額 and 粗利額, fixed point (0 when not numbers)
-  qint64 arari = 0;
+  // The stored row the editor shows there, as it read it; none for a row it does not hold as
+  // stored. The workbook is made only while the row is still stored so, and from the row as
+  // stored.
+  std::optional<EstimateRowAsRead> shown;
 };
 
 // A row of a deal's estimate list as stored at one moment: its T_AKES columns (none when the
@@ -39,10 +43,13 @@ struct EstimateRowState {
 
 // The messages of a return refused because its row is no longer as handed over; %1 the deal,
 // %2 the row, %3 the working file. Moved: the row is gone, or another row now stands at its
-// place. Changed: the row or its document was rewritten in place (another user's save, or a
-// workbook return of another user).
+// place. Changed: the row or its document was rewritten in place (a deal editor's save, a
+// workbook return of another user, a deal import).
 extern const char* const kExcelRowMovedText;
 extern const char* const kExcelRowChangedText;
+// 起動 refused because the row the deal editor shows is no longer stored so: %1 the deal's
+// name, %2 the row.
+extern const char* const kExcelBootRowChangedText;
 // Appended to a refusal over the deal (deleted or gone): %1 the deal, %2 the row, %3 the file.
 extern const char* const kExcelReturnPlaceText;
 
@@ -60,15 +67,27 @@ struct ExcelHandOver {
   // then). A return is taken back and written only while both are still so: another user's
   // change, or a row moved by a deletion above it, is never overwritten.
   EstimateRowState handed;
-  // The cells of the last save taken back, written into T_AKEXCEL together with the returned
-  // row, so that a return refused at the hand-back leaves them as they were too.
-  std::optional<QList<EstimateCellValue>> returnedCells;
+  // The last save taken back and not yet answered: the row's date and sums and the file's
+  // cells, written together at the hand-back after the user's はい, or dropped.
+  struct Waiting {
+    int serial = 0;  // tells a later save of the file taken back while the question waited
+    QString ymd;
+    qint64 uriage = 0;
+    qint64 arari = 0;
+    QList<EstimateCellValue> cells;
+  };
+  std::optional<Waiting> waiting;
   // The file as it was last handed over or taken back, and as the last poll saw it.
   QDateTime takenTime;
   QDateTime seenTime;
   qint64 seenSize = -1;
-  // The returned row was refused (a bad value); it waits for the next save of the file.
-  bool refused = false;
+};
+
+// A return waiting for the user's answer, as one tick of the hand-back asks about it.
+struct ExcelWaitingReturn {
+  int akno = 0;
+  int akesseq = 0;
+  int serial = 0;
 };
 
 // The run's watch over its working files. A poll notices a file whose time moved and whose
@@ -80,21 +99,25 @@ class ExcelReturns : public QObject {
 
   QList<ExcelHandOver> handOvers;
   QTimer poll;
-  // Called after a take-back has left a returned row: the screens switch the frame's timer on.
+  // Called after a take-back has left a return waiting: the screens switch the frame's timer on.
   std::function<void()> returned;
+  // Called after a take-back was refused because the row of deal `akno` is no longer as handed
+  // over: the open deal editor reads its list again.
+  std::function<void(int akno)> refused;
 
   ExcelHandOver* find(int tnno, int akno, int akesseq);
   // One poll over every hand-over.
   void pollOnce();
-  // Reads the file and, in one transaction that first checks the deal is there and not
-  // deleted and the row and its document are still as handed over, writes the returned row (T_AKESTMP, FLG 1); its cells wait for the
-  // hand-back. A file that cannot be taken back, or a row changed since, gets a warning naming
-  // it, nothing is written and the file stays watched. True when a returned row was written.
+  // Reads and checks the file, finds the deal there and not deleted and the row and its
+  // document still as handed over, and leaves the return waiting for the hand-back. Writes
+  // nothing. A file that cannot be taken back, or a row changed since, gets a warning naming
+  // it and the file stays watched. True when a return now waits.
   bool takeBack(ExcelHandOver& h);
 
  private:
   RunContext& m_ctx;
   bool m_busy = false;
+  int m_serial = 0;
 };
 
 // The run's watch, made on first use (kept in ctx.excelWatch).
@@ -104,29 +127,41 @@ ExcelReturns& PNX_ExcelReturns(RunContext& ctx);
 QString PNX_EstimateWorkFolder();
 
 // Before a new hand-over of the login user's row: a save of its earlier working file that no
-// poll has taken back yet is taken back now. True when a returned row of this run now waits
-// for that row (the caller lets the hand-back take it first).
+// poll has taken back yet is taken back now. True when a return of this run now waits for
+// that row (the caller lets the hand-back ask about it first).
 bool PNX_ExcelTakeBackWaiting(RunContext& ctx, int akno, int akesseq);
 
-// Stages the row (T_AKESTMP, FLG 0, in one transaction), fills the template from the cells
-// stored for the estimate now at that row (T_AKEXCEL, estimates/EstimateRowData.h),
-// saves the working file and starts watching it. Returns the file's path; empty after a
-// warning (the template cannot be read or lacks a name, the file cannot be saved). Throws
-// DbError.
-QString PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest& req);
+// What a hand-over came to: the working file's path, empty after a warning (the deal gone, the
+// row no longer stored as shown, the template unreadable or lacking a name, the file not
+// saved); `rowChanged` when the row was refused, so that the deal editor reads its list again.
+struct ExcelHandOverResult {
+  QString path;
+  bool rowChanged = false;
+};
+
+// In one transaction: finds the deal there and not deleted and the row stored as the editor
+// shows it (req.shown), stages the row as stored (T_AKESTMP, FLG 0), takes the row's
+// fingerprint for its returns and reads the cells stored for the estimate at that row
+// (T_AKEXCEL, estimates/EstimateRowData.h); then fills the template from them and the row as
+// stored, saves the working file and starts watching it. Throws DbError.
+ExcelHandOverResult PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest& req);
+
+// The returns of this run that wait for the user's answer.
+QList<ExcelWaitingReturn> PNX_ExcelWaitingReturns(RunContext& ctx);
+// Drops these returns unwritten (いいえ, or a row the deal editor keeps); their files stay
+// watched, and a later save of one is a new return.
+void PNX_ExcelDropReturns(RunContext& ctx, const QList<ExcelWaitingReturn>& returns);
 
 // What one tick of the hand-back came to.
 struct ExcelHandBackResult {
-  int returned = 0;  // returned rows of this run's hand-overs that were dealt with
-  int replaced = 0;  // estimate-list rows written
-  QList<ReturnedEstimateRow> rows;  // those rows
+  QList<ReturnedEstimateRow> rows;     // estimate-list rows written
+  QList<ReturnedEstimateRow> refused;  // returns refused: their rows are no longer as handed over
 };
 
-// Writes this run's returned rows into T_AKES, and their cells into T_AKEXCEL, in one
-// transaction and removes them: each row only while its deal is there and not deleted and the
-// row and its document are still as handed over, else a warning naming the deal and the row
-// and nothing of that return is written. Each row's 売上額 and 粗利額 are held to the range of
-// the deal editor's cells (kEstimateRowAmountRule). Rows that anyone else left for the user stay untouched. A returned row with a
-// bad date or amount gets a warning naming the file and is not written. Warnings come after
-// the commit. Throws DbError.
-ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx);
+// After the user's はい: writes these returns into T_AKES, and their cells into T_AKEXCEL, in
+// one transaction: each only while its deal is there and not deleted and its row and the row's
+// document are still as handed over (the fingerprint taken at 起動, or at the last return
+// written), else a warning naming the deal and the row, and nothing of that return is written.
+// Each written row is logged as a save is. A return waiting no longer, or replaced by a later
+// save of its file meanwhile, is left alone. Warnings come after the commit. Throws DbError.
+ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx, const QList<ExcelWaitingReturn>& returns);

@@ -194,7 +194,7 @@ class tst_frmAKEdit : public QObject {
   void documentChangedElsewhereIsRefused();
   void dealChangedElsewhereIsReadAgain_data();
   void dealChangedElsewhereIsReadAgain();
-  void excelInitReadsTheListAgainOnYes();
+  void excelInitShowsTheReturnedRow();
   void acceptedReturnKeepsUnsavedEdits_data();
   void acceptedReturnKeepsUnsavedEdits();
   void refusedSaveLeavesNothingToSave_data();
@@ -967,16 +967,15 @@ void tst_frmAKEdit::dealChangedElsewhereIsReadAgain() {
   QCOMPARE(rows(db, "SELECT AKNAME, KAKUDO, LVYMD FROM M_AK WHERE AKNO = 1"), QStringList{"改名,0,-"});
 }
 
-void tst_frmAKEdit::excelInitReadsTheListAgainOnYes() {
+// The question whether to take a return is asked before it is written (the tick's); once
+// written, the editor shows the returned row without another question.
+void tst_frmAKEdit::excelInitShowsTheReturnedRow() {
   Env env;
   estimate(env.db(), 1, 1, 1, "1000", "250");
   env.edit(1, [&](frmAKEdit& d) {
     QCOMPARE(PNX_OpenDealEstimateHost(), static_cast<DealEstimateHost*>(&d));
+    QVERIFY(d.takesReturn({1, 1}));
     env.db().execute("UPDATE T_AKES SET URIAGE = 2100, ARARI = 800, AKESNO = NULL WHERE AKNO = 1");
-    env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::No);
-    PNX_OpenDealEstimateHost()->excelInit({{1, 1}});
-    QCOMPARE(gridColumn(d, 3), QStringList{"1,000"});
-    env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
     PNX_OpenDealEstimateHost()->excelInit({{1, 1}});
     QCOMPARE(gridColumn(d, 3), QStringList{"2,100"});
     QCOMPARE(gridColumn(d, 5), QStringList{"38.10"});
@@ -989,7 +988,7 @@ void tst_frmAKEdit::excelInitReadsTheListAgainOnYes() {
   QCOMPARE(PNX_OpenDealEstimateHost(), nullptr);
 }
 
-// はい to a workbook return while the editor holds unsaved work (a new 案件名, a row deleted):
+// A workbook return written while the editor holds unsaved work (a new 案件名, a row deleted):
 // only the returned row is read again. The deleted row stays deleted (said when it is the
 // returned one), the name stays as typed, and 更新 stores that, not refused over the user's
 // own return. An editor without changes holds none after it either: 起動 then asks nothing.
@@ -1029,7 +1028,6 @@ void tst_frmAKEdit::acceptedReturnKeepsUnsavedEdits() {
     db.execute("DELETE FROM T_AKES WHERE AKNO = 1 AND AKESSEQ = 2");
     db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 2, '20261214', 7000, 2100, ?)",
                {kTaro});
-    env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
     if (deleted == 2) env.p.presenter.expect("見積一覧の2行目は、この画面で削除されています。");
     d.excelInit({{1, 2}, {2, 1}});
     QCOMPARE(gridColumn(d, 3), grid);
@@ -1050,14 +1048,14 @@ void tst_frmAKEdit::acceptedReturnKeepsUnsavedEdits() {
   QCOMPARE(rows(db, "SELECT AKNAME FROM M_AK WHERE AKNO = 1"), QStringList{rename ? "改名した案件" : "システム更新"});
 }
 
-// 更新 refused because the estimate list changed meanwhile (a deal import, or a workbook
-// return the user declined) reads the list again; with nothing typed the editor then holds
+// 更新 refused because the estimate list changed meanwhile (a deal import, or another user's
+// workbook return) reads the list again; with nothing typed the editor then holds
 // nothing to save, so 起動 asks no registration question, and the next 更新 stores what is
 // shown. A name typed before the refusal stays a change.
 void tst_frmAKEdit::refusedSaveLeavesNothingToSave_data() {
   QTest::addColumn<QString>("cause");
   QTest::addColumn<bool>("typed");
-  for (const char* cause : {"a deal import", "a declined return"}) {
+  for (const char* cause : {"a deal import", "another user's return"}) {
     QTest::newRow((QString(cause) + ", nothing typed").toUtf8().constData()) << QString(cause) << false;
     QTest::newRow((QString(cause) + ", a name typed").toUtf8().constData()) << QString(cause) << true;
   }
@@ -1073,6 +1071,7 @@ void tst_frmAKEdit::refusedSaveLeavesNothingToSave() {
   estimate(db, 1, 1, 0, "1000", "250");
   estimate(db, 1, 2, 0, "2000", "500");
   OtherUser admin(env.p, kAdmin);
+  OtherUser hanako(env.p, kHanako);
   std::optional<bool> asked;
   PNX_SetEstimateWorkbookStarter([&](RunContext&, DealEstimateHost& host) { asked = host.hasUnsavedChanges(); });
   env.edit(1, [&](frmAKEdit& d) {
@@ -1084,9 +1083,7 @@ void tst_frmAKEdit::refusedSaveLeavesNothingToSave() {
         return f.join(',');
       }));
     } else {
-      writtenByReturn(db, 2, 1234, 300);
-      env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::No);
-      d.excelInit({{1, 2}});
+      writtenByReturn(hanako.ctx.db(), 2, 1234, 300);
     }
     env.p.presenter.expect(QString::fromUtf8(kDealListChangedText));
     d.cmdUpdate->click();
@@ -1146,7 +1143,6 @@ void tst_frmAKEdit::acceptedReturnShowsAnotherUsersRows() {
     if (mine == "row 3") typeCell(d.spdList, 3, 3, "3500");
     anotherUsersSave(hanako.ctx.db(), [](DealInput& in) { in.rows[2].uriage = "3333"; });
     writtenByReturn(db, 2, 7000, 2100);
-    env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
     if (answer) env.p.presenter.expect("でも更新されています（3行目）。", answer);
     d.excelInit({{1, 2}});
     QCOMPARE(env.p.presenter.pending(), 0);
@@ -1168,10 +1164,11 @@ void tst_frmAKEdit::acceptedReturnShowsAnotherUsersRows() {
 }
 
 // A workbook return for a row that holds what is not saved (an estimate the sheet made or
-// changed, a typed amount) asks before it replaces the row. はい shows the return and the
-// row's edits go (a new estimate is not stored, a stored one no row names any more is
-// removed at 更新); いいえ keeps the row, and 更新 stores it over the return, not refused. A row
-// without changes is replaced without a question.
+// changed, a typed amount) asks before anything of it is written. はい: the return is written
+// and shown, and the row's edits go (a new estimate is not stored, a stored one no row names
+// any more is removed at 更新); いいえ: nothing of the return is written, the row stays as the
+// screen holds it, and 更新 stores it, not refused. A row without changes takes the return
+// without a question.
 void tst_frmAKEdit::returnOverUnsavedRowAsks_data() {
   QTest::addColumn<QString>("edit");  // of row 2 before the return: "new estimate", "estimate", "typed", ""
   QTest::addColumn<int>("answer");    // 0: no question
@@ -1228,10 +1225,13 @@ void tst_frmAKEdit::returnOverUnsavedRowAsks() {
       d.mnuAKEditES->trigger();
       QTRY_VERIFY_WITH_TIMEOUT(d.estimateCache().keys().size() == 1 && d.hasUnsavedChanges(), 5000);
     }
-    writtenByReturn(db, 2, 7000, 2100);
-    env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
     if (answer) env.p.presenter.expect("見積一覧の2行目は、この画面で変更したまま保存していません", answer);
-    d.excelInit({{1, 2}});
+    const bool takes = d.takesReturn({1, 2});
+    QCOMPARE(takes, answer != int(MsgAnswer::No));
+    if (takes) {
+      writtenByReturn(db, 2, 7000, 2100);
+      d.excelInit({{1, 2}});
+    }
     QCOMPARE(env.p.presenter.pending(), 0);
     QCOMPARE((QStringList{d.spdList->text(3, 2), d.spdList->text(9, 2)}), row);
     QCOMPARE(d.hasUnsavedChanges(), answer == int(MsgAnswer::No));
@@ -1271,7 +1271,6 @@ void tst_frmAKEdit::unsavedChangesAreToldApart() {
     d.spdList->setText(3, 1, "1000");
     QVERIFY(!d.hasUnsavedChanges());
     env.db().execute("UPDATE T_AKES SET URIAGE = 2000 WHERE AKNO = 1");
-    env.p.presenter.expect("見積書の更新を反映させますか？", MsgAnswer::Yes);
     d.excelInit({{1, 1}});
     QVERIFY(!d.hasUnsavedChanges());
     d.spdList->setActiveCell(2, 1);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QUrl>
 
@@ -42,8 +43,22 @@ class DesktopStandIn : public QObject {
   void open(const QUrl& url) { opened << url.toLocalFile(); }
 };
 
-// The deal editor as the workbook sees it: its grid rows, a save that writes the deal and its
-// list as the real editor does, and ExcelInit's question with a reload of the list.
+// A deal's estimate list as the deal editor shows it once read: the cells of each row, 登録日
+// as its digits.
+static QList<QStringList> listAsStored(Db& db, int akno) {
+  QList<QStringList> rows;
+  QSqlQuery q = db.exec("SELECT AKESSEQ, AKESYMD, CAST(URIAGE AS VARCHAR(40)), CAST(ARARI AS VARCHAR(40)), AKESTNNO, AKESNO"
+                        " FROM T_AKES WHERE AKNO=? ORDER BY AKESSEQ",
+                        {akno});
+  const auto text = [&](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); };
+  while (q.next())
+    rows.append({QString(), text(1), text(2), text(3), QString(), QStringLiteral("管理者"), text(4), text(0), text(5)});
+  return rows;
+}
+
+// The deal editor as the workbook sees it: its grid rows (as it read them), a save that writes
+// the deal and its list as the real editor does, ExcelInit's reload of the list, and the
+// list read again after a refusal.
 class DealStandIn : public DealEstimateHost {
  public:
   explicit DealStandIn(RunContext& ctx) : m_ctx(ctx) {}
@@ -60,6 +75,20 @@ class DealStandIn : public DealEstimateHost {
   void writeActiveTotals(qint64, qint64, qint64) override {}
   EstimateCache& estimateCache() override { std::abort(); }
   bool hasUnsavedChanges() const override { return unsaved; }
+  std::optional<EstimateRowAsRead> rowAsRead(int row) const override {
+    if (row < 1 || row > rows.size()) return std::nullopt;
+    const QStringList& c = rows[row - 1];
+    const auto amount = [](const QString& text) {
+      qint64 v = 0;
+      return PNX_ParseCurrency(text, v) ? std::optional<qint64>(v) : std::nullopt;
+    };
+    const auto whole = [](const QString& text) { return text.isEmpty() ? std::nullopt : std::optional<int>(text.toInt()); };
+    return EstimateRowAsRead{c[7].toInt(), QString(c[1]).remove('/'), amount(c[2]), amount(c[3]), whole(c[6]), whole(c[8])};
+  }
+  void readEstimateListAgain() override {
+    rows = listAsStored(m_ctx.db(), akno);
+    ++listReads;
+  }
   DealSaveOutcome saveWithoutClosing() override {
     ++saves;
     if (saveOutcome != DealSaveOutcome::Saved) return saveOutcome;
@@ -70,21 +99,16 @@ class DealStandIn : public DealEstimateHost {
     }
     db.execute("DELETE FROM T_AKES WHERE AKNO=?", {akno});
     for (int i = 0; i < rows.size(); ++i)
-      db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (?, ?, '20261201', ?, ?, 1)",
-                 {akno, i + 1, rows[i][2], rows[i][3]});
+      db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO, AKESNO) VALUES (?, ?, ?, ?, ?, 1, ?)",
+                 {akno, i + 1, QString(rows[i][1]).remove('/'), rows[i][2], rows[i][3],
+                  rows[i][8].isEmpty() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(rows[i][8].toInt())});
+    rows = listAsStored(db, akno);
     unsaved = false;
     return DealSaveOutcome::Saved;
   }
   void excelInit(const QList<ReturnedEstimateRow>& returned) override {
     returnedRows = returned;
-    if (PNX_MsgBox(m_ctx, QStringLiteral("見積書の更新を反映させますか？"), 292, QStringLiteral("質問")) != 6) return;
-    rows.clear();
-    QSqlQuery q = m_ctx.db().exec("SELECT AKESSEQ, CAST(URIAGE AS VARCHAR(40)), CAST(ARARI AS VARCHAR(40)), AKESNO FROM T_AKES"
-                                  " WHERE AKNO=? ORDER BY AKESSEQ",
-                                  {akno});
-    while (q.next())
-      rows.append({QString(), QString(), q.value(1).toString(), q.value(2).toString(), QString(), QString(), QString(),
-                   q.value(0).toString(), q.value(3).toString()});
+    rows = listAsStored(m_ctx.db(), akno);
     ++reloads;
   }
 
@@ -93,7 +117,8 @@ class DealStandIn : public DealEstimateHost {
   bool unsaved = false;
   DealSaveOutcome saveOutcome = DealSaveOutcome::Saved;
   int saves = 0;
-  int reloads = 0;
+  int reloads = 0;    // excelInit: returns written
+  int listReads = 0;  // the list read again after a refusal
   QList<ReturnedEstimateRow> returnedRows;  // as the last hand-back told them
   QList<QStringList> rows = {{"", "2026/12/01", "100000", "30000", "", "管理者", "1", "1", "7"},
                              {"", "2026/12/01", "5000", "1000", "", "管理者", "1", "2", ""}};
@@ -167,6 +192,8 @@ class tst_ExcelEstimate : public QObject {
   void secondRowWithADocument();
   QStringList documentLines();
   QStringList excelCells();
+  // Every row of every table a workbook's road touches, as one list.
+  QStringList everyTable();
   // The deal editor's list read again, as ExcelInit's Yes does.
   void reloadRows();
   // 起動 on `row`, the workbook saved with one line and a contact, the return taken back.
@@ -288,21 +315,28 @@ QStringList tst_ExcelEstimate::excelCells() {
   return out;
 }
 
+QStringList tst_ExcelEstimate::everyTable() {
+  QStringList out;
+  for (const char* table : {"M_AK", "T_AKES", "T_AKES_D", "T_AKESBR", "T_AKEXCEL", "T_AKESTMP"}) {
+    QSqlQuery q = p->ctx->db().exec(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+    QStringList rows;
+    while (q.next()) {
+      QStringList f;
+      for (int i = 0; i < q.record().count(); ++i) f << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString());
+      rows << f.join(',');
+    }
+    rows.sort();
+    out << QLatin1String(table) + QStringLiteral(": ") + rows.join(QStringLiteral(" | "));
+  }
+  return out;
+}
 
 static QVariant named(const XlSheet& s, const QString& name, int offset = 0) {
   const XlRange r = PNX_EstimateName(s, name);
   return s.value(r.firstRow + offset, r.firstCol);
 }
 
-void tst_ExcelEstimate::reloadRows() {
-  deal->rows.clear();
-  QSqlQuery q = p->ctx->db().exec("SELECT AKESSEQ, CAST(URIAGE AS VARCHAR(40)), CAST(ARARI AS VARCHAR(40)), AKESNO FROM T_AKES"
-                                  " WHERE AKNO=? ORDER BY AKESSEQ",
-                                  {deal->akno});
-  while (q.next())
-    deal->rows.append({QString(), QString(), q.value(1).toString(), q.value(2).toString(), QString(), QString(), QString(),
-                       q.value(0).toString(), q.value(3).toString()});
-}
+void tst_ExcelEstimate::reloadRows() { deal->rows = listAsStored(p->ctx->db(), deal->akno); }
 
 void tst_ExcelEstimate::returnOn(int row, const QString& item, const QString& contact, double price) {
   deal->active = row;
@@ -415,23 +449,24 @@ void tst_ExcelEstimate::savedFileComesBackIntoTheList() {
     const XlRange notes = PNX_EstimateName(s, "NOTES");
     s.setValue(notes.firstRow, notes.firstCol, QStringLiteral("以上"));
   });
-  // 3000.3 + 20000; cost 2400 + 0.15
-  QTRY_COMPARE(tmpRows(), QStringList{"1,1,1,20261214,23000.3,20600.15,1"});
+  // The return waits in the run; nothing is written before the user's answer.
+  QTRY_COMPARE(PNX_ExcelWaitingReturns(*p->ctx).size(), 1);
   QVERIFY(frame->timAK->isActive());
-  // The cells wait for the row: both are written by the tick, or neither.
+  const QStringList staged{"1,1,1,20261214,100000,30000,0"};
+  QCOMPARE(tmpRows(), staged);
   QCOMPARE(excelCells(), QStringList{});
 
-  // The tick commits before it asks; Yes reloads the editor's list.
+  // The tick asks first; はい writes the row and its cells together, and the editor shows them.
   auto other = p->otherConnection();
-  bool seenByOthers = false;
+  bool writtenBeforeTheAnswer = true;
   p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6, [&] {
-    seenByOthers = other->exists("SELECT 1 FROM T_AKES WHERE AKNO=1 AND AKESSEQ=1 AND AKESNO IS NULL AND URIAGE=23000.3") &&
-                   other->exists("SELECT 1 FROM T_AKEXCEL WHERE AKNO=1 AND AKESSEQ=1");
+    writtenBeforeTheAnswer = other->exists("SELECT 1 FROM T_AKES WHERE AKNO=1 AND AKESSEQ=1 AND AKESNO IS NULL") ||
+                             other->exists("SELECT 1 FROM T_AKEXCEL WHERE AKNO=1 AND AKESSEQ=1");
   });
   frame->timAK->setInterval(10);
   frame->timAK->start();
   QTRY_VERIFY(!frame->timAK->isActive());
-  QVERIFY(seenByOthers);
+  QVERIFY(!writtenBeforeTheAnswer);
   QSqlQuery q = p->ctx->db().exec("SELECT AKKBN, AKLINE, CELLVALUE FROM T_AKEXCEL WHERE AKNO=1 AND AKESSEQ=1 AND"
                                   " AKKBN IN (1001, 1002, 1015, 101, 102, 105, 201) AND AKLINE <= 2 ORDER BY AKKBN, AKLINE");
   QStringList cells;
@@ -440,18 +475,31 @@ void tst_ExcelEstimate::savedFileComesBackIntoTheList() {
                               "201:2:", "1001:1:15", "1002:1:3", "1015:1:10"}));
   QCOMPARE(akesRow(1), QStringLiteral("20261214,23000.3,20600.15,1,null"));
   QCOMPARE(akesRow(2), QStringLiteral("20261201,5000,1000,1,null"));
-  QCOMPARE(tmpRows(), QStringList{});
+  QCOMPARE(tmpRows(), staged);
   QCOMPARE(deal->reloads, 1);
   QVERIFY(deal->returnedRows == (QList<ReturnedEstimateRow>{{1, 1}}));
   QCOMPARE(deal->rows[0][2], QStringLiteral("23000.3000"));
+  // Logged as a save is, naming the deal and the row.
+  const QString logged = QStringLiteral("【更新】案件No : 1 見積一覧 1行目（見積書ファイル）");
+  QCOMPARE(p->logLines().filter(logged).size(), 1);
 
-  // A later save of the same file is a new return; declined, the list is not reloaded.
+  // A later save of the same file is a new return; declined, it writes nothing at all.
+  const QStringList tables = everyTable();
   p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 7);
   saveInSpreadsheet(path, [](XlSheet& s) { s.setValue(PNX_EstimateName(s, "KAKAKU").firstRow, 5, 50000.0); });
-  QTRY_COMPARE(akesRow(1), QStringLiteral("20261214,70000,67599.85,1,null"));
+  QTRY_COMPARE(p->presenter.shown.size(), 2);
   QTRY_VERIFY(!frame->timAK->isActive());
-  QCOMPARE(tmpRows(), QStringList{});
+  QCOMPARE(everyTable(), tables);
+  QVERIFY(PNX_ExcelWaitingReturns(*p->ctx).isEmpty());
   QCOMPARE(deal->reloads, 1);
+  QCOMPARE(p->logLines().filter(logged).size(), 1);
+
+  // Still watched: the next save is asked about again, and はい writes that one.
+  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6);
+  saveInSpreadsheet(path, [](XlSheet& s) { s.setValue(PNX_EstimateName(s, "KAKAKU").firstRow, 5, 50000.0); });
+  QTRY_COMPARE(akesRow(1), QStringLiteral("20261214,70000,67599.85,1,null"));
+  QCOMPARE(deal->reloads, 2);
+  QCOMPARE(p->logLines().filter(logged).size(), 2);
 }
 
 void tst_ExcelEstimate::badFileIsRefusedAndStaysWatched_data() {
@@ -504,53 +552,59 @@ void tst_ExcelEstimate::badFileIsRefusedAndStaysWatched() {
   QVERIFY(f.flush());
   QVERIFY(f.setFileTime(QFileInfo(path).lastModified().addSecs(120), QFileDevice::FileModificationTime));
   f.close();
-  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 7);
-  QTRY_COMPARE(tmpRows(), QStringList{});
-  QCOMPARE(akesRow(1), QStringLiteral("20261214,100000,30000,1,null"));
+  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6);
+  QTRY_COMPARE(akesRow(1), QStringLiteral("20261214,100000,30000,1,null"));
+  QCOMPARE(tmpRows(), staged);
   QCOMPARE(p->presenter.shown.size(), 2);
 }
 
-// Returned rows the hand-back must not write: another's leftover, a row moved or deleted since
-// the hand-over, a date that is no date.
+// What the hand-back must not write: rows left in T_AKESTMP by anyone (the hand-back takes only
+// the returns of this run's files, and never reads that table), and a return taken back whose
+// row was since moved or deleted (refused after the user's はい, and the list read again).
 void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn_data() {
   QTest::addColumn<QString>("kind");
   QTest::addColumn<QString>("warning");
   QTest::newRow("not handed over in this run") << "foreign" << "";
+  QTest::newRow("left for a row handed over, with a date that is no date") << "date" << "";
+  QTest::newRow("left for a row handed over, beyond the row's range") << "amount" << "";
   QTest::newRow("row moved") << "moved" << "移動または削除";
   QTest::newRow("row deleted") << "deleted" << "移動または削除";
-  QTest::newRow("date that is no date") << "date" << "見積日「20261399」が日付ではありません";
-  QTest::newRow("sales beyond the row's range") << "amount" << "売上額（100,000,000,000）は-99,999,999,999～99,999,999,999の範囲にありません";
 }
 
 void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn() {
   QFETCH(QString, kind);
   QFETCH(QString, warning);
   Db& db = p->ctx->db();
-  handOver();
+  const QString path = handOver();
   frame->timAK->stop();
   PNX_ExcelReturns(*p->ctx).poll.stop();
-  const QString before1 = akesRow(1), before2 = akesRow(2);
+  const QString before2 = akesRow(2);
   if (kind == "foreign") {
     db.execute("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (1, 1, 2, '20261214', 1, 1, 1)");
+  } else if (kind == "date" || kind == "amount") {
+    db.execute("UPDATE T_AKESTMP SET FLG=1, AKESYMD=?, URIAGE=? WHERE AKNO=1 AND AKESSEQ=1",
+               {kind == "date" ? "20261399" : "20261214", kind == "amount" ? "100000000000" : "1"});
   } else {
-    db.execute("UPDATE T_AKESTMP SET FLG=1, AKESYMD=? WHERE AKNO=1 AND AKESSEQ=1", {kind == "date" ? "20261399" : "20261214"});
+    // Saved and taken back; then the row moves before the tick.
+    saveInSpreadsheet(path, [](XlSheet& s) { s.setValue(PNX_EstimateName(s, "KAKAKU").firstRow, 5, 42000.0); });
+    QVERIFY(PNX_ExcelTakeBackWaiting(*p->ctx, 1, 1));
     if (kind == "moved") db.execute("UPDATE T_AKES SET AKESNO=8 WHERE AKNO=1 AND AKESSEQ=1");
     if (kind == "deleted") db.execute("DELETE FROM T_AKES WHERE AKNO=1 AND AKESSEQ=1");
-    if (kind == "amount") db.execute("UPDATE T_AKESTMP SET URIAGE=100000000000 WHERE AKNO=1 AND AKESSEQ=1");
   }
-  const QStringList staged = tmpRows();
-  const QString moved1 = akesRow(1);
-  if (!warning.isEmpty()) p->presenter.expect(warning);
+  const QStringList tables = everyTable();
+  if (!warning.isEmpty()) {
+    p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6);
+    p->presenter.expect(warning);
+  }
   QVERIFY(PNX_ResumeAKEdit_Excel(*p->ctx));
-  QCOMPARE(akesRow(1), moved1);
+  QCOMPARE(everyTable(), tables);
   QCOMPARE(akesRow(2), before2);
   QCOMPARE(deal->reloads, 0);
-  if (kind == "foreign") QCOMPARE(tmpRows(), staged);
-  if (kind == "date" || kind == "amount") {
-    QCOMPARE(tmpRows(), staged);  // left as it came, and not warned about again
-    QVERIFY(PNX_ResumeAKEdit_Excel(*p->ctx));
-  }
-  Q_UNUSED(before1);
+  QCOMPARE(deal->listReads, warning.isEmpty() ? 0 : 1);
+  QVERIFY(PNX_ExcelWaitingReturns(*p->ctx).isEmpty());
+  // Nothing waits any more: a second tick asks nothing.
+  QVERIFY(PNX_ResumeAKEdit_Excel(*p->ctx));
+  QCOMPARE(everyTable(), tables);
 }
 
 void tst_ExcelEstimate::bootSavesFirst_data() {
@@ -627,7 +681,7 @@ void tst_ExcelEstimate::returnForAMovedRowWritesNothing() {
   const QStringList staged = tmpRows();
 
   dealEditorSaves(db, [](DealInput& in, EstimateCache&) { in.rows.removeAt(1); });
-  deal->rows.removeAt(1);
+  reloadRows();  // as this user's editor holds the list after its save
   const QString row2 = akesRow(2), lines = documentLines().join(' ');
   QCOMPARE(row2, QStringLiteral("20261205,8000,2000,1,null"));
 
@@ -650,6 +704,7 @@ void tst_ExcelEstimate::returnForAMovedRowWritesNothing() {
   QCOMPARE(akesRow(2), row2);
   QCOMPARE(documentLines().join(' '), lines);
   QCOMPARE(deal->reloads, 0);
+  QCOMPARE(deal->listReads, 1);
 
   // The next 起動 on row 2 fills the defaults of the row now there.
   const QString again = handOver();
@@ -661,28 +716,29 @@ void tst_ExcelEstimate::returnForAMovedRowWritesNothing() {
 }
 
 // Another user changes row 2 or its document through the deal editor (another run, another
-// connection) while this user's workbook for that row is open: before the file is saved, or
-// after the save was taken back but before the tick writes it. An unchanged save of the deal
-// by the other user leaves the return to be written.
+// connection) while this user's workbook for that row is open: before the file is saved,
+// after the save was taken back but before the tick asks, or while the tick's question waits
+// for the answer. The return is refused and nothing of it written, and the editor reads its
+// list again. An unchanged save of the deal by the other user leaves the return to be written.
 void tst_ExcelEstimate::returnOverAnotherUsersChange_data() {
   QTest::addColumn<QString>("change");
-  QTest::addColumn<bool>("beforeTheTick");
+  QTest::addColumn<QString>("when");
   QTest::addColumn<bool>("refused");
   for (const auto& [mode, unused] : TestProgram::modes()) {
     const QByteArray m = mode + ": ";
-    QTest::newRow(m + "a line of the document") << "line" << false << true;
-    QTest::newRow(m + "a line of the document, before the tick") << "line" << true << true;
-    QTest::newRow(m + "the row's sales") << "sales" << false << true;
-    QTest::newRow(m + "the row's sales, before the tick") << "sales" << true << true;
-    QTest::newRow(m + "another user's workbook return") << "return" << false << true;
-    QTest::newRow(m + "another user's workbook return, before the tick") << "return" << true << true;
-    QTest::newRow(m + "nothing") << "none" << false << false;
+    for (const char* when : {"before the save", "before the tick", "while asked"}) {
+      const QByteArray w = QByteArray(", ") + when;
+      QTest::newRow(m + "a line of the document" + w) << "line" << when << true;
+      QTest::newRow(m + "the row's sales" + w) << "sales" << when << true;
+      QTest::newRow(m + "another user's workbook return" + w) << "return" << when << true;
+    }
+    QTest::newRow(m + "nothing") << "none" << "before the save" << false;
   }
 }
 
 void tst_ExcelEstimate::returnOverAnotherUsersChange() {
   QFETCH(QString, change);
-  QFETCH(bool, beforeTheTick);
+  QFETCH(QString, when);
   QFETCH(bool, refused);
   secondRowWithADocument();
   deal->active = 2;
@@ -714,39 +770,53 @@ void tst_ExcelEstimate::returnOverAnotherUsersChange() {
     saveInSpreadsheet(path, [](XlSheet& s) { s.setValue(PNX_EstimateName(s, "KAKAKU").firstRow, 5, 6000.0); });
   };
   const QString warning = QString::fromUtf8(kExcelRowChangedText).section('\r', 0, 0);
-  if (beforeTheTick) {
-    save();
-    QTRY_COMPARE(tmpRows(), QStringList{"1,1,2,20261214,6000,2000,1"});
-    otherUserSaves();
-    p->presenter.expect(warning);
-    frame->timAK->setInterval(10);
-    QTRY_VERIFY(!frame->timAK->isActive());
-  } else {
+  const QString question = QStringLiteral("見積書の更新を反映させますか？");
+  if (when == "before the save") {
     otherUserSaves();
     if (refused) p->presenter.expect(warning);
-    else p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6);
+    else p->presenter.expect(question, 6);
     frame->timAK->setInterval(10);
     save();
+  } else {
+    save();
+    QTRY_COMPARE(PNX_ExcelWaitingReturns(*p->ctx).size(), 1);
+    if (when == "before the tick") {
+      otherUserSaves();
+      p->presenter.expect(question, 6);
+    } else {
+      p->presenter.expect(question, 6, otherUserSaves);
+    }
+    p->presenter.expect(warning);
+    frame->timAK->setInterval(10);
   }
-  QTRY_COMPARE(p->presenter.shown.size(), 1);
+  const int warningAt = when == "before the save" ? 0 : 1;
+  QTRY_COMPARE(p->presenter.shown.size(), warningAt + 1);
+  // A tick that found a return switched the timer off; none came before a refused take-back.
+  if (when != "before the save" || !refused) QTRY_VERIFY(!frame->timAK->isActive());
   const QString bLines = change == "line" ? "8:1:ルータB 8:2:ケーブル" : "8:1:ルータ 8:2:ケーブル";
   if (refused) {
-    QVERIFY(p->presenter.shown[0].text.contains(QStringLiteral("案件No 1 の 2 行目")));
-    QVERIFY(p->presenter.shown[0].text.contains(QDir::toNativeSeparators(path)));
-    QVERIFY(p->presenter.shown[0].text.contains(QStringLiteral("他のユーザまたはExcelからの取込で更新")));
+    const QString text = p->presenter.shown[warningAt].text;
+    QVERIFY(text.contains(QStringLiteral("案件No 1 の 2 行目")));
+    QVERIFY(text.contains(QDir::toNativeSeparators(path)));
+    // Named as what it may have been: never this user's workbook.
+    QVERIFY2(text.contains(QStringLiteral("案件編集、他のユーザまたはCSVの取込で更新")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Excelからの取込")));
     QCOMPARE(akesRow(2), change == "sales"    ? QStringLiteral("20261201,5500,1000,1,8")
                          : change == "return" ? QStringLiteral("20261214,7000,1500,2,null")
                                               : QStringLiteral("20261201,5000,1000,1,8"));
     QCOMPARE(documentLines().join(' '), bLines);
     QCOMPARE(excelCells(), QStringList{});
-    // A return refused at the tick is removed; one refused at the save was never written.
-    QCOMPARE(tmpRows(), beforeTheTick ? QStringList{} : staged);
+    QCOMPARE(tmpRows(), staged);
     QCOMPARE(deal->reloads, 0);
+    // The editor shows the list as the other user left it.
+    QCOMPARE(deal->listReads, 1);
+    QCOMPARE(deal->rows, listAsStored(p->ctx->db(), 1));
+    QVERIFY(PNX_ExcelWaitingReturns(*p->ctx).isEmpty());
   } else {
     QTRY_COMPARE(deal->reloads, 1);
     QCOMPARE(akesRow(2), QStringLiteral("20261214,6000,2000,1,null"));
     QVERIFY(excelCells().contains(QStringLiteral("2:105:1:6000")));
-    QCOMPARE(tmpRows(), QStringList{});
+    QCOMPARE(tmpRows(), staged);
   }
 }
 
@@ -791,8 +861,9 @@ void tst_ExcelEstimate::returnIntoAGoneDealOrRow() {
   };
   if (beforeTheTick) {
     save();
-    QTRY_COMPARE(tmpRows(), QStringList{"1,1,2,20261214,10000,6000,1"});
+    QTRY_COMPARE(PNX_ExcelWaitingReturns(*p->ctx).size(), 1);
     otherUserRemoves();
+    p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6);
     p->presenter.expect(warning);
     frame->timAK->setInterval(10);
     QTRY_VERIFY(!frame->timAK->isActive());
@@ -801,21 +872,23 @@ void tst_ExcelEstimate::returnIntoAGoneDealOrRow() {
     p->presenter.expect(warning);
     save();
   }
-  QTRY_COMPARE(p->presenter.shown.size(), 1);
-  const QString text = p->presenter.shown[0].text;
+  const int warningAt = beforeTheTick ? 1 : 0;
+  QTRY_COMPARE(p->presenter.shown.size(), warningAt + 1);
+  const QString text = p->presenter.shown[warningAt].text;
   QVERIFY2(text.contains(QStringLiteral("案件No 1 の 2 行目")), qPrintable(text));
   QVERIFY(text.contains(QDir::toNativeSeparators(path)));
   QCOMPARE(akesRow(2), gone == "row" ? QStringLiteral("none") : QStringLiteral("20261201,5000,1000,1,null"));
   QCOMPARE(excelCells(), QStringList{});
-  QCOMPARE(tmpRows(), beforeTheTick ? QStringList{} : staged);
+  QCOMPARE(tmpRows(), staged);
   QCOMPARE(deal->reloads, 0);
+  QCOMPARE(deal->listReads, 1);
   // A deal gone gets no new workbook either.
   if (gone != "row") {
     p->presenter.expect(QStringLiteral("見積書ファイルを作成しません"));
     const int opened = int(desktop.opened.size());
     frmAKEdit_BootExcel(*p->ctx, *deal);
     QCOMPARE(int(desktop.opened.size()), opened);
-    QCOMPARE(tmpRows(), beforeTheTick ? QStringList{} : staged);
+    QCOMPARE(tmpRows(), staged);
   }
 }
 
@@ -846,7 +919,7 @@ void tst_ExcelEstimate::returnAmountsHeldToTheRowRange() {
   QVERIFY(!path.isEmpty());
   const QStringList staged = tmpRows();
   if (refusal.isEmpty())
-    p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 7);
+    p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6);
   else
     p->presenter.expect(refusal + QStringLiteral("は-99,999,999,999～99,999,999,999の範囲にありません。"));
   saveInSpreadsheet(path, [&](XlSheet& s) {
@@ -888,7 +961,7 @@ void tst_ExcelEstimate::noProgramForTheWorkbook() {
   QCOMPARE(p->presenter.shown[0].style, 48);
 
   PNX_ExcelReturns(*p->ctx).poll.setInterval(10);
-  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 7);
+  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6);
   saveInSpreadsheet(path, [](XlSheet& s) { s.setValue(PNX_EstimateName(s, "KAKAKU").firstRow, 5, 42000.0); });
   QTRY_COMPARE(akesRow(1), QStringLiteral("20261214,42000,-28000,1,null"));
 }

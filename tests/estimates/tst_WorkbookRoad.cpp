@@ -1,0 +1,380 @@
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "../customers_deals/CustomerFixture.h"
+#include "core/Colors.h"
+#include "core/Settings.h"
+#include "customers_deals/DealStore.h"
+#include "customers_deals/frmAKEdit.h"
+#include "estimates/EstimateSeams.h"
+#include "estimates/EstimateWorkbook.h"
+#include "estimates/EstimatesScreens.h"
+#include "estimates/ExcelHandOver.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/run/MessagePresenter.h"
+#include "platform/xl/Xlsx.h"
+#include "schedule/EntryPickers.h"
+#include "shell/frmMain.h"
+
+using namespace csfix;
+
+// The estimate workbook from the real deal editor, with another user saving the same deal on a
+// connection of his own: 起動 from an editor left open, a return after the row changed, and the
+// questions a return asks before anything of it is written.
+
+// Catches what the program hands to the desktop to open.
+class DesktopStandIn : public QObject {
+  Q_OBJECT
+ public:
+  QStringList opened;
+ public slots:
+  void open(const QUrl& url) { opened << url.toLocalFile(); }
+};
+
+namespace {
+
+QStringList rows(Db& db, const QString& sql) {
+  QStringList out;
+  QSqlQuery q = db.exec(sql);
+  while (q.next()) {
+    QStringList cells;
+    for (int i = 0; i < q.record().count(); ++i) cells << (q.value(i).isNull() ? "-" : q.value(i).toString());
+    out << cells.join(",");
+  }
+  return out;
+}
+
+// Every row of every table a workbook's road touches.
+QStringList everyTable(Db& db) {
+  QStringList out;
+  for (const char* table : {"M_AK", "T_AKES", "T_AKES_D", "T_AKESBR", "T_AKEXCEL", "T_AKESTMP"}) {
+    QStringList r = rows(db, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+    r.sort();
+    out << QLatin1String(table) + QStringLiteral(": ") + r.join(QStringLiteral(" | "));
+  }
+  return out;
+}
+
+QStringList gridColumn(frmAKEdit& d, int col) {
+  QStringList out;
+  for (int r = 1; r <= d.spdList->maxRows(); ++r) out << d.spdList->text(col, r);
+  return out;
+}
+
+// Hanako's 更新 of deal 1 in a deal editor of her own: the list as stored, `edit` on it.
+void hanakoSaves(Db& db, const std::function<void(DealInput&)>& edit) {
+  DealStore store(db);
+  const std::optional<DealRecord> r = store.read(1);
+  DealInput in;
+  in.akno = 1;
+  in.akname = r->akname;
+  in.tnno = r->tnno;
+  in.csno = r->csno.value_or(0);
+  in.jcym = r->jcym;
+  in.urym = r->urym;
+  in.akesseqText = r->akesseq ? QString::number(*r->akesseq) : QString();
+  in.kakudo = r->kakudo;
+  in.lvymd = r->lvymd;
+  in.loadedRecord = r->asRead;
+  in.loadedList = store.readEstimates(1);
+  const auto text = [](const auto& v) { return v ? QString::number(*v) : QString(); };
+  for (const DealEstimateRow& e : in.loadedList)
+    in.rows << DealGridRow{e.akesymd, e.uriage ? QString::number(*e.uriage / kCurrencyScale) : QString(),
+                           e.arari ? QString::number(*e.arari / kCurrencyScale) : QString(), text(e.akestnno),
+                           text(e.akesno), QString::number(e.akesseq)};
+  edit(in);
+  store.save(in, {}, QDate(2026, 12, 14));
+}
+
+QVariant named(const XlSheet& s, const QString& name) {
+  const XlRange r = PNX_EstimateName(s, name);
+  return s.value(r.firstRow, r.firstCol);
+}
+
+const QString kAsk = QStringLiteral("見積書の更新を反映させますか？");
+const QString kLogged = QStringLiteral("【更新】案件No : 1 見積一覧 2行目（見積書ファイル）");
+
+}  // namespace
+
+class tst_WorkbookRoad : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void bootFromAStaleEditor_data();
+  void bootFromAStaleEditor();
+  void returnAfterTheRowChanged_data();
+  void returnAfterTheRowChanged();
+  void returnAskedBeforeAnythingIsWritten_data();
+  void returnAskedBeforeAnythingIsWritten();
+  void declinedReplaceKeepsTheStoredWorkbook_data() { TestProgram::addModeRows(); }
+  void declinedReplaceKeepsTheStoredWorkbook();
+
+ private:
+  // Runs `work` in Taro's deal editor on deal 1.
+  void inDealEditor(const std::function<void(frmAKEdit&)>& work);
+  // 起動 on grid row `row`; the working file opened, or empty.
+  QString boot(frmAKEdit& d, int row);
+  // The working file saved in the spreadsheet, one minute later, with its first line's item
+  // and price.
+  void saveInSpreadsheet(const QString& path, const QString& item, double price);
+  QStringList tmpRows() { return rows(db(), "SELECT TNNO, AKNO, AKESSEQ, CAST(URIAGE AS INTEGER), FLG FROM T_AKESTMP"); }
+  QStringList list() {
+    return rows(db(), "SELECT AKESSEQ, CAST(URIAGE AS INTEGER), CAST(ARARI AS INTEGER), AKESTNNO FROM T_AKES WHERE AKNO = 1 ORDER BY AKESSEQ");
+  }
+  QStringList items() {
+    return rows(db(), "SELECT AKESSEQ, CELLVALUE FROM T_AKEXCEL WHERE AKNO = 1 AND AKKBN = 101 AND AKLINE = 1 ORDER BY AKESSEQ");
+  }
+  Db& db() { return p->ctx->db(); }
+
+  std::unique_ptr<TestProgram> p;
+  std::unique_ptr<OtherUser> hanako;
+  DesktopStandIn desktop;
+  frmMain* frame = nullptr;
+  QTemporaryDir home;
+};
+
+void tst_WorkbookRoad::init() {
+  qputenv("XDG_RUNTIME_DIR", QDir::tempPath().toUtf8());
+  QVERIFY(home.isValid());
+  qputenv("HOME", QFile::encodeName(home.path()));
+  qunsetenv("XDG_CONFIG_HOME");
+  QDir(home.path()).removeRecursively();
+  QDir().mkpath(home.path());
+  QFETCH(TestProgram::Mode, mode);
+  p = std::make_unique<TestProgram>(true, mode);
+  addRows(p->connect());
+  p->loginAs(kTaro);
+  settings(*p, 1);
+  PNX_LoadColors(*p->ctx);
+  p->ctx->serverData.set(QStringLiteral("SHEET^XLTSHEET"), qEnvironmentVariable("PNX_PROGRAM_DIR") + "/xlt");
+  for (const auto& [seq, uriage, arari] : {std::tuple{1, 1000, 250}, {2, 2000, 500}, {3, 3000, 900}})
+    db().execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, ?, '20261201', ?, ?, ?)",
+                 {seq, uriage, arari, kTaro});
+  registerEstimatesScreens();
+  frame = PNX_OpenMainFrame(*p->ctx);
+  frame->timAK->setInterval(10);
+  frame->timAK->stop();
+  hanako = std::make_unique<OtherUser>(*p, kHanako);
+  desktop.opened.clear();
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+}
+
+void tst_WorkbookRoad::cleanup() {
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  if (frame) frame->close();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("frmLogin")) delete w;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  frame = nullptr;
+  QCOMPARE(p->presenter.pending(), 0);
+  QVERIFY2(p->presenter.unexpected.isEmpty(), qPrintable(p->presenter.unexpected.join('\n')));
+  hanako.reset();
+  p.reset();
+}
+
+void tst_WorkbookRoad::inDealEditor(const std::function<void(frmAKEdit&)>& work) {
+  p->dialogs.expectDialog([&](QDialog& d) {
+    work(static_cast<frmAKEdit&>(d));
+    d.reject();
+  });
+  EntryPickRequest req;
+  req.ankenNo = 1;
+  PNX_EditDeal(*p->ctx, nullptr, req);
+  QCOMPARE(p->dialogs.pending(), 0);
+}
+
+QString tst_WorkbookRoad::boot(frmAKEdit& d, int row) {
+  const qsizetype before = desktop.opened.size();
+  d.spdList->setActiveCell(2, row);
+  d.mnuAKEditBoot->trigger();
+  if (desktop.opened.size() == before) return {};
+  PNX_ExcelReturns(*p->ctx).poll.setInterval(10);
+  return desktop.opened.last();
+}
+
+void tst_WorkbookRoad::saveInSpreadsheet(const QString& path, const QString& item, double price) {
+  const QDateTime before = QFileInfo(path).lastModified();
+  XlWorkbook book = readXlsx(path);
+  XlSheet& s = book.sheets[0];
+  const XlRange name = PNX_EstimateName(s, "AKNAME");
+  s.setValue(name.firstRow, name.firstCol, item);
+  const XlRange kakaku = PNX_EstimateName(s, "KAKAKU");
+  s.setValue(kakaku.firstRow, kakaku.firstCol, price);
+  writeXlsx(book, path);
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::ReadWrite));
+  QVERIFY(f.setFileTime(before.addSecs(60), QFileDevice::FileModificationTime));
+}
+
+// Taro's editor is open on deal 1 when Hanako deletes its row 2 (row 3 moves up) or changes
+// row 2's 売上額 from 2,000 to 2,500 and saves. 起動 on row 2 from Taro's editor is refused,
+// naming the row, makes no workbook and writes nothing, and the editor reads its list again;
+// the next 起動 makes the workbook from the row as stored.
+void tst_WorkbookRoad::bootFromAStaleEditor_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<QStringList>("grid");  // 売上額 shown after the refusal
+  QTest::addColumn<double>("tanka");      // the new workbook's unit price
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow(name + ": row 2 deleted") << mode << "deleted" << QStringList{"1,000", "3,000"} << 3000.0;
+    QTest::newRow(name + ": row 2's sales 2,000 -> 2,500") << mode << "changed" << QStringList{"1,000", "2,500", "3,000"}
+                                                         << 2500.0;
+  }
+}
+
+void tst_WorkbookRoad::bootFromAStaleEditor() {
+  QFETCH(QString, change);
+  QFETCH(QStringList, grid);
+  QFETCH(double, tanka);
+  inDealEditor([&](frmAKEdit& d) {
+    QCOMPARE(gridColumn(d, 3), (QStringList{"1,000", "2,000", "3,000"}));
+    hanakoSaves(hanako->ctx.db(), [&](DealInput& in) {
+      if (change == "deleted") in.rows.removeAt(1);
+      else in.rows[1].uriage = QStringLiteral("2500");
+    });
+    const QStringList stored = everyTable(db());
+
+    p->presenter.expect(QStringLiteral("案件「システム更新」の見積一覧の2行目は、画面を開いた後に他のユーザまたはCSVの取込で変更または削除されました。\r\n"
+                                       "見積書ファイルは作成せず、見積一覧を読み込み直します。内容を確認してから、もう一度起動してください。"));
+    QVERIFY(boot(d, 2).isEmpty());
+    QCOMPARE(p->presenter.shown.last().style, 48);
+    QCOMPARE(everyTable(db()), stored);
+    QVERIFY(!frame->timAK->isActive());
+    QCOMPARE(gridColumn(d, 3), grid);
+    QVERIFY(!d.hasUnsavedChanges());
+    // Kept for a look: the editor with its list read again.
+    d.grab().save(testOutputPath(QStringLiteral("workbook-boot-refused-%1.png").arg(change)));
+
+    const QString path = boot(d, 2);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(named(readXlsx(path).sheets[0], "TANKA").toDouble(), tanka);
+    QCOMPARE(tmpRows(), QStringList{QStringLiteral("%1,1,2,%2,0").arg(kTaro).arg(int(tanka))});
+  });
+}
+
+// 起動 on row 2 of an editor that is up to date; then Hanako changes row 2's 売上額 2,000 ->
+// 2,500 before Taro saves the workbook, or while the question of its return waits. The return
+// is refused, nothing of it written, and Taro's editor shows Hanako's row.
+void tst_WorkbookRoad::returnAfterTheRowChanged_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<bool>("whileAsked");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow(name + ": before the save") << mode << false;
+    QTest::newRow(name + ": while asked") << mode << true;
+  }
+}
+
+void tst_WorkbookRoad::returnAfterTheRowChanged() {
+  QFETCH(bool, whileAsked);
+  const auto hanakoChanges = [&] { hanakoSaves(hanako->ctx.db(), [](DealInput& in) { in.rows[1].uriage = QStringLiteral("2500"); }); };
+  inDealEditor([&](frmAKEdit& d) {
+    const QString path = boot(d, 2);
+    QVERIFY(!path.isEmpty());
+    const QString refusal = QString::fromUtf8(kExcelRowChangedText).section('\r', 0, 0);
+    if (whileAsked) {
+      p->presenter.expect(kAsk, MsgAnswer::Yes, hanakoChanges);
+    } else {
+      hanakoChanges();
+    }
+    p->presenter.expect(refusal);
+    saveInSpreadsheet(path, QStringLiteral("サーバ"), 6000.0);
+    QTRY_COMPARE(p->presenter.pending(), 0);
+    const QString text = p->presenter.shown.last().text;
+    QVERIFY(text.contains(QStringLiteral("案件No 1 の 2 行目")));
+    QVERIFY(!text.contains(QStringLiteral("Excelからの取込")));
+    QCOMPARE(list(), (QStringList{QString("1,1000,250,%1").arg(kTaro), QString("2,2500,500,%1").arg(kTaro),
+                                  QString("3,3000,900,%1").arg(kTaro)}));
+    QCOMPARE(items(), QStringList{});
+    QVERIFY(p->logLines().filter(kLogged).isEmpty());
+    // Read again: Hanako's row, and nothing to save.
+    QCOMPARE(gridColumn(d, 3), (QStringList{"1,000", "2,500", "3,000"}));
+    QVERIFY(!d.hasUnsavedChanges());
+  });
+}
+
+// The workbook's return asks "見積書の更新を反映させますか？" before anything is written, also
+// with Hanako's connection looking: いいえ leaves every table as it was and logs nothing; はい
+// writes the row and its cells, logs it as a save, and the editor shows it.
+void tst_WorkbookRoad::returnAskedBeforeAnythingIsWritten_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<int>("answer");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow(name + ": いいえ") << mode << int(MsgAnswer::No);
+    QTest::newRow(name + ": はい") << mode << int(MsgAnswer::Yes);
+  }
+}
+
+void tst_WorkbookRoad::returnAskedBeforeAnythingIsWritten() {
+  QFETCH(int, answer);
+  inDealEditor([&](frmAKEdit& d) {
+    const QString path = boot(d, 2);
+    QVERIFY(!path.isEmpty());
+    const QStringList before = everyTable(db());
+    QStringList seenWhileAsked;
+    p->presenter.expect(kAsk, answer, [&] { seenWhileAsked = everyTable(hanako->ctx.db()); });
+    saveInSpreadsheet(path, QStringLiteral("サーバ"), 6000.0);
+    QTRY_COMPARE(p->presenter.pending(), 0);
+    QTRY_VERIFY(!frame->timAK->isActive());
+    QCOMPARE(seenWhileAsked, before);
+    if (answer == int(MsgAnswer::No)) {
+      QCOMPARE(everyTable(db()), before);
+      QVERIFY(p->logLines().filter(kLogged).isEmpty());
+      QCOMPARE(gridColumn(d, 3), (QStringList{"1,000", "2,000", "3,000"}));
+    } else {
+      QCOMPARE(list(), (QStringList{QString("1,1000,250,%1").arg(kTaro), QString("2,6000,4500,%1").arg(kTaro),
+                                    QString("3,3000,900,%1").arg(kTaro)}));
+      QCOMPARE(items(), QStringList{"2,サーバ"});
+      QCOMPARE(p->logLines().filter(kLogged).size(), 1);
+      QCOMPARE(gridColumn(d, 3), (QStringList{"1,000", "6,000", "3,000"}));
+    }
+    QVERIFY(!d.hasUnsavedChanges());
+  });
+}
+
+// Row 2 holds a workbook returned before (機器A); Taro then types a new 売上額 into row 2 and
+// saves the workbook again (機器B). はい to the return, いいえ to "Excelの見積書の内容で置き換え
+// ますか？": nothing of 機器B is stored, and the next 起動 (which saves the typed row first) opens
+// 機器A, the row's own workbook.
+void tst_WorkbookRoad::declinedReplaceKeepsTheStoredWorkbook() {
+  inDealEditor([&](frmAKEdit& d) {
+    const QString path = boot(d, 2);
+    QVERIFY(!path.isEmpty());
+    p->presenter.expect(kAsk, MsgAnswer::Yes);
+    saveInSpreadsheet(path, QStringLiteral("機器A"), 6000.0);
+    QTRY_COMPARE(items(), QStringList{"2,機器A"});
+    QTRY_COMPARE(gridColumn(d, 3), (QStringList{"1,000", "6,000", "3,000"}));
+
+    d.spdList->setText(3, 2, QStringLiteral("6500"));
+    const QStringList before = everyTable(db());
+    p->presenter.expect(kAsk, MsgAnswer::Yes);
+    p->presenter.expect(QStringLiteral("見積一覧の2行目は、この画面で変更したまま保存していません"), MsgAnswer::No);
+    saveInSpreadsheet(path, QStringLiteral("機器B"), 7000.0);
+    QTRY_COMPARE(p->presenter.pending(), 0);
+    QTRY_VERIFY(!frame->timAK->isActive());
+    QCOMPARE(everyTable(db()), before);
+    QCOMPARE(p->logLines().filter(kLogged).size(), 1);
+    QCOMPARE(gridColumn(d, 3), (QStringList{"1,000", "6500", "3,000"}));
+
+    p->presenter.expect(QStringLiteral("新規作成の場合、案件、見積書情報を登録しなくてはなりません。"), MsgAnswer::Yes);
+    p->presenter.expect(QStringLiteral("案件情報を更新しました。"));
+    const QString again = boot(d, 2);
+    QVERIFY(!again.isEmpty());
+    QCOMPARE(named(readXlsx(again).sheets[0], "AKNAME").toString(), QStringLiteral("機器A"));
+    QCOMPARE(items(), QStringList{"2,機器A"});
+    QCOMPARE(list().value(1), QString("2,6500,4500,%1").arg(kTaro));
+  });
+}
+
+QTEST_MAIN(tst_WorkbookRoad)
+#include "tst_WorkbookRoad.moc"
