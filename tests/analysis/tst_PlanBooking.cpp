@@ -366,7 +366,7 @@ void tst_PlanBooking::everyWayOutReleasesTheLock_data() {
   QTest::addColumn<QStringList>("script");  // "text|answer"
   QTest::addColumn<int>("result");
   QTest::addColumn<QStringList>("after");
-  const QString own = "ログインユーザ【ADMIN】は他画面を排他しています。|0";
+  const QString own = "ログインユーザ【ADMIN】で以前に起動し、すでに終了したプログラムの排他が残っています。|0";
   for (const auto& [name, mode] : TestProgram::modes()) {
     auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
     *row("booked") << mode << "" << QStringList{} << QStringList{"予約を追加しました。|0"} << int(PlanBookingResult::Booked)
