@@ -29,8 +29,8 @@ PlanBookingResult PNX_AZPlanBook(RunContext& ctx, const PlanKey& line, const QDa
   const int tnno = line.tnno;
   const int csno = line.csno;
   const int akno = line.akno;
-  // The plan shows no staff name: the staff member is held to the number, live.
-  const QList<ChoiceAsRead> choices{{&kStaffChoice, {tnno}, QString(), false},
+  // The staff member as the plan read it, by number and name: a refusal names whom it meant.
+  const QList<ChoiceAsRead> choices{{&kStaffChoice, {tnno}, line.tnName, false},
                                     {&kCustomerChoice, {csno}, line.csName, line.csDeleted},
                                     {&kDealChoice, {akno}, line.akName, false}};
   const QString drymd = day.toString(QStringLiteral("yyyyMMdd"));

@@ -72,7 +72,7 @@ SqlText mdlGetSQL_AZPlan(const PlanFilter& filter) {
   // are read per staff member through the key (TNNO, DRYMD), not every department's period.
   out.sql = QStringLiteral(
       "SELECT DR.AKNO, AK.AKNAME, DR.CSNO, CS.CSNAME, DR.DRYMD, DR.DRSEQ, DR.DVCTNO, DR.DVNO, DV.DVNAME,"
-      " DV.DVMARK, DR.TNNO, CS.RANK, DR.NOTES, CS.DEL_FLG"
+      " DV.DVMARK, DR.TNNO, CS.RANK, DR.NOTES, CS.DEL_FLG, TN.TNNAME"
       " FROM M_TN TN"
       " INNER JOIN T_DR DR ON DR.TNNO = TN.TNNO"
       " INNER JOIN M_AK AK ON DR.AKNO = AK.AKNO"
@@ -109,6 +109,7 @@ PlanEntry PlanEntry::read(const QSqlQuery& q) {
   e.rank = q.value(11);
   e.notes = q.value(12).toString();
   e.csDeleted = q.value(13).toInt() != 0;
+  e.tnName = q.value(14).toString();
   return e;
 }
 
@@ -134,7 +135,7 @@ void PlanBuilder::add(const PlanEntry& e) {
   auto found = m_rowOf.constFind(rowKey);
   if (found == m_rowOf.constEnd()) {
     PlanRow row;
-    row.key = {e.akno, e.csno, e.akName, e.csName, e.rank, e.tnno, e.csDeleted};
+    row.key = {e.akno, e.csno, e.akName, e.csName, e.rank, e.tnno, e.csDeleted, e.tnName};
     row.cells.resize(m_period.days);
     m_rows.append(row);
     found = m_rowOf.insert(rowKey, int(m_rows.size()) - 1);

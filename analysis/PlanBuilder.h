@@ -74,6 +74,7 @@ struct PlanEntry {
   QVariant rank;
   QString notes;
   bool csDeleted = false;  // the customer is flagged deleted
+  QString tnName;
 
   static PlanEntry read(const QSqlQuery& q);
 };
@@ -87,6 +88,7 @@ struct PlanKey {
   QVariant rank;
   int tnno = 0;
   bool csDeleted = false;  // the plan read the customer as deleted (its lines stay)
+  QString tnName;  // the staff member as the plan read it: what a refused booking names
 };
 
 // A day of a line: free, or claimed by the line's last entry of that day with the mark shown

@@ -29,14 +29,39 @@ QString screenText(int dispno) {
   return name.isEmpty() ? QStringLiteral("画面番号%1").arg(dispno) : name;
 }
 
-// The warning names the screens the holder holds, so that a user logged in twice knows where.
-QString holderWarning(const QString& userId, const QList<int>& screens) {
-  QString text = QStringLiteral("ログインユーザ【") + userId + QStringLiteral("】は他画面を排他しています。");
+// The warnings name the screens the locks are on, so that a user logged in twice knows where.
+QString screensLine(const QList<int>& screens) {
   QStringList names;
   for (int dispno : screens)
     if (!names.contains(screenText(dispno))) names.append(screenText(dispno));
-  if (!names.isEmpty()) text += QStringLiteral("\r\n（排他中の画面：") + names.join(u'、') + QStringLiteral("）");
-  return text;
+  return names.isEmpty() ? QString() : QStringLiteral("\r\n（排他中の画面：") + names.join(u'、') + QStringLiteral("）");
+}
+
+QString holderWarning(const QString& userId, const QList<int>& screens) {
+  return QStringLiteral("ログインユーザ【") + userId + QStringLiteral("】は他画面を排他しています。") + screensLine(screens);
+}
+
+// The user's own locks whose run has ended (killed, or its connection lost): nobody is using
+// them, and the user is not led to think that someone else logged in with his ID.
+QString endedRunWarning(const QString& userId, const QList<int>& screens) {
+  return QStringLiteral("ログインユーザ【") + userId +
+         QStringLiteral("】で以前に起動し、すでに終了したプログラムの排他が残っています。") + screensLine(screens);
+}
+
+// Each run's connection carries its session, set before the run takes any lock: another run
+// tells a lock of a live run from one an ended run left behind by the connections there are.
+void markSession(Db& db, qint64 session) {
+  // The engine sets it as the row is fetched.
+  db.scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'PNX_SESSION', ?) FROM RDB$DATABASE"),
+            {QString::number(session)});
+}
+
+QSet<qint64> liveSessions(Db& db) {
+  QSet<qint64> live;
+  QSqlQuery q = db.exec(QStringLiteral("SELECT MON$VARIABLE_VALUE FROM MON$CONTEXT_VARIABLES "
+                                       "WHERE MON$ATTACHMENT_ID IS NOT NULL AND MON$VARIABLE_NAME = 'PNX_SESSION'"));
+  while (q.next()) live.insert(q.value(0).toString().toLongLong());
+  return live;
 }
 
 // A holder of locks: a user's run, told apart from the same user's other runs by its session.
@@ -54,8 +79,8 @@ QList<int> screensOf(Db& db, const Holder& holder) {
   return screens;
 }
 
-bool askForce(RunContext& ctx, const QString& userId, const QList<int>& screens) {
-  PNX_MsgBox(ctx, holderWarning(userId, screens), MsgStyle::Warning, QStringLiteral("警告"));
+bool askForce(RunContext& ctx, const QString& warning) {
+  PNX_MsgBox(ctx, warning, MsgStyle::Warning, QStringLiteral("警告"));
   return PNX_MsgBox(ctx, QStringLiteral("強制的に排他解除しますか？"), kQuestion, QStringLiteral("質問")) ==
          MsgAnswer::Yes;
 }
@@ -188,11 +213,17 @@ bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno) {
     // Leftovers of the user's own: a run that ended abruptly, or the same user elsewhere. The
     // locks this run holds (one per open screen of a road such as the calendar's new entry)
     // are not leftovers.
+    markSession(db, ctx.session);
     const QList<HeldLock> leftovers = ownLeftovers(db, me, ctx.heldLocks);
     if (!leftovers.isEmpty()) {
-      QList<int> screens;
-      for (const HeldLock& l : leftovers) screens.append(l.dispno);
-      if (!askForce(ctx, ctx.login.userId, screens)) return false;
+      const QSet<qint64> live = liveSessions(db);
+      QList<int> liveScreens;
+      QList<int> endedScreens;
+      for (const HeldLock& l : leftovers) (live.contains(l.session) ? liveScreens : endedScreens).append(l.dispno);
+      QStringList warning;
+      if (!liveScreens.isEmpty()) warning << holderWarning(ctx.login.userId, liveScreens);
+      if (!endedScreens.isEmpty()) warning << endedRunWarning(ctx.login.userId, endedScreens);
+      if (!askForce(ctx, warning.join(QStringLiteral("\r\n")))) return false;
       for (int attempt = 1;; ++attempt) {
         try {
           Transaction t(db);
@@ -229,7 +260,7 @@ bool PNX_Exclusive(RunContext& ctx, int wrtnno, int dispno) {
         return false;
       }
       const QString holderId = a.holder.tnno == me ? ctx.login.userId : userIdOf(db, a.holder.tnno);
-      if (!askForce(ctx, holderId, screensOf(db, a.holder))) return false;
+      if (!askForce(ctx, holderWarning(holderId, screensOf(db, a.holder)))) return false;
       forced.append(a.holder);
     }
   } catch (const std::exception& e) {

@@ -59,7 +59,9 @@ constexpr int kWholeScreen = -1;
 // Takes the lock (WRTNNO, DISPNO) for the login user's run. The user's own leftover locks
 // (rows of the user that this run did not take: a former run's, killed or ended by a lost
 // connection, or the same user's on another computer) are removed first, after a warning and a
-// question; the locks this run holds stay, so a road of screens may hold one lock per open
+// question; the warning tells a live run's locks from those an ended run left (each run's
+// connection carries its session, which the database's monitoring lists while it is
+// connected); the locks this run holds stay, so a road of screens may hold one lock per open
 // screen (ctx.heldLocks), and a lock the run already holds is simply granted again. Another
 // holder of a record lock refuses it ("他のユーザが当画面を編集中です。"); a whole-screen lock
 // held by another may be forced free after a question, which removes every lock of the run

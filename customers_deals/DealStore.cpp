@@ -340,12 +340,24 @@ QString PNX_NextVisitChoiceText(const ChoiceAsRead& choice) {
          QStringLiteral("を確かめてから、案件編集でもう一度更新してください。");
 }
 
+namespace {
+
+// The deal editor's staff member is not the user: the refusal names whose day it would be.
+QString noRightText(const NextVisit& visit) {
+  const QString name = visit.tnName.trimmed();
+  return QStringLiteral("他の担当者") +
+         (name.isEmpty() ? QStringLiteral("（担当者№%1）").arg(visit.tnno) : QStringLiteral("「") + name + QStringLiteral("」")) +
+         QStringLiteral("のスケジュールを変更する権限がありません。");
+}
+
+}  // namespace
+
 bool PNX_BookNextVisit(RunContext& ctx, const NextVisit& visit) {
   EntryStore store(ctx);
   const int tnno = visit.tnno;
   const int csno = visit.csno;
   const int akno = visit.akno;
-  if (!store.canEdit(tnno)) throw StoreRefusal(QString::fromUtf8(kNoEditRightText));
+  if (!store.canEdit(tnno)) throw StoreRefusal(noRightText(visit));
   // The deal was committed just before: whoever deleted, renamed or removed its staff member,
   // customer or deal since, or booked the visit, is found once the day is locked. The deal is
   // held to its number, stored a moment ago.

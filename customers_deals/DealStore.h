@@ -193,6 +193,6 @@ QString PNX_NextVisitChoiceText(const ChoiceAsRead& choice);
 // day) unless the member already has an entry of that customer and deal on that day. True
 // when an entry was added. Inside the booking's transaction, with the day locked, the staff
 // member (live), the customer and the deal (live) are found again as `visit` names them.
-// Throws StoreRefusal (no edit right, day busy; ChoiceChangedRefusal with
+// Throws StoreRefusal (no edit right, naming the staff member; day busy; ChoiceChangedRefusal with
 // PNX_NextVisitChoiceText when one of them is gone, deleted or renamed since) and DbError.
 bool PNX_BookNextVisit(RunContext& ctx, const NextVisit& visit);

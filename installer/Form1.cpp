@@ -12,6 +12,7 @@
 
 #include "AgreementText.h"
 #include "PayloadRun.h"
+#include "installer/SetupExit.h"
 
 Form1::Form1(const QString& folder, const DeliveryDigests& digests, InstallerMessages& messages,
              QWidget* parent)
@@ -154,6 +155,13 @@ bool Form1::runPayload(const Payload& p) {
   }
   if (r.crashed) {
     stop(QStringLiteral("%1 が異常終了しました。").arg(p.name));
+    return false;
+  }
+  // The user cancelled setup's own dialog: nothing failed, and nothing more runs.
+  if (p.name == QLatin1String("setup") && r.exitCode == kSetupCancelled) {
+    lblRunning->setText(QStringLiteral("セットアップを取り消しました。"));
+    m_running = false;
+    close();
     return false;
   }
   if (r.exitCode != 0) {

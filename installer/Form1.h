@@ -32,7 +32,8 @@ class Form1 : public QWidget {
   Form1(const QString& folder, const DeliveryDigests& digests, InstallerMessages& messages,
         QWidget* parent = nullptr);
 
-  // 0 when the installation ended or the user declined; 1 when it stopped on a failure.
+  // 0 when the installation ended, or the user declined or cancelled setup; 1 when it stopped
+  // on a failure.
   int status() const { return m_status; }
   bool running() const { return m_running; }
 

@@ -25,13 +25,16 @@ const char* const kDayBusyText =
     "他のユーザが同じ日のスケジュールを更新しています。\r\nしばらくしてから、もう一度実行してください。";
 const char* const kEntryChangedText =
     "このスケジュールは他のユーザによって変更または削除されました。\r\n画面を開き直してから、もう一度実行してください。";
+// Whoever changed what was cut, the user's own later edit included: the words blame no one.
 const char* const kCutSourceChangedText =
-    "切り取ったスケジュールは他のユーザによって変更または削除されました。\r\n貼り付けを中止しました。";
+    "切り取ったスケジュールは、切り取った後に変更または削除されました。\r\n"
+    "貼り付けを中止し、スケジュールを読み込み直します。内容を確認してから、もう一度切り取って貼り付けてください。";
 const char* const kDayChangedText =
     "この日のスケジュールは、画面を表示した後に他のユーザによって変更されました。\r\n"
     "処理を中止し、スケジュールを読み込み直します。内容を確認してから、もう一度実行してください。";
 const char* const kCutDayChangedText =
-    "切り取った日のスケジュールは他のユーザによって変更または削除されました。\r\n貼り付けを中止しました。";
+    "切り取った日のスケジュールは、切り取った後に変更または削除されました。\r\n"
+    "貼り付けを中止し、スケジュールを読み込み直します。内容を確認してから、もう一度切り取って貼り付けてください。";
 
 QString PNX_EntryDateOutOfRangeText(const QString& drymd) {
   const QString shown = drymd.size() == 8 ? drymd.left(4) + u'/' + drymd.mid(4, 2) + u'/' + drymd.mid(6, 2) : drymd;

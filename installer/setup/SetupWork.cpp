@@ -1,7 +1,9 @@
 #include "SetupWork.h"
 
 #include <linux/magic.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
+#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -106,7 +108,28 @@ QString SetupWork::checkFolder(const QString& prefix) {
     return QStringLiteral("インストール先 %1 はシステムの特別な場所（/proc、/sys、/dev など）です。"
                           "別のフォルダを指定してください。")
         .arg(QDir::toNativeSeparators(prefix));
+  // Found before anything is asked or made: setup would otherwise stop at its first sub-folder.
+  QString at = QDir::cleanPath(QDir(prefix).absolutePath());
+  while (!QFileInfo::exists(at) && QFileInfo(at).absolutePath() != at) at = QFileInfo(at).absolutePath();
+  if (QFileInfo(at).isDir() && !writableFolder(at)) {
+    if (at == QDir::cleanPath(QDir(prefix).absolutePath()))
+      return QStringLiteral("インストール先 %1 には書き込めません（読み取り専用か、書き込む権限がありません）。"
+                            "書き込めるフォルダを指定してください。")
+          .arg(QDir::toNativeSeparators(prefix));
+    return QStringLiteral("インストール先 %1 を作れません。フォルダ %2 には書き込めません（読み取り専用か、書き込む権限がありません）。"
+                          "書き込めるフォルダを指定してください。")
+        .arg(QDir::toNativeSeparators(prefix), QDir::toNativeSeparators(at));
+  }
   return {};
+}
+
+bool SetupWork::writableFolder(const QString& folder) {
+  // As the program judges an output folder: a folder marked read-only is refused to an
+  // administrator too, who could write there anyway.
+  struct stat st {};
+  const QByteArray name = QFile::encodeName(folder);
+  if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return (st.st_mode & 0222) != 0 && ::access(name.constData(), W_OK | X_OK) == 0;
 }
 
 bool SetupWork::systemPlace(const QString& folder) {

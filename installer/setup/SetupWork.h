@@ -32,9 +32,13 @@ class SetupWork {
   static QString launcherFile();
   // The database file of a folder as the program makes it by default (embedded).
   static QString defaultDatabase(const QString& prefix);
-  // A folder whose path the database engine would read as something else ("host:file"), or
-  // a place of the system (systemPlace); an empty text when it can hold the database.
+  // A folder whose path the database engine would read as something else ("host:file"), a
+  // place of the system (systemPlace), or one setup cannot write (the folder, or where it
+  // would be made, not writableFolder); an empty text when it can hold the program.
   static QString checkFolder(const QString& prefix);
+  // Whether setup may make files and folders in an existing folder: the system lets it, and
+  // the folder is not marked read-only.
+  static bool writableFolder(const QString& folder);
   // Whether `folder` lies under /proc, /sys or /dev (links resolved) or on another of the
   // file systems that show the system itself as files, where nothing of the user's belongs
   // and a read may wait for ever. Nothing is opened or read.

@@ -15,6 +15,7 @@
 
 #include "SetupDialog.h"
 #include "SetupWork.h"
+#include "installer/SetupExit.h"
 
 namespace {
 
@@ -26,6 +27,13 @@ void say(const QString& text) {
 int refuse(const QString& text, int code) {
   std::fprintf(stderr, "%s\n", text.toUtf8().constData());
   return code;
+}
+
+// The user's own choice: said as it is, and ended with a code the installer does not take for
+// a failure.
+int cancelled() {
+  say(QStringLiteral("セットアップを取り消しました。"));
+  return kSetupCancelled;
 }
 
 void usage() {
@@ -98,9 +106,9 @@ int main(int argc, char** argv) {
       dlg.show();
       QString error;
       if (!dlg.answerFrom(answers, &error)) return refuse(error, 2);
-      if (dlg.result() != QDialog::Accepted) return refuse(QStringLiteral("セットアップを取り消しました。"), 2);
+      if (dlg.result() != QDialog::Accepted) return cancelled();
     } else if (dlg.exec() != QDialog::Accepted) {
-      return refuse(QStringLiteral("セットアップを取り消しました。"), 2);
+      return cancelled();
     }
     request = dlg.request();
   }

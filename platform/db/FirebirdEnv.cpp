@@ -54,6 +54,28 @@ bool removeUnheld(const QString& path) {
   return gone;
 }
 
+// The trace file the engine's trace memory names (the file name after the folder, "fb_trace_"
+// and six letters or digits), read from the memory's header through `fd`; empty when it names
+// none, or its name is still being written. Every process of the engine that maps the memory
+// uses that file; one memory names one file at a time, and a file no longer named is one whose
+// processes have all ended.
+QString namedTraceFile(int fd) {
+  QByteArray head(64 * 1024, '\0');
+  const ssize_t got = ::pread(fd, head.data(), size_t(head.size()), 0);
+  if (got <= 0) return {};
+  head.truncate(got);
+  static const QRegularExpression kName(QStringLiteral("^fb_trace_[A-Za-z0-9]{6}$"));
+  const QByteArray marker("/fb_trace_");
+  for (qsizetype at = head.indexOf(marker); at >= 0; at = head.indexOf(marker, at + 1)) {
+    const qsizetype start = at + 1;
+    const qsizetype end = head.indexOf('\0', start);
+    if (end < 0) break;
+    const QString name = QString::fromLatin1(head.mid(start, end - start));
+    if (kName.match(name).hasMatch()) return name;
+  }
+  return {};
+}
+
 bool copyIfMissing(const QString& from, const QString& to) {
   if (QFileInfo::exists(to)) return true;
   return QFile::copy(from, to);
@@ -123,13 +145,25 @@ QStringList removeStaleEngineLockFiles(const QString& lockDir) {
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names)
       if (perDatabase.match(name).hasMatch() && removeUnheld(dir.filePath(name))) removed << dir.filePath(name);
-    // A trace file belongs to the trace memory that names it; with that gone, no process has one.
+    // A trace file belongs to the trace memory that names it; with that gone, no process has
+    // one. While a process has the memory, every trace file but the one it names is a killed
+    // run's: a memory made anew (no process had it) names a new file.
     const QString trace = dir.filePath(QStringLiteral("fb12_trace"));
-    if (QFileInfo::exists(trace) && removeUnheld(trace)) {
-      removed << trace;
-      for (const QString& name : names)
-        if (traceFile.match(name).hasMatch() && removeUnheld(dir.filePath(name))) removed << dir.filePath(name);
+    QString inUse;
+    bool traceGone = false;
+    if (const int fd = openLockFile(trace); fd >= 0) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        traceGone = ::unlink(QFile::encodeName(trace).constData()) == 0;
+        if (traceGone) removed << trace;
+      } else {
+        inUse = namedTraceFile(fd);
+      }
+      ::close(fd);
     }
+    if (traceGone || !inUse.isEmpty())
+      for (const QString& name : names)
+        if (traceFile.match(name).hasMatch() && name != inUse && removeUnheld(dir.filePath(name)))
+          removed << dir.filePath(name);
   }
   ::close(guard);
   return removed;

@@ -10,6 +10,7 @@
 #include <QStyleOption>
 
 #include "platform/grid/DateCalendar.h"
+#include "platform/text/TypedNumber.h"
 
 namespace {
 
@@ -36,18 +37,36 @@ QIcon dropArrow(QWidget* w) {
   return *icons->insert(picture, QIcon(pixmap));
 }
 
+// Typed or pasted, a date goes in as the date boxes read it: full-width digits, "／" and "－"
+// turn half-width and blanks around are dropped; what is left must be digits and separators.
+class DateCellValidator : public QRegularExpressionValidator {
+ public:
+  using QRegularExpressionValidator::QRegularExpressionValidator;
+  State validate(QString& input, int& pos) const override {
+    input = PNX_HalfWidthNumber(input).replace(u'／', u'/');
+    qsizetype first = 0;
+    while (first < input.size() && input.at(first).isSpace()) ++first;
+    qsizetype end = input.size();
+    while (end > first && input.at(end - 1).isSpace()) --end;
+    input = input.mid(first, end - first);
+    pos = int(qBound(qsizetype(0), pos - first, input.size()));
+    return QRegularExpressionValidator::validate(input, pos);
+  }
+};
+
 }  // namespace
 
 CellDateEdit::CellDateEdit(const CellFormat& format, QWidget* parent) : QLineEdit(parent), m_format(format) {
   setFrame(false);
-  // Digits and the separators of the cell's own form, no longer than that form.
+  // Digits and the separators of the cell's own form (or a hyphen, which the typed-date rule
+  // reads as a slash), no longer than that form.
   QString separators;
   for (QChar c : format.dateFormat)
     if (!c.isLetter() && !separators.contains(c)) separators += c;
-  const QString pattern = QStringLiteral("^[0-9%1]{0,%2}$")
+  const QString pattern = QStringLiteral("^[0-9%1\\-]{0,%2}$")
                               .arg(QRegularExpression::escape(separators))
                               .arg(qMax(8, int(format.dateFormat.size())));
-  setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
+  setValidator(new DateCellValidator(QRegularExpression(pattern), this));
   if (!format.isMonth()) {
     QAction* drop = addAction(dropArrow(this), QLineEdit::TrailingPosition);
     drop->setObjectName(QStringLiteral("calendarButton"));

@@ -46,10 +46,12 @@ QString badDay(Db& db) {
 
 const QString kToday = QStringLiteral("20261214");
 
-// A line of the plan as the plan read it: the deal's and customer's names as stored now.
+// A line of the plan as the plan read it: the staff member's, deal's and customer's names as
+// stored now.
 PlanKey lineOf(Db& db, int tnno, int csno, int akno) {
   PlanKey key;
   key.tnno = tnno;
+  key.tnName = db.scalar("SELECT TNNAME FROM M_TN WHERE TNNO = ?", {tnno}).toString();
   key.csno = csno;
   key.akno = akno;
   QSqlQuery cs = db.exec("SELECT CSNAME, DEL_FLG FROM M_CS WHERE CSNO = ?", {csno});
@@ -270,6 +272,7 @@ void tst_PlanBooking::bookingFindsItsLineAgain_data() {
   QTest::addColumn<QString>("refusal");     // empty: booked
   const QString deal = "選択した案件「基幹システム更改」は、計画を表示した後に他のユーザまたはCSVの取込で削除または変更されました。";
   const QString customer = "選択した顧客「株式会社エービーシー」は、";
+  const QString taro = "選択した担当者「営業 太郎」は、計画を表示した後に他のユーザまたはCSVの取込で削除または変更されました。";
   const QStringList swapped{"UPDATE M_AK SET AKNO = 99 WHERE AKNO = 1", "UPDATE M_AK SET AKNO = 1 WHERE AKNO = 2",
                             "UPDATE M_AK SET AKNO = 2 WHERE AKNO = 99"};
   for (const auto& [name, mode] : TestProgram::modes()) {
@@ -282,8 +285,11 @@ void tst_PlanBooking::bookingFindsItsLineAgain_data() {
     *row("customer gone") << mode << QStringList{"DELETE FROM M_CS WHERE CSNO = 1"} << 1 << customer;
     *row("customer's number now another's")
         << mode << QStringList{"UPDATE M_CS SET CSNAME = 'XYZ工業' WHERE CSNO = 1"} << 1 << customer;
-    *row("staff member deleted") << mode << QStringList{"UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2"} << 1
-                                 << "選択した担当者は、";
+    // The staff member is named as the plan read it, as the deal and customer are.
+    *row("staff member deleted") << mode << QStringList{"UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2"} << 1 << taro;
+    *row("staff member gone") << mode << QStringList{"DELETE FROM M_TN WHERE TNNO = 2"} << 1 << taro;
+    *row("staff number now another's") << mode << QStringList{"UPDATE M_TN SET TNNAME = '営業 次郎' WHERE TNNO = 2"} << 1
+                                       << taro;
     // The plan keeps a deleted customer's lines: one read deleted books as shown.
     *row("customer read deleted, still so") << mode << QStringList{} << 3 << "";
   }
@@ -360,7 +366,7 @@ void tst_PlanBooking::everyWayOutReleasesTheLock_data() {
   QTest::addColumn<QStringList>("script");  // "text|answer"
   QTest::addColumn<int>("result");
   QTest::addColumn<QStringList>("after");
-  const QString own = "ログインユーザ【ADMIN】は他画面を排他しています。|0";
+  const QString own = "ログインユーザ【ADMIN】で以前に起動し、すでに終了したプログラムの排他が残っています。|0";
   for (const auto& [name, mode] : TestProgram::modes()) {
     auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
     *row("booked") << mode << "" << QStringList{} << QStringList{"予約を追加しました。|0"} << int(PlanBookingResult::Booked)

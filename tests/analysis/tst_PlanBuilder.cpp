@@ -230,6 +230,9 @@ void tst_PlanBuilder::fixtureLines() {
     QCOMPARE(b.legendLabels().mid(0, 4), (QStringList{"商：商談", "予:営業予定", "重:重複登録", ""}));
     // The second entry of 12/01 holds the cell.
     QCOMPARE(b.rows()[0].cells[10].drseq, 2);
+    // Each line holds its staff member's name, which a refused booking names.
+    QCOMPARE(b.rows()[0].key.tnName, "営業 太郎");
+    QCOMPARE(b.rows()[1].key.tnName, "営業 花子");
     // On paper category 2 is "予" and the booked visit shows nothing.
     PlanBuilder p(PlanPeriod::of(f.date), PlanMarkRule::Print);
     p.read(*env.db, mdlGetSQL_AZPlan(f));

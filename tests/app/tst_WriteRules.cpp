@@ -126,7 +126,8 @@ const QHash<QString, Place>& choicePlaces() {
        {kAdmin, {"T_DR"},
         [](RunContext& ctx) -> std::function<bool()> {
           // 太郎's line 基幹更改 / 株式会社エービーシー as the plan read it; 12/16 is free.
-          const PlanKey line{1, 1, QStringLiteral("基幹更改"), QStringLiteral("株式会社エービーシー"), QVariant(), kTaro, false};
+          const PlanKey line{1, 1, QStringLiteral("基幹更改"), QStringLiteral("株式会社エービーシー"), QVariant(), kTaro, false,
+                             QStringLiteral("営業 太郎")};
           return [&ctx, line] { return PNX_AZPlanBook(ctx, line, QDate(2026, 12, 16)) == PlanBookingResult::Booked; };
         },
         QStringLiteral("予約を追加しました。")}},
@@ -349,7 +350,7 @@ void tst_WriteRules::choicesFoundAgain_data() {
       {"plan booking", "customer deleted", {"UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 1"}, "選択した顧客「株式会社エービーシー」" + booked},
       {"plan booking", "deal's number now another's", {"UPDATE M_AK SET AKNAME = '別案件' WHERE AKNO = 1"},
        "選択した案件「基幹更改」" + booked},
-      {"plan booking", "staff member deleted", {"UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2"}, "選択した担当者" + booked},
+      {"plan booking", "staff member deleted", {"UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2"}, "選択した担当者「営業 太郎」" + booked},
       {"targets", "nothing changed", {}, ""},
       {"targets", "staff member deleted", {"UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2"},
        "担当者「営業 太郎」は、画面を開いた後に他のユーザまたはCSVの取込で削除されました。"},

@@ -129,7 +129,8 @@ void tst_Exclusive::takeLock_data() {
   QTest::addColumn<bool>("taken");
   QTest::addColumn<QStringList>("after");
 
-  const QString ownWarning = "ログインユーザ【ADMIN】は他画面を排他しています。|0";
+  // The user's own rows here are left by runs that have ended.
+  const QString ownWarning = "ログインユーザ【ADMIN】で以前に起動し、すでに終了したプログラムの排他が残っています。|0";
   const QString otherWarning = "ログインユーザ【SATO】は他画面を排他しています。|0";
   const QString forceNo = "強制的に排他解除しますか？|0";  // Enter: No is the default
   const QString forceYes = "強制的に排他解除しますか？|6";
@@ -194,26 +195,34 @@ void tst_Exclusive::takeLock() {
 }
 
 void tst_Exclusive::holderWarningNamesTheScreens_data() {
-  QTest::addColumn<QStringList>("held");
+  QTest::addColumn<QStringList>("live");  // A's locks taken by a second login of A, still running
+  QTest::addColumn<QStringList>("held");  // rows left by runs that have ended, or B's
   QTest::addColumn<QString>("wrtnno");
   QTest::addColumn<int>("dispno");
   QTest::addColumn<QString>("warning");
+  const QString ended = "ログインユーザ【ADMIN】で以前に起動し、すでに終了したプログラムの排他が残っています。";
   QTest::newRow("the same user logged in twice")
-      << QStringList{"A,-1,200"} << "-1" << 200
+      << QStringList{"A,-1,200"} << QStringList{} << "-1" << 200
       << "ログインユーザ【ADMIN】は他画面を排他しています。\r\n（排他中の画面：管理メニュー）";
   QTest::newRow("own leftovers on two screens")
-      << QStringList{"A,0,3", "A,A,102"} << "A" << 31
-      << "ログインユーザ【ADMIN】は他画面を排他しています。\r\n（排他中の画面：顧客一覧、スケジュール詳細）";
+      << QStringList{} << QStringList{"A,0,3", "A,A,102"} << "A" << 31
+      << ended + "\r\n（排他中の画面：顧客一覧、スケジュール詳細）";
+  QTest::newRow("a live login and an ended run's leftover")
+      << QStringList{"A,-1,200"} << QStringList{"A,0,3"} << "A" << 31
+      << "ログインユーザ【ADMIN】は他画面を排他しています。\r\n（排他中の画面：管理メニュー）\r\n" + ended +
+             "\r\n（排他中の画面：顧客一覧）";
   QTest::newRow("another administrator's screens")
-      << QStringList{"B,-1,200", "B,B,102"} << "-1" << 200
+      << QStringList{} << QStringList{"B,-1,200", "B,B,102"} << "-1" << 200
       << "ログインユーザ【SATO】は他画面を排他しています。\r\n（排他中の画面：スケジュール詳細、管理メニュー）";
-  QTest::newRow("a screen without a name")
-      << QStringList{"A,0,77"} << "A" << 31 << "ログインユーザ【ADMIN】は他画面を排他しています。\r\n（排他中の画面：画面番号77）";
+  QTest::newRow("a screen without a name") << QStringList{} << QStringList{"A,0,77"} << "A" << 31
+                                           << ended + "\r\n（排他中の画面：画面番号77）";
 }
 
-// The holder's warning keeps its words and names the screens the locks are on, so that a user
-// logged in twice, or kept out by another, knows where.
+// The holder's warning names the screens the locks are on, so that a user logged in twice, or
+// kept out by another, knows where; the user's own locks that an ended run left are told apart
+// from those of a login still running, so that nobody thinks another uses his ID.
 void tst_Exclusive::holderWarningNamesTheScreens() {
+  QFETCH(QStringList, live);
   QFETCH(QStringList, held);
   QFETCH(QString, wrtnno);
   QFETCH(int, dispno);
@@ -222,6 +231,12 @@ void tst_Exclusive::holderWarningNamesTheScreens() {
   addStaff(p.connect());
   p.loginAs(1);
   OtherUser b(p, 2);
+  OtherRun second(p, 1);
+  second.ctx.login.admin = true;
+  for (const QString& l : live) {
+    const QStringList f = l.split(',');
+    QVERIFY(PNX_Exclusive(second.ctx, userNo(f[1]), f[2].toInt()));
+  }
   insertRows(*b.ctx.connection, held);
   p.presenter.expect(warning).expect("強制的に排他解除しますか？", MsgAnswer::No);
   QVERIFY(!PNX_Exclusive(*p.ctx, userNo(wrtnno), dispno));
@@ -240,7 +255,7 @@ void tst_Exclusive::locksOfThisRun_data() {
   QTest::addColumn<bool>("granted");
   QTest::addColumn<QStringList>("after");
 
-  const QString ownWarning = "ログインユーザ【ADMIN】は他画面を排他しています。|0";
+  const QString ownWarning = "ログインユーザ【ADMIN】で以前に起動し、すでに終了したプログラムの排他が残っています。|0";
   const QString forceNo = "強制的に排他解除しますか？|0";
   const QString forceYes = "強制的に排他解除しますか？|6";
   for (const auto& [name, mode] : TestProgram::modes()) {
@@ -287,7 +302,7 @@ void tst_Exclusive::locksOfThisRun() {
   // Released, a lock of this run is forgotten: the same row left by another run is a leftover.
   PNX_ExclusiveCancel(*p.ctx, 1);
   insertRows(*b.ctx.connection, {"A,A,1"});
-  p.presenter.expect("ログインユーザ【ADMIN】は他画面を排他しています。");
+  p.presenter.expect("ログインユーザ【ADMIN】で以前に起動し、すでに終了したプログラムの排他が残っています。");
   p.presenter.expect("強制的に排他解除しますか？", MsgAnswer::No);
   QVERIFY(!PNX_Exclusive(*p.ctx, 1, 5));
   QCOMPARE(p.presenter.pending(), 0);
@@ -619,7 +634,7 @@ void tst_Exclusive::guardOnEveryWayOut_data() {
   QTest::addColumn<bool>("taken");
   QTest::addColumn<QStringList>("atEnd");  // rows when the run ends (unexpected error only)
   QTest::addColumn<QStringList>("after");
-  const QString ownWarning = "ログインユーザ【ADMIN】は他画面を排他しています。|0";
+  const QString ownWarning = "ログインユーザ【ADMIN】で以前に起動し、すでに終了したプログラムの排他が残っています。|0";
   QTest::newRow("normal") << "normal" << QStringList{} << QStringList{} << true << QStringList{} << QStringList{};
   QTest::newRow("refused") << "normal" << QStringList{"B,0,3"} << QStringList{"他のユーザが当画面を編集中です。|0"}
                            << false << QStringList{} << QStringList{"B,0,3"};
@@ -787,7 +802,9 @@ void tst_Exclusive::lostConnectionLeavesALeftover() {
 
   OtherRun next(p, 1);
   next.ctx.login.admin = true;
-  next.presenter.expect("ログインユーザ【ADMIN】は他画面を排他しています。\r\n（排他中の画面：管理メニュー）")
+  // Its words say the lock is an ended run's: nobody else is using the user's ID.
+  next.presenter.expect("ログインユーザ【ADMIN】で以前に起動し、すでに終了したプログラムの排他が残っています。\r\n"
+                        "（排他中の画面：管理メニュー）")
       .expect("強制的に排他解除しますか？", MsgAnswer::Yes);
   QVERIFY(PNX_Exclusive(next.ctx, wrtnno, dispno));
   QCOMPARE(next.presenter.pending(), 0);
@@ -875,7 +892,7 @@ void tst_Exclusive::locksFromBeforeTheUpgrade() {
   QCOMPARE(db.scalar("SELECT LIST(EXSESSION) FROM T_HAITA").toString(), QString("0,0,0"));
   p.loginAs(1);
 
-  p.presenter.expect("ログインユーザ【ADMIN】は他画面を排他しています。\r\n（排他中の画面：顧客一覧）")
+  p.presenter.expect("ログインユーザ【ADMIN】で以前に起動し、すでに終了したプログラムの排他が残っています。\r\n（排他中の画面：顧客一覧）")
       .expect("強制的に排他解除しますか？", MsgAnswer::Yes)
       .expect("ログインユーザ【SATO】は他画面を排他しています。")
       .expect("強制的に排他解除しますか？", MsgAnswer::Yes);

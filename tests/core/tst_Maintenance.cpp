@@ -73,11 +73,17 @@ QStringList leftovers(const QString& folder) {
   return QDir(folder).entryList({"*.part-*", "*.restore-*"}, QDir::Files | QDir::Hidden);
 }
 
-// Another program attached to the database: Firebird's own isql, in a process of its own.
+// Another program attached to the database: Firebird's own isql, in a process of its own; with
+// `lockDir`, its engine's lock folder is that one.
 class OtherProcess {
  public:
-  explicit OtherProcess(const DbConfig& cfg) {
+  explicit OtherProcess(const DbConfig& cfg, const QString& lockDir = {}) {
     m_proc.setProcessChannelMode(QProcess::MergedChannels);
+    if (!lockDir.isEmpty()) {
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert("FIREBIRD_LOCK", lockDir);
+      m_proc.setProcessEnvironment(env);
+    }
     m_proc.start("isql-fb", {"-user", cfg.user, "-password", cfg.password, cfg.connectName()});
     m_proc.write("SELECT 'READY' FROM RDB$DATABASE;\n");
     QByteArray out;
@@ -199,6 +205,7 @@ class tst_Maintenance : public QObject {
   void restoreRefusesWhatIsNoFile_data();
   void restoreRefusesWhatIsNoFile();
   void killedRunsEngineLockFilesGo();
+  void killedRunsTraceFilesGo();
   void lockListToldOfALockReleasedMeanwhile_data() {
     QTest::addColumn<TestProgram::Mode>("mode");
     QTest::addColumn<bool>("takenAgain");  // by another run, after the release
@@ -1064,6 +1071,58 @@ void tst_Maintenance::killedRunsEngineLockFilesGo() {
     QCOMPARE(again.scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS").toInt(), 1);
   }
   QCOMPARE(PNX_RemoveStaleWorkFiles(*p.ctx).filter(liveId), QStringList());
+}
+
+// Each run killed while no other had the engine's trace memory leaves the trace file its engine
+// made (fb_trace_XXXXXX, empty). The clean-up removes those while a live run has the memory,
+// never the file the memory names, which that run uses; once no run has it, all of them go.
+// The runs here have a lock folder of their own, which this process's engine does not use.
+void tst_Maintenance::killedRunsTraceFilesGo() {
+  TestProgram p(false);
+  const QString lockDir = p.path("lock");
+  QVERIFY(QDir().mkpath(lockDir));
+  DbConfig cfg;
+  cfg.file = p.path("runs.fdb");
+  FirebirdAdmin::createDatabase(cfg);
+  const auto traceFiles = [&] { return QDir(lockDir).entryList({"fb_trace_*"}, QDir::Files); };
+  for (int killed = 1; killed <= 3; ++killed) {
+    OtherProcess run(cfg, lockDir);
+    QVERIFY(run.ready());
+    run.kill();
+    QCOMPARE(traceFiles().size(), killed);
+  }
+  const QStringList left = traceFiles();
+  {
+    OtherProcess live(cfg, lockDir);
+    QVERIFY(live.ready());
+    QStringList own = traceFiles();
+    for (const QString& f : left) own.removeOne(f);
+    QCOMPARE(own.size(), 1);  // the file of the memory the live run made anew
+    QStringList removed;
+    {
+      const Watchdog guard("the clean-up", std::chrono::seconds(60));
+      removed = removeStaleEngineLockFiles(lockDir);
+    }
+    QStringList expected;
+    for (const QString& f : left) expected << QDir(lockDir).filePath(f);
+    std::sort(removed.begin(), removed.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(removed, expected);
+    QCOMPARE(traceFiles(), own);
+    QVERIFY(QFileInfo(QDir(lockDir).filePath("fb12_trace")).isFile());
+    QVERIFY(live.answers("SELECT 'STILL' || COUNT(*) FROM MON$ATTACHMENTS;", "STILL1"));
+    // A run started now shares the memory and its file.
+    OtherProcess next(cfg, lockDir);
+    QVERIFY(next.ready());
+    QCOMPARE(traceFiles(), own);
+    QCOMPARE(removeStaleEngineLockFiles(lockDir).filter("fb_trace_"), QStringList());
+    live.kill();
+    next.kill();
+  }
+  // No run has the memory any more: it goes with its file.
+  const QStringList removed = removeStaleEngineLockFiles(lockDir);
+  QVERIFY(removed.contains(QDir(lockDir).filePath("fb12_trace")));
+  QCOMPARE(traceFiles(), QStringList());
 }
 
 void tst_Maintenance::lockListToldOfALockReleasedMeanwhile() {

@@ -624,7 +624,7 @@ void tst_DealStore::nextVisit_data() {
                           << QStringList{"1,1,0,朝会", "2,1,1,既存"};
     *row("administrator for another") << mode << kAdmin << kTaro << false << false << "" << "added" << booked;
     *row("another's day, no right") << mode << kHanako << kTaro << false << false << ""
-                                    << QString::fromUtf8(kNoEditRightText) << QStringList{other};
+                                    << "他の担当者「営業 太郎」のスケジュールを変更する権限がありません。" << QStringList{other};
     *row("deal deleted since") << mode << kTaro << kTaro << false << false << "UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = 1"
                                << "この案件" + gone + "案件" + again << QStringList{other};
     *row("staff member deleted since") << mode << kTaro << kTaro << false << false

@@ -284,7 +284,7 @@ void tst_PickerRoads::calendarRoadMeetsOtherLocks() {
   other->execute("DELETE FROM T_HAITA");
   other->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (?, ?, 102)", {kTaro, kTaro});
   p.dialogs.expectDialog([&](QDialog& d) {
-    p.presenter.expect("ログインユーザ【TARO】は他画面を排他しています。");
+    p.presenter.expect("ログインユーザ【TARO】で以前に起動し、すでに終了したプログラムの排他が残っています。");
     p.presenter.expect("強制的に排他解除しますか？", MsgAnswer::Yes);
     choose(static_cast<frmCSView&>(d), 2);
   });

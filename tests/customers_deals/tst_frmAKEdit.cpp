@@ -1352,7 +1352,7 @@ void tst_frmAKEdit::nextVisit_data() {
     *row("cleared") << mode << kTaro << kTaro << "" << "" << false << QStringList{saved} << 0;
     *row("no staff member") << mode << kTaro << 0 << "20261220" << "" << false << QStringList{saved} << 0;
     *row("another's day, no right") << mode << kHanako << kTaro << "20261220" << "" << false
-                                    << QStringList{notBooked + "他の担当者のスケジュールを変更する権限がありません。", saved}
+                                    << QStringList{notBooked + "他の担当者「営業 太郎」のスケジュールを変更する権限がありません。", saved}
                                     << 0;
     *row("customer deleted meanwhile") << mode << kTaro << kTaro << "20261220"
                                        << "UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 2" << false

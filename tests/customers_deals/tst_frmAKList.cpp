@@ -143,6 +143,8 @@ class tst_frmAKList : public QObject {
   void emptiedMonthAndDayCellsStoreNull();
   void pastedNameAsTyped_data();
   void pastedNameAsTyped();
+  void pastedMonthsAndDaysAsTheDateBoxesReadThem_data();
+  void pastedMonthsAndDaysAsTheDateBoxesReadThem();
   void amountsGroupedAtEverySize_data();
   void amountsGroupedAtEverySize();
   void cellOfARowChangedSinceTheSearch_data();
@@ -656,6 +658,44 @@ void tst_frmAKList::pastedNameAsTyped() {
   QTest::keyClick(editor, Qt::Key_Tab);
   QTRY_COMPARE(s.stored("AKNAME", 1).toString(), stored);
   QCOMPARE(s.w->spdList->text(ColName, r), stored);
+  s.leaveEditing();
+}
+
+void tst_frmAKList::pastedMonthsAndDaysAsTheDateBoxesReadThem_data() {
+  QTest::addColumn<int>("col");
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<QString>("column");  // of M_AK, for deal 1
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("sales month, full-width") << int(ColSales) << "２０２７／０３" << "URYM" << "202703" << "2027/03";
+  QTest::newRow("sales month, full-width digits alone") << int(ColSales) << "２０２７０４" << "URYM" << "202704" << "2027/04";
+  QTest::newRow("sales month, full-width, blanks around") << int(ColSales) << "　２０２７／５　" << "URYM" << "202705"
+                                                          << "2027/05";
+  QTest::newRow("order month, full-width") << int(ColOrder) << "２０２７／０２" << "JCYM" << "202702" << "2027/02";
+  QTest::newRow("last visit, full-width") << int(ColVisit) << "２０２６／１２／２４" << "LVYMD" << "20261224" << "2026/12/24";
+}
+
+// A month or day pasted into its cell in full-width form, as a Japanese text often holds it, is
+// read as the date boxes read it and written; before, the cell dropped the paste without a word.
+void tst_frmAKList::pastedMonthsAndDaysAsTheDateBoxesReadThem() {
+  QFETCH(int, col);
+  QFETCH(QString, pasted);
+  QFETCH(QString, column);
+  QFETCH(QString, stored);
+  QFETCH(QString, shown);
+  Screen s;
+  s.open();
+  const int r = s.rowOf(1);
+  auto* editor = qobject_cast<QLineEdit*>(s.openCell(col, r));
+  QVERIFY(editor);
+  editor->selectAll();
+  QGuiApplication::clipboard()->setText(pasted);
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+  QVERIFY(!editor->text().isEmpty());
+  QTest::keyClick(editor, Qt::Key_Tab);
+  QTRY_COMPARE(s.stored(column, 1).toString(), stored);
+  QCOMPARE(s.w->spdList->text(col, r), shown);
+  QCOMPARE(s.p.presenter.pending(), 0);
   s.leaveEditing();
 }
 

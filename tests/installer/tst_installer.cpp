@@ -55,6 +55,7 @@ class tst_installer : public QObject {
   void agreeRunsBothProgramsInTurn();
   void failuresStopTheInstallation_data();
   void failuresStopTheInstallation();
+  void cancelInSetupIsNoFailure();
   void installerRunsOnTheQtItCarries();
   void installerProgramEndsAsTheWindowDoes_data();
   void installerProgramEndsAsTheWindowDoes();
@@ -260,9 +261,6 @@ void tst_installer::failuresStopTheInstallation_data() {
                                        << QStringList{"apt install -y fonts-noto-cjk"}
                                        << QString("データベースを作成できませんでした（pnxadmin init-db が終了コード 1 で終了しました）。\n"
                                                   "operating system directive access failed");
-  QTest::newRow("setup cancelled") << "answers:button=cancel"
-                                   << QString("setup が終了コード 2 で終了しました。インストールを中止します。")
-                                   << QStringList{"apt install -y fonts-noto-cjk"} << QString("取り消しました");
 }
 
 void tst_installer::failuresStopTheInstallation() {
@@ -306,6 +304,29 @@ void tst_installer::failuresStopTheInstallation() {
   QVERIFY2(!pane.contains(QLatin1String("password")), qPrintable(pane));  // no question of pnxadmin's
   // Nothing ran after the failure: no program was put in place, nor left where a step stopped.
   QVERIFY(!QFileInfo::exists(t->prefix() + QStringLiteral("/pnx")));
+  QVERIFY(!QFileInfo::exists(t->prefix()));
+  QVERIFY(!QFileInfo::exists(t->launcher()));
+}
+
+// キャンセル in setup's dialog is the user's choice: the installer reports no failure (no
+// message, no exit code), ends as after 同意しない, and the pane says that setup was cancelled.
+void tst_installer::cancelInSetupIsNoFailure() {
+  QStringList present;
+  for (const char* p : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6sql6", "libqt6sql6-ibase",
+                        "libqt6printsupport6", "libqt6charts6", "qt6-qpa-plugins", "qt6-translations-l10n",
+                        "libfbclient2", "firebird3.0-server-core", "libzip4", "libpugixml1v5", "libssl3"})
+    present << QLatin1String(p);
+  t->setInstalled(present);
+  t->writeAnswers(QStringLiteral("folder=%1\nuser=admin1\npassword=secret\nbutton=cancel\n").arg(t->prefix()));
+  open();
+  QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+  QCOMPARE(messages.texts, QStringList());
+  QCOMPARE(form->status(), 0);
+  QVERIFY(!form->isVisible());
+  QCOMPARE(child<QLabel>("lblRunning")->text(), QStringLiteral("セットアップを取り消しました。"));
+  const QString pane = child<QPlainTextEdit>("txtOutput")->toPlainText();
+  QVERIFY2(pane.contains(QStringLiteral("セットアップを取り消しました。")), qPrintable(pane));
+  QVERIFY2(!pane.contains(QStringLiteral("終了コード")) && !pane.contains(QStringLiteral("中止")), qPrintable(pane));
   QVERIFY(!QFileInfo::exists(t->prefix()));
   QVERIFY(!QFileInfo::exists(t->launcher()));
 }

@@ -18,6 +18,7 @@
 #include "TestProgram.h"
 #include "Watchdog.h"
 #include "installer/FileList.h"
+#include "installer/SetupExit.h"
 #include "installer/setup/SetupDialog.h"
 
 namespace {
@@ -72,6 +73,8 @@ class tst_installer_setup : public QObject {
   void refusesAFolderTheEngineReadsOtherwise();
   void refusesASystemPlace_data();
   void refusesASystemPlace();
+  void refusesAFolderItCannotWrite_data();
+  void refusesAFolderItCannotWrite();
   void folderDialogReadsNoFile();
   void browseTakesTheChosenFolder();
   void refusesWhatTheListDoesNotVouchFor_data();
@@ -219,7 +222,8 @@ void tst_installer_setup::dialogAnswers_data() {
   QTest::newRow("no administrator") << "folder=%1\n" << 2 << "管理者のユーザIDは";
   QTest::newRow("blank in user ID") << "folder=%1\nuser=ad min\npassword=secret\n" << 2 << "管理者のユーザIDは";
   QTest::newRow("relative folder") << "folder=prefix\nuser=admin1\npassword=secret\n" << 2 << "/ で始まるフォルダ";
-  QTest::newRow("cancelled") << "folder=%1\nuser=admin1\npassword=secret\nbutton=cancel\n" << 2
+  // The user's own choice ends with a code of its own, which the installer takes for no failure.
+  QTest::newRow("cancelled") << "folder=%1\nuser=admin1\npassword=secret\nbutton=cancel\n" << kSetupCancelled
                              << "セットアップを取り消しました。";
 }
 
@@ -302,6 +306,65 @@ void tst_installer_setup::refusesASystemPlace() {
            qPrintable(e.out + e.err));
   if (folder != QLatin1String("/proc")) QVERIFY(!QFileInfo::exists(prefix));
   QVERIFY(!QFileInfo::exists(t->launcher()));
+}
+
+void tst_installer_setup::refusesAFolderItCannotWrite_data() {
+  QTest::addColumn<bool>("dialog");        // asked in the dialog, or given with --prefix
+  QTest::addColumn<QString>("readOnly");   // the folder marked read-only, under the test's folder
+  QTest::addColumn<QString>("folder");     // the program folder asked for
+  QTest::addColumn<QString>("refusal");    // {f}: the folder asked for, {r}: the read-only one
+  const QString itself = "インストール先 {f} には書き込めません（読み取り専用か、書き込む権限がありません）。";
+  const QString above = "インストール先 {f} を作れません。フォルダ {r} には書き込めません（読み取り専用か、書き込む権限がありません）。";
+  for (const bool dialog : {true, false}) {
+    const char* how = dialog ? "dialog" : "command line";
+    QTest::addRow("%s, the folder read-only", how) << dialog << "prefix" << "prefix" << itself;
+    QTest::addRow("%s, to be made in a read-only folder", how) << dialog << "ro" << "ro/sub/pnx" << above;
+  }
+}
+
+// A folder that setup cannot write (marked read-only, which holds for an administrator too) is
+// refused naming it, before the administrator is asked for or anything is copied: setup used
+// to stop at its first sub-folder, and the administrator's ID and password were typed again.
+void tst_installer_setup::refusesAFolderItCannotWrite() {
+  QFETCH(bool, dialog);
+  QFETCH(QString, readOnly);
+  QFETCH(QString, folder);
+  QFETCH(QString, refusal);
+  const QString locked = t->path(readOnly);
+  QVERIFY(QDir().mkpath(locked));
+  QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ExeGroup));
+  const QString prefix = t->path(folder);
+  Ended e;
+  if (dialog) {
+    t->writeAnswers(QStringLiteral("folder=%1\nuser=admin1\npassword=secret\n").arg(prefix));
+    e = setup({});
+  } else {
+    t->touch(QStringLiteral("password"), "secret\n");
+    e = setup({QStringLiteral("--prefix"), prefix, QStringLiteral("--user"), QStringLiteral("admin1"),
+               QStringLiteral("--password-file"), t->path(QStringLiteral("password"))});
+  }
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QCOMPARE(e.exitCode, 2);
+  const QString want = QString(refusal).replace(QLatin1String("{f}"), prefix).replace(QLatin1String("{r}"), locked);
+  QVERIFY2(e.err.contains(want), qPrintable(e.out + e.err));
+  QCOMPARE(entriesUnder(locked), QStringList());
+  QVERIFY(!QFileInfo::exists(t->launcher()));
+  // The dialog said it where the folder is typed, and the same folder writable is taken.
+  if (!dialog) return;
+  SetupDialog dlg;
+  dlg.findChild<QLineEdit*>(QStringLiteral("txtFolder"))->setText(prefix);
+  dlg.findChild<QLineEdit*>(QStringLiteral("txtUserID"))->setText(QStringLiteral("admin1"));
+  dlg.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("secret"));
+  dlg.findChild<QLineEdit*>(QStringLiteral("txtPassword2"))->setText(QStringLiteral("secret"));
+  QCOMPARE(dlg.problem(), QString());
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  QVERIFY(dlg.problem().contains(want));
+  dlg.show();
+  dlg.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  QVERIFY(dlg.result() != QDialog::Accepted);
+  QVERIFY(dlg.grab().save(testOutputPath(QStringLiteral("installer-setup-readonly.png"))));
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // The folder dialog of 参照... tells a file's kind by its name: on /proc it never reads a

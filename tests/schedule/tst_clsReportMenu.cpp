@@ -129,7 +129,7 @@ void tst_clsReportMenu::cutEntryChangedMeanwhileIsNotPasted() {
   clsReportMenu menu(*p->ctx);
   menu.Cut(kOwner, kPast, 1);
   p->otherConnection()->execute("UPDATE T_DR SET NOTES = 'changed' WHERE TNNO = 2");
-  p->presenter.expect("切り取ったスケジュールは他のユーザによって変更または削除されました");
+  p->presenter.expect(QString::fromUtf8(kCutSourceChangedText));
   QVERIFY(!menu.Paste(kOwner, kFuture));
   QCOMPARE(p->presenter.shown.last().style, 48);
   QVERIFY(!menu.entryHeld());
@@ -271,6 +271,8 @@ void tst_clsReportMenu::cutDayMovesWhatTheViewShowed_data() {
     *row("an entry's time changed after the cut") << mode << "after" << timeChanged << cutText;
     *row("an entry's notes changed after the cut") << mode << "after" << notesChanged << cutText;
     *row("the day deleted after the cut") << mode << "after" << "DELETE FROM T_DR WHERE DRYMD = '20261210'" << cutText;
+    // The user's own save on the cut day: the refusal blames no other user.
+    *row("the user's own entry added after the cut") << mode << "after" << "own save" << cutText;
     *row("another staff member's day changed")
         << mode << "after"
         << "INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DVCTNO, DVNO) VALUES (3, '20261210', 1, '1500', 1, 2)"
@@ -295,7 +297,10 @@ void tst_clsReportMenu::cutDayMovesWhatTheViewShowed() {
   if (when == "before" && !change.isEmpty()) other->execute(change);
   if (when == "before" && !refusal.isEmpty()) p->presenter.expect(refusal);
   menu.Cut_Day(kOwner, kPast, shown);
-  if (when == "after" && !change.isEmpty()) other->execute(change);
+  if (when == "after" && change == "own save")
+    save(kPast, "1500", "c");
+  else if (when == "after" && !change.isEmpty())
+    other->execute(change);
   const QStringList source = fullDay(*db, kOwner, kPast);
   if (when == "before" && !refusal.isEmpty()) {
     QVERIFY(!menu.dayHeld());
@@ -305,6 +310,7 @@ void tst_clsReportMenu::cutDayMovesWhatTheViewShowed() {
     if (!refusal.isEmpty()) p->presenter.expect(refusal);
     QCOMPARE(menu.Paste_Day(kOwner, kFuture), refusal.isEmpty());
     QCOMPARE(menu.staleView(), !refusal.isEmpty());
+    if (!refusal.isEmpty()) QVERIFY(!p->presenter.shown.last().text.contains("他のユーザ"));
     QVERIFY(!menu.dayHeld());
   }
   QCOMPARE(p->presenter.pending(), 0);

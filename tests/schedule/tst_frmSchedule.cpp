@@ -1418,7 +1418,7 @@ void tst_frmSchedule::saveTakesAndReleasesTheEditLock() {
   // lock taken for the save is released after it.
   env.db->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (2, 2, 102)");
   dlg->medStartTime->setText("11:00");
-  env.p.presenter.expect("ログインユーザ【TARO】は他画面を排他しています。")
+  env.p.presenter.expect("ログインユーザ【TARO】で以前に起動し、すでに終了したプログラムの排他が残っています。")
       .expect("強制的に排他解除しますか？", MsgAnswer::Yes)
       .expect("スケジュールを登録しました。");
   dlg->cmdUpdate->click();
@@ -1430,7 +1430,7 @@ void tst_frmSchedule::saveTakesAndReleasesTheEditLock() {
   dlg->cmvRev->click();
   env.db->execute("INSERT INTO T_HAITA (EXTNNO, WRTNNO, DISPNO) VALUES (2, 0, 4)");
   env.p.presenter.expect("削除してよろしいですか？", MsgAnswer::Yes)
-      .expect("ログインユーザ【TARO】は他画面を排他しています。")
+      .expect("ログインユーザ【TARO】で以前に起動し、すでに終了したプログラムの排他が残っています。")
       .expect("強制的に排他解除しますか？", MsgAnswer::Yes)
       .expect("スケジュールを削除しました。");
   dlg->cmdDelete->click();
@@ -1443,7 +1443,8 @@ void tst_frmSchedule::lockHeldElsewhere_data() {
   QTest::addColumn<int>("holder");
   QTest::addColumn<QStringList>("messages");
   QTest::newRow("own lock elsewhere, No")
-      << kOwner << QStringList({"ログインユーザ【TARO】は他画面を排他しています。", "強制的に排他解除しますか？"});
+      << kOwner
+      << QStringList({"ログインユーザ【TARO】で以前に起動し、すでに終了したプログラムの排他が残っています。", "強制的に排他解除しますか？"});
   QTest::newRow("another user on the record") << kOther << QStringList({"他のユーザが当画面を編集中です。"});
 }
 

@@ -45,6 +45,8 @@ class tst_Manuals : public QObject {
   void noTableRowApartFromItsHeader();
   void everyScreenSectionShowsItsPicture_data();
   void everyScreenSectionShowsItsPicture();
+  void contentsGiveEachHeadingsPage_data();
+  void contentsGiveEachHeadingsPage();
   void helpEntriesOpenTheManuals_data();
   void helpEntriesOpenTheManuals();
   void missingManualIsReported();
@@ -463,6 +465,47 @@ void tst_Manuals::everyScreenSectionShowsItsPicture() {
       if (pages[p].contains(heading)) headingPage = p + 1;
     if (headingPage != drawn[i])
       wrong << QStringLiteral("%1 is on p.%2, its heading %3 on p.%4").arg(name).arg(drawn[i]).arg(heading).arg(headingPage);
+  }
+  QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+}
+
+void tst_Manuals::contentsGiveEachHeadingsPage_data() { noEmptyPageNorHeadingAtAPageFoot_data(); }
+
+// Every line of the contents, one for each chapter and section in the order of the text, gives
+// the page its heading is drawn on: the first page after the one before it where the heading
+// stands alone on its line.
+void tst_Manuals::contentsGiveEachHeadingsPage() {
+  QFETCH(QString, file);
+  QFETCH(QString, source);
+  const Source src = readSource(QStringLiteral(PNX_SOURCE_DIR "/resources/manuals/") + source, m_forms);
+  QStringList headings;
+  for (const Source::Section& s : src.sections)
+    if (s.level <= 2) headings << s.heading.simplified();
+  QVERIFY(headings.size() >= 5);
+  const QList<QStringList> pages = layoutPages(QDir(helpDir()).filePath(file));
+  QVERIFY(pages.size() >= 4);
+  QCOMPARE(pages[1].value(0), QStringLiteral("目次"));
+  // The contents from page 2 on: a heading, then its page number at the line's end.
+  static const QRegularExpression entry(QStringLiteral("^(.*\\S)\\s+(\\d+)$"));
+  QList<std::pair<QString, int>> contents;
+  int p = 1;
+  for (; p < pages.size() && contents.size() < headings.size(); ++p)
+    for (const QString& line : pages[p])
+      if (const auto m = entry.match(line); m.hasMatch() && contents.size() < headings.size())
+        contents.append({m.captured(1).simplified(), m.captured(2).toInt()});
+  QCOMPARE(contents.size(), headings.size());
+  QStringList wrong;
+  int from = p;  // the first page of the text, from 0
+  for (int i = 0; i < contents.size(); ++i) {
+    const auto& [text, page] = contents[i];
+    if (text != headings[i]) wrong << QStringLiteral("line %1 of the contents is %2, the heading %3").arg(i + 1).arg(text, headings[i]);
+    int drawn = 0;
+    for (int q = from; q < pages.size() && drawn == 0; ++q)
+      for (const QString& line : pages[q])
+        if (line.simplified() == headings[i]) drawn = q + 1;
+    if (drawn > 0) from = drawn - 1;
+    if (drawn != page)
+      wrong << QStringLiteral("%1: the contents give p.%2, the heading is on p.%3").arg(headings[i]).arg(page).arg(drawn);
   }
   QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
 }

@@ -841,9 +841,13 @@ void mendPageBreaks(QTextDocument& doc) {
   }
 }
 
+// The page a heading is drawn on: that of the middle of its first line. A heading that starts
+// a page may lie a fraction of a pixel above the page's top in the layout's own rounding, and
+// its block's top margin may lie on the page before.
 int pageOf(QTextDocument& doc, const QTextBlock& b) {
-  const QRectF r = doc.documentLayout()->blockBoundingRect(b);
-  return int(r.top() / doc.pageSize().height());
+  const auto spans = lineSpans(doc, b);
+  if (spans.isEmpty()) return pageAt(doc, doc.documentLayout()->blockBoundingRect(b).top());
+  return pageAt(doc, (spans.first().first + spans.first().second) / 2);
 }
 
 // The pages to print: a page of nothing but the empty block that ends the text is not.
@@ -936,6 +940,9 @@ int main(int argc, char** argv) {
     int page;
   };
   QList<Entry> entries;
+  // Laid out whole, as the pages are drawn.
+  body.markContentsDirty(0, body.characterCount());
+  body.pageCount();
   for (QTextBlock b = body.begin(); b.isValid(); b = b.next()) {
     const int level = b.blockFormat().headingLevel();
     if (level == 1 || level == 2) entries.append({level, b.text(), pageOf(body, b)});

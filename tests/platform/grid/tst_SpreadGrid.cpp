@@ -877,6 +877,15 @@ void tst_SpreadGrid::typedEntriesTheCellTakes_data() {
   QTest::newRow("month after the range") << month << "202612" << none << "9999/01" << "202612" << false
                                         << "受注年月には正しい年月を入力してください。";
   QTest::newRow("month emptied") << month << "202612" << QList<Qt::Key>{Qt::Key_Delete} << "" << "" << true << "";
+  // Read as the date boxes read them: full-width digits and separators, a hyphen, blanks around.
+  QTest::newRow("full-width month") << month << "202612" << none << "２０２７／０３" << "202703" << true << "";
+  QTest::newRow("full-width month as digits") << month << "202612" << none << "２０２７０４" << "202704" << true << "";
+  QTest::newRow("full-width month, blanks around") << month << "202612" << none << "　２０２７／５ " << "202705" << true << "";
+  QTest::newRow("month with a hyphen") << month << "202612" << none << "2027-06" << "202706" << true << "";
+  QTest::newRow("full-width day") << day << "20261201" << none << "２０２６／１２／２４" << "20261224" << true << "";
+  QTest::newRow("full-width day with hyphens") << day << "20261201" << none << "２０２６－１２－２５" << "20261225" << true << "";
+  QTest::newRow("full-width month that does not exist") << month << "202612" << none << "２０２７／１３" << "202612" << false
+                                                       << "受注年月には正しい年月を入力してください。";
 }
 
 void tst_SpreadGrid::typedEntriesTheCellTakes() {
