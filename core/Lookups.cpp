@@ -6,6 +6,7 @@
 
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "platform/db/Db.h"
 
 namespace {
 
@@ -45,9 +46,29 @@ QString PNX_GetKBN(RunContext& ctx, int ctno) {
   return result;
 }
 
+std::optional<std::array<int, 3>> PNX_PurposeRowsByKey(Db& db, int dvctno, int dvno) {
+  // Each row's number less its STATUS is the same for the three rows of one purpose.
+  QSqlQuery q = db.exec(QStringLiteral("SELECT DV.DVNO, DV.STATUS FROM M_DV S JOIN M_DV DV ON DV.DVCTNO = S.DVCTNO "
+                                       "AND DV.DVNO - DV.STATUS = S.DVNO - S.STATUS "
+                                       "WHERE S.DVCTNO = ? AND S.DVNO = ? AND S.STATUS BETWEEN 1 AND 3 "
+                                       "AND DV.STATUS BETWEEN 1 AND 3 ORDER BY DV.STATUS"),
+                        {dvctno, dvno});
+  std::array<int, 3> rows{0, 0, 0};
+  int found = 0;
+  while (q.next()) {
+    rows[q.value(1).toInt() - 1] = q.value(0).toInt();
+    ++found;
+  }
+  Db::checkFetch(q);
+  if (found != 3 || rows[0] == 0 || rows[1] == 0 || rows[2] == 0) return std::nullopt;
+  return rows;
+}
+
 int PNX_GetSTATUS(RunContext& ctx, int dvctno, int dvno, int status) {
   int result = 0;
   try {
+    if (status >= 1 && status <= 3)
+      if (const auto rows = PNX_PurposeRowsByKey(ctx.db(), dvctno, dvno)) return (*rows)[status - 1];
     QString name;
     QSqlQuery q = ctx.db().exec(QStringLiteral("SELECT DVNAME FROM M_DV WHERE DVCTNO = ? AND DVNO = ?"),
                                 {dvctno, dvno});

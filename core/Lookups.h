@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <QVariant>
+#include <array>
+#include <optional>
 
+class Db;
 class RunContext;
 
 // Small lookups on the shared connection. Each reports a failure with the unexpected-error
@@ -10,9 +13,16 @@ class RunContext;
 
 // KBN1, "^", KBN2 of a category ("0^0" when there is none; a Null code leaves its side empty).
 QString PNX_GetKBN(RunContext& ctx, int ctno);
-// The DVNO of the row of the same purpose (same category, same name) with another STATUS
-// (1 planned, 2 done, 3 cancelled); 0 when there is none.
+// The DVNO of the row of the same purpose with another STATUS (1 planned, 2 done, 3
+// cancelled): by key (PNX_PurposeRowsByKey), else by the same category and name; 0 when there
+// is none.
 int PNX_GetSTATUS(RunContext& ctx, int dvctno, int dvno, int status);
+// The rows (STATUS 1, 2, 3) of the purpose that row `dvno` of category `dvctno` belongs to,
+// found by key: a purpose is stored as three consecutive numbers, STATUS 1, 2 and 3, so its
+// rows are found whatever their names hold (a tab another tool wrote into one of them). None
+// when the rows about `dvno` are not laid out so (an import's own numbers): the caller finds
+// them by name then.
+std::optional<std::array<int, 3>> PNX_PurposeRowsByKey(Db& db, int dvctno, int dvno);
 // One column of a staff member's row (the number 0 when there is none). The column must be
 // one of TNNO, TNNAME, BMNO, USERID, ADMIN_FLG, DEL_FLG; the password is never handed out.
 QVariant PNX_GetDB_Tanto(RunContext& ctx, const QString& column, int tnno);

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariantList>
+#include <limits>
 
 #include "core/Exclusive.h"
 #include "core/TextUtil.h"
@@ -94,36 +95,51 @@ bool PNX_IsPostCode(const QString& text) {
   return postCode.match(text).hasMatch();
 }
 
-CustomerCheck PNX_CheckCustomerInput(const CustomerInput& in) {
-  if (!(in.codeMayBeBlank && in.code.trimmed().isEmpty()) && !PNX_ParseWholeNumber(in.code, kCustomerCodeDigits))
+CustomerCheck PNX_CheckCustomerInput(const CustomerInput& in, const CustomerInput* shown) {
+  // A box left as it opened keeps its stored value, whatever the rules say of it.
+  const auto changed = [&](QString CustomerInput::*box) { return !shown || in.*box != shown->*box; };
+  if (changed(&CustomerInput::code) && !(in.codeMayBeBlank && in.code.trimmed().isEmpty()) &&
+      !PNX_ParseWholeNumber(in.code, kCustomerCodeDigits))
     return fail(CustomerField::Code, QStringLiteral("得意先コードを数値で入力してください。"));
-  if (!(in.codeSubMayBeBlank && in.codeSub.trimmed().isEmpty()) && !PNX_ParseWholeNumber(in.codeSub, kCustomerCodeSubDigits))
+  if (changed(&CustomerInput::codeSub) && !(in.codeSubMayBeBlank && in.codeSub.trimmed().isEmpty()) &&
+      !PNX_ParseWholeNumber(in.codeSub, kCustomerCodeSubDigits))
     return fail(CustomerField::CodeSub, QStringLiteral("得意先コード(追番)を数値で入力してください。"));
-  if (PNX_IsBlank(in.name)) return fail(CustomerField::Name, QStringLiteral("顧客名を入力してください。"));
-  if (!in.postNo.isEmpty()) {
+  if (changed(&CustomerInput::name) && PNX_IsBlank(in.name))
+    return fail(CustomerField::Name, QStringLiteral("顧客名を入力してください。"));
+  if (changed(&CustomerInput::postNo) && !in.postNo.isEmpty()) {
     if (!in.postNo.contains(u'-'))
       return fail(CustomerField::PostNo, QStringLiteral("郵便番号はハイフン付きの数値で入力してください。"));
     // A pasted text may hold more than the keys let through.
     if (!PNX_IsPostCode(in.postNo))
       return fail(CustomerField::PostNo, QStringLiteral("郵便番号を正しく入力してください。"));
   }
-  if (!in.rate.isEmpty()) {
+  if (changed(&CustomerInput::rate) && !in.rate.isEmpty()) {
     const std::optional<int> rate = PNX_RoundRate(in.rate);
-    if (!rate || *rate > kCustomerRateMax) return fail(CustomerField::Rate, QStringLiteral("掛率は数値で入力してください。"));
+    if (!rate || *rate > kCustomerRateMax) {
+      // A number out of the range (1234, -5) is told the range, not that it is no number.
+      const NumberRule range = NumberRule::whole(0, kCustomerRateMax);
+      const TypedNumber read = PNX_ReadNumber(in.rate, {kNumberMaxPlaces, std::numeric_limits<qint64>::min(), range.highest});
+      const bool number = !read.empty && read.fault != NumberFault::NoNumber;
+      return fail(CustomerField::Rate, number ? PNX_NumberRefusal(QStringLiteral("掛率"), NumberFault::Range, range)
+                                              : QStringLiteral("掛率は数値で入力してください。"));
+    }
   }
   const struct {
-    const QString& text;
+    QString CustomerInput::*box;
     int limit;
     CustomerField field;
     const char* label;
   } lengths[] = {
-      {in.name, 50, CustomerField::Name, "顧客名"},         {in.nameR, 50, CustomerField::NameR, "略称"},
-      {in.address1, 200, CustomerField::Address1, "住所１"}, {in.address2, 200, CustomerField::Address2, "住所２"},
-      {in.telNo, 20, CustomerField::TelNo, "電話番号"},     {in.faxNo, 20, CustomerField::FaxNo, "FAX番号"},
-      {in.email, 200, CustomerField::Email, "E-MAIL"},
+      {&CustomerInput::name, 50, CustomerField::Name, "顧客名"},
+      {&CustomerInput::nameR, 50, CustomerField::NameR, "略称"},
+      {&CustomerInput::address1, 200, CustomerField::Address1, "住所１"},
+      {&CustomerInput::address2, 200, CustomerField::Address2, "住所２"},
+      {&CustomerInput::telNo, 20, CustomerField::TelNo, "電話番号"},
+      {&CustomerInput::faxNo, 20, CustomerField::FaxNo, "FAX番号"},
+      {&CustomerInput::email, 200, CustomerField::Email, "E-MAIL"},
   };
   for (const auto& l : lengths)
-    if (characters(l.text) > l.limit)
+    if (changed(l.box) && characters(in.*(l.box)) > l.limit)
       return fail(l.field, QString::fromUtf8(l.label) + QStringLiteral("は%1文字以内で入力してください。").arg(l.limit));
   return {};
 }

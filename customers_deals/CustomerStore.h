@@ -64,9 +64,11 @@ bool PNX_IsPostCode(const QString& text);
 
 // The editor's input check, first failure wins: the code and its sub-number are whole numbers
 // of at most five and three digits; a name; a post code, when given, is "nnn-nnnn" in ASCII
-// digits; a rate, when given, is a number that rounds to at most 999; then every text fits its
-// column. Pasted text meets the same rules as typed text.
-CustomerCheck PNX_CheckCustomerInput(const CustomerInput& in);
+// digits; a rate, when given, is a number that rounds to 0-999 (a number beyond is told the
+// range); then every text fits its column. Pasted text meets the same rules as typed text.
+// With `shown` (the boxes as the editor opened them on a stored customer) a box left as it
+// opened is not checked: its stored value is kept, whatever another tool stored there.
+CustomerCheck PNX_CheckCustomerInput(const CustomerInput& in, const CustomerInput* shown = nullptr);
 
 // A whole number of at most maxDigits digits (full-width digits read as half-width), nothing
 // else (no blank, sign, point or exponent); none otherwise.

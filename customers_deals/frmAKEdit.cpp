@@ -341,6 +341,11 @@ void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
         txtAKName->setText(r->akname);
         if (r->bmno && cmbBumon->count() >= 2) selectFromOne(cmbBumon, *r->bmno);
         if (r->tnno) selectFromOne(cmbTanto, *r->tnno);
+        // A staff member the lists leave out (deleted, or with no row) shows blank; a save keeps
+        // him unless another is chosen.
+        if (r->tnno && comboValue(cmbTanto) != r->tnno)
+          m_unshown.add(lblTanto->text(), PNX_StoredChoiceText(m_ctx.db(), kStaffChoice, {*r->tnno}),
+                        cmbTanto->currentText().trimmed());
         m_customerPicked = false;
         m_csDeleted = r->csno && r->csDeleted;
         if (r->csno) {

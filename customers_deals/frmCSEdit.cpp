@@ -242,6 +242,7 @@ void frmCSEdit::frmCSEdit_Initialize() {
 void frmCSEdit::DspData() {
   HourGlass wait;
   m_filling = true;
+  m_shownInput.reset();
   try {
     ReadTransaction reads(m_ctx.db());
     const std::optional<CustomerRecord> r = CustomerStore(m_ctx.db()).read(m_csno);
@@ -263,6 +264,11 @@ void frmCSEdit::DspData() {
         PNX_ComboBoxSelect(cmbBumon, *r->staffBmno);
         if (r->tnno) PNX_ComboBoxSelect(cmbTanto, *r->tnno);
       }
+      // A staff member the lists leave out (deleted, of another office, or with no row) shows
+      // blank; a save keeps him unless another is chosen.
+      if (r->tnno && comboValue(cmbTanto) != r->tnno)
+        m_unshown.add(lblTanto->text(), PNX_StoredChoiceText(m_ctx.db(), kStaffChoice, {*r->tnno}),
+                      cmbTanto->currentText().trimmed());
       txtPostNo->setText(r->postNo.value_or(QString()));
       txtAddress1->setText(r->address1.value_or(QString()));
       txtAddress2->setText(r->address2.value_or(QString()));
@@ -272,12 +278,17 @@ void frmCSEdit::DspData() {
       PNX_ShowStoredChoice(cmbRank, r->rank.value_or(0), lblRank->text(), m_unshown);
       PNX_ShowStoredChoice(cmbCLSDAY, r->closingDay, lblCLSDAY->text(), m_unshown);
       PNX_ShowStoredChoice(cmbCOLDAY, r->collectionDay, lblCOLDAY->text(), m_unshown);
-      txtKAKE->setText(r->rate ? QString::number(*r->rate) : QString());
+      // A rate below 0 (another tool's) is nothing the box takes: blank, named, kept unless typed.
+      if (r->rate && *r->rate < 0) m_unshown.add(lblKAKE->text(), QString::number(*r->rate));
+      txtKAKE->setText(r->rate && *r->rate >= 0 ? QString::number(*r->rate) : QString());
       m_loadedDeleted = r->deleted;
     }
     PNX_UserLblVisibleSet(m_ctx, this);
     // What a save of the untouched boxes would write: the columns the user changes differ.
-    if (r) m_edit = RecordEdit(r->asRead, PNX_CustomerColumns(PNX_CustomerFromInput(input())));
+    if (r) {
+      m_shownInput = input();
+      m_edit = RecordEdit(r->asRead, PNX_CustomerColumns(PNX_CustomerFromInput(*m_shownInput)));
+    }
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmCSEdit.DspData"), e);
   }
@@ -367,7 +378,7 @@ QLineEdit* frmCSEdit::boxOf(CustomerField field) const {
 }
 
 bool frmCSEdit::frmCSEdit_InputCheck() {
-  const CustomerCheck check = PNX_CheckCustomerInput(input());
+  const CustomerCheck check = PNX_CheckCustomerInput(input(), m_shownInput ? &*m_shownInput : nullptr);
   if (check.ok) return true;
   PNX_MsgBox(m_ctx, check.message, MsgStyle::Warning, QStringLiteral("警告"));
   QLineEdit* box = boxOf(check.field);

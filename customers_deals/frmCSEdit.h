@@ -110,6 +110,8 @@ class frmCSEdit : public QDialog {
   // The customer as read and as the boxes showed it: the save confirms the one and writes
   // only what the user changed since the other.
   RecordEdit m_edit;
+  // The boxes as they showed the stored customer: a box left so is not checked on save.
+  std::optional<CustomerInput> m_shownInput;
   // Stored values the boxes show otherwise, said once the record is read.
   UnshownValues m_unshown;
   bool m_filling = false;

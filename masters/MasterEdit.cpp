@@ -147,13 +147,7 @@ bool MasterEdit::showStoredChoice(QComboBox* cmb, const char* column, int stored
 }
 
 QString MasterEdit::storedChoiceText(const ChoiceKind& kind, int key) {
-  QSqlQuery q = m_ctx.db().exec(QString::fromUtf8(kind.sql), {key});
-  if (q.next() && !q.value(0).isNull()) {
-    const QString name = q.value(0).toString();
-    return q.value(1).toInt() != 0 ? PNX_DeletedName(name) : name;
-  }
-  Db::checkFetch(q);
-  return QString::fromUtf8(kind.word) + QStringLiteral("No.") + QString::number(key);
+  return PNX_StoredChoiceText(m_ctx.db(), kind, {key});
 }
 
 bool MasterEdit::keepsStored(const char* column) const {

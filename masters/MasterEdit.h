@@ -121,8 +121,8 @@ class MasterEdit : public QDialog {
   // number) leaves the blank entry chosen and is named in the opening warning as `storedText`;
   // an update keeps it while the box is left so (keepsStored). Returns whether the box shows it.
   bool showStoredChoice(QComboBox* cmb, const char* column, int stored, const QString& storedText);
-  // A stored key as that warning names it: the record's name (PNX_DeletedName when deleted),
-  // or "<word>No.<key>" when no record has it. Read in the load's transaction.
+  // A stored key as that warning names it (PNX_StoredChoiceText). Read in the load's
+  // transaction.
   QString storedChoiceText(const ChoiceKind& kind, int key);
   // Whether the column holds a stored value its box could not show, and the box still shows
   // what it showed: the save keeps the stored value, so a box left blank is no missing input.

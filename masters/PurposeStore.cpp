@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "analysis/PatternStore.h"
+#include "core/Lookups.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
 #include "masters/MasterWrite.h"
@@ -97,8 +98,11 @@ int PurposeStore::rowOf(const PurposeFilter& f, int dvno) {
 }
 
 QList<int> PurposeStore::rowNumbers(int dvctno, int dvno) {
-  // By the name the done row holds now: the list shows the name trimmed, and an update keeps
-  // leading blanks.
+  // By key first: a name another tool gave one row alone (a tab in it) must not part the row
+  // from its purpose.
+  if (const auto rows = PNX_PurposeRowsByKey(m_ctx.db(), dvctno, dvno)) return {(*rows)[0], (*rows)[1], (*rows)[2]};
+  // Rows not laid out as the program writes them: by the name the done row holds now (the list
+  // shows the name trimmed, and an update keeps leading blanks).
   QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT DV.DVNO FROM M_DV DV WHERE DV.DVCTNO = ? AND DV.DVNAME = "
                                                "(SELECT S.DVNAME FROM M_DV S WHERE S.DVCTNO = ? AND S.DVNO = ?) "
                                                "ORDER BY DV.DVNO"),
@@ -168,6 +172,8 @@ void PurposeStore::update(const PurposeRowNumbers& rows, int fromCtno, const Col
       PNX_MovePurposePatternRows(db, fromCtno, rows[1], toCtno);
     }
     for (int k = 0; k < 3; ++k) {
+      // A row the purpose was read without (stored so) is no row another user took away.
+      if (rows[k] == 0) continue;
       ColumnValues set;
       for (const auto& [column, value] : changed.columns())
         set.add(column, k == 2 && std::strcmp(column, "DVMARK") == 0 ? QVariant(kCancelledMark) : value);
@@ -183,7 +189,7 @@ void PurposeStore::remove(const PurposeRowNumbers& rows, int ctno, const RecordA
     // the one the user chose to delete.
     asRead.confirm(db);
     for (int dvno : rows)
-      if (db.execute(QStringLiteral("UPDATE M_DV SET DEL_FLG = 1 WHERE DVCTNO = ? AND DVNO = ?"), {ctno, dvno}) == 0)
+      if (dvno != 0 && db.execute(QStringLiteral("UPDATE M_DV SET DEL_FLG = 1 WHERE DVCTNO = ? AND DVNO = ?"), {ctno, dvno}) == 0)
         throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }

@@ -49,7 +49,8 @@ class PurposeStore {
   // The list's row (from 1) of the purpose whose done row is dvno; 0 when it is not listed.
   int rowOf(const PurposeFilter& f, int dvno);
   // The numbers of every row of the purpose whose done row is dvno in category dvctno, in
-  // ascending order (three for a sound purpose).
+  // ascending order (three for a sound purpose): by key (PNX_PurposeRowsByKey), else by the
+  // done row's name.
   QList<int> rowNumbers(int dvctno, int dvno);
   // The purpose as its row dvno of category dvctno holds it.
   std::optional<PurposeListRow> read(int dvctno, int dvno);

@@ -118,7 +118,7 @@ EntryCheckResult frmSchedule_InputCheck(RunContext& ctx, const EntryCheckInput& 
       if (numberOf(in.moveAText).value_or(0) >= 1)
         return refuse(ctx, "休暇/移動の場合、移動時間は指定できません。", EntryField::MoveA);
     }
-    if (in.categoryIndex >= 1 && in.purposeIndex <= 0)
+    if (in.categoryIndex >= 1 && in.purposeIndex <= 0 && !in.purposeKept)
       return refuse(ctx, "目的内容を選択してください。", EntryField::Bunrui);
 
     const bool shownByContents = in.contentsTicked && !in.contents.isEmpty();

@@ -25,6 +25,9 @@ struct EntryCheckInput {
   int categoryKey = 0;     // key of the selected category entry (0: the blank entry, or none)
   int categoryIndex = -1;  // selected positions: 0 the blank entry, -1 none
   int purposeIndex = -1;
+  // The purpose box shows blank for a stored purpose it cannot list, and neither it nor the
+  // category box was changed: the save keeps the stored one, so no purpose is missing.
+  bool purposeKept = false;
   QString moveBText;  // the travel lists' texts: "" for the blank entry, else "00" .. "990"
   QString moveAText;
   bool cancelled = false;  // ChkStatus

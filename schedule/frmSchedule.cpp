@@ -386,6 +386,9 @@ bool frmSchedule::frmSchedule_ClearData() {
     applyContentsState();
     PNX_ComboRemoveKept(cmbCategory);
     m_keptPurpose.reset();
+    m_purposeUnshown = false;
+    m_customerGone = false;
+    m_ankenGone = false;
     PNX_ComboSelect(cmbCategory, 0);
     lblStatus->clear();
     ChkStatus->setChecked(false);
@@ -452,7 +455,8 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
     if (existing)
       q = m_ctx.db().exec(
           QStringLiteral("SELECT DR.TNNO, DR.DRYMD, DR.DRSEQ, DR.DRSTARTTIME, DR.DRENDTIME, DR.DRMOVETIME_B, "
-                         "DR.DRMOVETIME_A, DR.CSNO, CS.CSNAME, DR.DVCTNO, DR.DVNO, DR.AKNO, AK.AKNAME, "
+                         "DR.DRMOVETIME_A, DR.CSNO, CS.CSNAME, CS.CSNO AS CSROW, DR.DVCTNO, DR.DVNO, DR.AKNO, "
+                         "AK.AKNAME, AK.AKNO AS AKROW, "
                          "DR.CSTNNAME1, DR.CSTNNAME2, DR.CONTENTS, DR.NOTES, DV.DVNAME, "
                          "COALESCE(DV.STATUS, 0) AS STATUS, COALESCE(DV.DEL_FLG, 0) AS DVDEL, "
                          "CT.CTNAME, COALESCE(CT.DEL_FLG, 0) AS CTDEL "
@@ -485,6 +489,11 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
       PNX_ShowStoredChoice(cmbMove_A, entry.moveA, QStringLiteral("移動時間（後）"), unshown);
       lblCustomer->setText(row.value(QStringLiteral("CSNAME")).toString());
       m_customerNo = entry.csno.value_or(0);
+      // A customer or deal whose row is gone (an import left it out) shows blank; a save keeps
+      // its number unless the user chooses another.
+      m_customerGone = m_customerNo > 0 && row.value(QStringLiteral("CSROW")).isNull();
+      if (m_customerGone)
+        unshown.add(QStringLiteral("顧客"), PNX_StoredChoiceText(m_ctx.db(), kCustomerChoice, {m_customerNo}));
       const QString contents = entry.contents.value_or(QString());
       if (!contents.trimmed().isEmpty()) {
         txtContents->setText(contents);
@@ -500,11 +509,11 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
       if (ctno > 0 && !ctName.isNull() && cmbCategory->findData(ctno) < 0)
         PNX_ComboAddKept(cmbCategory, ctName.toString(), ctno, row.value(QStringLiteral("CTDEL")).toInt() != 0);
       PNX_ComboBoxSelect(cmbCategory, ctno);
-      // A category or purpose with no row at all shows blank; left alone, a save keeps it.
-      if (ctno > 0 && ctName.isNull()) unshown.add(QStringLiteral("分類"), QString::number(ctno));
+      // A category or purpose with no row at all shows blank; left alone, a save keeps it. The
+      // category box is named by the row's caption.
+      if (ctno > 0 && ctName.isNull())
+        unshown.add(QStringLiteral("目的"), PNX_StoredChoiceText(m_ctx.db(), kCategoryChoice, {ctno}));
       const QVariant dvName = row.value(QStringLiteral("DVNAME"));
-      if (entry.dvno.value_or(0) > 0 && dvName.isNull())
-        unshown.add(QStringLiteral("目的内容"), QString::number(*entry.dvno));
       if (dvName.isNull()) {
         PNX_ComboSelect(cmbBunrui, 0);
       } else if (PNX_ComboBoxSelectText(cmbBunrui, dvName.toString()) < 0) {
@@ -518,12 +527,21 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
           PNX_ComboSelect(cmbBunrui, 0);
         }
       }
+      // A purpose the list cannot show (no row under its category, or its category shown
+      // blank) is named, and kept while the category and purpose boxes stay as they open.
+      m_purposeUnshown = entry.dvno.value_or(0) > 0 && cmbBunrui->currentIndex() <= 0;
+      if (m_purposeUnshown)
+        unshown.add(QStringLiteral("目的内容"), dvName.isNull() ? PNX_StoredChoiceText(m_ctx.db(), kPurposeChoice,
+                                                                                    {ctno, *entry.dvno})
+                                                               : dvName.toString());
       lblStatus->setText(PNX_DRStatusText(entry.status));
       ChkStatus->setChecked(entry.status == 3);
       txtTanto1->setText(entry.cstnName1.value_or(QString()));
       txtTanto2->setText(entry.cstnName2.value_or(QString()));
       lblAnken->setText(row.value(QStringLiteral("AKNAME")).toString());
       m_ankenNo = entry.akno.value_or(0);
+      m_ankenGone = m_ankenNo > 0 && row.value(QStringLiteral("AKROW")).isNull();
+      if (m_ankenGone) unshown.add(QStringLiteral("案件"), PNX_StoredChoiceText(m_ctx.db(), kDealChoice, {m_ankenNo}));
       // Set after the purpose: the template only fills notes the user left empty.
       txtNotes->setPlainText(notesForBox(entry.notes.value_or(QString())));
       m_loaded = entry;
@@ -622,6 +640,12 @@ EntryCheckInput frmSchedule::checkInput() const {
   in.categoryIndex = cmbCategory->currentIndex();
   in.categoryKey = in.categoryIndex >= 0 ? cmbCategory->currentData().toInt() : 0;
   in.purposeIndex = cmbBunrui->currentIndex();
+  // The stored purpose the list could not show stays while neither box was changed.
+  if (m_purposeUnshown && m_shown) {
+    const EntryInput now = boxInput();
+    in.purposeKept = now.dvctno.value_or(0) == m_shown->dvctno.value_or(0) &&
+                     now.dvno.value_or(0) == m_shown->dvno.value_or(0);
+  }
   in.moveBText = cmbMove_B->currentText();
   in.moveAText = cmbMove_A->currentText();
   in.cancelled = ChkStatus->isChecked();
@@ -870,11 +894,20 @@ EntryPickRequest pickRequest(const frmSchedule& f) {
 
 }  // namespace
 
+bool frmSchedule::keptGoneCustomer() const {
+  return m_customerGone && m_loaded && m_customerNo == m_loaded->csno.value_or(0);
+}
+
+bool frmSchedule::keptGoneDeal() const { return m_ankenGone && m_loaded && m_ankenNo == m_loaded->akno.value_or(0); }
+
 QList<ChoiceAsRead> frmSchedule::frmSchedule_Choices() const {
   QList<ChoiceAsRead> out;
   out.append({&kStaffChoice, {m_tantoNo}, m_tantoName, m_tantoDeleted});
-  if (m_customerNo > 0) out.append({&kCustomerChoice, {m_customerNo}, lblCustomer->text(), m_customerDeleted});
-  if (m_ankenNo > 0) out.append({&kDealChoice, {m_ankenNo}, lblAnken->text(), m_ankenDeleted});
+  // A customer or deal whose row was gone when the entry was read is no choice of the user's:
+  // left as stored, it is kept, not found again.
+  if (m_customerNo > 0 && !keptGoneCustomer())
+    out.append({&kCustomerChoice, {m_customerNo}, lblCustomer->text(), m_customerDeleted});
+  if (m_ankenNo > 0 && !keptGoneDeal()) out.append({&kDealChoice, {m_ankenNo}, lblAnken->text(), m_ankenDeleted});
   if (const auto category = PNX_ComboChoice(cmbCategory, kCategoryChoice)) {
     out.append(*category);
     if (const auto purpose = PNX_ComboChoice(cmbBunrui, kPurposeChoice, {category->key.first()})) out.append(*purpose);
@@ -905,14 +938,14 @@ void frmSchedule::frmSchedule_RereadChoices() {
     PNX_ComboRechoose(cmbBunrui, [&] { frmSchedule_cmbBunrui_Initialize(); }, purposeShown);
     // The customer and deal are found again by the name shown, never by the old number: an
     // import may have given it to another record. One gone or deleted since is let go.
-    if (m_customerNo > 0) {
+    if (m_customerNo > 0 && !keptGoneCustomer()) {
       const auto again =
           PNX_ChoiceFoundAgain(m_ctx.db(), {&kCustomerChoice, {m_customerNo}, lblCustomer->text(), m_customerDeleted});
       if (!again || again->key.first().toInt() != m_customerNo) lblCustomer->setText(again ? again->name : QString());
       m_customerNo = again ? again->key.first().toInt() : 0;
       m_customerDeleted = again && again->deleted;
     }
-    if (m_ankenNo > 0) {
+    if (m_ankenNo > 0 && !keptGoneDeal()) {
       const auto again = PNX_ChoiceFoundAgain(m_ctx.db(), {&kDealChoice, {m_ankenNo}, lblAnken->text(), m_ankenDeleted});
       if (!again || again->key.first().toInt() != m_ankenNo) lblAnken->setText(again ? again->name : QString());
       m_ankenNo = again ? again->key.first().toInt() : 0;

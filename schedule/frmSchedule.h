@@ -177,6 +177,9 @@ class frmSchedule : public QDialog {
   void cmdAnkenAdd_Click();
   void cmdAnkenClear_Click();
   void normaliseTimeBox(QLineEdit* box);
+  // Whether the customer (deal) shown is the loaded entry's, whose row was gone when it was read.
+  bool keptGoneCustomer() const;
+  bool keptGoneDeal() const;
   // What the editor offers and shows as chosen, as a save finds it again.
   QList<ChoiceAsRead> frmSchedule_Choices() const;
   // After a save refused over a choice changed since: the lists, customer, deal and staff
@@ -224,6 +227,11 @@ class frmSchedule : public QDialog {
   bool m_tantoDeleted = false;
   bool m_customerDeleted = false;
   bool m_ankenDeleted = false;
+  // Whether the loaded entry's customer and deal had no row when it was read (named at
+  // opening, kept unless another is chosen), and whether its purpose showed blank.
+  bool m_customerGone = false;
+  bool m_ankenGone = false;
+  bool m_purposeUnshown = false;
   QString m_tantoName;
   bool m_unloaded = false;
 };

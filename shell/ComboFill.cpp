@@ -14,6 +14,7 @@
 
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "platform/db/Db.h"
 
 namespace {
 
@@ -225,6 +226,16 @@ void PNX_ComboRemoveKept(QComboBox* cmb) {
 }
 
 QString PNX_DeletedName(const QString& name) { return name + QStringLiteral("（削除）"); }
+
+QString PNX_StoredChoiceText(Db& db, const ChoiceKind& kind, const QVariantList& key) {
+  QSqlQuery q = db.exec(QString::fromUtf8(kind.sql), key);
+  if (q.next() && !q.value(0).isNull()) {
+    const QString name = q.value(0).toString();
+    return q.value(1).toInt() != 0 ? PNX_DeletedName(name) : name;
+  }
+  Db::checkFetch(q);
+  return QString::fromUtf8(kind.word) + QStringLiteral("№") + (key.isEmpty() ? QString() : key.last().toString());
+}
 
 void PNX_ComboBoxSelect(QComboBox* cmb, const QVariant& value) {
   if (!cmb || cmb->count() == 0) return;

@@ -7,6 +7,7 @@
 
 #include "core/ChoiceAsRead.h"
 
+class Db;
 class QComboBox;
 class QLineEdit;
 class QWidget;
@@ -54,6 +55,10 @@ int PNX_ComboAddKept(QComboBox* cmb, const QString& name, int key, bool deleted)
 void PNX_ComboRemoveKept(QComboBox* cmb);
 // A deleted record's name as a list offers it: "訪問（削除）".
 QString PNX_DeletedName(const QString& name);
+// A stored key of a choice as the opening warning names it (core/StoredDate.h): the record's
+// name (PNX_DeletedName when deleted), or the kind's word and the key's last value ("案件№99")
+// when no record has it, an import having left it out.
+QString PNX_StoredChoiceText(Db& db, const ChoiceKind& kind, const QVariantList& key);
 // The selected entry as a choice a save finds again (core/ChoiceAsRead.h): its key after
 // `keyBefore`, its name without the deleted mark, deleted for a kept deleted record. None for
 // no entry or the blank one (key 0).

@@ -25,8 +25,9 @@ bool PNX_ShowStoredChoice(QComboBox* cmb, const std::optional<int>& stored, cons
     PNX_ComboSelect(cmb, 0);
     return true;
   }
+  // The blank entry shows no value: a stored value it stands for (a 締日 of 0) is named too.
   const int at = cmb->findData(*stored);
-  if (at >= 0) {
+  if (at >= 0 && !cmb->itemText(at).trimmed().isEmpty()) {
     PNX_ComboSelect(cmb, at);
     return true;
   }

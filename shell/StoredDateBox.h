@@ -16,9 +16,10 @@ class RunContext;
 // must hold a date keeps the date it shows.
 void PNX_ShowStoredDate(DateBox* box, const QString& stored, const QString& field, UnshownValues& unshown);
 // Chooses the entry of a combo whose item data is the stored number, the first (blank) entry
-// for a Null. A number the combo does not list leaves the blank entry chosen and is added to
-// `unshown` under `field`: the save keeps it unless the user chooses another entry
-// (core/RecordEdit.h). Returns whether the combo shows the stored value.
+// for a Null. A number the combo does not list, or lists only as a blank entry (a 締日 of 0),
+// leaves the blank entry chosen and is added to `unshown` under `field`: the save keeps it
+// unless the user chooses another entry (core/RecordEdit.h). Returns whether the combo shows
+// the stored value.
 bool PNX_ShowStoredChoice(QComboBox* cmb, const std::optional<int>& stored, const QString& field,
                           UnshownValues& unshown);
 // Says once what `unshown` holds (a warning), then empties it; nothing when it is empty.

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -544,41 +545,85 @@ void tst_TextRules::storedTextSaidOnOpening() {
 }
 
 // A stored value that a box or list cannot show as stored (a choice it does not list, a text on
-// one line) is named when the editor opens; a save that changes another field
-// keeps it exactly, and a save after the user changed the box stores what the box shows.
+// one line, a number no row has), or that the box shows but its check would refuse (another
+// tool's), is kept by a save that changes another field: every column stays exactly as stored
+// but that field's. A value the box cannot show is named when the editor opens. A save after
+// the user changed the box stores what the box shows.
 void tst_TextRules::storedValueKeptUnlessChanged_data() {
   QTest::addColumn<QString>("screen");
   QTest::addColumn<QString>("box");
   QTest::addColumn<QString>("table");
   QTest::addColumn<QString>("column");  // of record 1
   QTest::addColumn<QVariant>("stored");
-  QTest::addColumn<QString>("said");     // the warning's line for it
+  QTest::addColumn<QString>("setup");    // a row the value refers to, or empty
+  QTest::addColumn<QString>("said");     // the warning's line for it; empty: nothing to name
   QTest::addColumn<bool>("changed");     // the user changes the box (a combo's second entry, a text typed)
+  QTest::addColumn<QString>("typed");    // the text typed into a text box changed, and so stored
+  const QString deletedStaff = QStringLiteral(
+      "INSERT INTO M_TN (TNNO, TNNAME, BMNO, USERID, PASSWD, ADMIN_FLG, DEL_FLG) VALUES (7, '削除 七郎', 1, 'SAKUJO', NULL, 0, 1)");
   for (const bool changed : {false, true}) {
     const QByteArray how = changed ? ", box changed" : ", kept";
     const auto row = [&](const char* name, const char* screen, const char* box, const char* table, const char* column,
-                         const QVariant& stored, const QString& said) {
+                         const QVariant& stored, const QString& said, const QString& typed = QStringLiteral("新しい名前"),
+                         const QString& setup = {}) {
       QTest::newRow(name + how) << QString::fromLatin1(screen) << QString::fromLatin1(box) << QString::fromLatin1(table)
-                                << QString::fromLatin1(column) << stored << said << changed;
+                                << QString::fromLatin1(column) << stored << setup << said << changed << typed;
     };
     row("customer closing day 45", "frmCSEdit", "cmbCLSDAY", "M_CS", "CLSDAY", 45, "「締日」：45\r\n　→ （空欄）");
+    row("customer closing day 0", "frmCSEdit", "cmbCLSDAY", "M_CS", "CLSDAY", 0, "「締日」：0\r\n　→ （空欄）");
     row("customer collection day 77", "frmCSEdit", "cmbCOLDAY", "M_CS", "COLDAY", 77, "「回収日」：77\r\n　→ （空欄）");
     row("customer rank 9", "frmCSEdit", "cmbRank", "M_CS", "RANK", 9, "「ランク」：9\r\n　→ -");
     row("customer name over a line break", "frmCSEdit", "txtCSName", "M_CS", "CSNAME", QStringLiteral("山田\r\n商店"),
         "「顧客名」：山田（改行）商店\r\n　→ 山田 商店");
+    // Shown as stored, though the check would refuse them typed: nothing to name, and only a
+    // change of the box itself is checked.
+    row("customer post code without a hyphen", "frmCSEdit", "txtPostNo", "M_CS", "POSTNO", "1000001", {}, "100-0001");
+    row("customer post code of letters", "frmCSEdit", "txtPostNo", "M_CS", "POSTNO", "ABC", {}, "530-0001");
+    row("customer rate 1234", "frmCSEdit", "txtKAKE", "M_CS", "KAKEPC", 1234, {}, "50");
+    row("customer rate -5", "frmCSEdit", "txtKAKE", "M_CS", "KAKEPC", -5, "「掛率」：-5\r\n　→ （空欄）", "50");
     row("deal likelihood 7", "frmAKEdit", "cmbKakudo", "M_AK", "KAKUDO", 7, "「確度」：7\r\n　→ -");
     row("deal name over a line break", "frmAKEdit", "txtAKName", "M_AK", "AKNAME", QStringLiteral("新規\r案件"),
         "「案件名」：新規（改行）案件\r\n　→ 新規 案件");
-    // The customer box is chosen through a picker, not typed: only the kept case.
-    if (!changed)
-      row("deal customer whose row is gone", "frmAKEdit", "txtCustomer", "M_AK", "CSNO", 99,
-          "「顧客名」：顧客№99\r\n　→ （空欄）");
     row("travel before 35 minutes", "frmSchedule", "cmbMove_B", "T_DR", "DRMOVETIME_B", 35,
         "「移動時間（前）」：35\r\n　→ （空欄）");
     row("travel after 995 minutes", "frmSchedule", "cmbMove_A", "T_DR", "DRMOVETIME_A", 995,
         "「移動時間（後）」：995\r\n　→ （空欄）");
+    // Chosen through a picker or a list that only offers live records: only the kept case.
+    if (changed) continue;
+    row("deal customer whose row is gone", "frmAKEdit", "txtCustomer", "M_AK", "CSNO", 99,
+        "「顧客名」：顧客№99\r\n　→ （空欄）");
+    row("customer staff without a row", "frmCSEdit", "cmbTanto", "M_CS", "TNNO", 99, "「担当者名」：担当者№99\r\n　→ （空欄）");
+    row("customer staff deleted", "frmCSEdit", "cmbTanto", "M_CS", "TNNO", 7, "「担当者名」：削除 七郎（削除）\r\n　→ （空欄）",
+        {}, deletedStaff);
+    row("deal staff without a row", "frmAKEdit", "cmbTanto", "M_AK", "TNNO", 99, "「担当者名」：担当者№99\r\n　→ （空欄）");
+    row("deal staff deleted", "frmAKEdit", "cmbTanto", "M_AK", "TNNO", 7, "「担当者名」：削除 七郎（削除）\r\n　→ （空欄）", {},
+        deletedStaff);
+    row("entry deal whose row is gone", "frmSchedule", "lblAnken", "T_DR", "AKNO", 99, "「案件」：案件№99\r\n　→ （空欄）");
+    row("entry customer whose row is gone", "frmSchedule", "lblCustomer", "T_DR", "CSNO", 99,
+        "「顧客」：顧客№99\r\n　→ （空欄）");
+    // The category box is named by the entry editor's caption of the row, 目的.
+    row("entry category whose row is gone", "frmSchedule", "cmbCategory", "T_DR", "DVCTNO", 9,
+        "「目的」：分類カテゴリ№9\r\n　→ （空欄）\r\n「目的内容」：目的№2\r\n　→ （空欄）");
+    // Named with the promise that it stays: the save keeps it, with no call to choose one.
+    row("entry purpose without a row in its category", "frmSchedule", "cmbBunrui", "T_DR", "DVNO", 99,
+        "「目的内容」：目的№99\r\n　→ （空欄）");
   }
 }
+
+namespace {
+
+// Every column of a record, by name ("<null>" for a Null).
+QMap<QString, QString> recordOf(Db& db, const QString& table, const QString& where) {
+  QMap<QString, QString> out;
+  // The test's own table names and conditions only.
+  QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where));
+  if (!q.next()) return out;
+  for (int i = 0; i < q.record().count(); ++i)
+    out[q.record().fieldName(i)] = q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString();
+  return out;
+}
+
+}  // namespace
 
 void tst_TextRules::storedValueKeptUnlessChanged() {
   QFETCH(QString, screen);
@@ -586,8 +631,10 @@ void tst_TextRules::storedValueKeptUnlessChanged() {
   QFETCH(QString, table);
   QFETCH(QString, column);
   QFETCH(QVariant, stored);
+  QFETCH(QString, setup);
   QFETCH(QString, said);
   QFETCH(bool, changed);
+  QFETCH(QString, typed);
   TestProgram p;
   Db& db = p.connect();
   db.execute(QStringLiteral("INSERT INTO M_CS (CSNO, CSTKCD, CSTKCDSUB, CSNAME, CSNAMER, TNNO, DEL_FLG) "
@@ -595,50 +642,68 @@ void tst_TextRules::storedValueKeptUnlessChanged() {
   db.execute(QStringLiteral("INSERT INTO M_AK (AKNO, AKNAME, TNNO, KAKUDO, DEL_FLG) VALUES (1, '案件', 1, 4, 0)"));
   db.execute(QStringLiteral("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, CSNO, DVCTNO, DVNO) "
                             "VALUES (1, '20261210', 1, '0900', '1000', 1, 1, 2)"));
+  if (!setup.isEmpty()) db.execute(setup);
   const QString where = table == u"T_DR" ? QStringLiteral("TNNO = 1 AND DRYMD = '20261210' AND DRSEQ = 1")
                         : table == u"M_AK" ? QStringLiteral("AKNO = 1")
                                            : QStringLiteral("CSNO = 1");
   // The test's own table and column names only.
   db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(table, column, where), {stored});
+  QMap<QString, QString> record = recordOf(db, table, where);
   p.loginAs(1);
   PNX_LoadColors(*p.ctx);
-  p.presenter.expect(said);
+  if (!said.isEmpty()) p.presenter.expect(said);
   const std::unique_ptr<QWidget> w = openOnRecord(*p.ctx, screen);
   QVERIFY(w);
   QTRY_COMPARE(p.presenter.pending(), 0);
-  QVERIFY(p.presenter.shown.last().text.contains(said));
+  if (said.isEmpty())
+    QVERIFY(p.presenter.shown.isEmpty());
+  else
+    QVERIFY(p.presenter.shown.last().text.contains(said));
+  // A likelihood changed keeps the one before and the day, as every deal save does.
+  const auto likelihood = [&record](const QString& now) {
+    if (record["KAKUDO"] == now) return;
+    record["KAKUDO_OLD"] = record["KAKUDO"];
+    record["KAKUDO_OLDYMD"] = QStringLiteral("20261214");
+    record["KAKUDO"] = now;
+  };
   // Another field changed, or the box itself.
-  QVariant expected = stored;
   QWidget* target = w->findChild<QWidget*>(box);
   QVERIFY(target);
   if (!changed) {
-    const char* other = screen == u"frmCSEdit" ? "txtTelNo" : screen == u"frmAKEdit" ? "txtAKName" : "txtTanto1";
-    if (screen == u"frmAKEdit" && box == u"txtAKName") other = "txtAKName";
-    if (QByteArray(other) == box.toLatin1()) {
+    if (screen == u"frmSchedule") {
+      w->findChild<QPlainTextEdit*>("txtNotes")->setPlainText(QStringLiteral("備考だけ変更"));
+      record["NOTES"] = QStringLiteral("備考だけ変更");
+    } else if (box == u"txtAKName") {
       // The deal name's row: the likelihood is the other field.
       auto* c = w->findChild<QComboBox*>("cmbKakudo");
       c->setCurrentIndex(2);
       emit c->activated(2);
+      likelihood(c->itemData(2).toString());
+    } else if (screen == u"frmAKEdit") {
+      w->findChild<QLineEdit*>("txtAKName")->setText(QStringLiteral("別の案件名"));
+      record["AKNAME"] = QStringLiteral("別の案件名");
     } else {
-      w->findChild<QLineEdit*>(other)->setText(QStringLiteral("03-1234-5678"));
+      w->findChild<QLineEdit*>("txtAddress2")->setText(QStringLiteral("ビル3F"));
+      record["ADDRESS2"] = QStringLiteral("ビル3F");
     }
   } else if (auto* c = qobject_cast<QComboBox*>(target)) {
     c->setCurrentIndex(1);
     emit c->activated(1);
-    expected = c->itemData(1);
-    if (box.startsWith(u"cmbMove")) expected = c->itemText(1).toInt();
+    const QString now = box.startsWith(u"cmbMove") ? QString::number(c->itemText(1).toInt()) : c->itemData(1).toString();
+    if (column == u"KAKUDO")
+      likelihood(now);
+    else
+      record[column] = now;
   } else {
-    qobject_cast<QLineEdit*>(target)->setText(QStringLiteral("新しい名前"));
-    expected = QStringLiteral("新しい名前");
+    qobject_cast<QLineEdit*>(target)->setText(typed);
+    record[column] = typed;
   }
   p.presenter.expect(screen == u"frmCSEdit"   ? QStringLiteral("顧客情報を更新しました。")
                      : screen == u"frmAKEdit" ? QStringLiteral("案件情報を更新しました。")
                                               : QStringLiteral("スケジュールを登録しました。"));
   QMetaObject::invokeMethod(w->findChild<QPushButton*>("cmdUpdate"), "click");
   QTRY_COMPARE(p.presenter.pending(), 0);
-  const QVariant now = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(column, table, where));
-  QCOMPARE(now.isNull(), expected.isNull());
-  if (!expected.isNull()) QCOMPARE(now.toString(), expected.toString());
+  QCOMPARE(recordOf(db, table, where), record);
   QCOMPARE(p.presenter.unexpected, QStringList());
 }
 

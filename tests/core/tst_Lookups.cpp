@@ -2,6 +2,7 @@
 
 #include "TestProgram.h"
 #include "core/Lookups.h"
+#include "platform/db/Db.h"
 
 class tst_Lookups : public QObject {
   Q_OBJECT
@@ -10,6 +11,7 @@ class tst_Lookups : public QObject {
   void getSTATUS_data();
   void getSTATUS();
   void getSTATUSFindsTheLastOfTwoNamesakes();
+  void purposeRowsByKey();
   void staffAndCustomerValues();
   void aColumnOutsideTheListIsRefused_data();
   void aColumnOutsideTheListIsRefused();
@@ -77,6 +79,29 @@ void tst_Lookups::getSTATUSFindsTheLastOfTwoNamesakes() {
   addPurpose(db, 1, 110, "重複");
   const int found = PNX_GetSTATUS(*p.ctx, 1, 100, 3);
   QVERIFY2(found == 102 || found == 112, qPrintable(QString::number(found)));
+}
+
+// A purpose's three rows are found by their numbers, whatever another tool wrote into the name
+// of one of them; rows not laid out as consecutive numbers are found by name as before.
+void tst_Lookups::purposeRowsByKey() {
+  TestProgram p;
+  Db& db = p.connect();
+  addPurpose(db, 1, 100, "見積提出");
+  db.execute("UPDATE M_DV SET DVNAME = ? WHERE DVNO = 101", {"見積\t提出"});
+  using Rows = std::array<int, 3>;
+  QCOMPARE(PNX_PurposeRowsByKey(db, 1, 101), std::optional<Rows>(Rows{100, 101, 102}));
+  QCOMPARE(PNX_PurposeRowsByKey(db, 1, 102), std::optional<Rows>(Rows{100, 101, 102}));
+  QCOMPARE(PNX_GetSTATUS(*p.ctx, 1, 101, 1), 100);
+  QCOMPARE(PNX_GetSTATUS(*p.ctx, 1, 100, 2), 101);
+  QCOMPARE(PNX_GetSTATUS(*p.ctx, 2, 101, 1), 0);  // not of category 2
+  // An import's own numbers: planned 200, done 205, cancelled 207, by name.
+  for (const auto& [dvno, status] : QList<QPair<int, int>>{{200, 1}, {205, 2}, {207, 3}})
+    db.execute("INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) VALUES (1, ?, '散在', ?, ?, 0)",
+               {dvno, status == 3 ? QStringLiteral("×") : QStringLiteral("散%1").arg(status), status});
+  QCOMPARE(PNX_PurposeRowsByKey(db, 1, 205), std::nullopt);
+  QCOMPARE(PNX_GetSTATUS(*p.ctx, 1, 205, 1), 200);
+  QCOMPARE(PNX_GetSTATUS(*p.ctx, 1, 200, 3), 207);
+  QCOMPARE(p.presenter.shown.size(), 0);
 }
 
 void tst_Lookups::staffAndCustomerValues() {

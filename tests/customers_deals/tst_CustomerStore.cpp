@@ -68,6 +68,8 @@ void tst_CustomerStore::inputCheck_data() {
   const QString sub = "得意先コード(追番)を数値で入力してください。";
   const QString post = "郵便番号を正しく入力してください。";
   const QString rate = "掛率は数値で入力してください。";
+  // A number beyond the range is told the range, not that it is no number.
+  const QString range = "掛率には0～999の範囲の数値を入力してください。";
   using F = CustomerField;
   QTest::newRow("untouched new customer") << "00000" << "000" << "新規" << "" << "" << "" << F::Code;
   QTest::newRow("code 12") << "12" << "000" << "新規" << "123-4567" << "2.5" << "" << F::Code;
@@ -93,9 +95,11 @@ void tst_CustomerStore::inputCheck_data() {
   QTest::newRow("post code of blanks") << "0" << "0" << "新規" << "   " << "" << "郵便番号はハイフン付きの数値で入力してください。"
                                        << F::PostNo;
   QTest::newRow("rate of a blank") << "0" << "0" << "新規" << "" << " " << rate << F::Rate;
-  QTest::newRow("pasted rate") << "0" << "0" << "新規" << "" << "-5" << rate << F::Rate;
+  QTest::newRow("pasted rate") << "0" << "0" << "新規" << "" << "-5" << range << F::Rate;
   QTest::newRow("rate 1e2") << "0" << "0" << "新規" << "" << "1e2" << rate << F::Rate;
-  QTest::newRow("rate beyond three digits") << "0" << "0" << "新規" << "" << "1000" << rate << F::Rate;
+  QTest::newRow("rate beyond three digits") << "0" << "0" << "新規" << "" << "1000" << range << F::Rate;
+  QTest::newRow("rate 1234 full-width") << "0" << "0" << "新規" << "" << "１２３４" << range << F::Rate;
+  QTest::newRow("rate with a comma") << "0" << "0" << "新規" << "" << "1,000" << range << F::Rate;
   QTest::newRow("code before post code") << "x" << "0" << "新規" << "1234567" << "" << code << F::Code;
   QTest::newRow("name of 51") << "0" << "0" << QString(51, QChar(0x3042)) << "" << "" << "顧客名は50文字以内で入力してください。"
                               << F::Name;

@@ -1312,7 +1312,10 @@ void tst_frmAKEdit::staffTheListsCannotShowIsKept() {
   Db& db = env.db();
   db.execute("UPDATE M_AK SET TNNO = ? WHERE AKNO = 1", {kRetired});
   db.execute("UPDATE M_AK SET TNNO = ? WHERE AKNO = 3", {kOsaka});
+  // Deleted, and of another office: the box stands blank and the opening warning names him.
+  const QMap<int, QString> named{{1, "退職 四郎（削除）"}, {3, "大阪 六郎"}};
   for (int akno : {1, 3}) {
+    env.p.presenter.expect(QStringLiteral("「担当者名」：%1\r\n　→ （空欄）").arg(named[akno]));
     env.p.presenter.expect("案件情報を更新しました。");
     env.edit(akno, [&](frmAKEdit& d) {
       QCOMPARE(d.cmbTanto->currentText(), QString());
@@ -1322,6 +1325,7 @@ void tst_frmAKEdit::staffTheListsCannotShowIsKept() {
   QCOMPARE(rows(db, "SELECT TNNO FROM M_AK WHERE AKNO IN (1, 3) ORDER BY AKNO"),
            QStringList({QString::number(kRetired), QString::number(kOsaka)}));
   // Chosen in the lists, the staff member changes.
+  env.p.presenter.expect(QStringLiteral("「担当者名」：退職 四郎（削除）"));
   env.p.presenter.expect("案件情報を更新しました。");
   env.edit(1, [&](frmAKEdit& d) {
     PNX_ComboBoxSelect(d.cmbBumon, 1);

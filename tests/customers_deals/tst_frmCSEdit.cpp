@@ -93,7 +93,63 @@ class tst_frmCSEdit : public QObject {
   void deleteOfACustomerChangedSinceIsRefused();
   void chosenStaffGoneSinceIsRefused_data();
   void chosenStaffGoneSinceIsRefused();
+  void onlyChangedValuesAreChecked_data();
+  void onlyChangedValuesAreChecked();
 };
+
+// A customer with a post code and a rate another tool stored, which the checks would refuse
+// typed: a save of 住所２ alone keeps both; a change of one of them is checked, refused with
+// the true reason (the rate's range), and nothing is written.
+void tst_frmCSEdit::onlyChangedValuesAreChecked_data() {
+  QTest::addColumn<QString>("postNo");  // stored
+  QTest::addColumn<int>("rate");
+  QTest::addColumn<QString>("box");      // the box typed into
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("refusal");  // empty: saved
+  const QString hyphen = "郵便番号はハイフン付きの数値で入力してください。";
+  const QString range = "掛率には0～999の範囲の数値を入力してください。";
+  QTest::newRow("1000001 and 1234, address") << "1000001" << 1234 << "txtAddress2" << "ビル3F" << "";
+  QTest::newRow("ABC and 1234, address") << "ABC" << 1234 << "txtAddress2" << "ビル3F" << "";
+  QTest::newRow("post code typed") << "ABC" << 1234 << "txtPostNo" << "1000002" << hyphen;
+  QTest::newRow("post code typed right") << "ABC" << 1234 << "txtPostNo" << "100-0002" << "";
+  QTest::newRow("rate typed beyond") << "ABC" << 1234 << "txtKAKE" << "1235" << range;
+  QTest::newRow("rate typed within") << "ABC" << 1234 << "txtKAKE" << "80" << "";
+}
+
+void tst_frmCSEdit::onlyChangedValuesAreChecked() {
+  QFETCH(QString, postNo);
+  QFETCH(int, rate);
+  QFETCH(QString, box);
+  QFETCH(QString, typed);
+  QFETCH(QString, refusal);
+  Env env;
+  Db& db = env.p.ctx->db();
+  db.execute("UPDATE M_CS SET POSTNO = ?, KAKEPC = ? WHERE CSNO = 1", {postNo, rate});
+  const auto stored = [&] {
+    QSqlQuery q = db.exec("SELECT POSTNO, KAKEPC, ADDRESS2 FROM M_CS WHERE CSNO = 1");
+    return q.next() ? QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()} : QStringList();
+  };
+  const QStringList before = stored();
+  env.p.presenter.expect(refusal.isEmpty() ? QStringLiteral("顧客情報を更新しました。") : refusal);
+  env.edit(1, 0, 0, [&](frmCSEdit& d) {
+    // Shown as stored: nothing to name at opening.
+    QCOMPARE(d.txtPostNo->text(), postNo);
+    QCOMPARE(d.txtKAKE->text(), QString::number(rate));
+    QCOMPARE(env.p.presenter.shown.size(), 0);
+    auto* edit = d.findChild<QLineEdit*>(box);
+    edit->setText(typed);
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+    if (!refusal.isEmpty()) {
+      QCOMPARE(focusName(d), box);
+      QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    }
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QStringList after = before;
+  if (refusal.isEmpty()) after[box == "txtPostNo" ? 0 : box == "txtKAKE" ? 1 : 2] = typed;
+  QCOMPARE(stored(), after);
+  QCOMPARE(env.p.presenter.unexpected, QStringList());
+}
 
 // A new customer with 営業 花子 chosen; another user deletes her, or an import gives her number
 // to another, before 追加: refused naming her, nothing added, and the staff list is read again
@@ -390,8 +446,11 @@ void tst_frmCSEdit::deletedCustomerRevivesAndDelete() {
 // unless the user chooses another.
 void tst_frmCSEdit::staffTheListsCannotShowIsKept() {
   Env env;
+  // Deleted, and of another office: the box stands blank and the opening warning names him.
+  const QMap<int, QString> named{{8, "退職 四郎（削除）"}, {9, "大阪 六郎"}};
   for (int csno : {8, 9}) {
     const int tnno = env.column(csno, "TNNO").toInt();
+    env.p.presenter.expect(QStringLiteral("「担当者名」：%1\r\n　→ （空欄）").arg(named[csno]));
     env.edit(csno, 0, 0, [&](frmCSEdit& d) {
       QCOMPARE(d.cmbTanto->currentText(), QString());
       env.p.presenter.expect("顧客情報を更新しました。");
@@ -399,6 +458,7 @@ void tst_frmCSEdit::staffTheListsCannotShowIsKept() {
     });
     QCOMPARE(env.column(csno, "TNNO").toInt(), tnno);
   }
+  env.p.presenter.expect(QStringLiteral("「担当者名」：退職 四郎（削除）"));
   env.edit(8, 0, 0, [&](frmCSEdit& d) {
     PNX_ComboBoxSelect(d.cmbBumon, 1);
     PNX_ComboBoxSelect(d.cmbTanto, kHanako);

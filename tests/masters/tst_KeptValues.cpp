@@ -123,7 +123,7 @@ const QMap<QString, KeptCase>& cases() {
       {"department: office missing",
        {[](Db&) {},
         [](RunContext& c) { return editor<frmBMEdit>(c, [](frmBMEdit& e) { e.setBMNO(kGhost); }); },
-        {{"事業所名", "事業所No.9", ""}},
+        {{"事業所名", "事業所№9", ""}},
         "SELECT BMNO, BSNO, BMNAME, DEL_FLG FROM M_BM WHERE BMNO = 6",
         {"6|9|幽霊部|0"},
         [](QDialog& d) { as<frmBMEdit>(d).txtBMName->setText("幽霊課"); },
@@ -208,6 +208,40 @@ const QMap<QString, KeptCase>& cases() {
         {"2|4|定例会議|〜|1|0", "2|5|定例会議|〜|2|0", "2|6|定例会議|×|3|0"},
         [](QDialog& d) { as<frmDVEdit>(d).txtBunruiMark->setText("議"); },
         {"2|4|会議|議|1|0", "2|5|会議|議|2|0", "2|6|会議|×|3|0"},
+        "分類情報を更新しました。"}},
+      // A name another tool gave the done row alone: the purpose's rows are found by key, not
+      // by that name, so the save reaches all three and checks the name against other purposes.
+      {"purpose: name with a tab on its done row",
+       {[](Db& db) { db.execute("UPDATE M_DV SET DVNAME = ? WHERE DVNO = 5", {"会\t議"}); },
+        [](RunContext& c) {
+          return editor<frmDVEdit>(c, [](frmDVEdit& e) {
+            e.setDVCTNO(cfix::kShanai);
+            e.setDVNO(cfix::kKaigi);
+          });
+        },
+        {{"分類名", "会（タブ）議", "会議"}},
+        "SELECT DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG FROM M_DV WHERE DVNO BETWEEN 4 AND 6 ORDER BY DVNO",
+        {"2|4|会議|会|1|0", "2|5|会\t議|会|2|0", "2|6|会議|×|3|0"},
+        [](QDialog& d) { as<frmDVEdit>(d).txtBunruiMark->setText("議"); },
+        {"2|4|会議|議|1|0", "2|5|会\t議|議|2|0", "2|6|会議|×|3|0"},
+        [](QDialog& d) { as<frmDVEdit>(d).txtBunruiName->setText("定例会議"); },
+        {"2|4|定例会議|会|1|0", "2|5|定例会議|会|2|0", "2|6|定例会議|×|3|0"},
+        "分類情報を更新しました。"}},
+      {"purpose: name with a tab on its three rows",
+       {[](Db& db) { db.execute("UPDATE M_DV SET DVNAME = ? WHERE DVNO IN (4, 5, 6)", {"会\t議"}); },
+        [](RunContext& c) {
+          return editor<frmDVEdit>(c, [](frmDVEdit& e) {
+            e.setDVCTNO(cfix::kShanai);
+            e.setDVNO(cfix::kKaigi);
+          });
+        },
+        {{"分類名", "会（タブ）議", "会議"}},
+        "SELECT DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG FROM M_DV WHERE DVNO BETWEEN 4 AND 6 ORDER BY DVNO",
+        {"2|4|会\t議|会|1|0", "2|5|会\t議|会|2|0", "2|6|会\t議|×|3|0"},
+        [](QDialog& d) { as<frmDVEdit>(d).txtBunruiMark->setText("議"); },
+        {"2|4|会\t議|議|1|0", "2|5|会\t議|議|2|0", "2|6|会\t議|×|3|0"},
+        [](QDialog& d) { as<frmDVEdit>(d).txtBunruiName->setText("定例会議"); },
+        {"2|4|定例会議|会|1|0", "2|5|定例会議|会|2|0", "2|6|定例会議|×|3|0"},
         "分類情報を更新しました。"}},
       {"template: name on two lines",
        {[](Db& db) { db.execute("UPDATE M_FT SET FTNAME = ? WHERE FTNO = 1", {"商談\r\n報告"}); },
@@ -350,7 +384,7 @@ void tst_KeptValues::keptValueChangedMeanwhile() {
   e.txtBMName->setText("札幌支部");
   p->presenter.expect("部門「札幌営業部」は、画面を開いた後に他のユーザまたはCSVの取込で更新されました。\r\n"
                       "保存を中止し、部門情報を読み込み直します。内容を確認してから、もう一度更新してください。");
-  p->presenter.expect(unshownWarning({{"事業所名", "事業所No.9", ""}}));
+  p->presenter.expect(unshownWarning({{"事業所名", "事業所№9", ""}}));
   QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
   QCOMPARE(p->presenter.pending(), 0);
   QCOMPARE(dumpRows(db, "SELECT BMNO, BSNO, BMNAME, DEL_FLG FROM M_BM WHERE BMNO = 5"), QStringList{"5|9|札幌営業部|0"});

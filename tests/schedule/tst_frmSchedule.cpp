@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -86,6 +87,16 @@ void put(Db& db, const Row& r) {
               orNull(r.notes)});
 }
 
+// Every column of the owner's first entry of a day, by name ("<null>" for a Null).
+QMap<QString, QString> storedEntry(Db& db, const QString& drymd, int drseq = 1) {
+  QMap<QString, QString> out;
+  QSqlQuery q = db.exec("SELECT * FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND DRSEQ = ?", {kOwner, drymd, drseq});
+  if (!q.next()) return out;
+  for (int i = 0; i < q.record().count(); ++i)
+    out[q.record().fieldName(i)] = q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString();
+  return out;
+}
+
 int count(Db& db, const QString& sql, const QVariantList& params = {}) { return db.scalar(sql, params).toInt(); }
 int entries(Db& db, int tnno = kOwner, const QString& drymd = kToday) {
   return count(db, "SELECT COUNT(*) FROM T_DR WHERE TNNO = ? AND DRYMD = ?", {tnno, drymd});
@@ -156,6 +167,8 @@ class tst_frmSchedule : public QObject {
   void refusedCustomerOrDealIsChosenAgainByName();
   void purposeChangedByAnImportIsChosenAgain_data();
   void purposeChangedByAnImportIsChosenAgain();
+  void dealOrCustomerWithoutARowIsKept_data();
+  void dealOrCustomerWithoutARowIsKept();
   void twoUsersSavingIntoOneDayKeepEveryEntry_data();
   void twoUsersSavingIntoOneDayKeepEveryEntry();
   void inputChecks_data();
@@ -280,6 +293,87 @@ void tst_frmSchedule::refusedCustomerOrDealIsChosenAgainByName() {
   QVERIFY(env.p.presenter.unexpected.isEmpty());
   dlg.reset();
   PNX_SetEntryPickers(nullptr);
+}
+
+// An entry whose deal or customer has no row (a 案件 or 顧客 import left it out) opens with the
+// box blank and the number named. The number stays unless the user chooses another: a save of
+// 備考 alone, a second save, and a save after a refusal over another choice keep it exactly.
+// A deal or customer the user picks, and another user deletes before 更新, is still refused.
+void tst_frmSchedule::dealOrCustomerWithoutARowIsKept_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<bool>("deal");     // AKNO 99 stored, else CSNO 99
+  QTest::addColumn<QString>("road");  // "notes twice", "after a refusal", "picked, then gone"
+  for (const auto& [name, mode] : TestProgram::modes())
+    for (const bool deal : {true, false})
+      for (const char* road : {"notes twice", "after a refusal", "picked, then gone"})
+        QTest::newRow((name + (deal ? ": deal, " : ": customer, ") + road).constData()) << mode << deal << QString(road);
+}
+
+void tst_frmSchedule::dealOrCustomerWithoutARowIsKept() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(bool, deal);
+  QFETCH(QString, road);
+  Env env(kOwner, mode);
+  // Deals without a customer: the question whether deal and customer belong together stays
+  // out of the way.
+  env.db->execute("UPDATE M_AK SET CSNO = NULL");
+  Row row{.start = "1000", .end = "1100"};
+  (deal ? row.akno : row.csno) = 99;
+  put(*env.db, row);
+  QMap<QString, QString> stored = storedEntry(*env.db, kToday);
+  auto pickers = std::make_shared<FakePickers>();
+  pickers->customer = EntryPick{2, QStringLiteral("長い名前の取引先株式会社")};
+  pickers->deal = EntryPick{2, QStringLiteral("保守契約の更新")};
+  PNX_SetEntryPickers(pickers);
+  const QString said = deal ? QStringLiteral("「案件」：案件№99\r\n　→ （空欄）") : QStringLiteral("「顧客」：顧客№99\r\n　→ （空欄）");
+  env.p.presenter.expect(said);
+  auto dlg = env.open(kOwner, kToday, 1);
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QLabel* box = deal ? dlg->lblAnken : dlg->lblCustomer;
+  QCOMPARE(box->text(), QString());
+  auto other = env.p.otherConnection();
+
+  if (road == "notes twice") {
+    for (const QString& notes : {QStringLiteral("備考だけ変更"), QStringLiteral("もう一度")}) {
+      dlg->txtNotes->setPlainText(notes);
+      env.p.presenter.expect("スケジュールを登録しました。");
+      dlg->cmdUpdate->click();
+      QCOMPARE(env.p.presenter.pending(), 0);
+      stored["NOTES"] = notes;
+      QCOMPARE(storedEntry(*env.db, kToday), stored);
+      // Opened again on the same entry: named again, and kept again.
+      env.p.presenter.expect(said);
+      dlg->setSEQNo(1);
+      dlg->Initialize();
+      QCOMPARE(env.p.presenter.pending(), 0);
+    }
+  } else if (road == "after a refusal") {
+    setCategory(*dlg, 2, kKaigiDone);
+    other->execute("DELETE FROM M_DV WHERE DVNAME = '会議'");
+    env.p.presenter.expect("選択した目的「会議」は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。");
+    dlg->cmdUpdate->click();
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QCOMPARE(storedEntry(*env.db, kToday), stored);
+    setCategory(*dlg, 2, 14);  // 事務
+    env.p.presenter.expect("スケジュールを登録しました。");
+    dlg->cmdUpdate->click();
+    QCOMPARE(env.p.presenter.pending(), 0);
+    stored["DVCTNO"] = "2";
+    stored["DVNO"] = "14";
+    QCOMPARE(storedEntry(*env.db, kToday), stored);
+  } else {
+    (deal ? dlg->cmdAnken : dlg->cmdCustomer)->click();
+    QCOMPARE(box->text(), deal ? pickers->deal->name : pickers->customer->name);
+    other->execute(deal ? "DELETE FROM M_AK WHERE AKNO = 2" : "DELETE FROM M_CS WHERE CSNO = 2");
+    env.p.presenter.expect(QStringLiteral("選択した%1」は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。")
+                               .arg(deal ? "案件「保守契約の更新" : "顧客「長い名前の取引先株式会社"));
+    dlg->cmdUpdate->click();
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QCOMPARE(storedEntry(*env.db, kToday), stored);
+  }
+  dlg.reset();
+  PNX_SetEntryPickers(nullptr);
+  QCOMPARE(env.p.presenter.unexpected, QStringList());
 }
 
 void tst_frmSchedule::purposeChangedByAnImportIsChosenAgain_data() {
@@ -1153,20 +1247,31 @@ void tst_frmSchedule::loadingShowsTheStoredEntry() {
   QVERIFY(dlg->txtContents->isHidden());
   QCOMPARE(dlg->lblCustomer->text(), QString());
 
-  // A purpose not of the stored category shows the blank purpose, named at opening, which the
-  // check refuses.
-  env.p.presenter.expect(QStringLiteral("「目的内容」：%1\r\n　→ （空欄）").arg(kShodanDone));
+  // A purpose with no row under its live category (社内 has no row 2) shows the blank purpose,
+  // named at opening with the promise that it stays: the check refuses only a category chosen
+  // anew without a purpose, and 更新 of another field keeps it.
+  env.p.presenter.expect(QStringLiteral("「目的内容」：目的№%1\r\n　→ （空欄）").arg(kShodanDone));
   dlg->cmdFwdD->click();
   QCOMPARE(dlg->cmbCategory->currentText(), QStringLiteral("社内"));
   QCOMPARE(dlg->cmbBunrui->currentIndex(), 0);
   QCOMPARE(dlg->lblStatus->text(), QString());
+  setCategory(*dlg, 1, -1);
   env.p.presenter.expect("目的内容を選択してください。");
   dlg->cmdUpdate->click();
   QCOMPARE(env.p.presenter.pending(), 0);
+  setCategory(*dlg, 2, -1);  // back to the category it opened with, no purpose chosen
+  dlg->txtNotes->setPlainText(QStringLiteral("備考だけ変更"));
+  QMap<QString, QString> stored = storedEntry(*env.db, "20261221");
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  stored["NOTES"] = QStringLiteral("備考だけ変更");
+  QCOMPARE(storedEntry(*env.db, "20261221"), stored);
 
-  // A category that is gone shows the blank one, named at opening; a save of another field
-  // keeps it as stored.
-  env.p.presenter.expect(QStringLiteral("「分類」：9\r\n　→ （空欄）\r\n「目的内容」：99\r\n　→ （空欄）"));
+  // A category that is gone shows the blank one, named at opening by the row's caption; a save
+  // of another field keeps it as stored.
+  env.p.presenter.expect(
+      QStringLiteral("「目的」：分類カテゴリ№9\r\n　→ （空欄）\r\n「目的内容」：目的№99\r\n　→ （空欄）"));
   dlg->cmdFwdD->click();
   QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("09:30"));
   QCOMPARE(dlg->cmbCategory->currentIndex(), 0);
