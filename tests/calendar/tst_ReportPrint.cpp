@@ -497,7 +497,7 @@ void tst_ReportPrint::damagedTemplateStopsThePrintWithAWarning_data() {
   QTest::addColumn<QString>("damage");
   QTest::addColumn<QString>("said");
   const QString broken = QStringLiteral("帳票テンプレートが壊れているため、出力を中止しました。");
-  for (const QString report : {QStringLiteral("ReportD"), QStringLiteral("ReportW")}) {
+  for (const QString& report : {QStringLiteral("ReportD"), QStringLiteral("ReportW")}) {
     QTest::addRow("%s, sheet renamed", qPrintable(report))
         << report << "sheet" << broken + "\n%1\n帳票テンプレート " + report + ".xlsx にシート \"" + report + "\" がありません。";
     QTest::addRow("%s, marker broken", qPrintable(report))
@@ -782,8 +782,8 @@ void tst_ReportPrint::csvOldFileThatCannotBeReplaced() {
     f.write("old");
   }
   QFile::setPermissions(path, QFileDevice::ReadOwner);
-  m_p->presenter.expect(QStringLiteral("権限が無いためファイルを削除できません。"));
-  m_p->presenter.expect(QStringLiteral("既存ファイルの削除に失敗しました。"));
+  m_p->presenter.expect(QStringLiteral("次のファイルには保存できません。\r\n【") + path +
+                        QStringLiteral("】\r\n読み取り専用か、書き込む権限のないファイルです。"));
   QCOMPARE(PNX_ReportD_WriteCSV(*m_p->ctx, path, m_p->dir(), {2}, QDate(2026, 12, 14), QDate(2026, 12, 15),
                                 QStringLiteral("csv")),
            ReportCsvResult::Warned);

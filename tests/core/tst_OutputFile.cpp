@@ -36,8 +36,6 @@ const char* const kKindNames[] = {"master CSV",   "list CSV",           "day-rep
                                   "preview xlsx", "print to a PDF file", "backup",         "estimate book"};
 const char* const kExtension[] = {".csv", ".csv", ".csv", ".pdf", ".xlsx", ".pdf", ".bak", ".xlsx"};
 
-bool isCsv(int kind) { return kind == MasterCsv || kind == ListCsv || kind == DayCsv; }
-
 const QString kReadOnly = QStringLiteral("読み取り専用か、書き込む権限のないファイルです。");
 
 ino_t inodeOf(const QString& path) {
@@ -204,8 +202,7 @@ void tst_OutputFile::refusedNamesOverEveryOutput_data() {
       {"a name longer than the disk takes", "{out}/{long}{ext}", "ファイル名が長すぎます。", true},
       {"a name of spaces, quotes and a line break", "{out}/ 'a \" b'\n c {ext}", "", true},
       {"a long Japanese name", "{out}/{japanese}{ext}", "", true},
-      // A rename puts the new file in place of a read-only one all the same: refused as the
-      // CSV writers refuse it (they tell it as the failed delete of the old file).
+      // A rename puts the new file in place of a read-only one all the same: refused.
       {"a read-only file", "{out}/古い一覧{ext}", "{readonly}", true},
       {"a read-only file through a link", "{out}/rolink{ext}", "{readonly}", true},
       {"a read-only file of spaces, quotes and a line break", "{out}/ro 'a \" b'\n c{ext}", "{readonly}", true},
@@ -277,12 +274,8 @@ void tst_OutputFile::refusedNamesOverEveryOutput() {
     QVERIFY(writeOutput(Kind(kind), p, path));
     QVERIFY(QFileInfo(path).size() > 0);
   } else {
-    if (reason != "{readonly}")
-      p.presenter.expect("次のファイルには保存できません。\r\n【" + path + "】\r\n" + reason);
-    else if (isCsv(kind))
-      p.presenter.expect("他のプログラムが使用中か,\r\n権限が無いためファイルを削除できません。").expect("既存ファイルの削除に失敗しました。");
-    else
-      p.presenter.expect("次のファイルには保存できません。\r\n【" + path + "】\r\n" + kReadOnly);
+    // One refusal naming the file, the same for every output, the CSV files among them.
+    p.presenter.expect("次のファイルには保存できません。\r\n【" + path + "】\r\n" + (reason == "{readonly}" ? kReadOnly : reason));
     {
       // The refusal comes before anything is opened: a pipe or /proc/kmsg never holds it.
       const Watchdog guard("the refusal", std::chrono::seconds(60));
