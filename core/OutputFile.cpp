@@ -191,8 +191,9 @@ void PNX_OutputFileRefused(RunContext& ctx, const QString& path, const QString& 
 bool PNX_ReplaceConfirmed(RunContext& ctx, const QString& path, const QString& title) {
   const QFileInfo existing(path);
   if (!existing.exists() && !existing.isSymLink()) return true;
-  return PNX_MsgBox(ctx, PNX_OutputFileName(path) + QStringLiteral("は既に存在します。\r\n置き換えますか？"),
-                    MsgStyle::YesNo | MsgStyle::Warning | MsgStyle::DefaultButton2, title) == MsgAnswer::Yes;
+  const QString question =
+      QStringLiteral("次のファイルは既に存在します。\r\n") + PNX_OutputFileName(path) + QStringLiteral("\r\n置き換えますか？");
+  return PNX_MsgBox(ctx, question, MsgStyle::YesNo | MsgStyle::Warning | MsgStyle::DefaultButton2, title) == MsgAnswer::Yes;
 }
 
 QString PNX_InputFileRefusal(const QString& path) {

@@ -45,8 +45,9 @@ void PNX_OutputFileRefused(RunContext& ctx, const QString& path, const QString& 
 QString PNX_ProgramFileRefusal(const RunContext& ctx, const QString& path);
 
 // The question before an existing file is replaced, asked only once the file has passed the
-// check above: "【path】は既に存在します。置き換えますか？" (a warning with はい and いいえ, いいえ
-// first, titled `title`, the dialog's caption). True when nothing is there, or on はい.
+// check above: "次のファイルは既に存在します。", the file, "置き換えますか？" (a warning with はい
+// and いいえ, いいえ first, titled `title`, the dialog's caption). True when nothing is there, or
+// on はい.
 bool PNX_ReplaceConfirmed(RunContext& ctx, const QString& path, const QString& title);
 
 // The warning for a file that could not be written all the same (a full disk, a disk mounted

@@ -360,7 +360,7 @@ void tst_frmPRReport::csvRunThatFindsNothingKeepsTheFile() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("old");
   }
-  m_p->presenter.expect(QStringLiteral("】は既に存在します。\r\n置き換えますか？"), MsgAnswer::Yes);
+  m_p->presenter.expect(QStringLiteral("】\r\n置き換えますか？"), MsgAnswer::Yes);
   chooseFile(path);
   m_p->presenter.expect(QStringLiteral("CSVに出力する日報がありません。"));
   click(m_w->cmdPrint);
@@ -405,7 +405,7 @@ void tst_frmPRReport::csvOldFileThatCannotBeReplaced() {
   const qint64 databaseSize = QFileInfo(m_p->databaseFile()).size();
   const QString refusal = QString(warning).replace(QStringLiteral("{dir}"), m_p->dir());
   if (sinceChosen) {
-    m_p->presenter.expect(QStringLiteral("は既に存在します。"), MsgAnswer::Yes);
+    m_p->presenter.expect(QStringLiteral("次のファイルは既に存在します。"), MsgAnswer::Yes);
     chooseFile(path);
     QCOMPARE(m_w->lblFileName->text(), path);
     QFile::setPermissions(old, QFileDevice::ReadOwner);

@@ -123,8 +123,8 @@ void tst_FileDialogs::refusedOrDeclinedNameOpensTheDialogAgain() {
   m_p->dialogs.answerFile(old);
   m_p->dialogs.answerFile(old);
   m_p->presenter.expect("次のファイルには保存できません。\r\n【" + readOnly + "】\r\n読み取り専用か、書き込む権限のないファイルです。")
-      .expect("【" + old + "】は既に存在します。\r\n置き換えますか？", MsgAnswer::No)
-      .expect("【" + old + "】は既に存在します。\r\n置き換えますか？", MsgAnswer::Yes);
+      .expect("次のファイルは既に存在します。\r\n【" + old + "】\r\n置き換えますか？", MsgAnswer::No)
+      .expect("次のファイルは既に存在します。\r\n【" + old + "】\r\n置き換えますか？", MsgAnswer::Yes);
   QCOMPARE(PNX_SaveFileName(ctx, nullptr, "名前を付けて保存", QString(), "顧客.csv", filter), old);
   QCOMPARE(m_p->presenter.pending(), 0);
   QCOMPARE(m_p->presenter.shown[1].title, QStringLiteral("名前を付けて保存"));

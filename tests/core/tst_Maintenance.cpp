@@ -261,7 +261,7 @@ void tst_Maintenance::backupThenRestoreRoundTrip() {
   watch.start(5);
   p.dialogs.answerFile(bak);
   // The older backup passed the check: the user is asked before it is replaced.
-  p.presenter.expect("【" + bak + "】は既に存在します。\r\n置き換えますか？", 6)
+  p.presenter.expect("次のファイルは既に存在します。\r\n【" + bak + "】\r\n置き換えますか？", 6)
       .expect(bak + "にバックアップします。\r\nよろしいですか？", 6)
       .expect("バックアップが完了しました。");
   QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);

@@ -481,7 +481,7 @@ void tst_OutputFile::chosenFileRefusedBeforeAnyQuestion() {
   const QStringList before = listing(p.dir(), p.ctx->logFolder);
 
   if (reason.isEmpty())
-    p.presenter.expect("【" + target + "】は既に存在します。\r\n置き換えますか？", MsgAnswer::No);
+    p.presenter.expect("次のファイルは既に存在します。\r\n【" + target + "】\r\n置き換えますか？", MsgAnswer::No);
   else
     p.presenter.expect("次のファイルには保存できません。\r\n【" + target + "】\r\n" + reason);
   QString shown;

@@ -131,7 +131,7 @@ void tst_frmCSVOut::savingAgainReplacesTheFile() {
   Fixture f;
   write(f.path, QByteArray(5000, 'z'));
   f.open(CSVOutKind::AZList, [&](frmCSVOut& d) {
-    f.p.presenter.expect("】は既に存在します。\r\n置き換えますか？", 6);
+    f.p.presenter.expect("】\r\n置き換えますか？", 6);
     f.choose(d, f.path);
     QVERIFY(f.p.dialogs.lastProposed.endsWith("/分析一覧.csv"));
     f.p.presenter.expect("CSV出力します。", 6).expect("【分析一覧】を");
@@ -157,7 +157,7 @@ void tst_frmCSVOut::refusals_data() {
   // A file that cannot be written is refused when it is chosen, before the question about
   // replacing it (the file box stays empty), and at 実行 before the question.
   QTest::newRow("read-only file") << "readonly" << QStringList{readOnly, "出力するファイル名を指定してください。"} << 0;
-  QTest::newRow("made read-only since chosen") << "since" << QStringList{"】は既に存在します。\r\n置き換えますか？", readOnly}
+  QTest::newRow("made read-only since chosen") << "since" << QStringList{"】\r\n置き換えますか？", readOnly}
                                                << 6;
   QTest::newRow("folder gone") << "gone"
                                << QStringList{"次のファイルには保存できません。\r\n【", "出力するファイル名を指定してください。"} << 0;

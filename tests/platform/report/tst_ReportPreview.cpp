@@ -27,6 +27,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPrintDialog.h"
 #include "platform/report/ReportRenderer.h"
+#include "platform/run/QtTranslations.h"
 #include "platform/xl/Xlsx.h"
 
 namespace {
@@ -160,7 +161,11 @@ static void fillSample(ReportBook& b) {
   b.endSheet();
 }
 
-void tst_ReportPreview::initTestCase() { fillSample(m_book); }
+void tst_ReportPreview::initTestCase() {
+  // The print dialog speaks Japanese, as in the program.
+  QVERIFY(PNX_InstallJapanese(*QCoreApplication::instance()));
+  fillSample(m_book);
+}
 
 void tst_ReportPreview::threePagesAreLaidOutAsTheTemplateSays() {
   const XlWorkbook& book = m_book.book();
@@ -441,8 +446,8 @@ void tst_ReportPreview::printDialogAsksTheProgramBeforeItsOwnChecks() {
   QStringList asked;
   bool replace = false;
   w.onCheckTarget = [&](const QString& f) {
-    asked << QStringLiteral("check ") + QFileInfo(f).fileName();
-    return f != pipe;
+    asked << QStringLiteral("check ") + (f.startsWith(dir.path()) ? QFileInfo(f).fileName() : f);
+    return f != pipe && f.startsWith(dir.path());
   };
   w.onAskReplace = [&](const QString& f, const QString& title) {
     asked << QStringLiteral("replace ") + QFileInfo(f).fileName() + u' ' + title;
@@ -451,6 +456,13 @@ void tst_ReportPreview::printDialogAsksTheProgramBeforeItsOwnChecks() {
   m_dialogs.expectDialog([&](QDialog& d) {
     QLineEdit* box = chooseFileOutput(d);
     QVERIFY(box);
+    d.grab().save(testOutputPath(QStringLiteral("ReportPrintDialog.png")));
+    // A name without a folder is the printer's file in the home folder: checked as such.
+    box->setText(QStringLiteral("週報.pdf"));
+    clickPrint(d);
+    QVERIFY(d.isVisible());
+    QCOMPARE(asked, QStringList{"check " + QDir::homePath() + "/週報.pdf"});
+    asked.clear();
     box->setText(pipe);
     clickPrint(d);
     QVERIFY(d.isVisible());
