@@ -148,6 +148,9 @@ void PNX_AZCirclePrint(RunContext& ctx, QWidget* parent, const CirclePrintReques
       preview.setSaveName(QStringLiteral("統計"), PNX_FileDialogFolder(ctx));
       preview.onWarning = [&ctx](const QString& text) { warn(ctx, text); };
       preview.onCheckTarget = [&ctx](const QString& file) { return PNX_OutputFileAllowed(ctx, file); };
+      preview.onAskReplace = [&ctx](const QString& file, const QString& title) {
+        return PNX_ReplaceConfirmed(ctx, file, title);
+      };
       ctx.dialogs.exec(preview);
     }
     PNX_WriteLog(ctx, QStringLiteral("統計帳票を出力しました。"));

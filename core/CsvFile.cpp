@@ -44,13 +44,11 @@ QString PNX_CsvLine(const QList<CsvField>& fields) {
 QString PNX_CsvLine(const QStringList& values, bool alwaysQuote) { return PNX_CsvLine(fieldsOf(values, alwaysQuote)); }
 
 bool PNX_CsvTargetReplaceable(RunContext& ctx, const QString& path) {
-  if (!PNX_OutputFileAllowed(ctx, path, MissingFolder::Refuse, ReadOnlyFile::AsFailedDelete)) return false;
-  // A link that leads nowhere: refused as a delete of it would be.
+  if (!PNX_OutputFileAllowed(ctx, path)) return false;
+  // A link that leads nowhere: the writer would make a file wherever it points.
   const QFileInfo existing(path);
   if (existing.exists() || !existing.isSymLink()) return true;
-  PNX_MsgBox(ctx, QStringLiteral("他のプログラムが使用中か,\r\n権限が無いためファイルを削除できません。"), 48,
-             QStringLiteral("警告"));
-  PNX_MsgBox(ctx, QStringLiteral("既存ファイルの削除に失敗しました。"), 48, QStringLiteral("警告"));
+  PNX_OutputFileRefused(ctx, path, QStringLiteral("リンク先のファイルが見つかりません。"));
   return false;
 }
 
@@ -117,7 +115,7 @@ void CsvFile::commit() {
 }
 
 bool PNX_CsvTargetAllowed(RunContext& ctx, const QString& path) {
-  if (!PNX_OutputFileAllowed(ctx, path, MissingFolder::Made, ReadOnlyFile::AsFailedDelete)) return false;
+  if (!PNX_OutputFileAllowed(ctx, path, MissingFolder::Made)) return false;
   const QFileInfo existing(path);
   return (!existing.exists() && !existing.isSymLink()) || PNX_CsvTargetReplaceable(ctx, path);
 }

@@ -44,9 +44,8 @@ class CsvUnencodable : public std::runtime_error {
 };
 
 // Whether the file at path may be written: the check of every output file (core/OutputFile.h),
-// whose refusal of a file that may not be replaced (read-only, or a link that leads nowhere)
-// the CSV writers tell with the warning of PNX_DelFile and then "既存ファイルの削除に失敗しました。".
-// A path with no file passes.
+// and a link that leads nowhere is refused too; each refusal names the file. A path with no
+// file passes.
 bool PNX_CsvTargetReplaceable(RunContext& ctx, const QString& path);
 // The checks of a CSV file the user names, run before the question that asks to write it (and
 // again by the write): the output check, and for an existing file the replaceable check. Each

@@ -54,8 +54,21 @@ QString PNX_FileDialogFolder(RunContext& ctx, const QString& preferred) {
 }
 
 QString PNX_SaveFileName(RunContext& ctx, QWidget* parent, const QString& caption, const QString& preferred,
-                         const QString& name, const QString& filter, CurrentFolder current) {
-  return chosen(ctx, ctx.dialogs.saveFileName(parent, caption, proposed(ctx, preferred, name), filter), current);
+                         const QString& name, const QString& filter, CurrentFolder current,
+                         const QString& extension) {
+  QString proposal = proposed(ctx, preferred, name);
+  for (;;) {
+    QString path = ctx.dialogs.saveFileName(parent, caption, proposal, filter);
+    if (path.isEmpty()) return {};
+    if (!extension.isEmpty() && QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0)
+      path += u'.' + extension;
+    // The file is checked before the question about replacing it, and either way back the
+    // dialog opens again on the name, as a dialog that stays open would. The writer checks
+    // once more (a missing folder among them) just before it writes.
+    if (PNX_OutputFileAllowed(ctx, path, MissingFolder::Made) && PNX_ReplaceConfirmed(ctx, path, caption))
+      return chosen(ctx, path, current);
+    proposal = path;
+  }
 }
 
 QString PNX_OpenFileName(RunContext& ctx, QWidget* parent, const QString& caption, const QString& preferred,

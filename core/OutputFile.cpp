@@ -14,6 +14,7 @@
 #include "core/FileDialogs.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
+#include "platform/run/MessagePresenter.h"
 #include "platform/db/FirebirdEnv.h"
 
 namespace fs = std::filesystem;
@@ -126,11 +127,9 @@ QString PNX_OutputFileName(const QString& path) {
   return QStringLiteral("【") + QDir::toNativeSeparators(path) + QStringLiteral("】");
 }
 
-QString PNX_OutputFileRefusal(const RunContext& ctx, const QString& path, MissingFolder missing) {
-  if (path.trimmed().isEmpty()) return kFolderMissing;
-  if (nameTooLong(path, 0)) return kTooLong;
+QString PNX_ProgramFileRefusal(const RunContext& ctx, const QString& path) {
+  if (path.trimmed().isEmpty()) return {};
   const fs::path target = landing(path);
-
   // A server's file is named as the server sees it; where that path is reachable here too (a
   // server on this machine, a shared disk) it is the same file, so it is refused in either mode.
   QStringList databases{ctx.defaultDatabaseFile()};
@@ -146,7 +145,15 @@ QString PNX_OutputFileRefusal(const RunContext& ctx, const QString& path, Missin
   if (!ctx.programDir.isEmpty() &&
       (PNX_InProgramFolders(ctx, qPath(target)) || programBinary(target, landing(ctx.programDir))))
     return QStringLiteral("プログラムのファイルまたはフォルダです。");
+  return {};
+}
 
+QString PNX_OutputFileRefusal(const RunContext& ctx, const QString& path, MissingFolder missing) {
+  if (path.trimmed().isEmpty()) return kFolderMissing;
+  if (nameTooLong(path, 0)) return kTooLong;
+  const QString own = PNX_ProgramFileRefusal(ctx, path);
+  if (!own.isEmpty()) return own;
+  const fs::path target = landing(path);
   if (systemPlace(target)) return kSystemPlace;
   // Only an existing regular file is replaced: never a device, a pipe or a socket, whose
   // opening may wait for ever or reach the system itself.
@@ -169,18 +176,24 @@ QString PNX_OutputFileRefusal(const RunContext& ctx, const QString& path, Missin
   return writableFolder(parent) ? QString() : kFolderReadOnly;
 }
 
-bool PNX_OutputFileAllowed(RunContext& ctx, const QString& path, MissingFolder missing, ReadOnlyFile readOnly) {
+bool PNX_OutputFileAllowed(RunContext& ctx, const QString& path, MissingFolder missing) {
   const QString why = PNX_OutputFileRefusal(ctx, path, missing);
   if (why.isEmpty()) return true;
-  if (why == kReadOnlyFile && readOnly == ReadOnlyFile::AsFailedDelete) {
-    PNX_MsgBox(ctx, QStringLiteral("他のプログラムが使用中か,\r\n権限が無いためファイルを削除できません。"), 48,
-               QStringLiteral("警告"));
-    PNX_MsgBox(ctx, QStringLiteral("既存ファイルの削除に失敗しました。"), 48, QStringLiteral("警告"));
-    return false;
-  }
+  PNX_OutputFileRefused(ctx, path, why);
+  return false;
+}
+
+void PNX_OutputFileRefused(RunContext& ctx, const QString& path, const QString& why) {
   PNX_MsgBox(ctx, QStringLiteral("次のファイルには保存できません。\r\n") + PNX_OutputFileName(path) + QStringLiteral("\r\n") + why,
              48, QStringLiteral("警告"));
-  return false;
+}
+
+bool PNX_ReplaceConfirmed(RunContext& ctx, const QString& path, const QString& title) {
+  const QFileInfo existing(path);
+  if (!existing.exists() && !existing.isSymLink()) return true;
+  const QString question =
+      QStringLiteral("次のファイルは既に存在します。\r\n") + PNX_OutputFileName(path) + QStringLiteral("\r\n置き換えますか？");
+  return PNX_MsgBox(ctx, question, MsgStyle::YesNo | MsgStyle::Warning | MsgStyle::DefaultButton2, title) == MsgAnswer::Yes;
 }
 
 QString PNX_InputFileRefusal(const QString& path) {
@@ -198,9 +211,13 @@ QString PNX_InputFileRefusal(const QString& path) {
 bool PNX_InputFileAllowed(RunContext& ctx, const QString& path) {
   const QString why = PNX_InputFileRefusal(path);
   if (why.isEmpty()) return true;
+  PNX_InputFileRefused(ctx, path, why);
+  return false;
+}
+
+void PNX_InputFileRefused(RunContext& ctx, const QString& path, const QString& why) {
   PNX_MsgBox(ctx, QStringLiteral("次のファイルは読み込めません。\r\n") + PNX_OutputFileName(path) + QStringLiteral("\r\n") + why,
              48, QStringLiteral("警告"));
-  return false;
 }
 
 void PNX_OutputWriteFailed(RunContext& ctx, const QString& path) {

@@ -26,20 +26,29 @@ class RunContext;
 // one missing folder of the chosen file, whose parent must then be a writable folder).
 enum class MissingFolder { Refuse, Made };
 
-// How a writer tells an existing file that may not be replaced: by the refusal naming it, or
-// (the CSV writers) as the failed delete of the old file their screens have always told:
-// "他のプログラムが使用中か,…権限が無いためファイルを削除できません。", then
-// "既存ファイルの削除に失敗しました。".
-enum class ReadOnlyFile { Named, AsFailedDelete };
-
 // Why `path` may not be written, one line for the user; empty when it may.
 QString PNX_OutputFileRefusal(const RunContext& ctx, const QString& path,
                               MissingFolder missing = MissingFolder::Refuse);
 
 // Shows the refusal above as a warning ("警告", style 48) naming `path`; true when `path` may
 // be written.
-bool PNX_OutputFileAllowed(RunContext& ctx, const QString& path, MissingFolder missing = MissingFolder::Refuse,
-                           ReadOnlyFile readOnly = ReadOnlyFile::Named);
+bool PNX_OutputFileAllowed(RunContext& ctx, const QString& path, MissingFolder missing = MissingFolder::Refuse);
+
+// The one refusal of an output file: "次のファイルには保存できません。", the file as the user
+// chose it and `why` (a line of the check above, or a writer's own reason).
+void PNX_OutputFileRefused(RunContext& ctx, const QString& path, const QString& why);
+
+// Why `path` is one of the program's own files named above (the database, the settings and
+// its key, the logs, the program folder's files and folders), however it is named: through a
+// link, "..", or as a second name of the same file. Empty when it is none of them. Nothing is
+// opened.
+QString PNX_ProgramFileRefusal(const RunContext& ctx, const QString& path);
+
+// The question before an existing file is replaced, asked only once the file has passed the
+// check above: "次のファイルは既に存在します。", the file, "置き換えますか？" (a warning with はい
+// and いいえ, いいえ first, titled `title`, the dialog's caption). True when nothing is there, or
+// on はい.
+bool PNX_ReplaceConfirmed(RunContext& ctx, const QString& path, const QString& title);
 
 // The warning for a file that could not be written all the same (a full disk, a disk mounted
 // read-only): "ファイルを保存できませんでした。", the likely reason and the file.
@@ -54,6 +63,9 @@ QString PNX_InputFileRefusal(const QString& path);
 // Shows the refusal above as a warning ("次のファイルは読み込めません。" and the file); true
 // when `path` may be read.
 bool PNX_InputFileAllowed(RunContext& ctx, const QString& path);
+
+// The one refusal of a file to be read: "次のファイルは読み込めません。", the file and `why`.
+void PNX_InputFileRefused(RunContext& ctx, const QString& path, const QString& why);
 
 // Whether the name of `path` leaves no room for the tail of a working file written beside it
 // (".part-XXXXXX", or QSaveFile's ".XXXXXX"): the likely reason when such a write fails.

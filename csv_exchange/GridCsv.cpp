@@ -9,7 +9,7 @@
 #include "platform/grid/SpreadGrid.h"
 
 bool PNX_WriteGridCSV(RunContext& ctx, const SpreadGrid& grid, const QString& folder, const QString& path) {
-  if (!PNX_OutputFileAllowed(ctx, path, MissingFolder::Made, ReadOnlyFile::AsFailedDelete)) return false;
+  if (!PNX_OutputFileAllowed(ctx, path, MissingFolder::Made)) return false;
   const QString dir = folder.isEmpty() ? QFileInfo(path).absolutePath() : folder;
   if (!QFileInfo(dir).isDir() && !QDir().mkdir(dir)) {
     PNX_CsvWriteFailed(ctx, path);

@@ -700,7 +700,7 @@ const CsvKindDef& PNX_CsvKind(CSVTableKind kind) {
 bool PNX_CSVExport(RunContext& ctx, CSVTableKind kind, const QString& file, const QString& folder,
                    CsvProgress& progress) {
   if (!PNX_AdminCheck(ctx)) return false;
-  if (!PNX_OutputFileAllowed(ctx, file, MissingFolder::Made, ReadOnlyFile::AsFailedDelete)) return false;
+  if (!PNX_OutputFileAllowed(ctx, file, MissingFolder::Made)) return false;
   const CsvKindDef& def = PNX_CsvKind(kind);
   bool result = false;
   progress.status(file + QStringLiteral("へエクスポート中..."));

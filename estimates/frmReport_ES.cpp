@@ -987,7 +987,8 @@ void frmReport_ES::cmdFolder_Click() {
                        : !dealText.isEmpty() ? month + u'_' + dealText + QStringLiteral(".xlsx")
                                              : QString();
   const QString kept = PNX_RTrim(m_ctx.serverData.value(QStringLiteral("SERVER^ES_REPORT")));
-  QString path = PNX_SaveFileName(m_ctx, this, QStringLiteral("見積書の保存"), kept, name, QStringLiteral("Excel ブック(*.xlsx)"));
+  QString path = PNX_SaveFileName(m_ctx, this, QStringLiteral("見積書の保存"), kept, name, QStringLiteral("Excel ブック(*.xlsx)"),
+                                 CurrentFolder::Follow, QStringLiteral("xlsx"));
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) path += QStringLiteral(".xlsx");
   path = QDir::toNativeSeparators(path);

@@ -93,6 +93,9 @@ void XlsReport::OutPart::PreView(int width, int height) {
   preview.onWarning = [&ctx](const QString& text) { PNX_MsgBox(ctx, text, 48, QStringLiteral("警告")); };
   preview.onInformation = [&ctx](const QString& text) { PNX_MsgBox(ctx, text, 64, QStringLiteral("確認")); };
   preview.onCheckTarget = [&ctx](const QString& file) { return PNX_OutputFileAllowed(ctx, file); };
+  preview.onAskReplace = [&ctx](const QString& file, const QString& title) {
+    return PNX_ReplaceConfirmed(ctx, file, title);
+  };
   ctx.dialogs.exec(preview);
 }
 

@@ -3,14 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSaveFile>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "core/FileDialogs.h"
 #include "core/MsgBox.h"
+#include "core/OutputFile.h"
 #include "core/RunContext.h"
 #include "platform/run/DialogRunner.h"
 #include "shell/ScreenManagement.h"
@@ -91,28 +95,49 @@ bool frmDefult::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// Copies `from` to `to` through a file beside it, renamed into place only once whole.
+bool copyWhole(const QString& from, const QString& to) {
+  QFile source(from);
+  QSaveFile copy(to);
+  if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)) return false;
+  char buffer[64 * 1024];
+  for (qint64 n; (n = source.read(buffer, sizeof buffer)) != 0;) {
+    if (n < 0 || copy.write(buffer, n) != n) return false;
+  }
+  return copy.commit();
+}
+
+}  // namespace
+
 void frmDefult::mnuPictrueChange_Click() {
   const QString chosen = PNX_OpenFileName(m_ctx, this, QStringLiteral("ファイルを開く"), QString(), QString(),
-                                                    QStringLiteral("イメージファイル (*.jpg *.bmp *.gif *.JPG *.BMP *.GIF)"));
+                                          QStringLiteral("イメージファイル (*.jpg *.bmp *.gif *.JPG *.BMP *.GIF)"));
   if (chosen.isEmpty()) return;
-  // A device, a pipe or a file under /proc would keep the copy below waiting for ever.
+  // A device, a pipe or a file under /proc would keep the reading below waiting for ever.
   if (!PNX_InputFileAllowed(m_ctx, chosen)) return;
-  // From here on a failing step is passed over and the next one runs.
-  const QDir img(imgFolder());
-  // The picture shown chosen again: deleting it first would lose it.
-  if (!m_pictureName.isEmpty() &&
-      QFileInfo(chosen).canonicalFilePath() == QFileInfo(img.filePath(m_pictureName)).canonicalFilePath()) {
-    showPicture(chosen);
-    linTopLine->hide();
+  // The program's own files are never copied into its folder, the picture shown among them.
+  const QString own = PNX_ProgramFileRefusal(m_ctx, chosen);
+  if (!own.isEmpty()) {
+    PNX_InputFileRefused(m_ctx, chosen, own);
     return;
   }
-  if (!m_pictureName.isEmpty()) QFile::remove(img.filePath(m_pictureName));
+  QImageReader reader(chosen);
+  reader.setDecideFormatFromContent(true);
+  const QImage picture = reader.read();
+  if (picture.isNull()) {
+    PNX_InputFileRefused(m_ctx, chosen, QStringLiteral("表示できる画像ファイルではありません。"));
+    return;
+  }
+  // From here on a failing step is passed over. The copy is put in place whole, and the
+  // picture set before goes only once it is: a failed copy leaves it as it was.
+  const QDir img(imgFolder());
   const QString name = QStringLiteral("Defult.") + QFileInfo(chosen).suffix();
   QDir().mkpath(img.path());
-  const QString target = img.filePath(name);
-  QFile::remove(target);
-  QFile::copy(chosen, target);
-  showPicture(target);
+  if (!copyWhole(chosen, img.filePath(name))) return;
+  if (!m_pictureName.isEmpty() && m_pictureName != name) QFile::remove(img.filePath(m_pictureName));
+  WaitImage->setPixmap(QPixmap::fromImage(picture));
   m_pictureName = name;
   linTopLine->hide();
 }

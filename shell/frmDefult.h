@@ -11,7 +11,8 @@ class RunContext;
 
 // The standby picture (待受画面): fills the area below the menu while no working screen is
 // open. It shows img/Defult.<ext> of the program folder, which the right-button menu changes:
-// 背景変更 copies a chosen picture there, 標準 copies img/DefultBack.bmp, 背景なし removes it.
+// 背景変更 copies a chosen picture there (one the program can show, never one of its own
+// files), 標準 copies img/DefultBack.bmp, 背景なし removes it.
 // One picture serves every user of the program folder.
 class frmDefult : public QWidget {
   Q_OBJECT

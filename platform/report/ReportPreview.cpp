@@ -2,17 +2,18 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "platform/report/ReportPrintDialog.h"
 #include "platform/run/DialogRunner.h"
 #include "platform/xl/Xlsx.h"
 
@@ -209,12 +210,29 @@ void ReportPreview::warn(const QString& text) {
   if (onWarning) onWarning(text);
 }
 
-bool ReportPreview::saveXlsx() {
-  QString path = m_dialogs.saveFileName(this, QStringLiteral("Excel形式で保存"), proposed(QStringLiteral(".xlsx")),
-                                        QStringLiteral("Excel ブック (*.xlsx)"));
-  if (path.isEmpty()) return false;
-  if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) path += QStringLiteral(".xlsx");
+QString ReportPreview::chooseFile(const QString& caption, const QString& extension, const QString& filter) {
+  QString proposal = proposed(extension);
+  for (;;) {
+    QString path = m_dialogs.saveFileName(this, caption, proposal, filter);
+    if (path.isEmpty()) return {};
+    if (!path.endsWith(extension, Qt::CaseInsensitive)) path += extension;
+    if (fileAccepted(path, caption)) return path;
+    proposal = path;
+  }
+}
+
+// The program's check comes first: a question about replacing a file that is then refused
+// asks for nothing.
+bool ReportPreview::fileAccepted(const QString& path, const QString& title) {
   if (onCheckTarget && !onCheckTarget(path)) return false;
+  const QFileInfo existing(path);
+  return !onAskReplace || (!existing.exists() && !existing.isSymLink()) || onAskReplace(path, title);
+}
+
+bool ReportPreview::saveXlsx() {
+  const QString path =
+      chooseFile(QStringLiteral("Excel形式で保存"), QStringLiteral(".xlsx"), QStringLiteral("Excel ブック (*.xlsx)"));
+  if (path.isEmpty()) return false;
   try {
     writeXlsx(m_book, path);
   } catch (const std::exception& e) {
@@ -227,11 +245,8 @@ bool ReportPreview::saveXlsx() {
 }
 
 bool ReportPreview::savePdf() {
-  QString path =
-      m_dialogs.saveFileName(this, QStringLiteral("PDFで保存"), proposed(QStringLiteral(".pdf")), QStringLiteral("PDF (*.pdf)"));
+  const QString path = chooseFile(QStringLiteral("PDFで保存"), QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"));
   if (path.isEmpty()) return false;
-  if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-  if (onCheckTarget && !onCheckTarget(path)) return false;
   if (!m_renderer.writePdf(path)) {
     warn(QStringLiteral("ファイルを保存できませんでした。\n%1").arg(QDir::toNativeSeparators(path)));
     return false;
@@ -245,8 +260,8 @@ bool ReportPreview::printPages() {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(m_saveName.isEmpty() ? windowTitle() : m_saveName);
   printer.setPageLayout(m_renderer.pageLayout(m_page));
-  QPrintDialog dialog(&printer, this);
-  dialog.setObjectName(QStringLiteral("ReportPrintDialog"));
+  ReportPrintDialog dialog(printer, m_dialogs, this);
+  dialog.acceptFile = [this, &dialog](const QString& path) { return fileAccepted(path, dialog.windowTitle()); };
   dialog.setMinMax(1, pageCount());
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   if (m_dialogs.exec(dialog) != QDialog::Accepted) return false;

@@ -1,6 +1,7 @@
 #include "platform/run/QtDialogRunner.h"
 
 #include <QColorDialog>
+#include <QCompleter>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -13,6 +14,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTreeView>
 
@@ -91,10 +93,6 @@ class ProgramFileDialog : public QFileDialog {
   }
 };
 
-QAbstractFileIconProvider* namesOnly() {
-  static NamesOnly provider;
-  return &provider;
-}
 
 // The extension of the filter's first entry when it names just one ("CSVファイル(*.csv)" gives
 // "csv"): a save dialog adds it to a name typed without an extension, as the desktop's does.
@@ -112,6 +110,24 @@ QString runFileDialog(QFileDialog& dialog) {
 
 }  // namespace
 
+QAbstractFileIconProvider* QtDialogRunner::namesOnly() {
+  static NamesOnly provider;
+  return &provider;
+}
+
+void QtDialogRunner::completeFileNames(QLineEdit& box) {
+  const QPointer<QCompleter> before = box.completer();
+  const QPointer<QAbstractItemModel> beforeModel = before ? before->model() : nullptr;
+  // The provider is set before the list has a folder, so that no file is read at all.
+  auto* files = new QFileSystemModel(&box);
+  files->setIconProvider(namesOnly());
+  files->setRootPath(QString());
+  box.setCompleter(new QCompleter(files, &box));
+  // The one it had goes, with its list (the box may have deleted that completer itself).
+  if (before && before->parent() == &box) delete before;
+  if (beforeModel && beforeModel->parent() == &box) delete beforeModel;
+}
+
 std::unique_ptr<QFileDialog> QtDialogRunner::fileDialog(QWidget* parent, const QString& caption, const QString& path,
                                                         const QString& filter, QFileDialog::AcceptMode accept,
                                                         QFileDialog::FileMode mode) {
@@ -125,9 +141,13 @@ std::unique_ptr<QFileDialog> QtDialogRunner::fileDialog(QWidget* parent, const Q
   dialog->setDirectory(path.isEmpty() ? QDir::currentPath() : folder ? path : at.absolutePath());
   dialog->setAcceptMode(accept);
   dialog->setFileMode(mode);
-  // Added before the dialog's own check, so that it asks before replacing the file the name
-  // comes to.
-  if (accept == QFileDialog::AcceptSave) dialog->setDefaultSuffix(defaultSuffix(filter));
+  // The name the dialog gives back carries the extension, so that the program checks, and
+  // asks about replacing, the file it will write. The dialog asks nothing itself: its question
+  // would come before the program's refusal of a file it may not write.
+  if (accept == QFileDialog::AcceptSave) {
+    dialog->setDefaultSuffix(defaultSuffix(filter));
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+  }
   if (mode == QFileDialog::Directory) dialog->setOption(QFileDialog::ShowDirsOnly);
   dialog->setViewMode(QFileDialog::Detail);
   dialog->setProxyModel(new JapaneseDates(dialog.get()));

@@ -3,6 +3,9 @@
 #include <QFileDialog>
 #include <memory>
 
+class QAbstractFileIconProvider;
+class QLineEdit;
+
 #include "platform/run/DialogRunner.h"
 
 // Production runner: Qt's own modal loop, file dialogs and colour dialog.
@@ -14,6 +17,14 @@ class QtDialogRunner : public DialogRunner {
   static std::unique_ptr<QFileDialog> fileDialog(QWidget* parent, const QString& caption, const QString& path,
                                                  const QString& filter, QFileDialog::AcceptMode accept,
                                                  QFileDialog::FileMode mode);
+
+  // The kinds and icons of the program's file lists, told from the names alone: nothing in a
+  // file list opens a file (one under /proc may keep its reader waiting for ever).
+  static QAbstractFileIconProvider* namesOnly();
+
+  // Gives a box where a file name is typed the completion of the program's file dialogs, in
+  // place of one it had: the list of names it offers reads no file.
+  static void completeFileNames(QLineEdit& box);
 
   // A modal dialog keeps the size it opens with, as the system's dialogs always have: the
   // window manager then draws no sizing border or grip along its bottom edge. A dialog with a

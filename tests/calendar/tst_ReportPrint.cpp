@@ -782,8 +782,8 @@ void tst_ReportPrint::csvOldFileThatCannotBeReplaced() {
     f.write("old");
   }
   QFile::setPermissions(path, QFileDevice::ReadOwner);
-  m_p->presenter.expect(QStringLiteral("権限が無いためファイルを削除できません。"));
-  m_p->presenter.expect(QStringLiteral("既存ファイルの削除に失敗しました。"));
+  m_p->presenter.expect(QStringLiteral("次のファイルには保存できません。\r\n【") + path +
+                        QStringLiteral("】\r\n読み取り専用か、書き込む権限のないファイルです。"));
   QCOMPARE(PNX_ReportD_WriteCSV(*m_p->ctx, path, m_p->dir(), {2}, QDate(2026, 12, 14), QDate(2026, 12, 15),
                                 QStringLiteral("csv")),
            ReportCsvResult::Warned);

@@ -360,6 +360,7 @@ void tst_frmPRReport::csvRunThatFindsNothingKeepsTheFile() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("old");
   }
+  m_p->presenter.expect(QStringLiteral("】\r\n置き換えますか？"), MsgAnswer::Yes);
   chooseFile(path);
   m_p->presenter.expect(QStringLiteral("CSVに出力する日報がありません。"));
   click(m_w->cmdPrint);
@@ -368,20 +369,27 @@ void tst_frmPRReport::csvRunThatFindsNothingKeepsTheFile() {
   QCOMPARE(f.readAll(), QByteArray("old"));
 }
 
-// A file that may not be written or replaced is refused before the question, never after
-// はい: the warnings come alone, the file stays as it was.
+// A file that may not be written or replaced is refused when it is chosen, before the
+// question about replacing it, and again at 印刷 before its question (it may have become so
+// since), never after はい: the warning comes alone, naming the file, and the file stays as it
+// was.
 void tst_frmPRReport::csvOldFileThatCannotBeReplaced_data() {
   QTest::addColumn<QString>("target");  // {dir}: the program folder
-  QTest::addColumn<QStringList>("warnings");
-  QTest::newRow("a read-only file") << "{dir}/日報.csv"
-                                    << QStringList{"権限が無いためファイルを削除できません。", "既存ファイルの削除に失敗しました。"};
-  QTest::newRow("the database") << "{dir}/PNX_MORVA.fdb" << QStringList{"次のファイルには保存できません。\r\n【{dir}/PNX_MORVA.fdb】\r\nデータベースファイルです。"};
-  QTest::newRow("a folder") << "{dir}/フォルダ.csv" << QStringList{"次のファイルには保存できません。\r\n【{dir}/フォルダ.csv】"};
+  QTest::addColumn<bool>("sinceChosen");  // made read-only after it was chosen
+  QTest::addColumn<QString>("warning");
+  const QString readOnly = QStringLiteral("次のファイルには保存できません。\r\n【{dir}/日報.csv】\r\n読み取り専用か、書き込む権限のないファイルです。");
+  QTest::newRow("a read-only file") << "{dir}/日報.csv" << false << readOnly;
+  QTest::newRow("a file made read-only since") << "{dir}/日報.csv" << true << readOnly;
+  QTest::newRow("the database") << "{dir}/PNX_MORVA.fdb" << false
+                                << "次のファイルには保存できません。\r\n【{dir}/PNX_MORVA.fdb】\r\nデータベースファイルです。";
+  QTest::newRow("a folder") << "{dir}/フォルダ.csv" << false
+                            << "次のファイルには保存できません。\r\n【{dir}/フォルダ.csv】\r\n同じ名前のフォルダがあります。";
 }
 
 void tst_frmPRReport::csvOldFileThatCannotBeReplaced() {
   QFETCH(QString, target);
-  QFETCH(QStringList, warnings);
+  QFETCH(bool, sinceChosen);
+  QFETCH(QString, warning);
   departmentDay(m_p->ctx->db());
   m_w = open(0, kDay, 1, 0);
   click(m_w->optCSV);
@@ -391,15 +399,31 @@ void tst_frmPRReport::csvOldFileThatCannotBeReplaced() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("old");
   }
-  QFile::setPermissions(old, QFileDevice::ReadOwner);
+  if (!sinceChosen) QFile::setPermissions(old, QFileDevice::ReadOwner);
   QVERIFY(QDir().mkpath(m_p->path(QStringLiteral("フォルダ.csv"))));
   const QString path = QString(target).replace(QStringLiteral("{dir}"), m_p->dir());
   const qint64 databaseSize = QFileInfo(m_p->databaseFile()).size();
-  chooseFile(path);
-  for (const QString& w : warnings) m_p->presenter.expect(QString(w).replace(QStringLiteral("{dir}"), m_p->dir()));
-  click(m_w->cmdPrint);  // and no "CSVに出力する日報がありません。" after them
+  const QString refusal = QString(warning).replace(QStringLiteral("{dir}"), m_p->dir());
+  if (sinceChosen) {
+    m_p->presenter.expect(QStringLiteral("次のファイルは既に存在します。"), MsgAnswer::Yes);
+    chooseFile(path);
+    QCOMPARE(m_w->lblFileName->text(), path);
+    QFile::setPermissions(old, QFileDevice::ReadOwner);
+    m_p->presenter.expect(refusal);
+    click(m_w->cmdPrint);  // and no "CSVに出力する日報がありません。" after it
+  } else {
+    // The dialog opens again on the name; closed, the file box stays empty.
+    m_p->presenter.expect(refusal);
+    chooseFile(path);
+    QCOMPARE(m_p->dialogs.lastProposed, path);
+    QCOMPARE(m_w->lblFileName->text(), QString());
+  }
   QCOMPARE(m_p->presenter.pending(), 0);
-  for (const auto& shown : m_p->presenter.shown) QVERIFY2(!shown.text.contains(QStringLiteral("CSV出力します。")), qPrintable(shown.text));
+  for (const auto& shown : m_p->presenter.shown) {
+    QVERIFY2(!shown.text.contains(QStringLiteral("CSV出力します。")), qPrintable(shown.text));
+    if (!sinceChosen) QVERIFY2(!shown.text.contains(QStringLiteral("置き換えますか")), qPrintable(shown.text));
+  }
+  QCOMPARE(m_p->presenter.shown.last().text, refusal);
   QCOMPARE(m_p->presenter.shown.last().style, 48);
   QVERIFY(!m_w->CSVWarned);
   QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -458,6 +482,7 @@ void tst_frmPRReport::weeklyPreview() {
   entry(m_p->ctx->db(), 2, "20261220", 1, "1300", "1500", {}, {}, 2, kKaigiDone, 0, 0, {}, {}, "展示会準備");
   m_w = open(1, QDate(2026, 12, 17), 1, 0);
   const QString pdf = testOutputPath(QStringLiteral("ReportW.pdf"));
+  QFile::remove(pdf);
   int pages = 0;
   m_p->dialogs.expectDialog([&](QDialog& d) {
     auto* preview = qobject_cast<ReportPreview*>(&d);

@@ -75,10 +75,20 @@ void tst_CsvFile::readOnlyTargetIsRefused() {
   const QString path = p.path("old.csv");
   write(path, "old\r\n");
   QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-  p.presenter.expect(QStringLiteral("権限が無いためファイルを削除できません。")).expect(QStringLiteral("既存ファイルの削除に失敗しました。"));
+  // One warning, naming the file, as every output refuses it.
+  p.presenter.expect(QStringLiteral("次のファイルには保存できません。\r\n【") + path +
+                     QStringLiteral("】\r\n読み取り専用か、書き込む権限のないファイルです。"));
   QVERIFY(!PNX_CsvTargetReplaceable(*p.ctx, path));
   QCOMPARE(p.presenter.pending(), 0);
-  QCOMPARE(p.presenter.shown[1].style, 48);
+  QCOMPARE(p.presenter.shown.size(), 1);
+  QCOMPARE(p.presenter.shown[0].style, 48);
+  // A link that leads nowhere is refused by name too.
+  const QString dangling = p.path("dangling.csv");
+  QVERIFY(QFile::link(p.path("gone.csv"), dangling));
+  p.presenter.expect(QStringLiteral("次のファイルには保存できません。\r\n【") + dangling +
+                     QStringLiteral("】\r\nリンク先のファイルが見つかりません。"));
+  QVERIFY(!PNX_CsvTargetReplaceable(*p.ctx, dangling));
+  QCOMPARE(p.presenter.pending(), 0);
   QCOMPARE(bytesOf(path), QByteArray("old\r\n"));
   // A writable file or no file at all may be written.
   QVERIFY(PNX_CsvTargetReplaceable(*p.ctx, p.path("new.csv")));

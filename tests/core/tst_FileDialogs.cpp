@@ -17,6 +17,7 @@ class tst_FileDialogs : public QObject {
   void startFolder_data();
   void startFolder();
   void chosenFileMovesTheCurrentFolder();
+  void refusedOrDeclinedNameOpensTheDialogAgain();
 
  private:
   // Names in the table: "program", "program/<sub>", "elsewhere", "other", "missing", "" (none).
@@ -101,6 +102,51 @@ void tst_FileDialogs::chosenFileMovesTheCurrentFolder() {
   QCOMPARE(PNX_OpenFileName(ctx, nullptr, "x", QString(), QString(), filter, CurrentFolder::Keep),
            place("elsewhere") + "/b.bak");
   QCOMPARE(ctx.currentFolder, place("other"));
+}
+
+// A file chosen to save is checked before the question about replacing it; a refusal or
+// いいえ opens the dialog again on the name, and only the file finally taken moves the current
+// folder. The writer's extension is given to the name before anything looks at it.
+void tst_FileDialogs::refusedOrDeclinedNameOpensTheDialogAgain() {
+  RunContext& ctx = *m_p->ctx;
+  ctx.currentFolder = place("elsewhere");
+  const QString other = place("other");
+  const QString readOnly = other + "/古い.csv", old = other + "/前回.csv";
+  for (const QString& f : {readOnly, old}) {
+    QFile file(f);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("old");
+  }
+  QVERIFY(QFile(readOnly).setPermissions(QFileDevice::ReadOwner));
+  const QString filter = QStringLiteral("CSV(*.csv)");
+  m_p->dialogs.answerFile(readOnly);
+  m_p->dialogs.answerFile(old);
+  m_p->dialogs.answerFile(old);
+  m_p->presenter.expect("次のファイルには保存できません。\r\n【" + readOnly + "】\r\n読み取り専用か、書き込む権限のないファイルです。")
+      .expect("次のファイルは既に存在します。\r\n【" + old + "】\r\n置き換えますか？", MsgAnswer::No)
+      .expect("次のファイルは既に存在します。\r\n【" + old + "】\r\n置き換えますか？", MsgAnswer::Yes);
+  QCOMPARE(PNX_SaveFileName(ctx, nullptr, "名前を付けて保存", QString(), "顧客.csv", filter), old);
+  QCOMPARE(m_p->presenter.pending(), 0);
+  QCOMPARE(m_p->presenter.shown[1].title, QStringLiteral("名前を付けて保存"));
+  QCOMPARE(m_p->presenter.shown[1].style, MsgStyle::YesNo | MsgStyle::Warning | MsgStyle::DefaultButton2);
+  QCOMPARE(m_p->dialogs.lastProposed, old);
+  QCOMPARE(ctx.currentFolder, other);
+
+  // Refused and then cancelled: nothing is taken, the current folder stays.
+  ctx.currentFolder = place("elsewhere");
+  m_p->dialogs.answerFile(readOnly);
+  m_p->presenter.expect("【" + readOnly + "】");
+  QCOMPARE(PNX_SaveFileName(ctx, nullptr, "x", QString(), QString(), filter), QString());
+  QCOMPARE(m_p->dialogs.lastProposed, readOnly);
+  QCOMPARE(ctx.currentFolder, place("elsewhere"));
+
+  // The database's name typed for a book lands beside it, with the book's extension.
+  m_p->dialogs.answerFile(m_p->databaseFile());
+  QCOMPARE(PNX_SaveFileName(ctx, nullptr, "見積書の保存", QString(), QString(), "Excel ブック(*.xlsx)",
+                            CurrentFolder::Follow, "xlsx"),
+           m_p->databaseFile() + ".xlsx");
+  QCOMPARE(m_p->presenter.pending(), 0);
+  QCOMPARE(m_p->dialogs.pending(), 0);
 }
 
 QTEST_MAIN(tst_FileDialogs)

@@ -267,7 +267,10 @@ void tst_Maintenance::backupThenRestoreRoundTrip() {
   });
   watch.start(5);
   p.dialogs.answerFile(bak);
-  p.presenter.expect(bak + "にバックアップします。\r\nよろしいですか？", 6).expect("バックアップが完了しました。");
+  // The older backup passed the check: the user is asked before it is replaced.
+  p.presenter.expect("次のファイルは既に存在します。\r\n【" + bak + "】\r\n置き換えますか？", 6)
+      .expect(bak + "にバックアップします。\r\nよろしいですか？", 6)
+      .expect("バックアップが完了しました。");
   QTest::mouseClick(dlg.cmdExeute, Qt::LeftButton);
   QCOMPARE(p.presenter.pending(), 0);
   QCOMPARE(said, (QStringList{"バックアップ中...", "バックアップを確認中..."}));

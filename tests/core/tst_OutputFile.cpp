@@ -3,7 +3,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -12,18 +18,23 @@
 #include "TestProgram.h"
 #include "Watchdog.h"
 #include "calendar/ReportPrint.h"
+#include "calendar/frmPRReport.h"
 #include "core/Maintenance.h"
 #include "core/OutputFile.h"
 #include "core/Settings.h"
 #include "core/WorkProgress.h"
 #include "csv_exchange/GridCsv.h"
 #include "csv_exchange/MasterCsv.h"
+#include "csv_exchange/frmCSV.h"
+#include "csv_exchange/CsvScreens.h"
+#include "csv_exchange/frmCSVOut.h"
 #include "db/Schema.h"
 #include "estimates/EstimateCache.h"
 #include "estimates/ReportESPrint.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/report/ReportPreview.h"
 #include "shell/XlsReport.h"
+#include "shell/frmSupport.h"
 
 // Every kind of file the user names for output goes through one check: the program's own
 // files are refused however they are named, and so is a place that cannot be written, with a
@@ -35,8 +46,6 @@ enum Kind { MasterCsv, ListCsv, DayCsv, PreviewPdf, PreviewXlsx, PrintToPdf, Bac
 const char* const kKindNames[] = {"master CSV",   "list CSV",           "day-report CSV", "preview PDF",
                                   "preview xlsx", "print to a PDF file", "backup",         "estimate book"};
 const char* const kExtension[] = {".csv", ".csv", ".csv", ".pdf", ".xlsx", ".pdf", ".bak", ".xlsx"};
-
-bool isCsv(int kind) { return kind == MasterCsv || kind == ListCsv || kind == DayCsv; }
 
 const QString kReadOnly = QStringLiteral("読み取り専用か、書き込む権限のないファイルです。");
 
@@ -150,6 +159,101 @@ bool makeSocket(const QString& path) {
   return bound;
 }
 
+
+// The outputs whose file is chosen in a dialog, each reached as its screen reaches it.
+enum Road { MasterCsvDialog, ListCsvDialog, DayCsvDialog, PdfSave, XlsxSave, PrintDialogFile, BackupDialog };
+
+const char* const kRoadNames[] = {"master CSV", "list CSV", "day-report CSV", "PDF保存",
+                                  "Excel保存",  "the print dialog's file", "backup"};
+const char* const kRoadExtension[] = {".csv", ".csv", ".csv", ".pdf", ".xlsx", ".pdf", ".bak"};
+
+// Opens the preview of a one-page report, as a print's プレビュー does, and works it with `steps`.
+void inPreview(TestProgram& p, const std::function<void(ReportPreview&)>& steps) {
+  XlsReport xls(*p.ctx);
+  xls.FileName = qEnvironmentVariable("PNX_PROGRAM_DIR") + QStringLiteral("/xlt/ReportSample.xlsx");
+  QVERIFY(xls.Start().File());
+  xls.Page().Begin(QStringLiteral("ReportSample"), QStringLiteral("1-9999"));
+  xls.Page().Start(1, true);
+  xls.Cell(QStringLiteral("**HIDUKE")).Value(QStringLiteral("2026/12/14"));
+  xls.Page().End();
+  p.dialogs.expectDialog([&](QDialog& d) {
+    auto* preview = qobject_cast<ReportPreview*>(&d);
+    QVERIFY(preview);
+    steps(*preview);
+    d.accept();
+  });
+  xls.Out().PreView(850, 650);
+}
+
+// Chooses `path` in the file dialog of `road` as the user does; what the screen then shows as
+// its file (empty when none; the PDF and Excel saves and the print have none).
+QString chooseThrough(Road road, TestProgram& p, const QString& path) {
+  RunContext& ctx = *p.ctx;
+  switch (road) {
+    case MasterCsvDialog: {
+      frmCSV w(ctx);
+      w.show();
+      QTest::mouseClick(w.cmdNext1, Qt::LeftButton);
+      w.optFile[8]->click();
+      QTest::mouseClick(w.cmdNext2, Qt::LeftButton);
+      p.dialogs.answerFile(path);
+      QTest::mouseClick(w.cmdFolder, Qt::LeftButton);
+      return w.lblFileName->text();
+    }
+    case ListCsvDialog: {
+      ctx.csvOutKind = CSVOutKind::CSList;
+      frmCSVOut w(ctx);
+      p.dialogs.answerFile(path);
+      w.cmdFolder->click();
+      return w.lblFileName->text();
+    }
+    case DayCsvDialog: {
+      frmPRReport w(ctx);
+      w.setProperty("REPORTNO", 0);
+      w.setProperty("SelectDate", QDate(2026, 12, 14));
+      w.setProperty("BumonNo", 1);
+      w.setProperty("TantoNo", 0);
+      w.show();
+      w.optCSV->click();
+      p.dialogs.answerFile(path);
+      w.cmdFolder->click();
+      return w.lblFileName->text();
+    }
+    case PdfSave:
+    case XlsxSave:
+      inPreview(p, [&](ReportPreview& preview) {
+        p.dialogs.answerFile(path);
+        QVERIFY(!(road == PdfSave ? preview.savePdf() : preview.saveXlsx()));
+      });
+      return {};
+    case PrintDialogFile:
+      inPreview(p, [&](ReportPreview& preview) {
+        p.dialogs.expectDialog([&](QDialog& d) {
+          d.show();
+          auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+          auto* box = d.findChild<QLineEdit*>(QStringLiteral("filename"));
+          QVERIFY(printers && box);
+          printers->setCurrentIndex(printers->count() - 1);
+          QVERIFY(box->isEnabled());
+          box->setText(path);
+          d.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly)->button(QDialogButtonBox::Ok)->click();
+          QVERIFY(d.isVisible());  // kept open on the file
+          d.reject();
+        });
+        QVERIFY(!preview.printPages());
+      });
+      return {};
+    case BackupDialog: {
+      frmSupport w(ctx);
+      w.optProcess[1]->setChecked(true);
+      p.dialogs.answerFile(path);
+      QTest::mouseClick(w.cmdExeute, Qt::LeftButton);
+      return {};
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 class tst_OutputFile : public QObject {
@@ -158,6 +262,8 @@ class tst_OutputFile : public QObject {
   void refusedNamesOverEveryOutput_data();
   void refusedNamesOverEveryOutput();
   void theCsvWritersMakeTheOneMissingFolder();
+  void chosenFileRefusedBeforeAnyQuestion_data();
+  void chosenFileRefusedBeforeAnyQuestion();
   void serverDatabaseIsRefused_data();
   void serverDatabaseIsRefused();
   void importRefusesWhatIsNoFile_data();
@@ -204,8 +310,7 @@ void tst_OutputFile::refusedNamesOverEveryOutput_data() {
       {"a name longer than the disk takes", "{out}/{long}{ext}", "ファイル名が長すぎます。", true},
       {"a name of spaces, quotes and a line break", "{out}/ 'a \" b'\n c {ext}", "", true},
       {"a long Japanese name", "{out}/{japanese}{ext}", "", true},
-      // A rename puts the new file in place of a read-only one all the same: refused as the
-      // CSV writers refuse it (they tell it as the failed delete of the old file).
+      // A rename puts the new file in place of a read-only one all the same: refused.
       {"a read-only file", "{out}/古い一覧{ext}", "{readonly}", true},
       {"a read-only file through a link", "{out}/rolink{ext}", "{readonly}", true},
       {"a read-only file of spaces, quotes and a line break", "{out}/ro 'a \" b'\n c{ext}", "{readonly}", true},
@@ -277,12 +382,8 @@ void tst_OutputFile::refusedNamesOverEveryOutput() {
     QVERIFY(writeOutput(Kind(kind), p, path));
     QVERIFY(QFileInfo(path).size() > 0);
   } else {
-    if (reason != "{readonly}")
-      p.presenter.expect("次のファイルには保存できません。\r\n【" + path + "】\r\n" + reason);
-    else if (isCsv(kind))
-      p.presenter.expect("他のプログラムが使用中か,\r\n権限が無いためファイルを削除できません。").expect("既存ファイルの削除に失敗しました。");
-    else
-      p.presenter.expect("次のファイルには保存できません。\r\n【" + path + "】\r\n" + kReadOnly);
+    // One refusal naming the file, the same for every output, the CSV files among them.
+    p.presenter.expect("次のファイルには保存できません。\r\n【" + path + "】\r\n" + (reason == "{readonly}" ? kReadOnly : reason));
     {
       // The refusal comes before anything is opened: a pipe or /proc/kmsg never holds it.
       const Watchdog guard("the refusal", std::chrono::seconds(60));
@@ -325,6 +426,80 @@ void tst_OutputFile::theCsvWritersMakeTheOneMissingFolder() {
   QCOMPARE(PNX_OutputFileRefusal(*p.ctx, p.path("out/新規2/x.csv"), MissingFolder::Made), QString());
   QCOMPARE(PNX_OutputFileRefusal(*p.ctx, p.path("out/新規2/x.csv")), QStringLiteral("保存先のフォルダが見つかりません。"));
   QCOMPARE(p.presenter.pending(), 0);
+}
+
+void tst_OutputFile::chosenFileRefusedBeforeAnyQuestion_data() {
+  QTest::addColumn<int>("road");
+  QTest::addColumn<QString>("name");    // {out}: a folder of the user's; {ext}: the road's extension
+  QTest::addColumn<QString>("reason");  // empty: a file that may be replaced, after the question
+  struct Target {
+    const char* row;
+    const char* name;
+    const char* reason;
+  };
+  const Target targets[] = {
+      {"a read-only file", "{out}/古い{ext}", "読み取り専用か、書き込む権限のないファイルです。"},
+      {"a second name of the database", "{out}/hard{ext}", "データベースファイルです。"},
+      {"a pipe", "{out}/fifo{ext}", "通常のファイルではありません（装置、パイプ、ソケットなど）。"},
+      {"a file of /proc", "/proc/kmsg", "システムの特別な場所（/proc、/sys、/dev など）です。"},
+      {"a folder", "{out}/adir{ext}", "同じ名前のフォルダがあります。"},
+      {"a file of the user's", "{out}/前回{ext}", ""},
+  };
+  for (int road = MasterCsvDialog; road <= BackupDialog; ++road) {
+    for (const Target& t : targets)
+      QTest::addRow("%s: %s", kRoadNames[road], t.row)
+          << road << QString::fromUtf8(t.name).replace("{ext}", QLatin1String(kRoadExtension[road]))
+          << QString::fromUtf8(t.reason);
+  }
+}
+
+// A file chosen in a dialog is held to the output check before anything asks about it: what
+// may not be written is refused at once, naming the file, with no question about replacing it
+// before (a pipe or /proc/kmsg never holds the run); only a file that may be replaced is asked
+// about, and いいえ leaves it. The dialog then opens again on the name (here cancelled), and
+// the screen keeps no file.
+void tst_OutputFile::chosenFileRefusedBeforeAnyQuestion() {
+  QFETCH(int, road);
+  QFETCH(QString, name);
+  QFETCH(QString, reason);
+  TestProgram p;
+  p.connect();
+  p.loginAs(1);
+  registerCsvScreens();
+  const QString out = p.path("out");
+  const QString ext = QLatin1String(kRoadExtension[road]);
+  QVERIFY(QDir().mkpath(out + "/adir" + ext));
+  for (const QString& f : {out + "/古い" + ext, out + "/前回" + ext}) writeFile(f, "old");
+  QVERIFY(QFile(out + "/古い" + ext).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+  QVERIFY(::link(QFile::encodeName(p.databaseFile()).constData(), QFile::encodeName(out + "/hard" + ext).constData()) == 0);
+  QCOMPARE(::mkfifo(QFile::encodeName(out + "/fifo" + ext).constData(), 0600), 0);
+  const QString path = QString(name).replace("{out}", out);
+  // The saves of the preview add their extension to a name without it.
+  const bool addsExtension = (road == PdfSave || road == XlsxSave) && !path.endsWith(ext);
+  const QString target = addsExtension ? path + ext : path;
+  const ino_t database = inodeOf(p.databaseFile());
+  const QStringList before = listing(p.dir(), p.ctx->logFolder);
+
+  if (reason.isEmpty())
+    p.presenter.expect("次のファイルは既に存在します。\r\n【" + target + "】\r\n置き換えますか？", MsgAnswer::No);
+  else
+    p.presenter.expect("次のファイルには保存できません。\r\n【" + target + "】\r\n" + reason);
+  QString shown;
+  {
+    const Watchdog guard("the refusal of a chosen file", std::chrono::seconds(60));
+    shown = chooseThrough(Road(road), p, path);
+  }
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.size(), 1);
+  QCOMPARE(p.presenter.shown[0].style, reason.isEmpty() ? 308 : 48);
+  QCOMPARE(p.dialogs.pending(), 0);
+  if (road != PrintDialogFile) QCOMPARE(p.dialogs.lastProposed, target);  // opened again on the name
+  QCOMPARE(shown, QString());
+  QVERIFY(!p.run.ended());
+  QCOMPARE(inodeOf(p.databaseFile()), database);
+  QVERIFY(Schema::looksLikeOurs(p.ctx->db()));
+  QCOMPARE(listing(p.dir(), p.ctx->logFolder), before);
+  for (const QString& f : {out + "/古い" + ext, out + "/前回" + ext}) QCOMPARE(bytesOf(f), QByteArray("old"));
 }
 
 void tst_OutputFile::serverDatabaseIsRefused_data() {

@@ -438,7 +438,8 @@ void tst_MasterCsv::readOnlyTargetStays() {
   const QString file = p.path(QStringLiteral("h.csv"));
   writeFile(file, "keep\r\n");
   QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadUser);
-  p.presenter.expect(QStringLiteral("権限が無いためファイルを削除できません。")).expect(QStringLiteral("既存ファイルの削除に失敗しました。"));
+  p.presenter.expect(QStringLiteral("次のファイルには保存できません。\r\n【") + file +
+                     QStringLiteral("】\r\n読み取り専用か、書き込む権限のないファイルです。"));
   TestProgress progress;
   QVERIFY(!PNX_CSVExport(*p.ctx, CSVTableKind::HL, file, p.dir(), progress));
   QCOMPARE(bytesOf(file), QByteArray("keep\r\n"));

@@ -240,10 +240,10 @@ void tst_frmCSV::exportAndImportRun() {
   // A file the export may not replace is refused before the question is asked.
   QFile::setPermissions(file, QFileDevice::ReadOwner);
   const int shown = p.presenter.shown.size();
-  p.presenter.expect(QStringLiteral("権限が無いためファイルを削除できません。")).expect(QStringLiteral("既存ファイルの削除に失敗しました。"));
+  p.presenter.expect(QStringLiteral("次のファイルには保存できません。\r\n【%1】\r\n読み取り専用か、書き込む権限のないファイルです。").arg(file));
   QTest::mouseClick(w.cmdExecute, Qt::LeftButton);
   QCOMPARE(p.presenter.pending(), 0);
-  QCOMPARE(p.presenter.shown.size(), shown + 2);
+  QCOMPARE(p.presenter.shown.size(), shown + 1);
   QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
   db.execute(QStringLiteral("DELETE FROM M_HL"));

@@ -131,6 +131,7 @@ void tst_frmCSVOut::savingAgainReplacesTheFile() {
   Fixture f;
   write(f.path, QByteArray(5000, 'z'));
   f.open(CSVOutKind::AZList, [&](frmCSVOut& d) {
+    f.p.presenter.expect("】\r\n置き換えますか？", 6);
     f.choose(d, f.path);
     QVERIFY(f.p.dialogs.lastProposed.endsWith("/分析一覧.csv"));
     f.p.presenter.expect("CSV出力します。", 6).expect("【分析一覧】を");
@@ -145,16 +146,21 @@ void tst_frmCSVOut::savingAgainReplacesTheFile() {
 }
 
 void tst_frmCSVOut::refusals_data() {
-  QTest::addColumn<QString>("target");  // "" none chosen, "readonly", "gone" a folder with no parent
+  // "" none chosen, "readonly", "since" made read-only after it was chosen, "gone" a folder with
+  // no parent; {path}: the list's file
+  QTest::addColumn<QString>("target");
   QTest::addColumn<QStringList>("messages");
-  QTest::addColumn<int>("answer");  // to the question
+  QTest::addColumn<int>("answer");  // to the first
+  const QString readOnly = "次のファイルには保存できません。\r\n【{path}】\r\n読み取り専用か、書き込む権限のないファイルです。";
   QTest::newRow("no file chosen") << "" << QStringList{"出力するファイル名を指定してください。"} << 0;
   QTest::newRow("answered No") << "new" << QStringList{"CSV出力します。"} << 7;
-  // A file that cannot be written is refused before the question is asked.
-  QTest::newRow("read-only file") << "readonly"
-                                  << QStringList{"権限が無いためファイルを削除できません。", "既存ファイルの削除に失敗しました。"}
-                                  << 0;
-  QTest::newRow("folder gone") << "gone" << QStringList{"次のファイルには保存できません。\r\n【"} << 0;
+  // A file that cannot be written is refused when it is chosen, before the question about
+  // replacing it (the file box stays empty), and at 実行 before the question.
+  QTest::newRow("read-only file") << "readonly" << QStringList{readOnly, "出力するファイル名を指定してください。"} << 0;
+  QTest::newRow("made read-only since chosen") << "since" << QStringList{"】\r\n置き換えますか？", readOnly}
+                                               << 6;
+  QTest::newRow("folder gone") << "gone"
+                               << QStringList{"次のファイルには保存できません。\r\n【", "出力するファイル名を指定してください。"} << 0;
 }
 
 void tst_frmCSVOut::refusals() {
@@ -164,13 +170,15 @@ void tst_frmCSVOut::refusals() {
   Fixture f;
   const QByteArray old("old,file\r\n");
   write(f.path, old);
-  QFile::setPermissions(f.path, QFileDevice::ReadOwner);
-  const QString chosen = target == "readonly" ? f.path
-                         : target == "gone"   ? f.p.path("moved/away/list.csv")
-                                              : f.p.path("out/new.csv");
+  if (target != "since") QFile::setPermissions(f.path, QFileDevice::ReadOwner);
+  const QString chosen = target == "readonly" || target == "since" ? f.path
+                         : target == "gone"                        ? f.p.path("moved/away/list.csv")
+                                                                   : f.p.path("out/new.csv");
   f.open(CSVOutKind::AKList, [&](frmCSVOut& d) {
+    for (int i = 0; i < messages.size(); ++i)
+      f.p.presenter.expect(QString(messages[i]).replace("{path}", f.path), i == 0 ? answer : 0);
     if (!target.isEmpty()) f.choose(d, chosen);
-    for (int i = 0; i < messages.size(); ++i) f.p.presenter.expect(messages[i], i == 0 ? answer : 0);
+    if (target == "since") QFile::setPermissions(f.path, QFileDevice::ReadOwner);
     d.cmdExecute->click();
     QVERIFY(d.isVisible());
     d.cmdClose->click();

@@ -1,8 +1,14 @@
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -10,15 +16,68 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "TestProgram.h"
+#include "Watchdog.h"
 #include "platform/report/ReportBook.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/report/ReportPrintDialog.h"
 #include "platform/report/ReportRenderer.h"
+#include "platform/run/QtTranslations.h"
 #include "platform/xl/Xlsx.h"
+
+namespace {
+
+// The names of the files in a folder that anything opened while this lives: inotify tells
+// each opening and reading, whoever does it (a thread of Qt's included).
+class OpenedFiles {
+ public:
+  explicit OpenedFiles(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK)) {
+    if (m_fd < 0 || inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS) < 0)
+      qFatal("inotify: cannot watch %s", qPrintable(folder));
+  }
+  ~OpenedFiles() { ::close(m_fd); }
+  OpenedFiles(const OpenedFiles&) = delete;
+  OpenedFiles& operator=(const OpenedFiles&) = delete;
+  QStringList names() {
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(at);
+        if (e->len > 0) m_names << QFile::decodeName(e->name);  // the folder itself has no name
+        at += sizeof(inotify_event) + e->len;
+      }
+    }
+    m_names.removeDuplicates();
+    return m_names;
+  }
+
+ private:
+  int m_fd;
+  QStringList m_names;
+};
+
+// The print dialog shown, print to a PDF file chosen, as a user does before typing a file.
+QLineEdit* chooseFileOutput(QDialog& d) {
+  d.show();
+  auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+  auto* box = d.findChild<QLineEdit*>(QStringLiteral("filename"));
+  if (!printers || !box) return nullptr;
+  printers->setCurrentIndex(printers->count() - 1);
+  return box->isEnabled() ? box : nullptr;
+}
+
+void clickPrint(QDialog& d) {
+  auto* buttons = d.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+  QVERIFY(buttons);
+  buttons->button(QDialogButtonBox::Ok)->click();
+}
+
+}  // namespace
 
 // The renderer and the preview window: the sample template filled over three pages, shown,
 // printed, and written as PDF and .xlsx.
@@ -34,6 +93,8 @@ class tst_ReportPreview : public QObject {
   void printsThroughThePrintDialog();
   void printToAFileIsCheckedAndReplacedWhole_data();
   void printToAFileIsCheckedAndReplacedWhole();
+  void printDialogFileBoxReadsNoFile();
+  void printDialogAsksTheProgramBeforeItsOwnChecks();
   void emptyBookHasNoPages();
   void pagingOfAPlainSheet_data();
   void pagingOfAPlainSheet();
@@ -100,7 +161,11 @@ static void fillSample(ReportBook& b) {
   b.endSheet();
 }
 
-void tst_ReportPreview::initTestCase() { fillSample(m_book); }
+void tst_ReportPreview::initTestCase() {
+  // The print dialog speaks Japanese, as in the program.
+  QVERIFY(PNX_InstallJapanese(*QCoreApplication::instance()));
+  fillSample(m_book);
+}
 
 void tst_ReportPreview::threePagesAreLaidOutAsTheTemplateSays() {
   const XlWorkbook& book = m_book.book();
@@ -299,6 +364,136 @@ void tst_ReportPreview::printToAFileIsCheckedAndReplacedWhole() {
   QStringList found = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
   found.sort();
   QCOMPARE(found, expected);
+}
+
+// The file box of the print dialog completes what is typed as the program's file dialogs do:
+// its list tells the kinds of files from their names, so no file is opened (Qt's own box read
+// every file of a folder, and /proc/kmsg kept it waiting for ever). Typing a folder of the
+// user's and /proc lists them and returns, and the dialog closes at once.
+void tst_ReportPreview::printDialogFileBoxReadsNoFile() {
+  QTemporaryDir dir;
+  const auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  // Kinds a name does not tell: a reader of contents opens them.
+  write(QStringLiteral("見積"), "%PDF-1.4\n");
+  write(QStringLiteral("memo.data"), "PK\x03\x04");
+  QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+  OpenedFiles opened(dir.path());
+  ReportPreview w(m_book.book(), m_dialogs);
+  m_dialogs.expectDialog([&](QDialog& d) {
+    QVERIFY(qobject_cast<ReportPrintDialog*>(&d));
+    QLineEdit* box = chooseFileOutput(d);
+    QVERIFY(box && box->completer());
+    auto* files = qobject_cast<QFileSystemModel*>(box->completer()->model());
+    QVERIFY(files);
+    QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
+    const auto wasLoaded = [&](const QString& folder) {
+      return std::any_of(loaded.cbegin(), loaded.cend(),
+                         [&](const QList<QVariant>& args) { return args.value(0).toString() == folder; });
+    };
+    for (const QString& folder : {dir.path(), QStringLiteral("/proc")}) {
+      // Typed as a user types, one folder after the other: the completion lists each folder
+      // of the name once its part has been typed.
+      box->clear();
+      QString typed;
+      const QStringList parts = folder.split(u'/');
+      for (const QString& part : parts) {
+        typed += part;
+        QTest::keyClicks(box, part + u'/');
+        const QString listed = typed.isEmpty() ? QStringLiteral("/") : typed;
+        QTRY_VERIFY_WITH_TIMEOUT(wasLoaded(listed), 60000);
+        typed += u'/';
+      }
+      // What a list of the names shows of each: its name, icon and kind.
+      const QModelIndex parent = files->index(folder);
+      QVERIFY(files->rowCount(parent) >= (folder == dir.path() ? 2 : 1));
+      for (int row = 0; row < files->rowCount(parent); ++row) {
+        const QModelIndex name = files->index(row, 0, parent);
+        QVERIFY(!name.data().toString().isEmpty());
+        name.data(Qt::DecorationRole);
+        files->type(name);
+      }
+    }
+    d.reject();
+  });
+  {
+    const Watchdog guard("the print dialog's file box", std::chrono::seconds(180));
+    QVERIFY(!w.printPages());
+  }
+  QCOMPARE(m_dialogs.pending(), 0);
+  QCOMPARE(opened.names(), QStringList());
+}
+
+// Print to a file: Print asks the program first (its output check, then whether to replace a
+// file that is there), and a refusal or いいえ keeps the dialog open on the file. Qt's own
+// check would open the file first (a pipe waits for a reader for ever) and ask its own
+// question before the program's refusal. The button beside the box opens the program's save
+// dialog.
+void tst_ReportPreview::printDialogAsksTheProgramBeforeItsOwnChecks() {
+  QTemporaryDir dir;
+  const QString pipe = dir.filePath(QStringLiteral("pipe.pdf"));
+  const QString old = dir.filePath(QStringLiteral("週報.pdf"));
+  QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  {
+    QFile f(old);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("old");
+  }
+  ReportPreview w(m_book.book(), m_dialogs);
+  QStringList asked;
+  bool replace = false;
+  w.onCheckTarget = [&](const QString& f) {
+    asked << QStringLiteral("check ") + (f.startsWith(dir.path()) ? QFileInfo(f).fileName() : f);
+    return f != pipe && f.startsWith(dir.path());
+  };
+  w.onAskReplace = [&](const QString& f, const QString& title) {
+    asked << QStringLiteral("replace ") + QFileInfo(f).fileName() + u' ' + title;
+    return replace;
+  };
+  m_dialogs.expectDialog([&](QDialog& d) {
+    QLineEdit* box = chooseFileOutput(d);
+    QVERIFY(box);
+    d.grab().save(testOutputPath(QStringLiteral("ReportPrintDialog.png")));
+    // A name without a folder is the printer's file in the home folder: checked as such.
+    box->setText(QStringLiteral("週報.pdf"));
+    clickPrint(d);
+    QVERIFY(d.isVisible());
+    QCOMPARE(asked, QStringList{"check " + QDir::homePath() + "/週報.pdf"});
+    asked.clear();
+    box->setText(pipe);
+    clickPrint(d);
+    QVERIFY(d.isVisible());
+    QCOMPARE(asked, QStringList{"check pipe.pdf"});
+    // Chosen through the button: the program's save dialog, and print to a file chosen.
+    auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+    printers->setCurrentIndex(0);
+    m_dialogs.answerFile(old);
+    d.findChild<QAbstractButton*>(QStringLiteral("fileBrowser"))->click();
+    QCOMPARE(box->text(), old);
+    QCOMPARE(printers->currentIndex(), printers->count() - 1);
+    clickPrint(d);
+    QVERIFY(d.isVisible());
+    replace = true;
+    clickPrint(d);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+  });
+  {
+    const Watchdog guard("Print with a pipe named", std::chrono::seconds(60));
+    QVERIFY(w.printPages());
+  }
+  QCOMPARE(m_dialogs.pending(), 0);
+  const QString title = QPrintDialog(static_cast<QWidget*>(nullptr)).windowTitle();
+  QCOMPARE(asked, (QStringList{"check pipe.pdf", "check 週報.pdf", "replace 週報.pdf " + title, "check 週報.pdf",
+                               "replace 週報.pdf " + title,
+                               // and once more just before the write
+                               "check 週報.pdf"}));
+  QFile f(old);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QVERIFY(f.readAll().startsWith("%PDF"));
 }
 
 void tst_ReportPreview::emptyBookHasNoPages() {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,8 @@ class tst_FileDialog : public QObject {
   void saveAddsTheExtensionOfItsFilter_data();
   void saveAddsTheExtensionOfItsFilter();
   void aTypedQuoteIsRefused();
+  void saveAsksNothingItself_data();
+  void saveAsksNothingItself();
   void systemFoldersAreListedWithoutReading_data();
   void systemFoldersAreListedWithoutReading();
 };
@@ -121,6 +125,53 @@ void tst_FileDialog::aTypedQuoteIsRefused() {
   QTest::keyClick(name, Qt::Key_Return);
   QCOMPARE(dialog->result(), int(QDialog::Accepted));
   QCOMPARE(dialog->selectedFiles(), QStringList{dir.filePath(QStringLiteral("月末 'b'.bak"))});
+}
+
+void tst_FileDialog::saveAsksNothingItself_data() {
+  QTest::addColumn<QString>("typed");  // {dir}: a folder of the user's
+  QTest::newRow("a file that is there") << "{dir}/前回.csv";
+  QTest::newRow("a read-only file") << "{dir}/古い.csv";
+  QTest::newRow("a pipe") << "{dir}/pipe.csv";
+  QTest::newRow("a file of /proc") << "/proc/kmsg";
+}
+
+// The save dialog gives back the name at once, whatever is there: the program checks the file
+// and only then asks whether to replace it. Qt's own question came first, and a file then
+// refused had been asked about for nothing.
+void tst_FileDialog::saveAsksNothingItself() {
+  QFETCH(QString, typed);
+  QTemporaryDir dir;
+  for (const char* name : {"前回.csv", "古い.csv"}) {
+    QFile f(dir.filePath(QString::fromUtf8(name)));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("old");
+  }
+  QVERIFY(QFile(dir.filePath(QStringLiteral("古い.csv"))).setPermissions(QFileDevice::ReadOwner));
+  QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.csv"))).constData(), 0600), 0);
+  const QString path = QString(typed).replace(QStringLiteral("{dir}"), dir.path());
+  auto dialog = QtDialogRunner::fileDialog(nullptr, QStringLiteral("名前を付けて保存"), dir.path(),
+                                           QStringLiteral("すべてのファイル (*)"), QFileDialog::AcceptSave,
+                                           QFileDialog::AnyFile);
+  dialog->show();
+  QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  name->setText(path);
+  QString asked;  // a box of the dialog's own, answered いいえ so that the run goes on
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      asked = box->text();
+      box->reject();
+    }
+  });
+  watch.start(10);
+  {
+    const Watchdog guard("the save dialog's answer", std::chrono::seconds(60));
+    QTest::keyClick(name, Qt::Key_Return);
+  }
+  QCOMPARE(asked, QString());
+  QCOMPARE(dialog->result(), int(QDialog::Accepted));
+  QCOMPARE(dialog->selectedFiles(), QStringList{path});
 }
 
 void tst_FileDialog::systemFoldersAreListedWithoutReading_data() {
