@@ -960,10 +960,14 @@ void tst_frmReport_ES::sheetLeftAsOpenedLeavesTheDocumentAsRead() {
                         "WHERE AKESNO = 101");
   // Read into the cache as the deal editor does before it opens the sheet.
   mdlReport_ES_GetES(e.p.ctx->db(), e.host.cache, 9, 101);
+  // The box shows the rate to four places: the stored one is named at each opening.
+  const QString named = QStringLiteral("「リース料率」：1.234567\r\n　→ 1.2346");
+  e.p.presenter.expect(named);
   auto s = e.open(101);
   s->accept();
   QVERIFY(e.host.cache.unchangedSinceRead(101));
   // A box changed is a change.
+  e.p.presenter.expect(named);
   auto again = e.open(101);
   again->txtESNO->setText(QStringLiteral("E-9"));
   again->accept();
