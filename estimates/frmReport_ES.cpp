@@ -757,8 +757,6 @@ void frmReport_ES::frmReport_ES_GetData() {
         txtLeaseC->setText(h->leaseCp);
         txtNotes->setPlainText(QString(h->notes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
       }
-      showRate(this, txtLeaseRate, h->leaseRate, unshown);
-      showRate(this, txtCTLeaseRate, h->ctLeaseRate, unshown);
       // The last issue date shows only as a date; another stored text is named, and kept.
       const bool dateShown = !PNX_StoredDateUnshowable(h->printYmd, false);
       txtPrintYMD->setText(dateShown ? slashDate(h->printYmd) : QString());
@@ -772,6 +770,8 @@ void frmReport_ES::frmReport_ES_GetData() {
         if (code.isValid() && !code.isNull() && code.toInt() != 0 && code.toInt() != 1)
           unshown.add(QString::fromUtf8(field), code.toString(), shown->text());
       }
+      showRate(this, txtLeaseRate, h->leaseRate, unshown);
+      showRate(this, txtCTLeaseRate, h->ctLeaseRate, unshown);
     }
     // Lines in their order; numbers missing in between close up. Lines beyond the maximum
     // (a smaller ROW than the estimate was written with) stay: only 追加 is bounded.
