@@ -1021,6 +1021,8 @@ void tst_frmReport_ES::openingNamesWhatTheBoxesCannotShow() {
                           "「3行目の行スタイル」：0~1~0~9\r\n　→ 0~1~0\r\n"
                           "欄を変更しなければ、保存されている値のまま残ります。"
                           "欄を変更して保存すると、表示している値（→の後）が保存されます。"));
+  s->resize(1100, 760);
+  s->grab().save(testOutputPath("frmReport_ES_stored.png"));
   // Blanks around a text are shown as they are, and nothing is named for them.
   QCOMPARE(s->cmbDeliPlace->currentText(), QStringLiteral(" 本社 "));
   QCOMPARE(s->txtLeaseC->text(), QStringLiteral(" 東京リース "));
