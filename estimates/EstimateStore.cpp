@@ -270,16 +270,17 @@ void mdlReport_ES_GetES(Db& db, EstimateCache& cache, int akno, int akesno) {
     cache.setState(akesno, EstimateState::Stored);
   }
   for (auto it = d.lines.cbegin(); it != d.lines.cend(); ++it) {
-    const ColumnValues& c = it.value();
+    // By position, in the order of kLineColumns.
+    const auto& c = it.value().columns();
     EstimateLine line;
-    line.name = storedText(c.value("NAME"));
-    line.amount = amountText(c.value("AMOUNT"));
-    line.unit = storedText(c.value("UNIT"));
-    line.unitPrice = columnText(c.value("UNIT_PRICE"));
-    line.money = columnText(c.value("MONEY"));
-    line.sdPrice = columnText(c.value("SD_PRICE"));
-    line.cost = columnText(c.value("COST"));
-    line.fields = storedText(c.value("FIELDS"));
+    line.name = storedText(c[0].second);
+    line.amount = amountText(c[1].second);
+    line.unit = storedText(c[2].second);
+    line.unitPrice = columnText(c[3].second);
+    line.money = columnText(c[4].second);
+    line.sdPrice = columnText(c[5].second);
+    line.cost = columnText(c[6].second);
+    line.fields = storedText(c[7].second);
     cache.setLine(akesno, it.key(), line);
   }
   if (d.found) takeAsStored(cache, akesno, d);

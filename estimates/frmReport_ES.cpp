@@ -20,6 +20,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <optional>
 #include <tuple>
 
@@ -813,14 +816,10 @@ void frmReport_ES::nameUnshownLines(UnshownValues& unshown) {
   const EstimateCache& cache = m_host.estimateCache();
   const QMap<int, ColumnValues> stored = cache.storedLines(m_akesno);
   if (stored.isEmpty()) return;
-  struct Cell {
-    const char* column;
-    int col;
-    bool text;
-  };
-  static constexpr Cell kCells[] = {{"NAME", NAME, true},         {"AMOUNT", QTY, false},  {"UNIT", UNIT, true},
-                                    {"UNIT_PRICE", PRICE, false}, {"MONEY", MONEY, false}, {"SD_PRICE", SDPRICE, false},
-                                    {"COST", COST, false}};
+  // A quantity shows the decimals of its cell; the unit price, standard price and cost are whole
+  // yen, which their cells always show.
+  qint64 hidden = 1;
+  for (int d = spdList->cellFormat(QTY, 1).decimals; d < 4; ++d) hidden *= 10;
   int r = 0;
   const QList<int> numbers = cache.lines(m_akesno).keys();
   for (int line : numbers) {
@@ -828,29 +827,32 @@ void frmReport_ES::nameUnshownLines(UnshownValues& unshown) {
     ++r;
     const ColumnValues s = stored.value(cache.lineReadAs(m_akesno, line));
     if (s.isEmpty()) continue;
-    // What each cell shows of its stored value: a text as its editor holds it, a figure as the
-    // number shown (the amount as the sheet reckons it), the row style as the sheet reads it.
-    QList<std::pair<const Cell*, QString>> unshowable;
-    for (const Cell& c : kCells) {
-      const QVariant value = s.value(c.column);
-      const QString shown = c.text ? spdList->cellFormat(c.col, r).typedText(value.toString()) : spdList->text(c.col, r);
-      if (c.text ? shown != value.toString() : storedFigure(value) != std::optional<qint64>(PNX_EstimateValue(shown)))
-        unshowable.append({&c, shown});
-    }
-    const QString fields = s.value("FIELDS").toString();
+    // What each cell shows of its stored value: a text as its editor holds it, the quantity to
+    // the cell's decimals, the amount as the sheet reckons it, the row style as the sheet reads
+    // it back.
+    const auto& c = s.columns();  // by position, in the order the store reads them
+    const QString name = c[0].second.toString(), unit = c[2].second.toString(), fields = c[7].second.toString();
+    const std::optional<qint64> quantity = storedFigure(c[1].second);
+    bool wholeMoney = false;
+    const qint64 money = c[4].second.toLongLong(&wholeMoney);
+    const std::pair<const char*, int> cells[] = {{"NAME", NAME}, {"AMOUNT", QTY}, {"UNIT", UNIT}, {"MONEY", MONEY}};
+    const bool differs[] = {spdList->cellFormat(NAME, r).typedText(name) != name, !quantity || *quantity % hidden != 0,
+                            spdList->cellFormat(UNIT, r).typedText(unit) != unit,
+                            !wholeMoney || money != std::llround(spdList->value(MONEY, r).toDouble())};
     const QString style = fields.isEmpty() ? QString() : frmReport_ES_GetCellMode(r, QString());
-    if (unshowable.isEmpty() && fields == style) continue;
+    if (std::none_of(std::begin(differs), std::end(differs), [](bool d) { return d; }) && fields == style) continue;
     // Only a value the line keeps as stored is named: one the user changed shows as typed.
     const ColumnValues kept = PNX_EstimateKeptLine(cache, m_akesno, line);
     const QString row = QStringLiteral("%1行目の").arg(r);
-    for (const auto& [c, shown] : unshowable) {
-      if (!kept.contains(c->column)) continue;
-      const QVariant value = kept.value(c->column);
-      const std::optional<qint64> figure = c->text ? std::nullopt : storedFigure(value);
-      const QString storedText = !figure ? value.toString()
-                                 : c->col == QTY ? PNX_CurrencyDecimalText(*figure)
-                                                 : PNX_EstimateYen(*figure);
-      unshown.add(row + spdList->text(c->col, 0), storedText, shown);
+    for (int i = 0; i < int(std::size(cells)); ++i) {
+      const auto& [column, col] = cells[i];
+      if (!differs[i] || !kept.contains(column)) continue;
+      const QString shown = col == NAME || col == UNIT ? spdList->cellFormat(col, r).typedText(kept.value(column).toString())
+                                                       : spdList->text(col, r);
+      const QString storedText = col == QTY && quantity ? PNX_CurrencyDecimalText(*quantity)
+                                 : col == MONEY && wholeMoney ? PNX_EstimateYen(money * kCurrencyScale)
+                                                              : kept.value(column).toString();
+      unshown.add(row + spdList->text(col, 0), storedText, shown);
     }
     if (fields != style && kept.contains("FIELDS")) unshown.add(row + QStringLiteral("行スタイル"), fields, style);
   }
