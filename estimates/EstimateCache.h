@@ -84,7 +84,7 @@ class EstimateCache {
 
   // A fingerprint of the document as the database held it when it was read into the cache or
   // last stored from it; empty when none is known (a new document). The deal save refuses to
-  // rewrite a document whose stored fingerprint is no longer this one: another user changed it.
+  // write a document whose stored fingerprint is no longer this one: another user changed it.
   QByteArray storedPrint(int key) const;
   void setStoredPrint(int key, const QByteArray& print);
 
