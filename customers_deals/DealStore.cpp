@@ -208,7 +208,8 @@ DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cac
     bool same = stored.size() == in.loadedList.size();
     for (int i = 0; same && i < stored.size(); ++i) same = stored[i].sameStored(in.loadedList[i]);
     if (!same) throw DealChangedRefusal(QString::fromUtf8(kDealListChangedText));
-    // A document is rewritten whole from the cache: the copy must still be of what is stored.
+    // A document's changes are written over its rows as the cache read them: they must still be
+    // as read.
     QList<int> changed;
     QStringList numbers;
     for (const DealGridRow& row : in.rows) {
@@ -261,6 +262,9 @@ DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cac
   }
 
   // The documents the rows refer to; a document two rows share is stored once.
+  // The documents take the deal's customer only when the user changed it; else each keeps its own.
+  const std::optional<QVariant> customer =
+      edit.changes(columns, "CSNO") ? std::optional<QVariant>(columns.value("CSNO")) : std::nullopt;
   QHash<int, int> storedAs;
   QList<int> kept;
   for (const DealGridRow& row : in.rows) {
@@ -271,7 +275,7 @@ DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cac
       result.estimateNos << row.akesno;
       continue;
     }
-    if (!storedAs.contains(key)) storedAs.insert(key, mdlReport_ES_GetData(m_db, result.cache, akno, key));
+    if (!storedAs.contains(key)) storedAs.insert(key, mdlReport_ES_GetData(m_db, result.cache, akno, key, customer));
     const int n = storedAs.value(key);
     result.estimateNos << QString::number(n);
     if (!kept.contains(n)) kept << n;

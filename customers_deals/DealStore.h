@@ -145,11 +145,12 @@ class DealStore {
   // One save, one transaction: the deal row (a new one under MAX(AKNO)+1, taken inside the
   // transaction), the estimate list replaced (what is stored under a row's number, such as its
   // workbook cells, renumbered with it or deleted with it), the cached documents the rows refer to stored
-  // (a copy of `cache`; the caller's stays as it was should anything fail), the deal's
+  // (a copy of `cache`; the caller's stays as it was should anything fail: of a stored one only
+  // what the user changed, its customer only when the user changed the deal's), the deal's
   // documents no row refers to deleted. Refused, nothing written: when the deal row is no
   // longer as in.loadedRecord (RecordChangedRefusal: another user, the deal list or an import
   // changed it, or it was deleted or removed, which a save never undoes); when the stored
-  // estimate list is not in.loadedList, or a document the save would rewrite is no longer what
+  // estimate list is not in.loadedList, or a document the save would write is no longer what
   // the cache read or last stored (EstimateCache::storedPrint) (DealChangedRefusal). A clash
   // with another user's save (a number taken, a row changed) is run again on fresh data, and
   // after a few tries refused.

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,6 +20,11 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <optional>
+#include <tuple>
 
 #include "core/RecordEdit.h"
 #include "core/Codes.h"
@@ -28,11 +34,13 @@
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "core/Settings.h"
+#include "core/StoredDate.h"
 #include "core/TextUtil.h"
 #include "estimates/EstimateCache.h"
 #include "estimates/EstimateFormat.h"
 #include "estimates/EstimateSeams.h"
 #include "estimates/EstimateSheetData.h"
+#include "estimates/EstimateStore.h"
 #include "estimates/ReportESPrint.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/grid/SpreadModel.h"
@@ -118,6 +126,33 @@ QString rateText(const QString& text) {
   QString frac = QStringLiteral("%1").arg(a % kCurrencyScale, 4, 10, QLatin1Char('0'));
   if (frac.endsWith(u'0')) frac.chop(1);
   return (negative ? QStringLiteral("-") : QString()) + QString::number(a / kCurrencyScale) + u'.' + frac;
+}
+
+// Whether two texts hold the same number (a stored or default rate and what its box shows);
+// texts that are not numbers, whether they are the same text.
+bool sameNumber(const QString& a, const QString& b) {
+  QString x = a.trimmed(), y = b.trimmed();
+  x.remove(u',');
+  y.remove(u',');
+  bool okX = false, okY = false;
+  const double dx = QLocale::c().toDouble(x, &okX), dy = QLocale::c().toDouble(y, &okY);
+  return okX && okY ? dx == dy : a == b;
+}
+
+// Shows a rate in its box in the box's form ("0.000#", no longer than the box takes); a stored
+// or default rate that the box shows as another number is named for the opening's warning.
+void showRate(QWidget* screen, QLineEdit* box, const QString& rate, UnshownValues& unshown) {
+  QString shown = rateText(rate);
+  if (const auto* v = qobject_cast<const LengthValidator*>(box->validator()))
+    shown = LengthValidator::left(shown, v->limit(), v->unit());
+  box->setText(shown);
+  if (!sameNumber(rate, shown)) unshown.add(PNX_FieldName(screen, box), rate, shown);
+}
+
+// A stored figure (a line's quantity or yen) as the sheet's fixed point; none for no number.
+std::optional<qint64> storedFigure(const QVariant& v) {
+  qint64 fixed = 0;
+  return PNX_DbCurrency(v, fixed) ? std::optional<qint64>(fixed) : std::nullopt;
 }
 
 // "YYYY/MM/DD" of 'yyyymmdd' and back; empty for anything else.
@@ -428,14 +463,11 @@ void frmReport_ES::Initialize() {
     m_taxRate = PNX_ESTaxRate(m_ctx, &warning);
     if (!warning.isEmpty()) PNX_MsgBox(m_ctx, warning, MsgStyle::Warning, QStringLiteral("警告"));
     // In the form the box gives a rate once left, so that entering and leaving it is no change.
-    // A default longer than the box holds is what a new estimate keeps unless the user changes
-    // the box; the box says so when the sheet opens.
-    const QString defaultRate = rateText(PNX_RTrim(m_ctx.serverData.value(QStringLiteral("OPTION^LEASE"))));
+    // A default the box shows otherwise (more decimals, longer) is what a new estimate keeps,
+    // every decimal of it, unless the user changes the box; the sheet says so when it opens.
+    const QString defaultRate = PNX_Trim(m_ctx.serverData.value(QStringLiteral("OPTION^LEASE")));
     UnshownValues unshownDefault;
-    {
-      StoredTextBoxes stored(this, unshownDefault);
-      txtLeaseRate->setText(defaultRate);
-    }
+    showRate(this, txtLeaseRate, defaultRate, unshownDefault);
     OptTax1->setChecked(true);
     OptLease1->setChecked(true);
     chkYMD->setChecked(true);
@@ -444,6 +476,7 @@ void frmReport_ES::Initialize() {
     m_akesno = letAKESNO;
     m_lineOrigins = QList<int>(lineCount(), -1);
     m_loadedLines.clear();
+    m_loadedReadAs.clear();
     if (m_akesno != 0) {
       frmReport_ES_GetData();
       frmReport_ES_RefreshData();
@@ -712,22 +745,36 @@ void frmReport_ES::frmReport_ES_GetData() {
   try {
     const EstimateCache& cache = m_host.estimateCache();
     if (const EstimateHeader* h = cache.header(m_akesno)) {
-      StoredTextBoxes stored(this, unshown);
-      txtCustomer->setText(h->csName);
-      txtCustomer->setCursorPosition(0);
-      cmbCSTNName->setCurrentText(h->cstnName);
-      cmbDeliPlace->setCurrentText(h->deliPlace);
-      cmbDeliDate->setCurrentText(h->deliDate);
-      cmbPayment->setCurrentText(h->payment);
-      cmbLimitDate->setCurrentText(h->limitDate);
-      txtPrintYMD->setText(slashDate(h->printYmd));
-      txtESNO->setText(h->esNo);
-      (h->tax ? OptTax1 : OptTax2)->setChecked(true);
-      (h->lease ? OptLease1 : OptLease2)->setChecked(true);
-      txtLeaseC->setText(h->leaseCp);
-      txtLeaseRate->setText(rateText(h->leaseRate));
-      txtCTLeaseRate->setText(rateText(h->ctLeaseRate));
-      txtNotes->setPlainText(QString(h->notes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+      {
+        StoredTextBoxes stored(this, unshown);
+        txtCustomer->setText(h->csName);
+        txtCustomer->setCursorPosition(0);
+        cmbCSTNName->setCurrentText(h->cstnName);
+        cmbDeliPlace->setCurrentText(h->deliPlace);
+        cmbDeliDate->setCurrentText(h->deliDate);
+        cmbPayment->setCurrentText(h->payment);
+        cmbLimitDate->setCurrentText(h->limitDate);
+        txtESNO->setText(h->esNo);
+        (h->tax ? OptTax1 : OptTax2)->setChecked(true);
+        (h->lease ? OptLease1 : OptLease2)->setChecked(true);
+        txtLeaseC->setText(h->leaseCp);
+        txtNotes->setPlainText(QString(h->notes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+      }
+      // The last issue date shows only as a date; another stored text is named, and kept.
+      const bool dateShown = !PNX_StoredDateUnshowable(h->printYmd, false);
+      txtPrintYMD->setText(dateShown ? slashDate(h->printYmd) : QString());
+      if (!dateShown) unshown.add(QStringLiteral("前回発行日"), h->printYmd);
+      // A price or lease class stored as another code than 1 or 0 shows as the button it reads as.
+      const ColumnValues kept = PNX_EstimateKeptHeader(cache, m_akesno);
+      const std::tuple<const char*, const char*, QRadioButton*> codes[] = {
+          {"TAX", "見積価格区分", h->tax ? OptTax1 : OptTax2}, {"LEASE", "リース価格区分", h->lease ? OptLease1 : OptLease2}};
+      for (const auto& [column, field, shown] : codes) {
+        const QVariant code = kept.value(column);
+        if (code.isValid() && !code.isNull() && code.toInt() != 0 && code.toInt() != 1)
+          unshown.add(QString::fromUtf8(field), code.toString(), shown->text());
+      }
+      showRate(this, txtLeaseRate, h->leaseRate, unshown);
+      showRate(this, txtCTLeaseRate, h->ctLeaseRate, unshown);
     }
     // Lines in their order; numbers missing in between close up. Lines beyond the maximum
     // (a smaller ROW than the estimate was written with) stay: only 追加 is bounded.
@@ -736,6 +783,7 @@ void frmReport_ES::frmReport_ES_GetData() {
     spdList->setMaxRows(0);
     const QMap<int, EstimateLine> lines = cache.lines(m_akesno);
     m_loadedLines.clear();
+    m_loadedReadAs.clear();
     m_lineOrigins.clear();
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
       if (it.key() < 1) continue;
@@ -743,6 +791,7 @@ void frmReport_ES::frmReport_ES_GetData() {
       const int r = spdList->addRow();
       m_lineOrigins << int(m_loadedLines.size());
       m_loadedLines << l;
+      m_loadedReadAs << cache.lineReadAs(m_akesno, it.key());
       if (!l.fields.isEmpty()) frmReport_ES_GetCellMode(r, l.fields);
       spdList->setText(NAME, r, l.name);
       spdList->setText(QTY, r, PNX_CurrencyDecimalText(PNX_CCurSafe(l.amount)));
@@ -753,6 +802,7 @@ void frmReport_ES::frmReport_ES_GetData() {
       spdList->setText(COST, r, l.cost);
     }
     spdList_RowRefresh(QTY, 0);
+    nameUnshownLines(unshown);
     if (redrawWasOn) spdList->setRedraw(true);
     fitColumns();
   } catch (const std::exception& e) {
@@ -760,6 +810,52 @@ void frmReport_ES::frmReport_ES_GetData() {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmReport_ES_GetData"), e);
   }
   PNX_WarnUnshownValues(m_ctx, unshown);
+}
+
+void frmReport_ES::nameUnshownLines(UnshownValues& unshown) {
+  const EstimateCache& cache = m_host.estimateCache();
+  const QMap<int, ColumnValues> stored = cache.storedLines(m_akesno);
+  if (stored.isEmpty()) return;
+  // A quantity shows the decimals of its cell; the unit price, standard price and cost are whole
+  // yen, which their cells always show.
+  qint64 hidden = 1;
+  for (int d = spdList->cellFormat(QTY, 1).decimals; d < 4; ++d) hidden *= 10;
+  int r = 0;
+  const QList<int> numbers = cache.lines(m_akesno).keys();
+  for (int line : numbers) {
+    if (line < 1) continue;
+    ++r;
+    const ColumnValues s = stored.value(cache.lineReadAs(m_akesno, line));
+    if (s.isEmpty()) continue;
+    // What each cell shows of its stored value: a text as its editor holds it, the quantity to
+    // the cell's decimals, the amount as the sheet reckons it, the row style as the sheet reads
+    // it back.
+    const auto& c = s.columns();  // by position, in the order the store reads them
+    const QString name = c[0].second.toString(), unit = c[2].second.toString(), fields = c[7].second.toString();
+    const std::optional<qint64> quantity = storedFigure(c[1].second);
+    bool wholeMoney = false;
+    const qint64 money = c[4].second.toLongLong(&wholeMoney);
+    const std::pair<const char*, int> cells[] = {{"NAME", NAME}, {"AMOUNT", QTY}, {"UNIT", UNIT}, {"MONEY", MONEY}};
+    const bool differs[] = {spdList->cellFormat(NAME, r).typedText(name) != name, !quantity || *quantity % hidden != 0,
+                            spdList->cellFormat(UNIT, r).typedText(unit) != unit,
+                            !wholeMoney || money != std::llround(spdList->value(MONEY, r).toDouble())};
+    const QString style = fields.isEmpty() ? QString() : frmReport_ES_GetCellMode(r, QString());
+    if (std::none_of(std::begin(differs), std::end(differs), [](bool d) { return d; }) && fields == style) continue;
+    // Only a value the line keeps as stored is named: one the user changed shows as typed.
+    const ColumnValues kept = PNX_EstimateKeptLine(cache, m_akesno, line);
+    const QString row = QStringLiteral("%1行目の").arg(r);
+    for (int i = 0; i < int(std::size(cells)); ++i) {
+      const auto& [column, col] = cells[i];
+      if (!differs[i] || !kept.contains(column)) continue;
+      const QString shown = col == NAME || col == UNIT ? spdList->cellFormat(col, r).typedText(kept.value(column).toString())
+                                                       : spdList->text(col, r);
+      const QString storedText = col == QTY && quantity ? PNX_CurrencyDecimalText(*quantity)
+                                 : col == MONEY && wholeMoney ? PNX_EstimateYen(money * kCurrencyScale)
+                                                              : kept.value(column).toString();
+      unshown.add(row + spdList->text(col, 0), storedText, shown);
+    }
+    if (fields != style && kept.contains("FIELDS")) unshown.add(row + QStringLiteral("行スタイル"), fields, style);
+  }
 }
 
 frmReport_ES::Contents frmReport_ES::contents() {
@@ -808,7 +904,7 @@ bool frmReport_ES::frmReport_ES_SetData() {
     }
     const Contents c = keptContents();
     cache.setHeader(m_akesno, c.header);
-    cache.setLines(m_akesno, c.lines);
+    cache.setLines(m_akesno, c.lines, lineReadAs());
     m_uriage = boxValue(txtGokei);
     m_arari = boxValue(txtArariKei);
     m_arariRate = boxValue(txtArariRate);
@@ -874,6 +970,7 @@ frmReport_ES::Contents frmReport_ES::keptContents() {
   // the user left as it showed (a rate longer than its box, a name over a line break).
   c.header = headerOf(RecordEdit({}, headerColumns(m_opened->header)).kept(headerColumns(c.header), headerColumns(m_loadedHeader)),
                       c.header);
+  const QMap<int, ColumnValues> storedRows = m_host.estimateCache().storedLines(m_akesno);
   for (auto it = c.lines.begin(); it != c.lines.end(); ++it) {
     const int origin = m_lineOrigins.value(it.key() - 1, -1);
     if (origin < 0 || origin >= m_loadedLines.size() || !m_opened->lines.contains(origin + 1)) continue;
@@ -891,12 +988,39 @@ frmReport_ES::Contents frmReport_ES::keptContents() {
     ColumnValues kept;
     for (const auto& [column, value] : now.columns())
       kept.add(column, line.changes(compared, column) ? value : stored.value(column));
-    // The amount is the sheet's own figure of the quantity and the price, never a value kept.
+    // A stored line's amount too: the sheet's figure of it, reckoned again when the sheet
+    // opened, is a change only once the user has changed what it is reckoned from. A line not
+    // stored yet holds the sheet's figure.
     const QString money = it.value().money;
     it.value() = lineOf(kept);
-    it.value().money = money;
+    if (!storedRows.contains(m_loadedReadAs.value(origin))) it.value().money = money;
   }
   return c;
+}
+
+QMap<int, int> frmReport_ES::lineReadAs() const {
+  QMap<int, int> readAs;
+  for (int r = 1; r <= lineCount(); ++r) {
+    const int origin = m_lineOrigins.value(r - 1, -1);
+    readAs.insert(r, origin >= 0 && origin < m_loadedReadAs.size() ? m_loadedReadAs[origin] : 0);
+  }
+  return readAs;
+}
+
+void frmReport_ES::takeCacheAsOpened() {
+  const EstimateCache& cache = m_host.estimateCache();
+  m_opened = contents();
+  if (const EstimateHeader* h = cache.header(m_akesno)) m_loadedHeader = *h;
+  m_loadedLines.clear();
+  m_loadedReadAs.clear();
+  m_lineOrigins.clear();
+  const QMap<int, EstimateLine> lines = cache.lines(m_akesno);
+  for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+    if (it.key() < 1) continue;
+    m_lineOrigins << int(m_loadedLines.size());
+    m_loadedLines << it.value();
+    m_loadedReadAs << cache.lineReadAs(m_akesno, it.key());
+  }
 }
 
 QString frmReport_ES::notesText() const { return toCrLf(txtNotes->toPlainText()); }
@@ -980,6 +1104,9 @@ void frmReport_ES::cmdFolder_Click() {
     PNX_ForgetEstimateUnits(m_ctx);
     AKNO = m_host.dealNo();
     m_akesno = m_host.activeEstimateNo().value_or(m_akesno);
+    // The document is stored as the sheet shows it: what the user changes from here is
+    // compared with that.
+    takeCacheAsOpened();
   }
   const QString month = m_ctx.clock.now().date().toString(QStringLiteral("yyyyMM"));
   const QString dealText = PNX_Trim(mdlReport_ES_CleanFileName(txtAKName->text()).left(25));

@@ -24,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class RunContext;
 class SpreadGrid;
+class UnshownValues;
 
 // 見積書作成画面: one estimate of the open deal editor's active row, its header, its lines with
 // their figures, the totals, tax and monthly lease fee. It reads and writes the deal editor's
@@ -179,13 +180,24 @@ class frmReport_ES : public QDialog {
   // The sheet as it opened, and whether it has been left otherwise.
   std::optional<Contents> m_opened;
   bool m_changed = false;
-  // The header and lines as stored (for a new sheet, the defaults as set), and for each line of
-  // the grid the line it was read as (an index into m_loadedLines, -1 for a line added since):
-  // a field or cell the user left as it showed keeps its stored value.
+  // The header and lines as the cache held them when the sheet opened (for a new sheet, the
+  // defaults as set), the number each of those lines was read from the database as
+  // (EstimateCache::lineReadAs), and for each line of the grid the line it was read as (an index
+  // into m_loadedLines, -1 for a line added since): a field or cell the user left as it showed
+  // keeps its value, and the deal save its stored value.
   EstimateHeader m_loadedHeader;
   QList<EstimateLine> m_loadedLines;
+  QList<int> m_loadedReadAs;
   QList<int> m_lineOrigins;
   Contents keptContents();
+  // For each line of the grid, the number of the stored line it was read as; 0 for one added.
+  QMap<int, int> lineReadAs() const;
+  // The stored values of the document's lines that their cells cannot show, for the opening's
+  // one warning.
+  void nameUnshownLines(UnshownValues& unshown);
+  // The document as the cache now holds it becomes the sheet as opened (after it was stored
+  // from the sheet).
+  void takeCacheAsOpened();
 
 };
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -153,6 +154,24 @@ void anotherUsersSave(Db& db, const std::function<void(DealInput&)>& edit) {
   store.save(in, {}, QDate(2026, 12, 14));
 }
 
+// The estimate sheet itself behind 見積書, with the settings file it reads.
+void realEstimateSheet(TestProgram& p) {
+  QFile ini(p.ctx->iniFilePath);
+  if (!ini.open(QIODevice::WriteOnly)) qFatal("ini");
+  ini.write("[REPORT_ES]\r\nROW=20\r\nTAX=0.1\r\n");
+  ini.close();
+  mdlCommon_GetIniData(*p.ctx);
+  PNX_RegisterEstimateSheet();
+}
+
+// Document 1 of deal 1, every column as stored (Null as "-"), the header then each line; with
+// `versions`, each row's record version too (a row written again has another).
+QStringList storedDocument(Db& db, bool versions = false) {
+  const QString version = versions ? QStringLiteral(", RDB$RECORD_VERSION") : QString();
+  return rows(db, "SELECT D.*" + version + " FROM T_AKES_D D WHERE AKESNO = 1") +
+         rows(db, "SELECT L.*" + version + " FROM T_AKESBR L WHERE AKESNO = 1 ORDER BY AKBRSEQ");
+}
+
 // The user's tick of a check-box cell.
 void tick(frmAKEdit& d, int row, bool on) {
   d.spdList->setValue(1, row, on ? 1 : 0);
@@ -210,6 +229,9 @@ class tst_frmAKEdit : public QObject {
   void nextVisit();
   void storedDatesTheBoxesCannotShow_data();
   void storedDatesTheBoxesCannotShow();
+  void documentKeepsWhatTheUserLeft_data();
+  void documentKeepsWhatTheUserLeft();
+  void documentOnlyOpenedStaysAsStored();
   void deleteAsksAndKeepsTheList();
   void picture();
 };
@@ -1422,6 +1444,106 @@ void tst_frmAKEdit::storedDatesTheBoxesCannotShow_data() {
   }
   QTest::newRow("納品日 0 is no value") << "DLYMD" << "0" << "" << false;
   QTest::newRow("次回訪問予定日 a real day") << "NVYMD" << "20261220" << "" << false;
+}
+
+// A stored estimate document holding a value another tool wrote: opened in the sheet, one box
+// changed (備考 or リース会社), closed, the deal saved: the box changed is stored, and every
+// other value of the header and lines exactly as it was, the one the sheet cannot show named
+// when it opened.
+void tst_frmAKEdit::documentKeepsWhatTheUserLeft_data() {
+  QTest::addColumn<QString>("table");
+  QTest::addColumn<QString>("set");
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("named");  // part of the opening's warning; empty: none
+  QTest::newRow("LEASE_RATE 1.23456789") << "T_AKES_D" << "LEASE_RATE = 1.23456789" << "備考"
+                                         << "「リース料率」：1.23456789\r\n　→ 1.2346";
+  QTest::newRow("CTLEASE_RATE 0.12345") << "T_AKES_D" << "CTLEASE_RATE = 0.12345" << "リース会社"
+                                        << "「契約リース料率」：0.12345\r\n　→ 0.1234";
+  QTest::newRow("TAX 2") << "T_AKES_D" << "TAX = 2" << "備考" << "「見積価格区分」：2\r\n　→ 税込";
+  QTest::newRow("TAX 5") << "T_AKES_D" << "TAX = 5" << "リース会社" << "「見積価格区分」：5\r\n　→ 税込";
+  QTest::newRow("LEASE 3") << "T_AKES_D" << "LEASE = 3" << "備考" << "「リース価格区分」：3\r\n　→ 非表示";
+  QTest::newRow("LEASE 7") << "T_AKES_D" << "LEASE = 7" << "リース会社" << "「リース価格区分」：7\r\n　→ 非表示";
+  QTest::newRow("PRINTYMD 20259999") << "T_AKES_D" << "PRINTYMD = '20259999'" << "備考"
+                                     << "「前回発行日」：20259999\r\n　→ （空欄）";
+  QTest::newRow("DELI_PLACE with blanks") << "T_AKES_D" << "DELI_PLACE = ' 本社 '" << "リース会社" << "";
+  QTest::newRow("header CSNO Null") << "T_AKES_D" << "CSNO = NULL" << "備考" << "";
+  QTest::newRow("line NAME with blanks") << "T_AKESBR" << "NAME = ' サーバ機 '" << "備考" << "";
+  QTest::newRow("line CSNO Null") << "T_AKESBR" << "CSNO = NULL" << "リース会社" << "";
+  QTest::newRow("line MONEY 3000 beside 3.1234 × 1000")
+      << "T_AKESBR" << "AMOUNT = 3.1234, UNIT_PRICE = 1000, MONEY = 3000" << "備考" << "「1行目の金額」：3,000\r\n　→ 3,123";
+}
+
+void tst_frmAKEdit::documentKeepsWhatTheUserLeft() {
+  QFETCH(QString, table);
+  QFETCH(QString, set);
+  QFETCH(QString, box);
+  QFETCH(QString, named);
+  Env env;
+  Db& db = env.db();
+  estimate(db, 1, 1, 1, "1000", "250");
+  db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE AKESNO = 1").arg(table, set));
+  realEstimateSheet(env.p);
+  QStringList expected = storedDocument(db);
+  // The header's columns as SELECT * gives them: LEASE_CP 14, NOTES 16.
+  QStringList header = expected[0].split(",");
+  header[box == "備考" ? 16 : 14] = "変更";
+  expected[0] = header.join(",");
+  if (!named.isEmpty()) env.p.presenter.expect(named);
+  env.p.presenter.expect("案件情報を更新しました。");
+  env.edit(1, [&](frmAKEdit& d) {
+    bool shown = false;
+    env.p.dialogs.expectDialog([&](QDialog& dialog) {
+      auto& sheet = static_cast<frmReport_ES&>(dialog);
+      if (box == "備考")
+        sheet.txtNotes->setPlainText("変更");
+      else
+        sheet.txtLeaseC->setText("変更");
+      shown = true;
+      sheet.accept();
+    });
+    d.spdList->setActiveCell(2, 1);
+    d.mnuAKEditES->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(shown, 5000);
+    d.cmdUpdate_Click();
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(storedDocument(db), expected);
+}
+
+// A document opened and closed with nothing typed, whose stored amount is not its quantity
+// times its price and whose header holds what the boxes cannot show: the deal's 更新 writes
+// none of its rows, and the estimate row keeps its figures.
+void tst_frmAKEdit::documentOnlyOpenedStaysAsStored() {
+  Env env;
+  Db& db = env.db();
+  estimate(db, 1, 1, 1, "1000", "250");
+  db.execute("UPDATE T_AKES_D SET CSNO = NULL, TAX = 2, LEASE = 7, LEASE_RATE = 1.23456789, CTLEASE_RATE = 0.12345, "
+             "PRINTYMD = '20259999', DELI_PLACE = ' 本社 ', NOTES = ' 備考 ' WHERE AKESNO = 1");
+  db.execute("UPDATE T_AKESBR SET CSNO = NULL, NAME = ' サーバ機 ', AMOUNT = 3.1234, UNIT_PRICE = 1000, MONEY = 3000 "
+             "WHERE AKESNO = 1");
+  realEstimateSheet(env.p);
+  const QStringList before = storedDocument(db, true);
+  const QStringList row = rows(db, "SELECT T.*, RDB$RECORD_VERSION FROM T_AKES T WHERE AKNO = 1");
+  env.p.presenter.expect("「1行目の金額」：3,000\r\n　→ 3,123");
+  env.p.presenter.expect("案件情報を更新しました。");
+  env.edit(1, [&](frmAKEdit& d) {
+    bool shown = false;
+    env.p.dialogs.expectDialog([&](QDialog& dialog) {
+      shown = true;
+      static_cast<frmReport_ES&>(dialog).accept();
+    });
+    d.spdList->setActiveCell(2, 1);
+    d.mnuAKEditES->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(shown, 5000);
+    QCOMPARE(d.spdList->text(3, 1), "1,000");
+    QVERIFY(!d.hasUnsavedChanges());
+    d.cmdUpdate_Click();
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(storedDocument(db, true), before);
+  QCOMPARE(rows(db, "SELECT T.AKESSEQ, CAST(T.URIAGE AS VARCHAR(30)) FROM T_AKES T WHERE AKNO = 1"),
+           QStringList{"1,1000.0000"});
+  QCOMPARE(row.size(), 1);
 }
 
 void tst_frmAKEdit::storedDatesTheBoxesCannotShow() {

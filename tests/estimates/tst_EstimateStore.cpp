@@ -1,4 +1,5 @@
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include "TestProgram.h"
@@ -19,6 +20,38 @@ void document(Db& db, int akesno, int akno, const QString& csName, int lines) {
 }
 
 int count(Db& db, const QString& sql, const QVariantList& params = {}) { return db.scalar(sql, params).toInt(); }
+
+// Document 3 of deal 1 as another tool may have stored it: a finer rate than the sheet shows,
+// codes other than 1 and 0, a print date that is no date, texts with blanks around them, a line
+// whose amount is not its quantity times its price, lines without a customer.
+void oddDocument(Db& db) {
+  db.execute("INSERT INTO T_AKES_D (AKESNO, AKNO, CSNO, CSNAME, DELI_PLACE, PRINTYMD, TAX, LEASE, LEASE_RATE, "
+             "CTLEASE_RATE, NOTES) VALUES (3, 1, NULL, ' 顧客A ', ' 本社 ', '20259999', 2, 3, 1.23456789, 0.12345, "
+             "' 備考 ')");
+  db.execute("INSERT INTO T_AKESBR (AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, "
+             "COST, FIELDS) VALUES (3, 1, 1, NULL, ' 品目 ', 3.1234, ' 式 ', 1000, 3000, 1200, 800, NULL)");
+  db.execute("INSERT INTO T_AKESBR (AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, "
+             "COST, FIELDS) VALUES (3, 1, 2, 7, '保守', 1, '式', 500, 500, 0, 0, '5~7~9')");
+}
+
+// Every column of document 3 as the driver gives it (Null as "-"), the header first, then each
+// line; with `versions`, each line's record version too (a line written again has another).
+QStringList storedDocument(Db& db, bool versions = false) {
+  QStringList out;
+  const auto take = [&](const QString& sql) {
+    QSqlQuery q = db.exec(sql);
+    while (q.next()) {
+      QStringList cells;
+      for (int i = 0; i < q.record().count(); ++i) cells << (q.value(i).isNull() ? "-" : q.value(i).toString());
+      out << cells.join("|");
+    }
+  };
+  take("SELECT * FROM T_AKES_D WHERE AKESNO = 3");
+  take(QStringLiteral("SELECT AKBRSEQ, CSNO, NAME, CAST(AMOUNT AS VARCHAR(30)), UNIT, UNIT_PRICE, MONEY, SD_PRICE, COST, "
+                      "FIELDS%1 FROM T_AKESBR WHERE AKESNO = 3 ORDER BY AKBRSEQ")
+           .arg(versions ? ", RDB$RECORD_VERSION" : ""));
+  return out;
+}
 
 EstimateHeader header(const QString& csName) {
   EstimateHeader h;
@@ -46,6 +79,8 @@ class tst_EstimateStore : public QObject {
   void values();
   void rewriteReplacesHeaderAndLines();
   void documentOnlyReadStaysAsStored();
+  void changedDocumentKeepsWhatTheUserLeft_data();
+  void changedDocumentKeepsWhatTheUserLeft();
   void separatorsAndQuotesRoundTrip();
   void everyCachedLineIsStored();
   void textTooLongIsRefused_data();
@@ -133,6 +168,7 @@ void tst_EstimateStore::values_data() {
   QTest::newRow("rate abc → NULL") << "leaseRate" << "abc" << "D.LEASE_RATE" << null;
   QTest::newRow("rate 8.5") << "leaseRate" << "8.5" << "D.LEASE_RATE" << QVariant(8.5);
   QTest::newRow("contract rate 1.2345") << "ctLeaseRate" << "1.2345" << "D.CTLEASE_RATE" << QVariant(1.2345);
+  QTest::newRow("rate 2.123456, every decimal") << "leaseRate" << "2.123456" << "D.LEASE_RATE" << QVariant(2.123456);
   QTest::newRow("print date 8 digits") << "printYmd" << "20261130" << "D.PRINTYMD" << QVariant("20261130");
   QTest::newRow("print date invalid → NULL") << "printYmd" << "20261131" << "D.PRINTYMD" << null;
   QTest::newRow("print date short → NULL") << "printYmd" << "2026113" << "D.PRINTYMD" << null;
@@ -251,6 +287,100 @@ void tst_EstimateStore::documentOnlyReadStaysAsStored() {
   }
   QCOMPARE(db.scalar("SELECT ESNO FROM T_AKES_D WHERE AKESNO = 3").toString(), "E-1");
   QVERIFY(cache.unchangedSinceRead(3));
+}
+
+// A document another tool stored, read into the cache and changed in one place: what the user
+// changed is written, and every other value stays exactly as stored, wherever its line went.
+void tst_EstimateStore::changedDocumentKeepsWhatTheUserLeft_data() {
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<bool>("linesWritten");
+  QTest::newRow("備考") << "notes" << false;
+  QTest::newRow("リース会社") << "leaseCp" << false;
+  QTest::newRow("税別, then 税込 again") << "tax" << false;
+  QTest::newRow("2行目の単価") << "price" << true;
+  QTest::newRow("2行目を上へ") << "moved" << true;
+  QTest::newRow("1行目を削除") << "deleted" << true;
+  QTest::newRow("行を追加") << "added" << true;
+  QTest::newRow("案件の顧客を変えた, 備考も") << "customer" << true;
+  QTest::newRow("案件の顧客を変えた, 見積書は開いただけ") << "customer only" << false;
+}
+
+void tst_EstimateStore::changedDocumentKeepsWhatTheUserLeft() {
+  QFETCH(QString, change);
+  QFETCH(bool, linesWritten);
+  TestProgram p;
+  Db& db = p.connect();
+  oddDocument(db);
+  const QStringList before = storedDocument(db, true);
+  EstimateCache cache;
+  mdlReport_ES_GetES(db, cache, 1, 3);
+  EstimateHeader h = *cache.header(3);
+  QMap<int, EstimateLine> lines = cache.lines(3);
+  QMap<int, int> readAs;
+  QStringList expected = storedDocument(db);
+  QStringList header = expected[0].split("|");
+  std::optional<QVariant> customer;
+  // The header's columns in the order SELECT * gives them.
+  const auto set = [&](int column, const QString& value) { header[column] = value; };
+  if (change == "notes") {
+    h.notes = " 変更 ";
+    set(16, "変更");
+  } else if (change == "leaseCp") {
+    h.leaseCp = "東京リース";
+    set(14, "東京リース");
+  } else if (change == "tax") {
+    h.tax = false;
+    h.tax = true;
+  } else if (change == "price") {
+    lines[2].unitPrice = "600";
+    lines[2].money = "600";
+    expected[2] = "2|7|保守|1.0000|式|600|600|0|0|5~7~9";
+  } else if (change == "moved") {
+    std::swap(lines[1], lines[2]);
+    readAs = {{1, 2}, {2, 1}};
+    expected[1] = "1|7|保守|1.0000|式|500|500|0|0|5~7~9";
+    expected[2] = "2|-| 品目 |3.1234| 式 |1000|3000|1200|800|-";
+  } else if (change == "deleted") {
+    lines = {{1, lines[2]}};
+    readAs = {{1, 2}};
+    expected = {expected[0], "1|7|保守|1.0000|式|500|500|0|0|5~7~9"};
+  } else if (change == "added") {
+    lines.insert(3, EstimateLine{"追加", "2", "個", "100", "200", "0", "0", "0~0~0"});
+    // A line added takes the header's customer as stored: none.
+    expected << "3|-|追加|2.0000|個|100|200|0|0|0~0~0";
+  } else if (change == "customer") {
+    // A document the save writes takes the deal's customer, in the header and every line.
+    customer = 5;
+    h.notes = "変更";
+    set(16, "変更");
+    set(2, "5");
+    expected[1].replace("1|-|", "1|5|");
+    expected[2].replace("2|7|", "2|5|");
+  } else if (change == "customer only") {
+    customer = 5;
+  }
+  expected[0] = header.join("|");
+  cache.setHeader(3, h);
+  if (readAs.isEmpty())
+    cache.setLines(3, lines);
+  else
+    cache.setLines(3, lines, readAs);
+  {
+    Transaction tx(db);
+    QCOMPARE(mdlReport_ES_GetData(db, cache, 1, 3, customer), 3);
+    tx.commit();
+  }
+  QCOMPARE(storedDocument(db), expected);
+  // Lines the user left where they were are not written at all.
+  if (!linesWritten) QCOMPARE(storedDocument(db, true).mid(1), before.mid(1));
+  // What is stored now is the document as read: a second save writes nothing.
+  const QStringList after = storedDocument(db, true);
+  {
+    Transaction tx(db);
+    mdlReport_ES_GetData(db, cache, 1, 3);
+    tx.commit();
+  }
+  QCOMPARE(storedDocument(db, true), after);
 }
 
 void tst_EstimateStore::separatorsAndQuotesRoundTrip() {

@@ -199,6 +199,8 @@ class tst_frmReport_ES : public QObject {
   void leaseRateLongerThanItsBoxIsKept();
   void lineCellsLeftAloneKeepTheirStoredText();
   void sheetLeftAsOpenedLeavesTheDocumentAsRead();
+  void openingNamesWhatTheBoxesCannotShow();
+  void amountOnlyReckonedIsNoChange();
   void missingRowCountsTwenty();
   void printShowsThePreview();
   void saveAsWorkbook_data();
@@ -886,18 +888,25 @@ void tst_frmReport_ES::longTextsKeepTheColumns() {
 // the user types is what is kept.
 void tst_frmReport_ES::leaseRateLongerThanItsBoxIsKept_data() {
   QTest::addColumn<bool>("stored");  // a stored estimate; else a new one with the default
+  QTest::addColumn<QString>("rate");
+  QTest::addColumn<QString>("shown");  // the box
   QTest::addColumn<QString>("typed");  // empty: the box left alone
-  QTest::newRow("stored, left alone") << true << QString();
-  QTest::newRow("stored, typed") << true << "2.5";
-  QTest::newRow("default, left alone") << false << QString();
-  QTest::newRow("default, typed") << false << "2.5";
+  QTest::newRow("stored, left alone") << true << "123.4567" << "123.456" << QString();
+  QTest::newRow("stored, typed") << true << "123.4567" << "123.456" << "2.5";
+  QTest::newRow("default, left alone") << false << "234.5678" << "234.567" << QString();
+  QTest::newRow("default, typed") << false << "234.5678" << "234.567" << "2.5";
+  // More decimals than the box shows.
+  QTest::newRow("stored 1.23456789, left alone") << true << "1.23456789" << "1.2346" << QString();
+  QTest::newRow("default 2.123456, left alone") << false << "2.123456" << "2.1235" << QString();
+  QTest::newRow("default 2.123456, typed") << false << "2.123456" << "2.1235" << "2.5";
 }
 
 void tst_frmReport_ES::leaseRateLongerThanItsBoxIsKept() {
   QFETCH(bool, stored);
+  QFETCH(QString, rate);
+  QFETCH(QString, shown);
   QFETCH(QString, typed);
   Env e;
-  const QString rate = stored ? QStringLiteral("123.4567") : QStringLiteral("234.5678");
   e.p.ctx->serverData.set(QStringLiteral("OPTION^LEASE"), stored ? QStringLiteral("1.5") : rate);
   if (stored) {
     EstimateHeader h;
@@ -907,10 +916,10 @@ void tst_frmReport_ES::leaseRateLongerThanItsBoxIsKept() {
     e.host.cache.setState(12, EstimateState::Stored);
     e.host.cache.setLines(12, {{1, cached("本体", "2", "1000")}});
   }
-  e.p.presenter.expect(QStringLiteral("「リース料率」：%1\r\n　→ %2").arg(rate, rate.left(7)));
+  e.p.presenter.expect(QStringLiteral("「リース料率」：%1\r\n　→ %2").arg(rate, shown));
   auto s = e.open(stored ? 12 : 0);
   QCOMPARE(e.p.presenter.pending(), 0);
-  QCOMPARE(s->txtLeaseRate->text(), rate.left(7));
+  QCOMPARE(s->txtLeaseRate->text(), shown);
   if (!typed.isEmpty()) {
     s->txtLeaseRate->setFocus();
     s->txtLeaseRate->selectAll();
@@ -921,6 +930,15 @@ void tst_frmReport_ES::leaseRateLongerThanItsBoxIsKept() {
   s->accept();
   const EstimateHeader back = *e.host.cache.header(s->getAKESNO());
   QCOMPARE(back.leaseRate, typed.isEmpty() ? rate : QStringLiteral("2.500"));
+  // The deal save stores the rate kept with every decimal, a typed one as its box shows it.
+  Db& db = e.p.ctx->db();
+  {
+    Transaction tx(db);
+    mdlReport_ES_GetData(db, e.host.cache, kDeal, s->getAKESNO());
+    tx.commit();
+  }
+  QCOMPARE(db.scalar("SELECT LEASE_RATE FROM T_AKES_D WHERE AKNO = ?", {kDeal}).toDouble(),
+           typed.isEmpty() ? rate.toDouble() : 2.5);
   QCOMPARE(e.p.presenter.unexpected, QStringList());
 }
 
@@ -960,14 +978,92 @@ void tst_frmReport_ES::sheetLeftAsOpenedLeavesTheDocumentAsRead() {
                         "WHERE AKESNO = 101");
   // Read into the cache as the deal editor does before it opens the sheet.
   mdlReport_ES_GetES(e.p.ctx->db(), e.host.cache, 9, 101);
+  // The box shows the rate to four places: the stored one is named at each opening.
+  const QString named = QStringLiteral("「リース料率」：1.234567\r\n　→ 1.2346");
+  e.p.presenter.expect(named);
   auto s = e.open(101);
   s->accept();
   QVERIFY(e.host.cache.unchangedSinceRead(101));
   // A box changed is a change.
+  e.p.presenter.expect(named);
   auto again = e.open(101);
   again->txtESNO->setText(QStringLiteral("E-9"));
   again->accept();
   QVERIFY(!e.host.cache.unchangedSinceRead(101));
+}
+
+// A document another tool stored with values the sheet's boxes and cells cannot show: the
+// sheet names each of them once, when it opens, by the screen's own labels.
+void tst_frmReport_ES::openingNamesWhatTheBoxesCannotShow() {
+  Env e;
+  Db& db = e.p.ctx->db();
+  db.execute("UPDATE T_AKES_D SET PRINTYMD = '20259999', TAX = 2, LEASE = 7, LEASE_RATE = 1.23456789, "
+             "CTLEASE_RATE = 0.12345, DELI_PLACE = ' 本社 ', LEASE_CP = ' 東京リース ' WHERE AKESNO = 101");
+  db.execute("UPDATE T_AKESBR SET NAME = '本' || ASCII_CHAR(10) || '体', AMOUNT = 3.1234, UNIT_PRICE = 1000, "
+             "MONEY = 3000 WHERE AKESNO = 101 AND AKBRSEQ = 2");
+  db.execute("UPDATE T_AKESBR SET UNIT = '式' || ASCII_CHAR(9), FIELDS = '0~1~0~9' WHERE AKESNO = 101 AND AKBRSEQ = 3");
+  mdlReport_ES_GetES(db, e.host.cache, 9, 101);
+  e.p.presenter.expect("保存されている次の値は");
+  auto s = e.open(101);
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(e.p.presenter.shown.size(), 1);
+  QCOMPARE(e.p.presenter.shown.last().text,
+           QStringLiteral("保存されている次の値は、この画面にそのまま表示できません。\r\n"
+                          "「前回発行日」：20259999\r\n　→ （空欄）\r\n"
+                          "「見積価格区分」：2\r\n　→ 税込\r\n"
+                          "「リース価格区分」：7\r\n　→ 非表示\r\n"
+                          "「リース料率」：1.23456789\r\n　→ 1.2346\r\n"
+                          "「契約リース料率」：0.12345\r\n　→ 0.1234\r\n"
+                          "「2行目の商品名」：本（改行）体\r\n　→ 本 体\r\n"
+                          "「2行目の数量」：3.1234\r\n　→ 3.12\r\n"
+                          "「2行目の金額」：3,000\r\n　→ 3,123\r\n"
+                          "「3行目の単位」：式（タブ）\r\n　→ 式\r\n"
+                          "「3行目の行スタイル」：0~1~0~9\r\n　→ 0~1~0\r\n"
+                          "欄を変更しなければ、保存されている値のまま残ります。"
+                          "欄を変更して保存すると、表示している値（→の後）が保存されます。"));
+  s->resize(1100, 760);
+  s->grab().save(testOutputPath("frmReport_ES_stored.png"));
+  // Blanks around a text are shown as they are, and nothing is named for them.
+  QCOMPARE(s->cmbDeliPlace->currentText(), QStringLiteral(" 本社 "));
+  QCOMPARE(s->txtLeaseC->text(), QStringLiteral(" 東京リース "));
+  QVERIFY(s->OptTax1->isChecked() && s->OptLease1->isChecked());
+  s->accept();
+  QVERIFY(e.host.cache.unchangedSinceRead(101));
+  QCOMPARE(e.p.presenter.unexpected, QStringList());
+}
+
+// A line whose stored amount is not its quantity times its price shows the sheet's figure; the
+// figure only reckoned again is no change, and the stored amount stays until the user changes
+// the quantity or the price of that line.
+void tst_frmReport_ES::amountOnlyReckonedIsNoChange() {
+  Env e;
+  Db& db = e.p.ctx->db();
+  db.execute("UPDATE T_AKESBR SET AMOUNT = 3.1234, UNIT_PRICE = 1000, MONEY = 3000 WHERE AKESNO = 101 AND AKBRSEQ IN (1, 2)");
+  mdlReport_ES_GetES(db, e.host.cache, 9, 101);
+  const QStringList named{"「1行目の金額」：3,000\r\n　→ 3,123", "「2行目の金額」：3,000\r\n　→ 3,123"};
+  e.p.presenter.expect(named[0]);
+  auto s = e.open(101);
+  QCOMPARE(s->spdList->text(5, 1), QStringLiteral("3,123"));
+  QVERIFY(e.p.presenter.shown.last().text.contains(named[1]));
+  // Closed as opened, then with a name typed: the stored amounts stay.
+  s->reject();
+  QVERIFY(!s->changed());
+  QVERIFY(e.host.cache.unchangedSinceRead(101));
+  e.p.presenter.expect(named[0]);
+  auto named2 = e.open(101);
+  type(*named2, 1, 5, QStringLiteral("保守"));
+  named2->accept();
+  QVERIFY(named2->changed());
+  QCOMPARE(e.host.cache.lines(101).value(1).money, QStringLiteral("3000"));
+  QCOMPARE(e.host.cache.lines(101).value(2).money, QStringLiteral("3000"));
+  // The quantity of line 2 typed anew: its amount is the sheet's figure.
+  e.p.presenter.expect(named[0]);
+  auto typed = e.open(101);
+  type(*typed, 2, 2, QStringLiteral("2"));
+  typed->accept();
+  QCOMPARE(e.host.cache.lines(101).value(1).money, QStringLiteral("3000"));
+  QCOMPARE(e.host.cache.lines(101).value(2).money, QStringLiteral("2000"));
+  QCOMPARE(e.p.presenter.unexpected, QStringList());
 }
 
 QTEST_MAIN(tst_frmReport_ES)
