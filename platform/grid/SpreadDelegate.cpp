@@ -185,18 +185,21 @@ void SpreadDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionVie
   editor->setGeometry(r);
 }
 
+// A cell's format may change while its editor is open (a grid set up anew under the edit): an
+// editor of another kind than the format now gives is left as it is, never taken for that kind.
 void SpreadDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
   const CellFormat& f = formatOf(index);
   const QVariant value = index.data(SpreadModel::ValueRole);
   switch (f.type) {
     case CellType::Number:
-      static_cast<QLineEdit*>(editor)->setText(f.plain(value));
+      if (auto* e = qobject_cast<QLineEdit*>(editor)) e->setText(f.plain(value));
       return;
     case CellType::Date:
-      static_cast<CellDateEdit*>(editor)->setStoredValue(value);
+      if (auto* e = qobject_cast<CellDateEdit*>(editor)) e->setStoredValue(value);
       return;
     case CellType::Combo: {
-      auto* c = static_cast<QComboBox*>(editor);
+      auto* c = qobject_cast<QComboBox*>(editor);
+      if (!c) return;
       const int i = c->findText(value.toString());
       if (i >= 0)
         c->setCurrentIndex(i);
@@ -207,7 +210,7 @@ void SpreadDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
       return;
     }
     case CellType::Text:
-      static_cast<QLineEdit*>(editor)->setText(value.toString());
+      if (auto* e = qobject_cast<QLineEdit*>(editor)) e->setText(value.toString());
       return;
     case CellType::CheckBox:
     case CellType::Button:
@@ -222,18 +225,18 @@ void SpreadDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
   switch (f.type) {
     case CellType::Number:
     case CellType::Date:
-      model->setData(index, static_cast<QLineEdit*>(editor)->text().trimmed(), Qt::EditRole);
+      if (auto* e = qobject_cast<QLineEdit*>(editor)) model->setData(index, e->text().trimmed(), Qt::EditRole);
       return;
     case CellType::Combo: {
       // A list that shows no entry (the cell's text is not one of them) was left unchosen:
       // the cell keeps its text.
-      auto* c = static_cast<QComboBox*>(editor);
-      if (!c->isEditable() && c->currentIndex() < 0) return;
+      auto* c = qobject_cast<QComboBox*>(editor);
+      if (!c || (!c->isEditable() && c->currentIndex() < 0)) return;
       model->setData(index, c->currentText(), Qt::EditRole);
       return;
     }
     case CellType::Text:
-      model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+      if (auto* e = qobject_cast<QLineEdit*>(editor)) model->setData(index, e->text(), Qt::EditRole);
       return;
     case CellType::CheckBox:
     case CellType::Button:

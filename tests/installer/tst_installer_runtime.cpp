@@ -12,6 +12,13 @@
 
 namespace {
 
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+
 QStringList allPackages() {
   QStringList out;
   for (std::string_view p : kRuntimePackages) out << QString::fromLatin1(p.data(), qsizetype(p.size()));
@@ -148,7 +155,9 @@ void tst_installer_runtime::needsNothingBeyondTheCRunTime() {
   QStringList libs;
   for (auto it = needed.globalMatch(dynamic); it.hasNext();) libs << it.next().captured(1);
   QVERIFY(!libs.isEmpty());
-  const QSet<QString> allowed = {"libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1"};
+  QSet<QString> allowed = {"libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1"};
+  // The sanitized build links the sanitizers' runtimes into every program; no delivery has them.
+  if (kSanitized) allowed += {"libasan.so.8", "libubsan.so.1"};
   for (const QString& lib : libs) QVERIFY2(allowed.contains(lib), qPrintable(lib));
 }
 
@@ -203,6 +212,7 @@ void tst_installer_runtime::listCoversWhatTheProgramLoads() {
     const int sep = line.indexOf(QLatin1String(": "));
     if (sep > 0) owners.insert(line.mid(sep + 2), line.left(sep).section(u',', 0, 0).section(u':', 0, 0).trimmed());
   }
+  if (kSanitized) allowed += {"libasan8", "libubsan1"};
   for (const QString& file : files) {
     const QString owner =
         owners.value(file, owners.value(QString(file).replace(QLatin1String("/usr/lib/"), QLatin1String("/lib/"))));

@@ -55,6 +55,8 @@ class tst_SpreadGrid : public QObject {
   void typedEntriesTheCellTakes_data();
   void typedEntriesTheCellTakes();
   void dayCellCalendar();
+  void formatChangedUnderAnOpenEditor_data();
+  void formatChangedUnderAnOpenEditor();
   void dayCellEditsLeaveNothing();
 
  private:
@@ -952,6 +954,40 @@ void tst_SpreadGrid::dayCellCalendar() {
   auto* monthEditor = qobject_cast<CellDateEdit*>(openEditor(g, 3, 1));
   QVERIFY(monthEditor);
   QVERIFY(!monthEditor->findChild<QAction*>(QStringLiteral("calendarButton")));
+}
+
+// A column set up anew while one of its cells is edited: the open editor is of the kind the cell
+// had, and the edit ends without its being taken for the kind the cell has now (that read and
+// wrote a text box as a list or a date box); the next edit opens the new kind.
+void tst_SpreadGrid::formatChangedUnderAnOpenEditor_data() {
+  QTest::addColumn<int>("type");
+  QTest::newRow("text to a list") << int(CellType::Combo);
+  QTest::newRow("text to a date") << int(CellType::Date);
+}
+
+void tst_SpreadGrid::formatChangedUnderAnOpenEditor() {
+  QFETCH(int, type);
+  SpreadGrid g;
+  g.setMaxCols(2);
+  g.setMaxRows(2);
+  g.setText(1, 1, QStringLiteral("abc"));
+  showGrid(g);
+  QVERIFY(openEditor(g, 1, 1));
+  CellFormat f;
+  f.type = CellType(type);
+  f.items = {QStringLiteral("abc"), QStringLiteral("def")};
+  g.setCellType(1, -1, f);
+  const QString before = g.plainText(1, 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(g.plainText(1, 1), before);
+  g.setActiveCell(1, 1);
+  g.setFocus();
+  QTest::keyClick(g.viewport(), Qt::Key_F2);
+  QWidget* next = QApplication::focusWidget();
+  if (f.type == CellType::Combo)
+    QVERIFY(qobject_cast<QComboBox*>(next) || (next && qobject_cast<QComboBox*>(next->parentWidget())));
+  else
+    QVERIFY(qobject_cast<CellDateEdit*>(next));
 }
 
 // Day cells edited all day long: every edit paints its calendar button, and what Qt keeps of
