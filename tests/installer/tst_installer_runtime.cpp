@@ -165,6 +165,9 @@ void tst_installer_runtime::needsNothingBeyondTheCRunTime() {
 // program uses, come from a package of the list or from one that apt itself needs.
 void tst_installer_runtime::listCoversWhatTheProgramLoads() {
   if (QStandardPaths::findExecutable(QStringLiteral("dpkg")).isEmpty()) QSKIP("no dpkg on this machine");
+  // The sanitizers' checks of types make the program link libraries that the delivered one does
+  // not need (Qt's OpenGL widgets, through the chart's classes): the normal suite checks this.
+  if (kSanitized) QSKIP("the sanitized build links what the delivered program does not");
   const QDir program(qEnvironmentVariable("PNX_PROGRAM_DIR"));
   QStringList files;
   static const QRegularExpression resolved(QStringLiteral("^\\s*(\\S+) => (\\S+)"));
@@ -212,7 +215,6 @@ void tst_installer_runtime::listCoversWhatTheProgramLoads() {
     const int sep = line.indexOf(QLatin1String(": "));
     if (sep > 0) owners.insert(line.mid(sep + 2), line.left(sep).section(u',', 0, 0).section(u':', 0, 0).trimmed());
   }
-  if (kSanitized) allowed += {"libasan8", "libubsan1"};
   for (const QString& file : files) {
     const QString owner =
         owners.value(file, owners.value(QString(file).replace(QLatin1String("/usr/lib/"), QLatin1String("/lib/"))));
