@@ -9,6 +9,11 @@ option(PNX_TEST_PCH "Compile the tests against precompiled Qt headers" ${PNX_PAR
 # Qt's test macros name each test's own folders; no test reads them (no QFINDTESTDATA), and
 # a macro that differs between tests would keep them from sharing a precompiled header.
 set(PNX_TEST_COMMON_OPTIONS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+# A test's own code runs once a case and is mostly Qt's test macros: -O1 compiles it in two
+# thirds of -O2's time (measured on the largest test), and the libraries it tests keep -O2.
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  list(APPEND PNX_TEST_COMMON_OPTIONS -O1)
+endif()
 
 # The Qt modules a target compiles against: its links and, through them, every usage
 # requirement that reaches its compile (link-only ones do not).
