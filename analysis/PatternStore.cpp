@@ -276,6 +276,9 @@ ColumnValues itemColumns(const PatternItemInput& in) {
   return {{"DSPNAME", name}, {"DSP_FLG", flag}};
 }
 
+// A purpose's assignment row as a save writes it: counted (DSP_FLG 1) under an item.
+ColumnValues assignmentColumns(int dspseq) { return {{"DSPSEQ", dspseq}, {"DSP_FLG", dspseq > 0 ? 1 : 0}}; }
+
 }  // namespace
 
 void PatternStore::writeItems(int owner, int pseq, const QList<PatternItemInput>& items, const PatternShown* shown) {
@@ -305,28 +308,32 @@ void PatternStore::writeAssignment(int owner, int pseq, const QList<PurposeAssig
   // A purpose whose row the user left as it showed keeps its stored item: one under a hidden or
   // missing item shows 指定なし, and a save of another row must not drop it.
   QHash<QPair<int, int>, int> shownItem;
-  QHash<QPair<int, int>, std::pair<int, int>> stored;
+  QHash<QPair<int, int>, ColumnValues> stored;
   if (shown) {
     for (const PurposeAssignment& a : shown->assignment) shownItem.insert({a.dvctno, a.dvno}, a.dspseq);
     QSqlQuery q = d.exec(QStringLiteral("SELECT CTNO, DVNO, DSPSEQ, DSP_FLG FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = ?"),
                          {owner, pseq});
-    while (q.next()) stored.insert({q.value(0).toInt(), q.value(1).toInt()}, {q.value(2).toInt(), q.value(3).toInt()});
+    while (q.next())
+      stored.insert({q.value(0).toInt(), q.value(1).toInt()}, {{"DSPSEQ", q.value(2).toInt()}, {"DSP_FLG", q.value(3).toInt()}});
     Db::checkFetch(q);
   }
+  const auto insert = [&](const QPair<int, int>& key, const ColumnValues& row) {
+    d.execute(QStringLiteral("INSERT INTO T_TNDVCR (TNNO, PSEQ, DSPSEQ, CTNO, DVNO, DSP_FLG) VALUES (?, ?, ?, ?, ?, ?)"),
+              {owner, pseq, row.value("DSPSEQ"), key.first, key.second, row.value("DSP_FLG")});
+  };
   deleteRows("T_TNDVCR", owner, pseq);
   for (const PurposeAssignment& a : assignment) {
     const QPair<int, int> key{a.dvctno, a.dvno};
-    std::pair<int, int> item{a.dspseq, a.dspseq > 0 ? 1 : 0};
-    if (shownItem.contains(key) && shownItem.value(key) == a.dspseq && stored.contains(key)) item = stored.value(key);
-    d.execute(QStringLiteral("INSERT INTO T_TNDVCR (TNNO, PSEQ, DSPSEQ, CTNO, DVNO, DSP_FLG) VALUES (?, ?, ?, ?, ?, ?)"),
-              {owner, pseq, item.first, a.dvctno, a.dvno, item.second});
+    // The flag follows the item: a row whose item is as shown keeps both as stored, a row
+    // moved to another item takes both anew (so not RecordEdit::kept, column by column).
+    const ColumnValues now = assignmentColumns(a.dspseq);
+    const RecordEdit edit = shownItem.contains(key) ? RecordEdit({}, assignmentColumns(shownItem.value(key))) : RecordEdit();
+    insert(key, edit.changed(now).isEmpty() && stored.contains(key) ? stored.value(key) : now);
     stored.remove(key);
   }
   // A purpose the grid did not list (deleted since) still counts its past entries under its
   // item: its row stays as stored.
-  for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-    d.execute(QStringLiteral("INSERT INTO T_TNDVCR (TNNO, PSEQ, DSPSEQ, CTNO, DVNO, DSP_FLG) VALUES (?, ?, ?, ?, ?, ?)"),
-              {owner, pseq, it.value().first, it.key().first, it.key().second, it.value().second});
+  for (auto it = stored.cbegin(); it != stored.cend(); ++it) insert(it.key(), it.value());
 }
 
 void PatternStore::deleteRows(const char* table, int owner, int pseq) {

@@ -147,6 +147,8 @@ void TemplateStore::saveAssignments(const QList<TemplateAssignment>& rows, const
         choices << ChoiceAsRead{&kPurposeChoice, {a.ctno, a.dvno}, a.dvname, false}
                 << ChoiceAsRead{&kTemplateChoice, {a.ftno}, a.ftname, false};
     PNX_ConfirmChoices(db, choices);
+    // A row holds its template alone and 指定なし is no row: each row the user changed
+    // (core/RecordEdit.h, in the screen) is replaced whole, with no other column to keep.
     for (const TemplateAssignment& a : rows) {
       db.execute(QStringLiteral("DELETE FROM T_FTDV WHERE CTNO = ? AND DVNO = ?"), {a.ctno, a.dvno});
       if (a.ftno > 0)

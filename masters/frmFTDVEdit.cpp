@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "core/MsgBox.h"
+#include "core/RecordEdit.h"
 #include "core/RunContext.h"
 #include "masters/TemplateStore.h"
 #include "platform/grid/SpreadGrid.h"
@@ -124,7 +125,8 @@ bool frmFTDVEdit::SetData_Insert() {
     const int position = spdList->value(ColTemplate, r).toInt();
     const int ftno = templateOfEntry(position);
     const QPair<int, int> purpose{spdList->text(ColCtno, r).toInt(), spdList->text(ColDvno, r).toInt()};
-    if (ftno != m_shownFtno.value(purpose, 0))
+    const ColumnValues now{{"FTNO", ftno}};
+    if (!RecordEdit({}, {{"FTNO", m_shownFtno.value(purpose, 0)}}).changed(now).isEmpty())
       rows.append({purpose.first, purpose.second, ftno, spdList->text(ColPurpose, r), m_entryName.value(position)});
   }
   bool choiceChanged = false;

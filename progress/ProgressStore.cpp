@@ -94,15 +94,26 @@ std::optional<ProgressStore::DayActuals> ProgressStore::dayActuals(int tnno, con
   return DayActuals{amountOf(q.value(0)).value_or(0), amountOf(q.value(1)).value_or(0)};
 }
 
-void ProgressStore::enterActual(int tnno, const QDate& day, qint64 sales, qint64 grossProfit,
-                                const std::optional<DayActuals>& read) {
+namespace {
+
+ColumnValues actualColumns(const ProgressStore::DayActuals& a) {
+  return {{"JISSEKI_U", PNX_CurrencyText(a.sales)}, {"JISSEKI_A", PNX_CurrencyText(a.grossProfit)}};
+}
+
+}  // namespace
+
+bool ProgressStore::enterActual(int tnno, const QDate& day, qint64 sales, qint64 grossProfit,
+                                const std::optional<DayActuals>& read, const std::optional<DayActuals>& shown) {
+  const ColumnValues now = actualColumns({sales, grossProfit});
+  const ColumnValues changed = (shown ? RecordEdit({}, actualColumns(*shown)) : RecordEdit()).changed(now);
+  if (changed.isEmpty()) return false;
   const QString ymd = day.toString(QStringLiteral("yyyyMMdd"));
   const QString ym = ymd.left(6);
   inTransaction([&] {
     const QString name = m_db.scalar(QStringLiteral("SELECT TNNAME FROM M_TN WHERE TNNO = ?"), {tnno}).toString().trimmed();
     PNX_ConfirmRecordThere(m_db, kStaffOfRow, {tnno}, name, false, QStringLiteral("表示を読み込み直します"));
-    // The value the user did not type goes back as shown: another user's figure for the day,
-    // or a row added or deleted since, would be lost without a word.
+    // The user typed over the day as read: a figure another user entered for the day since, or
+    // a row added or deleted, would be overwritten or mixed with his without a word.
     if (dayActuals(tnno, day) != read) {
       const QString staff = name.isEmpty() ? QStringLiteral("この担当者") : QStringLiteral("担当者「%1」").arg(name);
       throw RecordChangedRefusal(PNX_RecordChangedText(staff + QStringLiteral("の") + day.toString(QStringLiteral("yyyy年MM月dd日")) +
@@ -110,10 +121,14 @@ void ProgressStore::enterActual(int tnno, const QDate& day, qint64 sales, qint64
                                                        QStringLiteral("他のユーザ"), QStringLiteral("実績")),
                                  false);
     }
-    m_db.execute(QStringLiteral("UPDATE OR INSERT INTO T_PROGRESS_J (TNNO, YMD, JISSEKI_U, JISSEKI_A) VALUES (?, ?, %1, %1) "
-                                "MATCHING (TNNO, YMD)")
-                     .arg(kDecimal),
-                 {tnno, ymd, PNX_CurrencyText(sales), PNX_CurrencyText(grossProfit)});
+    // The row read and confirmed just now gets the values changed; a new day gets both.
+    if (read)
+      PNX_UpdateColumns(m_db, "T_PROGRESS_J", changed, "", "TNNO = ? AND YMD = ?", {tnno, ymd}, kDecimal);
+    else
+      m_db.execute(QStringLiteral("UPDATE OR INSERT INTO T_PROGRESS_J (TNNO, YMD, JISSEKI_U, JISSEKI_A) VALUES (?, ?, %1, %1) "
+                                  "MATCHING (TNNO, YMD)")
+                       .arg(kDecimal),
+                   {tnno, ymd, now.value("JISSEKI_U"), now.value("JISSEKI_A")});
     step(QStringLiteral("resum"));
     QSqlQuery q = m_db.execExact(QStringLiteral("SELECT CAST(SUM(JISSEKI_U) AS VARCHAR(40)), CAST(SUM(JISSEKI_A) AS VARCHAR(40)) FROM T_PROGRESS_J "
                                                 "WHERE TNNO = ? AND YMD BETWEEN ? AND ?"),
@@ -129,6 +144,7 @@ void ProgressStore::enterActual(int tnno, const QDate& day, qint64 sales, qint64
                      .arg(kDecimal),
                  {tnno, ym, decimal(u.value_or(0)), decimal(a.value_or(0))});
   });
+  return true;
 }
 
 void ProgressStore::rollUp(const RunContext& by, int tnno, int year) {

@@ -36,12 +36,15 @@ class ProgressStore {
   std::optional<DayActuals> dayActuals(int tnno, const QDate& day);
 
   // Writes a staff member's two actuals of a checkpoint day and re-sums the day's month into
-  // its actual columns; the month row is made when missing. Both values are written, the one
-  // the user did not type as the screen showed it: so the day's row must still be as `read`
+  // its actual columns; the month row is made when missing. With `shown`, the two as the row's
+  // cells showed them, a value still as shown keeps what is stored (core/RecordEdit.h) and a
+  // day with a row gets only the other; a day without one gets both. Returns false, with
+  // nothing read or written, when both are as shown. The day's row must still be as `read`
   // holds it (none: no row was read). Refused (RecordChangedRefusal naming the staff member and
   // the day, nothing written) when another user wrote, added or deleted the row since, and
   // as deleted when the staff member is gone or flagged deleted.
-  void enterActual(int tnno, const QDate& day, qint64 sales, qint64 grossProfit, const std::optional<DayActuals>& read);
+  bool enterActual(int tnno, const QDate& day, qint64 sales, qint64 grossProfit, const std::optional<DayActuals>& read,
+                   const std::optional<DayActuals>& shown = std::nullopt);
 
   // Re-sums every existing month row of the calendar year from the dated actuals (0 for a
   // month without any); a year without month rows gets all twelve first. `by` is the user who

@@ -280,19 +280,14 @@ bool frmAZProgress::frmAZProgress_EditUpdate(int row) {
   const ProgressRow& shown = m_snapshot.rows[row - 1];
   std::optional<ProgressStore::DayActuals> read;
   if (shown.actualStored) read = ProgressStore::DayActuals{shown.actualU, shown.actualA};
-  // A cell left as the refresh showed it keeps the value read, not its rendering; a row whose
-  // two cells are as shown writes nothing.
-  const auto typed = [&](int col, qint64 readValue, bool& changed) {
-    const qint64 now = PNX_CCurSafe(spdList->text(col, row));
-    changed = now != PNX_CCurSafe(PNX_ProgressAmountText(readValue));
-    return changed ? now : readValue;
-  };
-  bool salesChanged = false, profitChanged = false;
-  const qint64 sales = typed(1, shown.actualU, salesChanged);
-  const qint64 profit = typed(9, shown.actualA, profitChanged);
-  if (!salesChanged && !profitChanged) return false;
+  // The two cells as the refresh showed them: one still so keeps the value read, not its
+  // rendering, and a row whose two cells are as shown writes nothing.
+  const auto asShown = [](qint64 readValue) { return PNX_CCurSafe(PNX_ProgressAmountText(readValue)); };
+  const ProgressStore::DayActuals cells{asShown(shown.actualU), asShown(shown.actualA)};
+  const qint64 sales = PNX_CCurSafe(spdList->text(1, row));
+  const qint64 profit = PNX_CCurSafe(spdList->text(9, row));
   try {
-    ProgressStore(m_ctx.db()).enterActual(tnno, day, sales, profit, read);
+    if (!ProgressStore(m_ctx.db()).enterActual(tnno, day, sales, profit, read, cells)) return false;
     PNX_WriteLog(m_ctx, QStringLiteral("【更新】担当者No : %1 実績日 : %2").arg(tnno).arg(day.toString(QStringLiteral("yyyyMMdd"))));
   } catch (const RecordChangedRefusal& r) {
     // Nothing was written: the screen shows the day as stored now, for the user to type again.

@@ -11,6 +11,7 @@
 #include "core/Colors.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
+#include "core/RecordEdit.h"
 #include "core/RunContext.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/run/DialogRunner.h"
@@ -35,6 +36,11 @@ QString tnnoText(int tnno) { return QStringLiteral("担当者No : ") + QString::
 
 const QString kDeleteUserColors =
     QStringLiteral("DELETE FROM M_OPTION WHERE TNNO = ? AND LEFT(KEY_VAL,5) = 'COLOR'");
+
+// A row's colour and name as a save writes them (the name right-trimmed, Null when empty).
+ColumnValues rowColumns(const QColor& color, const QString& name) {
+  return {{"STR_VAL", PNX_ColorText(color)}, {"NOTES", nullIfEmpty(trimEnd(name))}};
+}
 
 }  // namespace
 
@@ -161,13 +167,14 @@ void frmColor::cmdUpdate_Click() {
       Transaction t(db);
       db.execute(kDeleteUserColors, {tnno});
       for (int row = 1; row <= spdList->maxRows(); ++row) {
-        // A colour or name left as it showed goes back as stored, not as this screen writes it.
+        // Each row is written anew: a colour or name left as it showed goes back as stored, not
+        // as this screen writes it.
         const ReadRow& read = m_read.at(row - 1);
-        const QColor color = spdList->backColor(kColColor, row);
-        const QString name = trimEnd(spdList->text(kColName, row));
+        const ColumnValues stored{{"STR_VAL", read.colorText}, {"NOTES", read.name}};
+        const ColumnValues kept = RecordEdit({}, rowColumns(read.shown, read.name.toString()))
+                                      .kept(rowColumns(spdList->backColor(kColColor, row), spdList->text(kColName, row)), stored);
         db.execute(QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (?, ?, ?, ?)"),
-                   {tnno, trimEnd(spdList->text(kColKey, row)), color == read.shown ? read.colorText : PNX_ColorText(color),
-                    name == trimEnd(read.name.toString()) ? read.name : nullIfEmpty(name)});
+                   {tnno, trimEnd(spdList->text(kColKey, row)), kept.value("STR_VAL"), kept.value("NOTES")});
       }
       t.commit();
     }

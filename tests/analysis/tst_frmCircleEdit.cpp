@@ -32,6 +32,7 @@ class tst_frmCircleEdit : public QObject {
   void applyMakesRenamedItemsChoosable();
   void purposeUnderAHiddenItemIsKept();
   void deletedPurposeKeepsItsItem();
+  void assignmentFlagFollowsItsItem();
   void itemNamesLeftAloneKeepTheirStoredText();
   void resetAndRenameOfThePersonalDefault();
   void deleteOfTheRememberedPattern();
@@ -256,6 +257,25 @@ void tst_frmCircleEdit::deletedPurposeKeepsItsItem() {
   QCOMPARE(e.p.presenter.pending(), 0);
   QVERIFY(e.stored(1).contains("1|8|1|1"));
   QVERIFY(e.stored(1).contains("3|17|1|1"));
+}
+
+// A row's flag goes with its item: a row left alone keeps both as stored (a flag another tool
+// wrote included), a row moved to another item takes that item's flag.
+void tst_frmCircleEdit::assignmentFlagFollowsItsItem() {
+  Editor e;
+  e.db.execute("UPDATE T_TNDVCR SET DSP_FLG = 0 WHERE TNNO = ? AND PSEQ = 1 AND CTNO = 1 AND DVNO = 8", {kOwner});
+  frmCircleEdit& w = e.open(false, 1);
+  QCOMPARE(w.spdMain->text(3, e.row("訪問")), QString("外回り"));
+  w.spdMain->setValue(3, e.row("商談"), 2);
+  e.p.presenter.expect("集計パターンを更新しました。");
+  w.cmdUpdate->click();
+  QVERIFY(e.stored(1).contains("1|2|2|1"));
+  QVERIFY(e.stored(1).contains("1|8|1|0"));
+  w.spdMain->setValue(3, e.row("訪問"), 2);
+  e.p.presenter.expect("集計パターンを更新しました。");
+  w.cmdUpdate->click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QVERIFY(e.stored(1).contains("1|8|2|1"));
 }
 
 void tst_frmCircleEdit::purposeUnderAHiddenItemIsKept() {

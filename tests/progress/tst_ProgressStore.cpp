@@ -46,6 +46,8 @@ class tst_ProgressStore : public QObject {
   void entry_data();
   void entry();
   void failureBeforeTheResumLeavesAllAsItWas();
+  void valuesAsShown_data();
+  void valuesAsShown();
   void twoUsersEnterOneMonthsFirstActuals_data() { TestProgram::addModeRows(); }
   void twoUsersEnterOneMonthsFirstActuals();
   void rollUp_data();
@@ -96,6 +98,42 @@ void tst_ProgressStore::entry() {
   store.enterActual(tnno, day, sales, gross, store.dayActuals(tnno, day));
   QCOMPARE(datedRow(db, tnno, day.toString("yyyyMMdd")), dated);
   QCOMPARE(monthRow(db, tnno, day.toString("yyyyMM")), month);
+}
+
+void tst_ProgressStore::valuesAsShown_data() {
+  QTest::addColumn<QDate>("day");
+  QTest::addColumn<qint64>("gross");      // typed; the sales are given back as shown
+  QTest::addColumn<bool>("theirsFirst");  // another user types the day's sales meanwhile
+  QTest::addColumn<bool>("written");
+  QTest::addColumn<QString>("dated");
+  QTest::newRow("both as shown") << QDate(2024, 4, 5) << 49 * k << false << false << "400|49";
+  QTest::newRow("both as shown, the day changed since") << QDate(2024, 4, 5) << 49 * k << true << false << "500|49";
+  QTest::newRow("gross profit typed") << QDate(2024, 4, 5) << 90 * k << false << true << "400|90";
+  QTest::newRow("gross profit of a day without a row") << QDate(2024, 4, 12) << 90 * k << false << true << "0|90";
+}
+
+// The two values as the row's cells showed them, given back: nothing to write, so nothing is
+// checked (a day changed since is no refusal) and nothing logged by the screen; a day without
+// a row gets both values.
+void tst_ProgressStore::valuesAsShown() {
+  QFETCH(QDate, day);
+  QFETCH(qint64, gross);
+  QFETCH(bool, theirsFirst);
+  QFETCH(bool, written);
+  QFETCH(QString, dated);
+  TestProgram p;
+  prepare(p);
+  Db& db = p.ctx->db();
+  ProgressStore store(db);
+  const std::optional<ProgressStore::DayActuals> read = store.dayActuals(kTaro, day);
+  const ProgressStore::DayActuals shown = read.value_or(ProgressStore::DayActuals{});
+  if (theirsFirst) {
+    std::unique_ptr<Db> other = p.otherConnection();
+    ProgressStore theirs(*other);
+    theirs.enterActual(kTaro, day, 500 * k, shown.grossProfit, theirs.dayActuals(kTaro, day));
+  }
+  QCOMPARE(store.enterActual(kTaro, day, shown.sales, gross, read, shown), written);
+  QCOMPARE(datedRow(db, kTaro, day.toString("yyyyMMdd")), dated);
 }
 
 void tst_ProgressStore::failureBeforeTheResumLeavesAllAsItWas() {

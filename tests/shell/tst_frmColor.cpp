@@ -64,6 +64,8 @@ class tst_frmColor : public QObject {
   void doubleClickOnAColourChoosesIt();
   void updateWritesOneRowPerItem();
   void updateWithoutChangeRewritesTheSameValues();
+  void eachColumnKeptUnlessChanged_data();
+  void eachColumnKeptUnlessChanged();
   void failedUpdateRollsBack();
   void resetCopiesTheDefaultsAndStaysOpen();
   void resetAnsweredNoChangesNothing();
@@ -246,6 +248,45 @@ void tst_frmColor::updateWithoutChangeRewritesTheSameValues() {
   // Only a menu gets Result.
   QVERIFY(!other.property("Result").isValid());
   QVERIFY(d.changed());
+}
+
+void tst_frmColor::eachColumnKeptUnlessChanged_data() {
+  QTest::addColumn<QVariant>("storedName");  // Null or a text
+  QTest::addColumn<QColor>("chosen");        // invalid: no colour chosen
+  QTest::addColumn<QString>("typed");        // a null text: the name left alone
+  QTest::addColumn<QString>("written");      // STR_VAL|NOTES, "<Null>" for Null
+  const QVariant null(QMetaType::fromType<QString>());
+  QTest::newRow("Null name left") << null << QColor() << QString() << " 1 ^ 2 ^ 3 |<Null>";
+  QTest::newRow("empty name left") << QVariant(QString("")) << QColor() << QString() << " 1 ^ 2 ^ 3 |";
+  QTest::newRow("name typed") << QVariant(QString("mine  ")) << QColor() << QString("yours  ") << " 1 ^ 2 ^ 3 |yours";
+  QTest::newRow("name cleared") << QVariant(QString("mine")) << QColor() << QString("") << " 1 ^ 2 ^ 3 |<Null>";
+  QTest::newRow("same colour chosen again") << QVariant(QString("mine  ")) << QColor(1, 2, 3) << QString() << " 1 ^ 2 ^ 3 |mine  ";
+  QTest::newRow("colour chosen") << QVariant(QString("mine  ")) << QColor(4, 5, 6) << QString() << "4^5^6|mine  ";
+}
+
+// A row is written anew whole: each of its two values keeps its stored form unless the user
+// changed it, and a changed name is stored as the save writes names.
+void tst_frmColor::eachColumnKeptUnlessChanged() {
+  QFETCH(QVariant, storedName);
+  QFETCH(QColor, chosen);
+  QFETCH(QString, typed);
+  QFETCH(QString, written);
+  Db& db = p->ctx->db();
+  db.execute(QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (2, 'COLOR^GRID01', ' 1 ^ 2 ^ 3 ', ?)"),
+             {storedName});
+  frmColor d(*p->ctx);
+  const int row = rowOfKey(d, QStringLiteral("COLOR^GRID01"));
+  if (chosen.isValid()) {
+    p->dialogs.answerColor(chosen);
+    emit d.spdList->dblClick(2, row);
+  }
+  if (!typed.isNull()) d.spdList->setText(1, row, typed);
+  p->presenter.expect(QStringLiteral("色設定を更新しました。"));
+  d.cmdUpdate->click();
+  QCOMPARE(p->presenter.pending(), 0);
+  QSqlQuery q = db.exec(QStringLiteral("SELECT STR_VAL, NOTES FROM M_OPTION WHERE TNNO = 2 AND KEY_VAL = 'COLOR^GRID01'"));
+  QVERIFY(q.next());
+  QCOMPARE(q.value(0).toString() + u'|' + (q.value(1).isNull() ? QStringLiteral("<Null>") : q.value(1).toString()), written);
 }
 
 void tst_frmColor::failedUpdateRollsBack() {
