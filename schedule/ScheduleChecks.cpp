@@ -67,6 +67,16 @@ QString PNX_ScheduleBoxTime(const QString& boxText) {
   return PNX_TimeStringToHMString(t, true);
 }
 
+QString PNX_ScheduleStoredBoxTime(const QString& stored) {
+  // A time stored as a number of fewer digits (930) reads as its four.
+  QString t = stored.trimmed();
+  bool numeric = false;
+  const int n = t.toInt(&numeric);
+  if (numeric && n >= 0) t = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+  const QString hm = PNX_HMStringToTimeString(t);
+  return hm.isEmpty() ? QString() : PNX_ScheduleBoxTime(hm);
+}
+
 QString PNX_ScheduleBoxRaw(const QString& boxText) {
   QString t = boxText;
   t.remove(u'_');

@@ -44,6 +44,9 @@ struct EntryCheckResult {
 // 'HHMM' of a time box's text with the minutes cut down to tens; empty when the box holds no
 // valid time.
 QString PNX_ScheduleBoxTime(const QString& boxText);
+// What a time box shows of a stored DRSTARTTIME or DRENDTIME: 'HHMM' on the box's ten-minute
+// steps, as a save of the box would store it; empty when it shows no time.
+QString PNX_ScheduleStoredBoxTime(const QString& stored);
 // What was typed into a time box, valid or not: the text without "_" and ":".
 QString PNX_ScheduleBoxRaw(const QString& boxText);
 

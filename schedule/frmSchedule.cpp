@@ -471,19 +471,19 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
       StoredTextBoxes stored(this, unshown);
       const QSqlRecord row = q.record();
       const EntryRecord entry = EntryRecord::fromRecord(row);
-      const auto showTime = [](QLineEdit* box, const std::optional<QString>& stored) {
-        QString t = stored.value_or(QString()).trimmed();
-        bool numeric = false;
-        const int n = t.toInt(&numeric);
-        if (numeric && n >= 0) t = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
-        const QString shown = PNX_HMStringToTimeString(t);
+      // A time shows on the box's steps, as the box keeps it once the focus leaves: a stored one
+      // it cannot show, or not so (09:05), is named, and a save keeps it unless the box is changed.
+      const auto showTime = [&unshown](QLineEdit* box, const std::optional<QString>& stored, const QString& field) {
+        const QString hm = PNX_ScheduleStoredBoxTime(stored.value_or(QString()));
+        const QString shown = hm.isEmpty() ? QString() : hm.left(2) + u':' + hm.right(2);
         if (shown.isEmpty())
           box->clear();
         else
           box->setText(shown);
+        if (stored && !stored->trimmed().isEmpty() && *stored != hm) unshown.add(field, *stored, shown);
       };
-      showTime(medStartTime, entry.startTime);
-      showTime(medEndTime, entry.endTime);
+      showTime(medStartTime, entry.startTime, QStringLiteral("開始時刻"));
+      showTime(medEndTime, entry.endTime, QStringLiteral("終了時刻"));
       // Minutes the lists do not offer show the blank entry and are kept unless changed.
       PNX_ShowStoredChoice(cmbMove_B, entry.moveB, QStringLiteral("移動時間（前）"), unshown);
       PNX_ShowStoredChoice(cmbMove_A, entry.moveA, QStringLiteral("移動時間（後）"), unshown);
