@@ -28,6 +28,13 @@ struct EntryCheckInput {
   // The purpose box shows blank for a stored purpose it cannot list, and neither it nor the
   // category box was changed: the save keeps the stored one, so no purpose is missing.
   bool purposeKept = false;
+  // Boxes that still show the loaded entry as they opened (all false for a new entry): the save
+  // keeps their stored values, so a check of them alone never refuses it, whatever another
+  // tool stored (an end without a start, travel past the day's ends).
+  bool timesKept = false;     // both time boxes
+  bool travelKept = false;    // both travel lists
+  bool categoryKept = false;
+  bool shownByKept = false;   // the customer, and the other display with its tick
   QString moveBText;  // the travel lists' texts: "" for the blank entry, else "00" .. "990"
   QString moveAText;
   bool cancelled = false;  // ChkStatus

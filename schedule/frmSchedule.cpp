@@ -640,11 +640,14 @@ EntryCheckInput frmSchedule::checkInput() const {
   in.categoryIndex = cmbCategory->currentIndex();
   in.categoryKey = in.categoryIndex >= 0 ? cmbCategory->currentData().toInt() : 0;
   in.purposeIndex = cmbBunrui->currentIndex();
-  // The stored purpose the list could not show stays while neither box was changed.
-  if (m_purposeUnshown && m_shown) {
+  if (m_shown) {
     const EntryInput now = boxInput();
-    in.purposeKept = now.dvctno.value_or(0) == m_shown->dvctno.value_or(0) &&
-                     now.dvno.value_or(0) == m_shown->dvno.value_or(0);
+    in.categoryKept = now.dvctno.value_or(0) == m_shown->dvctno.value_or(0);
+    // The stored purpose the list could not show stays while neither box was changed.
+    in.purposeKept = m_purposeUnshown && in.categoryKept && now.dvno.value_or(0) == m_shown->dvno.value_or(0);
+    in.timesKept = in.startText == m_shownStartText && in.endText == m_shownEndText;
+    in.travelKept = now.moveB == m_shown->moveB && now.moveA == m_shown->moveA;
+    in.shownByKept = now.csno == m_shown->csno && now.contents == m_shown->contents;
   }
   in.moveBText = cmbMove_B->currentText();
   in.moveAText = cmbMove_A->currentText();
@@ -819,7 +822,11 @@ void frmSchedule::showEntryAtSeq() {
 // What a save of the untouched boxes would write, taken whenever an entry is loaded (opening,
 // ◀ ▶, after a delete): a field the user leaves alone keeps its stored value, whatever its box
 // could show of it.
-void frmSchedule::takeShown() { m_shown = m_loaded ? std::make_shared<const EntryInput>(boxInput()) : nullptr; }
+void frmSchedule::takeShown() {
+  m_shown = m_loaded ? std::make_shared<const EntryInput>(boxInput()) : nullptr;
+  m_shownStartText = medStartTime->displayText();
+  m_shownEndText = medEndTime->displayText();
+}
 
 // A move onto a day beyond the range of dates is refused: the entry shown stays, as typed.
 void frmSchedule::cmdFwd_Click() {

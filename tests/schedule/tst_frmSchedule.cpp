@@ -182,6 +182,8 @@ class tst_frmSchedule : public QObject {
   void timeBoxKeepsTensOfMinutes();
   void storedTimesTheBoxesCannotKeepAreNamedAndKept_data();
   void storedTimesTheBoxesCannotKeepAreNamedAndKept();
+  void checksLeaveStoredValuesAlone_data();
+  void checksLeaveStoredValuesAlone();
   void fullWidthTimeReadsAsTyped_data();
   void fullWidthTimeReadsAsTyped();
   void entryPastTheRangeOpensAndIsDeleted();
@@ -1062,6 +1064,85 @@ void tst_frmSchedule::storedTimesTheBoxesCannotKeepAreNamedAndKept() {
   dlg->cmdUpdate->click();
   QCOMPARE(env.p.presenter.pending(), 0);
   QCOMPARE(storedEntry(*env.db, kToday), stored);
+  QCOMPARE(env.p.presenter.unexpected, QStringList());
+}
+
+void tst_frmSchedule::checksLeaveStoredValuesAlone_data() {
+  QTest::addColumn<QString>("start");  // as stored
+  QTest::addColumn<QString>("end");
+  QTest::addColumn<QVariant>("moveB");
+  QTest::addColumn<QVariant>("moveA");
+  QTest::addColumn<int>("dvctno");
+  QTest::addColumn<int>("dvno");
+  QTest::addColumn<QVariant>("csno");
+  QTest::addColumn<QString>("said");     // the opening's warning, or empty
+  QTest::addColumn<QString>("change");   // what the user changes on the second road; empty: none
+  QTest::addColumn<QString>("refusal");  // its refusal
+  const QVariant none;
+  QTest::newRow("end without a start") << "2575" << "1000" << none << none << 1 << kShodanDone << QVariant(1)
+                                       << "「開始時刻」：2575\r\n　→ （空欄）" << "end 11:00"
+                                       << "終了時刻を入力する場合は開始時刻を入力してください。";
+  QTest::newRow("start past the end") << "1100" << "1000" << none << none << 1 << kShodanDone << QVariant(1) << ""
+                                      << "end 10:50" << "開始時刻が終了時刻より前の時刻です。";
+  QTest::newRow("travel before past midnight") << "0030" << "0100" << QVariant(60) << none << 1 << kShodanDone
+                                               << QVariant(1) << "" << "travel before 50"
+                                               << "移動時間(前)の最大は30分です。";
+  QTest::newRow("travel after past midnight") << "2300" << "2350" << none << QVariant(30) << 1 << kShodanDone
+                                              << QVariant(1) << "" << "end 23:40" << "移動時間(後)の最大は20分です。";
+  QTest::newRow("travel on a leave") << "0900" << "1700" << QVariant(20) << none << 4 << kKyukaDone << none << ""
+                                     << "travel after 10" << "休暇/移動の場合、移動時間は指定できません。";
+  QTest::newRow("no time, customer or other display") << "ab" << "" << none << none << 1 << kShodanDone << none
+                                                      << "「開始時刻」：ab\r\n　→ （空欄）" << "" << "";
+  QTest::newRow("no time, the customer cleared") << "ab" << "" << none << none << 1 << kShodanDone << QVariant(1)
+                                                 << "「開始時刻」：ab\r\n　→ （空欄）" << "customer cleared"
+                                                 << "時刻、顧客（または内容）のいずれかは必須入力です。";
+}
+
+// An entry another tool stored as the checks would refuse it typed is saved with another field
+// changed, every stored value kept; a change of a box the check reads is refused as ever.
+void tst_frmSchedule::checksLeaveStoredValuesAlone() {
+  QFETCH(QString, start);
+  QFETCH(QString, end);
+  QFETCH(QVariant, moveB);
+  QFETCH(QVariant, moveA);
+  QFETCH(int, dvctno);
+  QFETCH(int, dvno);
+  QFETCH(QVariant, csno);
+  QFETCH(QString, said);
+  QFETCH(QString, change);
+  QFETCH(QString, refusal);
+  Env env;
+  put(*env.db, {.start = start, .end = end.isEmpty() ? QVariant() : QVariant(end), .moveB = moveB, .moveA = moveA,
+                .csno = csno, .dvctno = dvctno, .dvno = dvno});
+  QMap<QString, QString> stored = storedEntry(*env.db, kToday);
+  if (!said.isEmpty()) env.p.presenter.expect(said);
+  auto dlg = env.open(kOwner, kToday, 1);
+  QCOMPARE(env.p.presenter.pending(), 0);
+  dlg->txtNotes->setPlainText(QStringLiteral("備考だけ変更"));
+  stored["NOTES"] = QStringLiteral("備考だけ変更");
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(storedEntry(*env.db, kToday), stored);
+
+  if (!change.isEmpty()) {
+    if (!said.isEmpty()) env.p.presenter.expect(said);
+    dlg->setSEQNo(1);
+    dlg->Initialize();
+    QCOMPARE(env.p.presenter.pending(), 0);
+    if (change.startsWith("end "))
+      dlg->medEndTime->setText(change.mid(4));
+    else if (change == "travel before 50")
+      setTravel(dlg->cmbMove_B, "50");
+    else if (change == "travel after 10")
+      setTravel(dlg->cmbMove_A, "10");
+    else
+      dlg->cmdClear->click();
+    env.p.presenter.expect(refusal);
+    dlg->cmdUpdate->click();
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QCOMPARE(storedEntry(*env.db, kToday), stored);
+  }
   QCOMPARE(env.p.presenter.unexpected, QStringList());
 }
 
