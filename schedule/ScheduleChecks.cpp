@@ -67,6 +67,16 @@ QString PNX_ScheduleBoxTime(const QString& boxText) {
   return PNX_TimeStringToHMString(t, true);
 }
 
+QString PNX_ScheduleStoredBoxTime(const QString& stored) {
+  // A time stored as a number of fewer digits (930) reads as its four.
+  QString t = stored.trimmed();
+  bool numeric = false;
+  const int n = t.toInt(&numeric);
+  if (numeric && n >= 0) t = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+  const QString hm = PNX_HMStringToTimeString(t);
+  return hm.isEmpty() ? QString() : PNX_ScheduleBoxTime(hm);
+}
+
 QString PNX_ScheduleBoxRaw(const QString& boxText) {
   QString t = boxText;
   t.remove(u'_');
@@ -89,14 +99,16 @@ EntryCheckResult frmSchedule_InputCheck(RunContext& ctx, const EntryCheckInput& 
   try {
     const QString start = PNX_ScheduleBoxTime(in.startText);
     const QString end = PNX_ScheduleBoxTime(in.endText);
-    if (!PNX_ScheduleBoxRaw(in.startText).isEmpty() && start.isEmpty())
-      return refuse(ctx, "開始時刻を正しく入力してください。", EntryField::StartTime);
-    if (!PNX_ScheduleBoxRaw(in.endText).isEmpty() && end.isEmpty())
-      return refuse(ctx, "終了時刻を正しく入力してください。", EntryField::EndTime);
-    if (!end.isEmpty() && start.isEmpty())
-      return refuse(ctx, "終了時刻を入力する場合は開始時刻を入力してください。", EntryField::StartTime);
-    if (!start.isEmpty() && !end.isEmpty() && start.toInt() > end.toInt())
-      return refuse(ctx, "開始時刻が終了時刻より前の時刻です。", EntryField::StartTime);
+    if (!in.timesKept) {
+      if (!PNX_ScheduleBoxRaw(in.startText).isEmpty() && start.isEmpty())
+        return refuse(ctx, "開始時刻を正しく入力してください。", EntryField::StartTime);
+      if (!PNX_ScheduleBoxRaw(in.endText).isEmpty() && end.isEmpty())
+        return refuse(ctx, "終了時刻を正しく入力してください。", EntryField::EndTime);
+      if (!end.isEmpty() && start.isEmpty())
+        return refuse(ctx, "終了時刻を入力する場合は開始時刻を入力してください。", EntryField::StartTime);
+      if (!start.isEmpty() && !end.isEmpty() && start.toInt() > end.toInt())
+        return refuse(ctx, "開始時刻が終了時刻より前の時刻です。", EntryField::StartTime);
+    }
     if (!in.tanto1.trimmed().isEmpty() && !in.tanto2.trimmed().isEmpty() && in.tanto1 == in.tanto2)
       return refuse(ctx, "同一面談者が選択されています。", EntryField::Tanto1);
     if (in.contentsTicked && in.contents.isEmpty())
@@ -112,7 +124,7 @@ EntryCheckResult frmSchedule_InputCheck(RunContext& ctx, const EntryCheckInput& 
     }
 
     const int kind = activityKind(ctx, in.categoryKey);
-    if (kind == 3 || kind == 4) {
+    if ((kind == 3 || kind == 4) && !(in.travelKept && in.categoryKept)) {
       if (numberOf(in.moveBText).value_or(0) >= 1)
         return refuse(ctx, "休暇/移動の場合、移動時間は指定できません。", EntryField::MoveB);
       if (numberOf(in.moveAText).value_or(0) >= 1)
@@ -123,7 +135,7 @@ EntryCheckResult frmSchedule_InputCheck(RunContext& ctx, const EntryCheckInput& 
 
     const bool shownByContents = in.contentsTicked && !in.contents.isEmpty();
     const bool shownByCustomer = !in.contentsTicked && in.customerNo >= 1;
-    if (start.isEmpty() && !shownByContents && !shownByCustomer) {
+    if (start.isEmpty() && !shownByContents && !shownByCustomer && !(in.timesKept && in.shownByKept)) {
       if (kind == 4) {
         if (PNX_MsgBox(ctx, QStringLiteral("時刻の入力がされていない場合は日報に表示されません。\r\nよろしいですか？"),
                        kQuestion, QStringLiteral("質問")) != MsgAnswer::Yes)
@@ -170,6 +182,8 @@ EntryCheckResult frmSchedule_TimeSearch(RunContext& ctx, const EntryCheckInput& 
                               kQuestion, QStringLiteral("質問")) != MsgAnswer::Yes)
       return {false, EntryField::None};
 
+    // Travel and times as stored are kept by the save, whatever another tool stored.
+    if (in.timesKept && in.travelKept) return {};
     const QDate day = QDate::fromString(in.drymd, QStringLiteral("yyyyMMdd"));
     if (const std::optional<int> before = numberOf(in.moveBText); start > 0 && before) {
       if (momentOf(day, start).addSecs(-qint64(*before) * 60).date() != day) {

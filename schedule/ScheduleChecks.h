@@ -28,6 +28,13 @@ struct EntryCheckInput {
   // The purpose box shows blank for a stored purpose it cannot list, and neither it nor the
   // category box was changed: the save keeps the stored one, so no purpose is missing.
   bool purposeKept = false;
+  // Boxes that still show the loaded entry as they opened (all false for a new entry): the save
+  // keeps their stored values, so a check of them alone never refuses it, whatever another
+  // tool stored (an end without a start, travel past the day's ends).
+  bool timesKept = false;     // both time boxes
+  bool travelKept = false;    // both travel lists
+  bool categoryKept = false;
+  bool shownByKept = false;   // the customer, and the other display with its tick
   QString moveBText;  // the travel lists' texts: "" for the blank entry, else "00" .. "990"
   QString moveAText;
   bool cancelled = false;  // ChkStatus
@@ -44,6 +51,9 @@ struct EntryCheckResult {
 // 'HHMM' of a time box's text with the minutes cut down to tens; empty when the box holds no
 // valid time.
 QString PNX_ScheduleBoxTime(const QString& boxText);
+// What a time box shows of a stored DRSTARTTIME or DRENDTIME: 'HHMM' on the box's ten-minute
+// steps, as a save of the box would store it; empty when it shows no time.
+QString PNX_ScheduleStoredBoxTime(const QString& stored);
 // What was typed into a time box, valid or not: the text without "_" and ":".
 QString PNX_ScheduleBoxRaw(const QString& boxText);
 

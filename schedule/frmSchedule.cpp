@@ -471,19 +471,19 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
       StoredTextBoxes stored(this, unshown);
       const QSqlRecord row = q.record();
       const EntryRecord entry = EntryRecord::fromRecord(row);
-      const auto showTime = [](QLineEdit* box, const std::optional<QString>& stored) {
-        QString t = stored.value_or(QString()).trimmed();
-        bool numeric = false;
-        const int n = t.toInt(&numeric);
-        if (numeric && n >= 0) t = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
-        const QString shown = PNX_HMStringToTimeString(t);
+      // A time shows on the box's steps, as the box keeps it once the focus leaves: a stored one
+      // it cannot show, or not so (09:05), is named, and a save keeps it unless the box is changed.
+      const auto showTime = [&unshown](QLineEdit* box, const std::optional<QString>& stored, const QString& field) {
+        const QString hm = PNX_ScheduleStoredBoxTime(stored.value_or(QString()));
+        const QString shown = hm.isEmpty() ? QString() : hm.left(2) + u':' + hm.right(2);
         if (shown.isEmpty())
           box->clear();
         else
           box->setText(shown);
+        if (stored && !stored->trimmed().isEmpty() && *stored != hm) unshown.add(field, *stored, shown);
       };
-      showTime(medStartTime, entry.startTime);
-      showTime(medEndTime, entry.endTime);
+      showTime(medStartTime, entry.startTime, QStringLiteral("開始時刻"));
+      showTime(medEndTime, entry.endTime, QStringLiteral("終了時刻"));
       // Minutes the lists do not offer show the blank entry and are kept unless changed.
       PNX_ShowStoredChoice(cmbMove_B, entry.moveB, QStringLiteral("移動時間（前）"), unshown);
       PNX_ShowStoredChoice(cmbMove_A, entry.moveA, QStringLiteral("移動時間（後）"), unshown);
@@ -640,11 +640,14 @@ EntryCheckInput frmSchedule::checkInput() const {
   in.categoryIndex = cmbCategory->currentIndex();
   in.categoryKey = in.categoryIndex >= 0 ? cmbCategory->currentData().toInt() : 0;
   in.purposeIndex = cmbBunrui->currentIndex();
-  // The stored purpose the list could not show stays while neither box was changed.
-  if (m_purposeUnshown && m_shown) {
+  if (m_shown) {
     const EntryInput now = boxInput();
-    in.purposeKept = now.dvctno.value_or(0) == m_shown->dvctno.value_or(0) &&
-                     now.dvno.value_or(0) == m_shown->dvno.value_or(0);
+    in.categoryKept = now.dvctno.value_or(0) == m_shown->dvctno.value_or(0);
+    // The stored purpose the list could not show stays while neither box was changed.
+    in.purposeKept = m_purposeUnshown && in.categoryKept && now.dvno.value_or(0) == m_shown->dvno.value_or(0);
+    in.timesKept = in.startText == m_shownStartText && in.endText == m_shownEndText;
+    in.travelKept = now.moveB == m_shown->moveB && now.moveA == m_shown->moveA;
+    in.shownByKept = now.csno == m_shown->csno && now.contents == m_shown->contents;
   }
   in.moveBText = cmbMove_B->currentText();
   in.moveAText = cmbMove_A->currentText();
@@ -819,7 +822,11 @@ void frmSchedule::showEntryAtSeq() {
 // What a save of the untouched boxes would write, taken whenever an entry is loaded (opening,
 // ◀ ▶, after a delete): a field the user leaves alone keeps its stored value, whatever its box
 // could show of it.
-void frmSchedule::takeShown() { m_shown = m_loaded ? std::make_shared<const EntryInput>(boxInput()) : nullptr; }
+void frmSchedule::takeShown() {
+  m_shown = m_loaded ? std::make_shared<const EntryInput>(boxInput()) : nullptr;
+  m_shownStartText = medStartTime->displayText();
+  m_shownEndText = medEndTime->displayText();
+}
 
 // A move onto a day beyond the range of dates is refused: the entry shown stays, as typed.
 void frmSchedule::cmdFwd_Click() {

@@ -213,6 +213,9 @@ class frmSchedule : public QDialog {
   std::optional<EntryRecord> m_loaded;
   // The boxes as they showed the loaded entry, before the user touched them.
   std::shared_ptr<const EntryInput> m_shown;
+  // The time boxes' texts then: a time typed that is none (27:15) is a change all the same.
+  QString m_shownStartText;
+  QString m_shownEndText;
   // The loaded entry's purpose when the purpose list leaves it out (deleted since): offered
   // whenever its category is chosen, so the entry keeps it unless the user chooses another.
   struct KeptPurpose {

@@ -588,6 +588,21 @@ void tst_TextRules::storedValueKeptUnlessChanged_data() {
         "「移動時間（前）」：35\r\n　→ （空欄）");
     row("travel after 995 minutes", "frmSchedule", "cmbMove_A", "T_DR", "DRMOVETIME_A", 995,
         "「移動時間（後）」：995\r\n　→ （空欄）");
+    row("travel before -5 minutes", "frmSchedule", "cmbMove_B", "T_DR", "DRMOVETIME_B", -5,
+        "「移動時間（前）」：-5\r\n　→ （空欄）");
+    // Times another tool stored: no time of the day, or off the boxes' ten-minute steps, which
+    // the box would turn into its own as the focus leaves it. A changed box stores what it shows.
+    row("start time 2575", "frmSchedule", "medStartTime", "T_DR", "DRSTARTTIME", "2575",
+        "「開始時刻」：2575\r\n　→ （空欄）", "0930");
+    row("end time of letters", "frmSchedule", "medEndTime", "T_DR", "DRENDTIME", "ab", "「終了時刻」：ab\r\n　→ （空欄）",
+        "1130");
+    row("start time off the steps", "frmSchedule", "medStartTime", "T_DR", "DRSTARTTIME", "0905",
+        "「開始時刻」：0905\r\n　→ 09:00", "0930");
+    row("end time off the steps", "frmSchedule", "medEndTime", "T_DR", "DRENDTIME", "1017",
+        "「終了時刻」：1017\r\n　→ 10:10", "1130");
+    row("start time of three digits", "frmSchedule", "medStartTime", "T_DR", "DRSTARTTIME", "930",
+        "「開始時刻」：930\r\n　→ 09:30", "0830");
+    row("start time on the steps", "frmSchedule", "medStartTime", "T_DR", "DRSTARTTIME", "0850", {}, "0830");
     // Chosen through a picker or a list that only offers live records: only the kept case.
     if (changed) continue;
     row("deal customer whose row is gone", "frmAKEdit", "txtCustomer", "M_AK", "CSNO", 99,
@@ -666,11 +681,28 @@ void tst_TextRules::storedValueKeptUnlessChanged() {
     record["KAKUDO_OLDYMD"] = QStringLiteral("20261214");
     record["KAKUDO"] = now;
   };
+  // What the time boxes showed at opening.
+  QString start, end;
+  if (screen == u"frmSchedule") {
+    start = w->findChild<QLineEdit*>("medStartTime")->displayText();
+    end = w->findChild<QLineEdit*>("medEndTime")->displayText();
+  }
   // Another field changed, or the box itself.
   QWidget* target = w->findChild<QWidget*>(box);
   QVERIFY(target);
   if (!changed) {
     if (screen == u"frmSchedule") {
+      // The focus passes through the time boxes and the travel lists, nothing typed: what they
+      // show stays, and the save takes none of them for changed.
+      w->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(w.get()));
+      for (const char* name : {"medStartTime", "medEndTime", "cmbMove_B", "cmbMove_A", "txtNotes"}) {
+        auto* next = w->findChild<QWidget*>(name);
+        next->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(next->hasFocus());
+      }
+      QCOMPARE(w->findChild<QLineEdit*>("medStartTime")->displayText(), start);
+      QCOMPARE(w->findChild<QLineEdit*>("medEndTime")->displayText(), end);
       w->findChild<QPlainTextEdit*>("txtNotes")->setPlainText(QStringLiteral("備考だけ変更"));
       record["NOTES"] = QStringLiteral("備考だけ変更");
     } else if (box == u"txtAKName") {

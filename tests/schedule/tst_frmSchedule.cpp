@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -179,6 +180,10 @@ class tst_frmSchedule : public QObject {
   void travelTimeLimits_data();
   void travelTimeLimits();
   void timeBoxKeepsTensOfMinutes();
+  void storedTimesTheBoxesCannotKeepAreNamedAndKept_data();
+  void storedTimesTheBoxesCannotKeepAreNamedAndKept();
+  void checksLeaveStoredValuesAlone_data();
+  void checksLeaveStoredValuesAlone();
   void fullWidthTimeReadsAsTyped_data();
   void fullWidthTimeReadsAsTyped();
   void entryPastTheRangeOpensAndIsDeleted();
@@ -954,6 +959,191 @@ void tst_frmSchedule::timeBoxKeepsTensOfMinutes() {
   dlg->cmdUpdate->click();
   QCOMPARE(day(*env.db, kOwner, kToday), QStringList({"1:0930:"}));
   QCOMPARE(env.db->scalar("SELECT DRENDTIME FROM T_DR").toString(), QStringLiteral("1040"));
+}
+
+void tst_frmSchedule::storedTimesTheBoxesCannotKeepAreNamedAndKept_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("start");  // as stored
+  QTest::addColumn<QString>("end");
+  QTest::addColumn<QString>("startSaid");  // the opening's lines; empty: nothing named
+  QTest::addColumn<QString>("endSaid");
+  QTest::addColumn<QString>("startShown");
+  QTest::addColumn<QString>("endShown");
+  QTest::addColumn<QString>("road");   // "notes", "focus, notes", "start typed"
+  struct Case {
+    const char* name;
+    const char *start, *end, *startSaid, *endSaid, *startShown, *endShown;
+  };
+  const Case cases[] = {
+      {"no time of the day", "2575", "ab", "「開始時刻」：2575\r\n　→ （空欄）", "「終了時刻」：ab\r\n　→ （空欄）", "__:__", "__:__"},
+      {"off the steps", "0905", "1017", "「開始時刻」：0905\r\n　→ 09:00", "「終了時刻」：1017\r\n　→ 10:10", "09:00", "10:10"},
+      {"blank, then 24:00", " 930", "2400", "「開始時刻」： 930\r\n　→ 09:30", "「終了時刻」：2400\r\n　→ （空欄）", "09:30",
+       "__:__"},
+      {"on the steps", "0900", "1750", "", "", "09:00", "17:50"},
+  };
+  for (const auto& [modeName, mode] : TestProgram::modes())
+    for (const Case& c : cases)
+      for (const char* road : {"notes", "focus, notes", "start typed"}) {
+        // The server rows: one road each.
+        if (mode != TestProgram::Mode::Embedded && std::strcmp(road, "focus, notes") != 0) continue;
+        QTest::newRow((modeName + ": " + c.name + ", " + road).constData())
+            << mode << QString(c.start) << QString(c.end) << QString::fromUtf8(c.startSaid)
+            << QString::fromUtf8(c.endSaid) << QString(c.startShown)
+            << QString(c.endShown) << QString(road);
+      }
+}
+
+// A stored time the boxes cannot show, or cannot keep as it is (off their ten-minute steps), is
+// named at opening, and the box shows what a save of it would store: the focus passing through
+// the boxes changes nothing, and a save of another field, or of the other box, keeps it exactly.
+void tst_frmSchedule::storedTimesTheBoxesCannotKeepAreNamedAndKept() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, start);
+  QFETCH(QString, end);
+  QFETCH(QString, startSaid);
+  QFETCH(QString, endSaid);
+  QFETCH(QString, startShown);
+  QFETCH(QString, endShown);
+  QFETCH(QString, road);
+  Env env(kOwner, mode);
+  put(*env.db, {.start = start, .end = end, .moveB = 20, .csno = 1});
+  QMap<QString, QString> stored = storedEntry(*env.db, kToday);
+  QCOMPARE(stored["DRSTARTTIME"], start);
+  QStringList lines({startSaid, endSaid});
+  lines.removeAll(QString());
+  const QString said = lines.join(QStringLiteral("\r\n"));
+  if (!said.isEmpty()) env.p.presenter.expect(said);
+  auto dlg = env.open(kOwner, kToday, 1);
+  QCOMPARE(env.p.presenter.pending(), 0);
+  if (said.isEmpty()) QCOMPARE(env.p.presenter.shown.size(), 0);
+  QCOMPARE(dlg->medStartTime->displayText(), startShown);
+  QCOMPARE(dlg->medEndTime->displayText(), endShown);
+
+  if (road == "focus, notes") {
+    dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+    for (QWidget* box : std::initializer_list<QWidget*>{dlg->medStartTime, dlg->medEndTime, dlg->cmbMove_B,
+                                                        dlg->cmbMove_A, dlg->txtNotes}) {
+      box->setFocus(Qt::TabFocusReason);
+      QTRY_VERIFY(box->hasFocus());
+    }
+    QCOMPARE(dlg->medStartTime->displayText(), startShown);
+    QCOMPARE(dlg->medEndTime->displayText(), endShown);
+    QCOMPARE(dlg->cmbMove_B->currentText(), QStringLiteral("20"));
+    if (start == "0905" && mode == TestProgram::Mode::Embedded)
+      QVERIFY(dlg->grab().save(testOutputPath("frmSchedule_timesOffTheSteps.png")));
+  }
+  if (road == "start typed") {
+    // The start changed by the user is stored as its box shows it; the end left alone is kept.
+    dlg->medStartTime->setFocus();
+    dlg->medStartTime->selectAll();
+    QTest::keyClicks(dlg->medStartTime, "0837");
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(dlg->medStartTime, &out);
+    QCOMPARE(dlg->medStartTime->displayText(), QStringLiteral("08:30"));
+    stored["DRSTARTTIME"] = "0830";
+  } else {
+    dlg->txtNotes->setPlainText(QStringLiteral("備考だけ変更"));
+    stored["NOTES"] = QStringLiteral("備考だけ変更");
+  }
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(storedEntry(*env.db, kToday), stored);
+
+  // Opened again: named again, shown alike, and a second save of another field keeps it.
+  const QString saidAgain = road == "start typed" ? endSaid : said;
+  if (!saidAgain.isEmpty()) env.p.presenter.expect(saidAgain);
+  dlg->setSEQNo(1);
+  dlg->Initialize();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(dlg->medEndTime->displayText(), endShown);
+  dlg->txtTanto1->setText(QStringLiteral("山田"));
+  stored["CSTNNAME1"] = QStringLiteral("山田");
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(storedEntry(*env.db, kToday), stored);
+  QCOMPARE(env.p.presenter.unexpected, QStringList());
+}
+
+void tst_frmSchedule::checksLeaveStoredValuesAlone_data() {
+  QTest::addColumn<QString>("start");  // as stored
+  QTest::addColumn<QString>("end");
+  QTest::addColumn<QVariant>("moveB");
+  QTest::addColumn<QVariant>("moveA");
+  QTest::addColumn<int>("dvctno");
+  QTest::addColumn<int>("dvno");
+  QTest::addColumn<QVariant>("csno");
+  QTest::addColumn<QString>("said");     // the opening's warning, or empty
+  QTest::addColumn<QString>("change");   // what the user changes on the second road; empty: none
+  QTest::addColumn<QString>("refusal");  // its refusal
+  const QVariant none;
+  QTest::newRow("end without a start") << "2575" << "1000" << none << none << 1 << kShodanDone << QVariant(1)
+                                       << "「開始時刻」：2575\r\n　→ （空欄）" << "end 11:00"
+                                       << "終了時刻を入力する場合は開始時刻を入力してください。";
+  QTest::newRow("start past the end") << "1100" << "1000" << none << none << 1 << kShodanDone << QVariant(1) << ""
+                                      << "end 10:50" << "開始時刻が終了時刻より前の時刻です。";
+  QTest::newRow("travel before past midnight") << "0030" << "0100" << QVariant(60) << none << 1 << kShodanDone
+                                               << QVariant(1) << "" << "travel before 50"
+                                               << "移動時間(前)の最大は30分です。";
+  QTest::newRow("travel after past midnight") << "2300" << "2350" << none << QVariant(30) << 1 << kShodanDone
+                                              << QVariant(1) << "" << "end 23:40" << "移動時間(後)の最大は20分です。";
+  QTest::newRow("travel on a leave") << "0900" << "1700" << QVariant(20) << none << 4 << kKyukaDone << none << ""
+                                     << "travel after 10" << "休暇/移動の場合、移動時間は指定できません。";
+  QTest::newRow("no time, customer or other display") << "ab" << "" << none << none << 1 << kShodanDone << none
+                                                      << "「開始時刻」：ab\r\n　→ （空欄）" << "" << "";
+  QTest::newRow("no time, the customer cleared") << "ab" << "" << none << none << 1 << kShodanDone << QVariant(1)
+                                                 << "「開始時刻」：ab\r\n　→ （空欄）" << "customer cleared"
+                                                 << "時刻、顧客（または内容）のいずれかは必須入力です。";
+}
+
+// An entry another tool stored as the checks would refuse it typed is saved with another field
+// changed, every stored value kept; a change of a box the check reads is refused as ever.
+void tst_frmSchedule::checksLeaveStoredValuesAlone() {
+  QFETCH(QString, start);
+  QFETCH(QString, end);
+  QFETCH(QVariant, moveB);
+  QFETCH(QVariant, moveA);
+  QFETCH(int, dvctno);
+  QFETCH(int, dvno);
+  QFETCH(QVariant, csno);
+  QFETCH(QString, said);
+  QFETCH(QString, change);
+  QFETCH(QString, refusal);
+  Env env;
+  put(*env.db, {.start = start, .end = end.isEmpty() ? QVariant() : QVariant(end), .moveB = moveB, .moveA = moveA,
+                .csno = csno, .dvctno = dvctno, .dvno = dvno});
+  QMap<QString, QString> stored = storedEntry(*env.db, kToday);
+  if (!said.isEmpty()) env.p.presenter.expect(said);
+  auto dlg = env.open(kOwner, kToday, 1);
+  QCOMPARE(env.p.presenter.pending(), 0);
+  dlg->txtNotes->setPlainText(QStringLiteral("備考だけ変更"));
+  stored["NOTES"] = QStringLiteral("備考だけ変更");
+  env.p.presenter.expect("スケジュールを登録しました。");
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(storedEntry(*env.db, kToday), stored);
+
+  if (!change.isEmpty()) {
+    if (!said.isEmpty()) env.p.presenter.expect(said);
+    dlg->setSEQNo(1);
+    dlg->Initialize();
+    QCOMPARE(env.p.presenter.pending(), 0);
+    if (change.startsWith("end "))
+      dlg->medEndTime->setText(change.mid(4));
+    else if (change == "travel before 50")
+      setTravel(dlg->cmbMove_B, "50");
+    else if (change == "travel after 10")
+      setTravel(dlg->cmbMove_A, "10");
+    else
+      dlg->cmdClear->click();
+    env.p.presenter.expect(refusal);
+    dlg->cmdUpdate->click();
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QCOMPARE(storedEntry(*env.db, kToday), stored);
+  }
+  QCOMPARE(env.p.presenter.unexpected, QStringList());
 }
 
 void tst_frmSchedule::fullWidthTimeReadsAsTyped_data() {
