@@ -242,6 +242,15 @@ ColumnValues PNX_EstimateKeptLine(const EstimateCache& cache, int key, int line)
   return keptOf(edit->first, PNX_EstimateLineColumns(lines.value(line)), edit->second);
 }
 
+std::optional<qint64> PNX_EstimateKeptAmount(const EstimateCache& cache, int key, int line) {
+  const ColumnValues kept = PNX_EstimateKeptLine(cache, key, line);
+  qint64 amount = 0;
+  if (!kept.contains("AMOUNT") || !kept.contains("UNIT_PRICE") || !kept.contains("MONEY") ||
+      !PNX_DbCurrency(kept.value("MONEY"), amount))
+    return std::nullopt;
+  return amount;
+}
+
 void mdlReport_ES_GetES(Db& db, EstimateCache& cache, int akno, int akesno) {
   // The edits made since the first load stay (a header row gone since reads its lines again).
   if (cache.hasHeader(akesno) &&

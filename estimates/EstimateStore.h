@@ -62,6 +62,12 @@ ColumnValues PNX_EstimateLineColumns(const EstimateLine& l);
 ColumnValues PNX_EstimateKeptHeader(const EstimateCache& cache, int key);
 ColumnValues PNX_EstimateKeptLine(const EstimateCache& cache, int key, int line);
 
+// The 金額 that line `line` of the cached document `key` shows in place of its 数量 × 単価: its
+// stored MONEY while the line's 数量, 単価 and 金額 are as read. None for a line whose 数量 or
+// 単価 the user changed, a line added since and a document the cache did not read: their
+// amounts are reckoned.
+std::optional<qint64> PNX_EstimateKeptAmount(const EstimateCache& cache, int key, int line);
+
 // A stored number (a rate of DOUBLE PRECISION, as the driver gives it) as plain decimal text,
 // every digit kept ("1.23456789", "1000000"); empty for Null.
 QString PNX_StoredNumberText(const QVariant& v);
