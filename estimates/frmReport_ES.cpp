@@ -466,7 +466,7 @@ void frmReport_ES::Initialize() {
     // A default the box shows otherwise (more decimals, longer) is what a new estimate keeps,
     // every decimal of it, unless the user changes the box; the sheet says so when it opens.
     const QString defaultRate = PNX_Trim(m_ctx.serverData.value(QStringLiteral("OPTION^LEASE")));
-    UnshownValues unshownDefault;
+    UnshownValues unshownDefault(UnshownValues::Origin::SettingDefaults);
     showRate(this, txtLeaseRate, defaultRate, unshownDefault);
     OptTax1->setChecked(true);
     OptLease1->setChecked(true);

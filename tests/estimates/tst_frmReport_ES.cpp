@@ -921,6 +921,13 @@ void tst_frmReport_ES::leaseRateLongerThanItsBoxIsKept() {
   e.p.presenter.expect(QStringLiteral("「リース料率」：%1\r\n　→ %2").arg(rate, shown));
   auto s = e.open(stored ? 12 : 0);
   QCOMPARE(e.p.presenter.pending(), 0);
+  // A new estimate has nothing stored yet: the rate is the settings' default, told as such.
+  QCOMPARE(e.p.presenter.shown.last().text,
+           (stored ? QStringLiteral("保存されている次の値は") : QStringLiteral("設定されている次の既定値は")) +
+               QStringLiteral("、この画面にそのまま表示できません。\r\n「リース料率」：%1\r\n　→ %2\r\n").arg(rate, shown) +
+               (stored ? QStringLiteral("欄を変更しなければ、保存されている値のまま残ります。")
+                       : QStringLiteral("欄を変更しなければ、既定値のまま保存されます。")) +
+               QStringLiteral("欄を変更して保存すると、表示している値（→の後）が保存されます。"));
   QCOMPARE(s->txtLeaseRate->text(), shown);
   if (!typed.isEmpty()) {
     s->txtLeaseRate->setFocus();
