@@ -904,7 +904,9 @@ void tst_ExcelEstimate::returnIntoAGoneDealOrRow() {
   QCOMPARE(deal->listReads, 1);
   // A deal gone gets no new workbook either.
   if (gone != "row") {
-    p->presenter.expect(QStringLiteral("見積書ファイルを作成しません"));
+    // 起動 saves nothing: the refusal says what happened, without the words of a save.
+    p->presenter.expect(QStringLiteral("案件「システム更新」は、画面を開いた後に他のユーザ、案件一覧またはCSVの取込で削除されました。\r\n"
+                                       "見積書ファイルは作成しません。"));
     const int opened = int(desktop.opened.size());
     frmAKEdit_BootExcel(*p->ctx, *deal);
     QCOMPARE(int(desktop.opened.size()), opened);
