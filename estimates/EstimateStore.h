@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QVariant>
 #include <optional>
 
@@ -62,11 +63,11 @@ ColumnValues PNX_EstimateLineColumns(const EstimateLine& l);
 ColumnValues PNX_EstimateKeptHeader(const EstimateCache& cache, int key);
 ColumnValues PNX_EstimateKeptLine(const EstimateCache& cache, int key, int line);
 
-// The 金額 that line `line` of the cached document `key` shows in place of its 数量 × 単価: its
-// stored MONEY while the line's 数量, 単価 and 金額 are as read. None for a line whose 数量 or
-// 単価 the user changed, a line added since and a document the cache did not read: their
-// amounts are reckoned.
-std::optional<qint64> PNX_EstimateKeptAmount(const EstimateCache& cache, int key, int line);
+// The 金額 that the lines of the cached document `key` show in place of their 数量 × 単価, by
+// line number: the stored MONEY of each line whose 数量, 単価 and 金額 are as read. A line whose
+// 数量 or 単価 the user changed, a line added since and the lines of a document the cache did
+// not read are left out: their amounts are reckoned.
+QMap<int, qint64> PNX_EstimateKeptAmounts(const EstimateCache& cache, int key);
 
 // A stored number (a rate of DOUBLE PRECISION, as the driver gives it) as plain decimal text,
 // every digit kept ("1.23456789", "1000000"); empty for Null.

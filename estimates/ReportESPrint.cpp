@@ -136,12 +136,17 @@ bool mdlReport_ES_Print(RunContext& ctx, XlsReport& xls, const EstimateCache& ca
     const int smallNumber = PNX_EstimateSmallNumber(ctx.serverData.value(QStringLiteral("OPTION^Small_Number")));
     QList<EstimateLineFigures> figures;
     bool linesCut = false;
+    // A stored line's amount is the one the sheet showed: stored, or reckoned once changed.
+    const QMap<int, qint64> kept = PNX_EstimateKeptAmounts(cache, akesno);
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
       const EstimateLine& l = it.value();
-      // A stored line's amount is the one the sheet showed: stored, or reckoned once changed.
-      const EstimateLineInput in{PNX_EstimateValue(l.amount), PNX_EstimateValue(l.unitPrice),
-                                 PNX_EstimateValue(l.sdPrice), PNX_EstimateValue(l.cost), isCommentStyle(l.fields),
-                                 PNX_EstimateKeptAmount(cache, akesno, it.key())};
+      const auto keptAmount = kept.constFind(it.key());
+      const EstimateLineInput in{PNX_EstimateValue(l.amount),
+                                 PNX_EstimateValue(l.unitPrice),
+                                 PNX_EstimateValue(l.sdPrice),
+                                 PNX_EstimateValue(l.cost),
+                                 isCommentStyle(l.fields),
+                                 keptAmount != kept.cend() ? std::optional<qint64>(*keptAmount) : std::nullopt};
       const EstimateLineFigures f = PNX_EstimateLine(in, smallNumber);
       figures << f;
       const int i = it.key();

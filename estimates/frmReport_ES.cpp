@@ -553,11 +553,11 @@ EstimateLineInput frmReport_ES::lineInput(int line) const {
           keptAmount(line, quantity, unitPrice)};
 }
 
-std::optional<frmReport_ES::KeptAmount> frmReport_ES::keptAmountOf(int lineNo, int row) const {
+std::optional<frmReport_ES::KeptAmount> frmReport_ES::keptAmountOf(const QMap<int, qint64>& kept, int lineNo,
+                                                                   int row) const {
   // A comment line counts 0 whatever is stored.
-  if (spdList->isLocked(QTY, row)) return std::nullopt;
-  const std::optional<qint64> amount = PNX_EstimateKeptAmount(m_host.estimateCache(), m_akesno, lineNo);
-  if (!amount) return std::nullopt;
+  const auto amount = kept.constFind(lineNo);
+  if (amount == kept.cend() || spdList->isLocked(QTY, row)) return std::nullopt;
   return KeptAmount{PNX_EstimateValue(spdList->plainText(QTY, row)), PNX_EstimateValue(spdList->plainText(PRICE, row)),
                     *amount};
 }
@@ -828,6 +828,7 @@ void frmReport_ES::frmReport_ES_GetData() {
     m_loadedReadAs.clear();
     m_lineOrigins.clear();
     m_keptAmounts.clear();
+    const QMap<int, qint64> kept = PNX_EstimateKeptAmounts(cache, m_akesno);
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
       if (it.key() < 1) continue;
       const EstimateLine& l = it.value();
@@ -845,7 +846,7 @@ void frmReport_ES::frmReport_ES_GetData() {
       spdList->setText(COST, r, l.cost);
       // A stored line shows its stored amount, which its quantity and price reckon anew only
       // once the user changes one of them.
-      m_keptAmounts << keptAmountOf(it.key(), r);
+      m_keptAmounts << keptAmountOf(kept, it.key(), r);
     }
     spdList_RowRefresh(QTY, 0);
     nameUnshownLines(unshown);
@@ -1061,12 +1062,13 @@ void frmReport_ES::takeCacheAsOpened() {
   m_lineOrigins.clear();
   m_keptAmounts.clear();
   const QMap<int, EstimateLine> lines = cache.lines(m_akesno);
+  const QMap<int, qint64> kept = PNX_EstimateKeptAmounts(cache, m_akesno);
   for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
     if (it.key() < 1) continue;
     m_lineOrigins << int(m_loadedLines.size());
     m_loadedLines << it.value();
     m_loadedReadAs << cache.lineReadAs(m_akesno, it.key());
-    m_keptAmounts << keptAmountOf(it.key(), int(m_loadedLines.size()));
+    m_keptAmounts << keptAmountOf(kept, it.key(), int(m_loadedLines.size()));
   }
   // The row holds the totals stored with the estimate.
   m_openedTotals = std::pair{boxValue(txtGokei), boxValue(txtArariKei)};

@@ -187,16 +187,16 @@ class frmReport_ES : public QDialog {
   // The totals (売上額, 粗利額) as the sheet opened on an estimate the deal editor holds; none
   // for a new estimate.
   std::optional<std::pair<qint64, qint64>> m_openedTotals;
-  // A line read from the document shows the amount the cache keeps for it
-  // (PNX_EstimateKeptAmount) while its quantity and price are as they opened; by the line it
-  // was read as (an index into m_loadedLines), none for a line whose amount is reckoned.
+  // A line read from the document shows its stored amount (PNX_EstimateKeptAmounts) while its
+  // quantity and price are as they opened; by the line it was read as (an index into
+  // m_loadedLines), none for a line whose amount is reckoned.
   struct KeptAmount {
     qint64 quantity = 0;
     qint64 unitPrice = 0;
     qint64 amount = 0;
   };
   QList<std::optional<KeptAmount>> m_keptAmounts;
-  std::optional<KeptAmount> keptAmountOf(int lineNo, int row) const;
+  std::optional<KeptAmount> keptAmountOf(const QMap<int, qint64>& kept, int lineNo, int row) const;
   std::optional<qint64> keptAmount(int line, qint64 quantity, qint64 unitPrice) const;
   // The tool tip of a line's 金額 that is kept as stored beside another reckoning.
   QString keptAmountTip(int line) const;
