@@ -47,8 +47,12 @@ QString PNX_RecordChangedText(const QString& record, const QString& by, const QS
 }
 
 QString PNX_RecordDeletedText(const QString& record, const QString& by, const QString& then) {
-  return record + QStringLiteral("は、画面を開いた後に") + by + QStringLiteral("で削除されました。\r\n保存を中止し、") +
-         then + QStringLiteral("。");
+  return PNX_RecordGoneText(record, by, QStringLiteral("保存を中止し、") + then);
+}
+
+QString PNX_RecordGoneText(const QString& record, const QString& by, const QString& then) {
+  return record + QStringLiteral("は、画面を開いた後に") + by + QStringLiteral("で削除されました。\r\n") + then +
+         QStringLiteral("。");
 }
 
 QString PNX_RecordName(const QString& word, const QString& name) {

@@ -60,6 +60,9 @@ QString PNX_RecordChangedText(const QString& record, const QString& by, const QS
 // rows again.
 QString PNX_RecordDeletedText(const QString& record, const QString& by,
                               const QString& then = QStringLiteral("画面を閉じます"));
+// The same for a command that saves nothing (a file made from the record): `then` says what is
+// not done ("見積書ファイルは作成しません").
+QString PNX_RecordGoneText(const QString& record, const QString& by, const QString& then);
 // 顧客「ABC商事」 for a name, この顧客 without one: how the messages name a record.
 QString PNX_RecordName(const QString& word, const QString& name);
 

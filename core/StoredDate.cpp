@@ -55,6 +55,11 @@ QString UnshownValues::message() const {
     lines << QStringLiteral("「%1」：%2\r\n　→ %3")
                  .arg(v.field, v.stored.isEmpty() ? QStringLiteral("（空）") : visible(v.stored),
                       v.shown.isEmpty() ? QStringLiteral("（空欄）") : v.shown);
-  return QStringLiteral("保存されている次の値は、この画面にそのまま表示できません。\r\n") + lines.join(QStringLiteral("\r\n")) +
-         QStringLiteral("\r\n欄を変更しなければ、保存されている値のまま残ります。欄を変更して保存すると、表示している値（→の後）が保存されます。");
+  const bool defaults = m_origin == Origin::SettingDefaults;
+  return (defaults ? QStringLiteral("設定されている次の既定値は、この画面にそのまま表示できません。\r\n")
+                   : QStringLiteral("保存されている次の値は、この画面にそのまま表示できません。\r\n")) +
+         lines.join(QStringLiteral("\r\n")) +
+         (defaults ? QStringLiteral("\r\n欄を変更しなければ、既定値のまま保存されます。")
+                   : QStringLiteral("\r\n欄を変更しなければ、保存されている値のまま残ります。")) +
+         QStringLiteral("欄を変更して保存すると、表示している値（→の後）が保存されます。");
 }

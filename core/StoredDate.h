@@ -22,6 +22,11 @@ bool PNX_StoredDateUnshowable(const QString& stored, bool month);
 // opens.
 class UnshownValues {
  public:
+  // Whose values they are: a record's as stored, or the defaults of the settings that a new
+  // record takes (nothing is stored yet; a box left alone stores the default whole).
+  enum class Origin { Stored, SettingDefaults };
+  UnshownValues() = default;
+  explicit UnshownValues(Origin origin) : m_origin(origin) {}
   // `stored` as the record holds it, `shown` as the box shows it (empty: a blank box).
   void add(const QString& field, const QString& stored, const QString& shown = {});
   bool isEmpty() const { return m_values.isEmpty(); }
@@ -35,4 +40,5 @@ class UnshownValues {
     QString field, stored, shown;
   };
   QList<Value> m_values;
+  Origin m_origin = Origin::Stored;
 };

@@ -628,7 +628,8 @@ void frmAKEdit::openEstimateSheet() {
   // A sheet closed as it opened has changed neither the row nor an estimate to store.
   if (!result.changed) return;
   if (m_saveCount == savesBefore && result.akesno != 0) m_sheetEdits.insert(result.akesno);
-  writeActiveTotals(result.uriage, result.arari, result.arariRate);
+  // Figures only reckoned again are no change of the row: it keeps what is stored.
+  if (result.totalsMoved) writeActiveTotals(result.uriage, result.arari, result.arariRate);
   setEstimateKey(sheetRow, QString::number(result.akesno));
 }
 

@@ -48,8 +48,8 @@ WideLine wideLine(const EstimateLineInput& in, int smallNumber) {
   WideLine w;
   if (in.comment) return w;
   const Wide q = in.quantity, p = in.unitPrice;
-  Wide a = q * p;  // eight decimals, exact
-  if (smallNumber >= 1 && !isWhole(a)) {
+  Wide a = in.amount ? Wide(*in.amount) * kScale : q * p;  // eight decimals, exact
+  if (!in.amount && smallNumber >= 1 && !isWhole(a)) {
     for (int digits = qMin(smallNumber - 1, 8); digits >= 0 && !isWhole(a); --digits) a = roundWide(a, digits);
   }
   w.amount = a;

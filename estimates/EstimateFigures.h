@@ -31,6 +31,9 @@ struct EstimateLineInput {
   qint64 standardPrice = 0;  // 標準価格
   qint64 cost = 0;           // 原価, the unit cost
   bool comment = false;      // a comment line carries only its name and counts 0
+  // A stored 金額 the line keeps in place of quantity × unit price: its quantity and price are
+  // as stored, so the stored figure stands (the other figures are reckoned from it).
+  std::optional<qint64> amount;
 };
 
 // The computed columns of a line; rates in percent.
@@ -46,12 +49,13 @@ struct EstimateLineFigures {
   bool operator==(const EstimateLineFigures&) const = default;
 };
 
-// One line. The amount is quantity × unit price; with `smallNumber` (the quantity's decimal
-// places, OPTION^Small_Number) 1 or more a fractional amount is rounded, a half away from
-// zero, to smallNumber - 1 decimals and again one decimal fewer each time until it is whole
-// (1501.5 → 1502, 0.45 → 0.5 → 1, 2.25 → 2.3 → 2). Without a standard price the three
-// standard-price columns are 0; without a positive amount and a positive cost the three
-// cost columns are 0. Figures that cannot be exact (rates) are rounded to four decimals.
+// One line. The amount is the line's kept amount, else quantity × unit price; with
+// `smallNumber` (the quantity's decimal places, OPTION^Small_Number) 1 or more a fractional
+// amount is rounded, a half away from zero, to smallNumber - 1 decimals and again one decimal
+// fewer each time until it is whole (1501.5 → 1502, 0.45 → 0.5 → 1, 2.25 → 2.3 → 2). Without a
+// standard price the three standard-price columns are 0; without a positive amount and a
+// positive cost the three cost columns are 0. Figures that cannot be exact (rates) are rounded
+// to four decimals.
 EstimateLineFigures PNX_EstimateLine(const EstimateLineInput& in, int smallNumber);
 
 // The most a computed figure may be, in whole yen either way: a line's 金額, 原価合計 and

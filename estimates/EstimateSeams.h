@@ -139,6 +139,9 @@ struct EstimateSheetResult {
   int akesno = 0;        // getAKESNO: the estimate's cache key after editing
   // False when the sheet was closed as it opened: the row keeps its figures and its key.
   bool changed = true;
+  // False when the totals are those the sheet opened with (an estimate the editor held): the
+  // row keeps its 売上額, 粗利額 and 利率, whatever the sheet's totals reckon them as.
+  bool totalsMoved = true;
 };
 
 // Opens the estimate sheet modally above host.hostWidget() (through ctx.dialogs) and returns

@@ -242,6 +242,29 @@ ColumnValues PNX_EstimateKeptLine(const EstimateCache& cache, int key, int line)
   return keptOf(edit->first, PNX_EstimateLineColumns(lines.value(line)), edit->second);
 }
 
+QMap<int, qint64> PNX_EstimateKeptAmounts(const EstimateCache& cache, int key) {
+  QMap<int, qint64> kept;
+  if (!cache.readHeader(key)) return kept;
+  const QMap<int, EstimateLine> lines = cache.lines(key), read = cache.readLines(key);
+  const QMap<int, ColumnValues> stored = cache.storedLines(key);
+  // The three columns as the store compares them (PNX_EstimateLineColumns), no more: the
+  // sheet's opening asks this of every line.
+  const auto same = [](const EstimateLine& a, const EstimateLine& b) {
+    return currencyOrZero(a.amount) == currencyOrZero(b.amount) && wholeYen(a.unitPrice) == wholeYen(b.unitPrice) &&
+           wholeYen(a.money) == wholeYen(b.money);
+  };
+  for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+    const int readAs = cache.lineReadAs(key, it.key());
+    const auto r = read.constFind(readAs);
+    const auto s = stored.constFind(readAs);
+    qint64 amount = 0;
+    if (readAs >= 1 && r != read.cend() && s != stored.cend() && same(it.value(), *r) &&
+        PNX_DbCurrency(s->value("MONEY"), amount))
+      kept.insert(it.key(), amount);
+  }
+  return kept;
+}
+
 void mdlReport_ES_GetES(Db& db, EstimateCache& cache, int akno, int akesno) {
   // The edits made since the first load stay (a header row gone since reads its lines again).
   if (cache.hasHeader(akesno) &&

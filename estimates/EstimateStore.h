@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QVariant>
 #include <optional>
 
@@ -61,6 +62,12 @@ ColumnValues PNX_EstimateLineColumns(const EstimateLine& l);
 // names from it the stored values its boxes and cells cannot show.
 ColumnValues PNX_EstimateKeptHeader(const EstimateCache& cache, int key);
 ColumnValues PNX_EstimateKeptLine(const EstimateCache& cache, int key, int line);
+
+// The 金額 that the lines of the cached document `key` show in place of their 数量 × 単価, by
+// line number: the stored MONEY of each line whose 数量, 単価 and 金額 are as read. A line whose
+// 数量 or 単価 the user changed, a line added since and the lines of a document the cache did
+// not read are left out: their amounts are reckoned.
+QMap<int, qint64> PNX_EstimateKeptAmounts(const EstimateCache& cache, int key);
 
 // A stored number (a rate of DOUBLE PRECISION, as the driver gives it) as plain decimal text,
 // every digit kept ("1.23456789", "1000000"); empty for Null.

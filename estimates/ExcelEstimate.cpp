@@ -32,17 +32,21 @@ DealEstimateHost* hostOf(int akno) {
 
 void frmAKEdit_BootExcel(RunContext& ctx, DealEstimateHost& host) {
   try {
-    // The workbook's values are kept under the stored deal and row: a new deal, or a list the
-    // database does not hold yet, is saved first.
-    if (host.dealNo() < 1 || host.hasUnsavedChanges()) {
-      if (PNX_MsgBox(ctx, QStringLiteral("新規作成の場合、案件、見積書情報を登録しなくてはなりません。\r\n登録してもよろしいですか？"), 292,
-                     QStringLiteral("質問")) != 6)
-        return;
+    // The workbook's values are kept under the stored deal and row: a new deal or row, or a
+    // list the database does not hold yet, is saved first. The question for a new one is the
+    // sheet's; changes of a stored deal are called what they are.
+    const int row = std::max(1, host.activeRow());
+    const bool isNew = host.dealNo() < 1 || !host.rowAsRead(row);
+    if (isNew || host.hasUnsavedChanges()) {
+      const QString question =
+          isNew ? QStringLiteral("新規作成の場合、案件、見積書情報を登録しなくてはなりません。\r\n登録してもよろしいですか？")
+                : QStringLiteral("案件、見積書情報に登録されていない変更があります。見積書ファイルを作る前に登録しなくてはなりません。\r\n"
+                                 "登録してもよろしいですか？");
+      if (PNX_MsgBox(ctx, question, 292, QStringLiteral("質問")) != 6) return;
       if (host.saveWithoutClosing() != DealSaveOutcome::Saved) return;
     }
     const int akno = host.dealNo();
     if (akno < 1) return;
-    const int row = std::max(1, host.activeRow());
     // The row keeps the number it is stored under, which is its place in a list saved here.
     const std::optional<EstimateRowAsRead> shown = host.rowAsRead(row);
     const int akesseq = shown ? shown->akesseq : row;

@@ -119,6 +119,14 @@ QString dealRefusalOf(Db& db, const ExcelHandOver& h, const QString& then, bool 
   }
 }
 
+// 起動 saves nothing: a deal gone or deleted since the editor read it is told so, and that no
+// workbook is made.
+QString bootRefusalOf(Db& db, const ExcelHandOver& h) {
+  if (db.exists(QString::fromUtf8(kReturnDeal.liveSql), {h.akno})) return {};
+  return PNX_RecordGoneText(PNX_RecordName(QString::fromUtf8(kReturnDeal.word), h.dealName),
+                            QString::fromUtf8(kReturnDeal.by), QStringLiteral("見積書ファイルは作成しません"));
+}
+
 // A return refused over its deal: the refusal, the row and the file.
 QString returnRefusalOf(Db& db, const ExcelHandOver& h, bool lock) {
   const QString refusal = dealRefusalOf(db, h, QStringLiteral("見積書を見積一覧に反映しません"), lock);
@@ -263,7 +271,7 @@ ExcelHandOverResult PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHan
   inTransaction(db, [&] {
     result.rowChanged = false;
     // A deal deleted since the editor read it gets no workbook: its return could not be written.
-    refusal = dealRefusalOf(db, h, QStringLiteral("見積書ファイルを作成しません"), false);
+    refusal = bootRefusalOf(db, h);
     if (!refusal.isEmpty()) return false;
     // Locked until the commit: the row compared is the row the fingerprint and the cells are
     // taken of.

@@ -11,6 +11,7 @@
 #include "core/TextUtil.h"
 #include "estimates/EstimateCache.h"
 #include "estimates/EstimateFigures.h"
+#include "estimates/EstimateStore.h"
 #include "platform/text/JapaneseEra.h"
 #include "platform/xl/Xlsx.h"
 #include "shell/XlsReport.h"
@@ -131,14 +132,21 @@ bool mdlReport_ES_Print(RunContext& ctx, XlsReport& xls, const EstimateCache& ca
       }
     }
 
-    // Lines, and the figures as the sheet computes them.
+    // Lines, and the figures as the sheet shows them.
     const int smallNumber = PNX_EstimateSmallNumber(ctx.serverData.value(QStringLiteral("OPTION^Small_Number")));
     QList<EstimateLineFigures> figures;
     bool linesCut = false;
+    // A stored line's amount is the one the sheet showed: stored, or reckoned once changed.
+    const QMap<int, qint64> kept = PNX_EstimateKeptAmounts(cache, akesno);
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
       const EstimateLine& l = it.value();
-      const EstimateLineInput in{PNX_EstimateValue(l.amount), PNX_EstimateValue(l.unitPrice),
-                                 PNX_EstimateValue(l.sdPrice), PNX_EstimateValue(l.cost), isCommentStyle(l.fields)};
+      const auto keptAmount = kept.constFind(it.key());
+      const EstimateLineInput in{PNX_EstimateValue(l.amount),
+                                 PNX_EstimateValue(l.unitPrice),
+                                 PNX_EstimateValue(l.sdPrice),
+                                 PNX_EstimateValue(l.cost),
+                                 isCommentStyle(l.fields),
+                                 keptAmount != kept.cend() ? std::optional<qint64>(*keptAmount) : std::nullopt};
       const EstimateLineFigures f = PNX_EstimateLine(in, smallNumber);
       figures << f;
       const int i = it.key();

@@ -466,7 +466,7 @@ void frmReport_ES::Initialize() {
     // A default the box shows otherwise (more decimals, longer) is what a new estimate keeps,
     // every decimal of it, unless the user changes the box; the sheet says so when it opens.
     const QString defaultRate = PNX_Trim(m_ctx.serverData.value(QStringLiteral("OPTION^LEASE")));
-    UnshownValues unshownDefault;
+    UnshownValues unshownDefault(UnshownValues::Origin::SettingDefaults);
     showRate(this, txtLeaseRate, defaultRate, unshownDefault);
     OptTax1->setChecked(true);
     OptLease1->setChecked(true);
@@ -477,9 +477,11 @@ void frmReport_ES::Initialize() {
     m_lineOrigins = QList<int>(lineCount(), -1);
     m_loadedLines.clear();
     m_loadedReadAs.clear();
+    m_keptAmounts.clear();
     if (m_akesno != 0) {
       frmReport_ES_GetData();
       frmReport_ES_RefreshData();
+      m_openedTotals = std::pair{boxValue(txtGokei), boxValue(txtArariKei)};
     } else {
       PNX_WarnUnshownValues(m_ctx, unshownDefault);
     }
@@ -512,6 +514,7 @@ void frmReport_ES::setUpGrids() {
   PNX_GridTextColumn(*spdList, NAME, kLineNameMax);
   PNX_GridTextColumn(*spdList, UNIT, kLineUnitMax);
   spdList->setToolTipProvider([this](int col, int row) {
+    if (col == MONEY) return keptAmountTip(row);
     if (col != NAME && col != UNIT) return QString();
     const QString text = spdList->text(col, row);
     QFont font = spdList->font();
@@ -540,9 +543,47 @@ void frmReport_ES::setUpGrids() {
 int frmReport_ES::lineCount() const { return spdList->maxRows(); }
 
 EstimateLineInput frmReport_ES::lineInput(int line) const {
-  return {PNX_EstimateValue(spdList->plainText(QTY, line)), PNX_EstimateValue(spdList->plainText(PRICE, line)),
-          PNX_EstimateValue(spdList->plainText(SDPRICE, line)), PNX_EstimateValue(spdList->plainText(COST, line)),
-          spdList->isLocked(QTY, line)};
+  const qint64 quantity = PNX_EstimateValue(spdList->plainText(QTY, line));
+  const qint64 unitPrice = PNX_EstimateValue(spdList->plainText(PRICE, line));
+  return {quantity,
+          unitPrice,
+          PNX_EstimateValue(spdList->plainText(SDPRICE, line)),
+          PNX_EstimateValue(spdList->plainText(COST, line)),
+          spdList->isLocked(QTY, line),
+          keptAmount(line, quantity, unitPrice)};
+}
+
+std::optional<frmReport_ES::KeptAmount> frmReport_ES::keptAmountOf(const QMap<int, qint64>& kept, int lineNo,
+                                                                   int row) const {
+  // A comment line counts 0 whatever is stored.
+  const auto amount = kept.constFind(lineNo);
+  if (amount == kept.cend() || spdList->isLocked(QTY, row)) return std::nullopt;
+  return KeptAmount{PNX_EstimateValue(spdList->plainText(QTY, row)), PNX_EstimateValue(spdList->plainText(PRICE, row)),
+                    *amount};
+}
+
+std::optional<qint64> frmReport_ES::keptAmount(int line, qint64 quantity, qint64 unitPrice) const {
+  const int origin = m_lineOrigins.value(line - 1, -1);
+  if (origin < 0 || origin >= m_keptAmounts.size() || !m_keptAmounts[origin]) return std::nullopt;
+  const KeptAmount& k = *m_keptAmounts[origin];
+  if (quantity != k.quantity || unitPrice != k.unitPrice) return std::nullopt;
+  return k.amount;
+}
+
+QString frmReport_ES::keptAmountTip(int line) const {
+  if (line < 1 || line > lineCount()) return {};
+  EstimateLineInput in = lineInput(line);
+  if (!in.amount || in.comment) return {};
+  const qint64 kept = *in.amount;
+  in.amount.reset();
+  const qint64 reckoned = PNX_EstimateLine(in, m_smallNumber).amount;
+  if (PNX_EstimateYen(reckoned) == PNX_EstimateYen(kept)) return {};
+  return QStringLiteral("保存されている金額です（数量×単価は%1）。\n数量か単価を変更すると、数量×単価で計算し直します。")
+      .arg(PNX_EstimateYen(reckoned));
+}
+
+bool frmReport_ES::totalsMoved() const {
+  return !m_openedTotals || m_uriage != m_openedTotals->first || m_arari != m_openedTotals->second;
 }
 
 QString frmReport_ES::entryOverflow(int col, int row, const QString& typed) const {
@@ -556,6 +597,7 @@ QString frmReport_ES::entryOverflow(int col, int row, const QString& typed) cons
   if (col == PRICE) in.unitPrice = value;
   if (col == SDPRICE) in.standardPrice = value;
   if (col == COST) in.cost = value;
+  in.amount = keptAmount(row, in.quantity, in.unitPrice);
   return PNX_EstimateOverflowRefusal(spdList->text(col, 0), PNX_EstimateOverflow(lines, m_smallNumber));
 }
 
@@ -785,6 +827,8 @@ void frmReport_ES::frmReport_ES_GetData() {
     m_loadedLines.clear();
     m_loadedReadAs.clear();
     m_lineOrigins.clear();
+    m_keptAmounts.clear();
+    const QMap<int, qint64> kept = PNX_EstimateKeptAmounts(cache, m_akesno);
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
       if (it.key() < 1) continue;
       const EstimateLine& l = it.value();
@@ -800,6 +844,9 @@ void frmReport_ES::frmReport_ES_GetData() {
       spdList->setText(MONEY, r, l.money);
       spdList->setText(SDPRICE, r, l.sdPrice);
       spdList->setText(COST, r, l.cost);
+      // A stored line shows its stored amount, which its quantity and price reckon anew only
+      // once the user changes one of them.
+      m_keptAmounts << keptAmountOf(kept, it.key(), r);
     }
     spdList_RowRefresh(QTY, 0);
     nameUnshownLines(unshown);
@@ -988,9 +1035,8 @@ frmReport_ES::Contents frmReport_ES::keptContents() {
     ColumnValues kept;
     for (const auto& [column, value] : now.columns())
       kept.add(column, line.changes(compared, column) ? value : stored.value(column));
-    // A stored line's amount too: the sheet's figure of it, reckoned again when the sheet
-    // opened, is a change only once the user has changed what it is reckoned from. A line not
-    // stored yet holds the sheet's figure.
+    // A stored line's amount too: it shows as kept until the user changes what it is reckoned
+    // from. A line not stored yet holds the sheet's figure.
     const QString money = it.value().money;
     it.value() = lineOf(kept);
     if (!storedRows.contains(m_loadedReadAs.value(origin))) it.value().money = money;
@@ -1014,13 +1060,18 @@ void frmReport_ES::takeCacheAsOpened() {
   m_loadedLines.clear();
   m_loadedReadAs.clear();
   m_lineOrigins.clear();
+  m_keptAmounts.clear();
   const QMap<int, EstimateLine> lines = cache.lines(m_akesno);
+  const QMap<int, qint64> kept = PNX_EstimateKeptAmounts(cache, m_akesno);
   for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
     if (it.key() < 1) continue;
     m_lineOrigins << int(m_loadedLines.size());
     m_loadedLines << it.value();
     m_loadedReadAs << cache.lineReadAs(m_akesno, it.key());
+    m_keptAmounts << keptAmountOf(kept, it.key(), int(m_loadedLines.size()));
   }
+  // The row holds the totals stored with the estimate.
+  m_openedTotals = std::pair{boxValue(txtGokei), boxValue(txtArariKei)};
 }
 
 QString frmReport_ES::notesText() const { return toCrLf(txtNotes->toPlainText()); }
@@ -1298,6 +1349,7 @@ void PNX_RegisterEstimateSheet() {
     sheet.setAKNAME(req.akName);
     sheet.Initialize();
     ctx.dialogs.exec(sheet);
-    return EstimateSheetResult{sheet.URIAGE(), sheet.ARARI(), sheet.ARARIRATE(), sheet.getAKESNO(), sheet.changed()};
+    return EstimateSheetResult{sheet.URIAGE(), sheet.ARARI(), sheet.ARARIRATE(), sheet.getAKESNO(), sheet.changed(),
+                               sheet.totalsMoved()};
   });
 }

@@ -58,6 +58,10 @@ class frmReport_ES : public QDialog {
   // Whether the sheet was left otherwise than it opened (an edit, a print, a save as a book):
   // only then do its totals and key belong in the deal editor's row.
   bool changed() const { return m_changed; }
+  // Whether the totals (売上額, 粗利額) are other than those the sheet opened with, or the
+  // estimate is new: only then are they the row's figures. Totals only reckoned again, over
+  // the same amounts, leave the row's stored figures as they are.
+  bool totalsMoved() const;
 
   // --- the lines and their figures
   // Recomputes the figures of a line (all lines for line <= 0) when col is 2, 4, 6 or 7.
@@ -180,6 +184,22 @@ class frmReport_ES : public QDialog {
   // The sheet as it opened, and whether it has been left otherwise.
   std::optional<Contents> m_opened;
   bool m_changed = false;
+  // The totals (売上額, 粗利額) as the sheet opened on an estimate the deal editor holds; none
+  // for a new estimate.
+  std::optional<std::pair<qint64, qint64>> m_openedTotals;
+  // A line read from the document shows its stored amount (PNX_EstimateKeptAmounts) while its
+  // quantity and price are as they opened; by the line it was read as (an index into
+  // m_loadedLines), none for a line whose amount is reckoned.
+  struct KeptAmount {
+    qint64 quantity = 0;
+    qint64 unitPrice = 0;
+    qint64 amount = 0;
+  };
+  QList<std::optional<KeptAmount>> m_keptAmounts;
+  std::optional<KeptAmount> keptAmountOf(const QMap<int, qint64>& kept, int lineNo, int row) const;
+  std::optional<qint64> keptAmount(int line, qint64 quantity, qint64 unitPrice) const;
+  // The tool tip of a line's 金額 that is kept as stored beside another reckoning.
+  QString keptAmountTip(int line) const;
   // The header and lines as the cache held them when the sheet opened (for a new sheet, the
   // defaults as set), the number each of those lines was read from the database as
   // (EstimateCache::lineReadAs), and for each line of the grid the line it was read as (an index

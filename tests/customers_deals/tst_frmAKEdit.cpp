@@ -232,6 +232,8 @@ class tst_frmAKEdit : public QObject {
   void documentKeepsWhatTheUserLeft_data();
   void documentKeepsWhatTheUserLeft();
   void documentOnlyOpenedStaysAsStored();
+  void rowFiguresMoveOnlyWithTheUsersFigures_data();
+  void rowFiguresMoveOnlyWithTheUsersFigures();
   void deleteAsksAndKeepsTheList();
   void picture();
 };
@@ -1469,8 +1471,9 @@ void tst_frmAKEdit::documentKeepsWhatTheUserLeft_data() {
   QTest::newRow("header CSNO Null") << "T_AKES_D" << "CSNO = NULL" << "備考" << "";
   QTest::newRow("line NAME with blanks") << "T_AKESBR" << "NAME = ' サーバ機 '" << "備考" << "";
   QTest::newRow("line CSNO Null") << "T_AKESBR" << "CSNO = NULL" << "リース会社" << "";
+  // The stored amount shows as it is; only the quantity's cell cannot show its value.
   QTest::newRow("line MONEY 3000 beside 3.1234 × 1000")
-      << "T_AKESBR" << "AMOUNT = 3.1234, UNIT_PRICE = 1000, MONEY = 3000" << "備考" << "「1行目の金額」：3,000\r\n　→ 3,123";
+      << "T_AKESBR" << "AMOUNT = 3.1234, UNIT_PRICE = 1000, MONEY = 3000" << "備考" << "「1行目の数量」：3.1234\r\n　→ 3";
 }
 
 void tst_frmAKEdit::documentKeepsWhatTheUserLeft() {
@@ -1524,7 +1527,7 @@ void tst_frmAKEdit::documentOnlyOpenedStaysAsStored() {
   realEstimateSheet(env.p);
   const QStringList before = storedDocument(db, true);
   const QStringList row = rows(db, "SELECT T.*, RDB$RECORD_VERSION FROM T_AKES T WHERE AKNO = 1");
-  env.p.presenter.expect("「1行目の金額」：3,000\r\n　→ 3,123");
+  env.p.presenter.expect("「1行目の数量」：3.1234\r\n　→ 3");
   env.p.presenter.expect("案件情報を更新しました。");
   env.edit(1, [&](frmAKEdit& d) {
     bool shown = false;
@@ -1544,6 +1547,80 @@ void tst_frmAKEdit::documentOnlyOpenedStaysAsStored() {
   QCOMPARE(rows(db, "SELECT T.AKESSEQ, CAST(T.URIAGE AS VARCHAR(30)) FROM T_AKES T WHERE AKNO = 1"),
            QStringList{"1,1000.0000"});
   QCOMPARE(row.size(), 1);
+}
+
+// A document whose stored amounts are not quantity × price (another tool wrote them), under a
+// row whose 売上額 and 粗利額 are the lines' sums or figures of their own: the sheet shows the
+// stored amounts and reckons its totals from them. A change of リース会社 alone leaves the
+// lines' amounts and the row's figures as stored; a quantity typed moves that line's amount,
+// and the row takes the sheet's totals.
+void tst_frmAKEdit::rowFiguresMoveOnlyWithTheUsersFigures_data() {
+  QTest::addColumn<QString>("uriage");  // the row as stored
+  QTest::addColumn<QString>("arari");
+  QTest::addColumn<QString>("quantity2");  // typed into line 2; empty: リース会社 changed
+  QTest::addColumn<QString>("row");        // the row then stored: 売上額, 粗利額
+  QTest::addColumn<QString>("money");      // the lines' MONEY then stored
+  QTest::addColumn<QString>("shown");      // the row's cells after the sheet
+  // 3,000 + 456 - 199,998; gross 3,000 - 3.1234 × 700 + 456 - 100 = 1,169.62.
+  QTest::newRow("row as its lines, リース会社") << "-196542" << "1170" << "" << "-196542.0000,1170.0000" << "3000 456 -199998"
+                                          << "-196,542|1,170";
+  QTest::newRow("row of another tool, リース会社") << "5000" << "100" << "" << "5000.0000,100.0000" << "3000 456 -199998"
+                                             << "5,000|100";
+  // 3 × 123 = 369: 3,000 + 369 - 199,998; gross 813.62 + 369 - 300 = 882.62.
+  QTest::newRow("row of another tool, a quantity typed") << "5000" << "100" << "3" << "-196629.0000,883.0000"
+                                                         << "3000 369 -199998" << "-196,629|883";
+}
+
+void tst_frmAKEdit::rowFiguresMoveOnlyWithTheUsersFigures() {
+  QFETCH(QString, uriage);
+  QFETCH(QString, arari);
+  QFETCH(QString, quantity2);
+  QFETCH(QString, row);
+  QFETCH(QString, money);
+  QFETCH(QString, shown);
+  Env env;
+  Db& db = env.db();
+  estimate(db, 1, 1, 1, uriage, arari);
+  db.execute("UPDATE T_AKESBR SET AMOUNT = 3.1234, UNIT_PRICE = 1000, MONEY = 3000, SD_PRICE = 0, COST = 700 WHERE AKESNO = 1");
+  const QList<QVariantList> lines{{2, "設置", 1, 123, 456, 100}, {3, "値引", -2, 99999, -199998, 0}};
+  for (const QVariantList& line : lines)
+    db.execute("INSERT INTO T_AKESBR (AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, COST) "
+               "VALUES (1, 1, ?, 1, ?, ?, '式', ?, ?, 0, ?)",
+               line);
+  realEstimateSheet(env.p);
+  env.p.presenter.expect("「1行目の数量」：3.1234\r\n　→ 3");
+  env.p.presenter.expect("案件情報を更新しました。");
+  env.edit(1, [&](frmAKEdit& d) {
+    bool shownSheet = false;
+    env.p.dialogs.expectDialog([&](QDialog& dialog) {
+      auto& sheet = static_cast<frmReport_ES&>(dialog);
+      [&] {
+        QCOMPARE(sheet.spdList->text(5, 1), "3,000");
+        QCOMPARE(sheet.spdList->text(5, 2), "456");
+        QCOMPARE(sheet.txtGokei->text(), "-196,542");
+      }();
+      if (quantity2.isEmpty()) {
+        sheet.txtLeaseC->setText("変更");
+      } else {
+        sheet.spdList->setText(2, 2, quantity2);
+        emit sheet.spdList->editModeChanged(2, 2, false, true);
+      }
+      shownSheet = true;
+      sheet.accept();
+    });
+    d.spdList->setActiveCell(2, 1);
+    d.mnuAKEditES->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(shownSheet, 5000);
+    QCOMPARE(d.spdList->text(3, 1) + "|" + d.spdList->text(4, 1), shown);
+    d.cmdUpdate_Click();
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QVERIFY2(!env.p.presenter.shown.first().text.contains("金額"), qPrintable(env.p.presenter.shown.first().text));
+  QCOMPARE(rows(db, "SELECT CAST(URIAGE AS VARCHAR(30)), CAST(ARARI AS VARCHAR(30)) FROM T_AKES WHERE AKNO = 1"),
+           QStringList{row});
+  QCOMPARE(rows(db, "SELECT LIST(MONEY, ' ') FROM (SELECT MONEY FROM T_AKESBR WHERE AKESNO = 1 ORDER BY AKBRSEQ)"),
+           QStringList{money});
+  QCOMPARE(rows(db, "SELECT LEASE_CP FROM T_AKES_D WHERE AKESNO = 1"), QStringList{quantity2.isEmpty() ? "変更" : "-"});
 }
 
 void tst_frmAKEdit::storedDatesTheBoxesCannotShow() {

@@ -9,7 +9,13 @@ namespace {
 qint64 dec(const char* text) { return PNX_EstimateValue(QString::fromLatin1(text)); }
 
 EstimateLineInput typed(const char* q, const char* p, const char* s, const char* c, bool comment = false) {
-  return {dec(q), dec(p), dec(s), dec(c), comment};
+  return {dec(q), dec(p), dec(s), dec(c), comment, std::nullopt};
+}
+
+// A line that keeps its stored amount beside its quantity and price.
+EstimateLineInput kept(const char* amount, EstimateLineInput in) {
+  in.amount = dec(amount);
+  return in;
 }
 
 // The seven computed columns as decimal texts, so a failure shows the figures.
@@ -63,6 +69,13 @@ void tst_EstimateFigures::line_data() {
   QTest::newRow("rates that do not end") << typed("3", "1000", "3000", "700") << 2
                                          << cols("3000 2100 900 30 23.3333 33.3333 9000");
   QTest::newRow("comment line counts 0") << typed("3", "1000", "1250", "800", true) << 2 << cols("0 0 0 0 0 0 0");
+  // A stored amount kept: the cost and gross columns are reckoned from it, not from 3,123.4.
+  QTest::newRow("kept 3000 beside 3.1234 x 1000, cost 700") << kept("3000", typed("3.1234", "1000", "0", "700")) << 2
+                                                            << cols("3000 2186.38 813.62 27.1207 0 0 0");
+  QTest::newRow("kept 456 beside 1 x 123, standard 200") << kept("456", typed("1", "123", "200", "0")) << 2
+                                                         << cols("456 0 0 0 0 61.5 200");
+  QTest::newRow("kept amount of a comment line counts 0") << kept("3000", typed("3", "1000", "0", "0", true)) << 2
+                                                          << cols("0 0 0 0 0 0 0");
   // A line stored before the sheet refused it, beyond 64 bits: held at the end, never wrapped
   // into a negative amount.
   QTest::newRow("beyond 64 bits, never negative") << typed("999999", "999999999", "0", "0") << 2

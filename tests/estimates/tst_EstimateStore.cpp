@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "TestProgram.h"
+#include "core/Codes.h"
 #include "core/StoreRefusal.h"
 #include "estimates/EstimateCache.h"
 #include "estimates/EstimateStore.h"
@@ -87,6 +88,7 @@ class tst_EstimateStore : public QObject {
   void textTooLongIsRefused();
   void unreferencedDocumentsOfTheDealGo_data();
   void unreferencedDocumentsOfTheDealGo();
+  void keptAmountsAreThoseOfLinesAsRead();
 };
 
 void tst_EstimateStore::secondLoadKeepsTheFirstEdits() {
@@ -490,6 +492,37 @@ void tst_EstimateStore::unreferencedDocumentsOfTheDealGo() {
   while (l.next()) lineDocs << l.value(0).toInt();
   QCOMPARE(headers, left);
   QCOMPARE(lineDocs, left);
+}
+
+// The stored amount stands for a line while its quantity, price and amount are as read, wherever
+// the line has moved; a line whose quantity changed, one added since and a document never read
+// have their amounts reckoned.
+void tst_EstimateStore::keptAmountsAreThoseOfLinesAsRead() {
+  TestProgram p;
+  Db& db = p.connect();
+  oddDocument(db);
+  EstimateCache cache;
+  mdlReport_ES_GetES(db, cache, 1, 3);
+  using Kept = QMap<int, qint64>;
+  QCOMPARE(PNX_EstimateKeptAmounts(cache, 3), (Kept{{1, 3000 * kCurrencyScale}, {2, 500 * kCurrencyScale}}));
+  const QMap<int, EstimateLine> read = cache.lines(3);
+  // The same price typed with a separator is no change.
+  EstimateLine first = read.value(1), second = read.value(2);
+  first.unitPrice = QStringLiteral("1,000");
+  cache.setLines(3, {{1, first}, {2, second}});
+  QCOMPARE(PNX_EstimateKeptAmounts(cache, 3), (Kept{{1, 3000 * kCurrencyScale}, {2, 500 * kCurrencyScale}}));
+  // Line 2 moved up, a line added below: each moved line keeps its own amount.
+  cache.setLines(3, {{1, second}, {2, first}, {3, line("追加")}}, {{1, 2}, {2, 1}, {3, 0}});
+  QCOMPARE(PNX_EstimateKeptAmounts(cache, 3), (Kept{{1, 500 * kCurrencyScale}, {2, 3000 * kCurrencyScale}}));
+  // Line 1's quantity changed: its amount is reckoned again.
+  first.amount = QStringLiteral("2");
+  first.money = QStringLiteral("2000");
+  cache.setLines(3, {{1, first}, {2, second}});
+  QCOMPARE(PNX_EstimateKeptAmounts(cache, 3), (Kept{{2, 500 * kCurrencyScale}}));
+  // A document the cache did not read.
+  cache.setHeader(-1, header("新規"));
+  cache.setLines(-1, {{1, line("新規")}});
+  QCOMPARE(PNX_EstimateKeptAmounts(cache, -1), Kept{});
 }
 
 QTEST_GUILESS_MAIN(tst_EstimateStore)

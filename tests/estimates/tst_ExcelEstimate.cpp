@@ -76,7 +76,8 @@ class DealStandIn : public DealEstimateHost {
   EstimateCache& estimateCache() override { std::abort(); }
   bool hasUnsavedChanges() const override { return unsaved; }
   std::optional<EstimateRowAsRead> rowAsRead(int row) const override {
-    if (row < 1 || row > rows.size()) return std::nullopt;
+    // A row added since the list was read has no SEQ yet.
+    if (row < 1 || row > rows.size() || rows[row - 1][7].isEmpty()) return std::nullopt;
     const QStringList& c = rows[row - 1];
     const auto amount = [](const QString& text) {
       qint64 v = 0;
@@ -607,37 +608,56 @@ void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn() {
   QCOMPARE(everyTable(), tables);
 }
 
+// 起動 saves first what the database does not hold: a new deal or row is asked about as new, a
+// stored deal's changes as changes; an unchanged stored deal is asked nothing.
 void tst_ExcelEstimate::bootSavesFirst_data() {
   QTest::addColumn<int>("akno");
   QTest::addColumn<bool>("unsaved");
-  QTest::addColumn<int>("answer");  // 0: no question
+  QTest::addColumn<bool>("newRow");  // row 3 added and active
+  QTest::addColumn<QString>("question");  // empty: none
+  QTest::addColumn<int>("answer");
   QTest::addColumn<int>("outcome");
-  QTest::addColumn<int>("handedAkno");  // 0: nothing handed over
-  QTest::newRow("new deal, No") << 0 << true << 7 << 0 << 0;
-  QTest::newRow("new deal, Yes, save refused") << 0 << true << 6 << int(DealSaveOutcome::Refused) << 0;
-  QTest::newRow("new deal, Yes, saved") << 0 << true << 6 << int(DealSaveOutcome::Saved) << 2;
-  QTest::newRow("changed deal, Yes") << 1 << true << 6 << int(DealSaveOutcome::Saved) << 1;
-  QTest::newRow("unchanged deal: no question") << 1 << false << 0 << 0 << 1;
+  QTest::addColumn<QString>("handed");  // the staged row; empty: nothing handed over
+  const QString asNew = "新規作成の場合、案件、見積書情報を登録しなくてはなりません。\r\n登録してもよろしいですか？";
+  const QString changes = "案件、見積書情報に登録されていない変更があります。見積書ファイルを作る前に登録しなくてはなりません。\r\n"
+                          "登録してもよろしいですか？";
+  QTest::newRow("new deal, No") << 0 << true << false << asNew << 7 << 0 << "";
+  QTest::newRow("new deal, Yes, save refused") << 0 << true << false << asNew << 6 << int(DealSaveOutcome::Refused) << "";
+  QTest::newRow("new deal, Yes, saved") << 0 << true << false << asNew << 6 << int(DealSaveOutcome::Saved)
+                                        << "1,2,1,20261214,100000,30000,0";
+  QTest::newRow("new row of a stored deal, Yes") << 1 << true << true << asNew << 6 << int(DealSaveOutcome::Saved)
+                                                 << "1,1,3,20261214,7000,2000,0";
+  QTest::newRow("changed deal, No") << 1 << true << false << changes << 7 << 0 << "";
+  QTest::newRow("changed deal, Yes") << 1 << true << false << changes << 6 << int(DealSaveOutcome::Saved)
+                                     << "1,1,1,20261214,100000,30000,0";
+  QTest::newRow("unchanged deal: no question") << 1 << false << false << "" << 0 << 0 << "1,1,1,20261214,100000,30000,0";
 }
 
 void tst_ExcelEstimate::bootSavesFirst() {
   QFETCH(int, akno);
   QFETCH(bool, unsaved);
+  QFETCH(bool, newRow);
+  QFETCH(QString, question);
   QFETCH(int, answer);
   QFETCH(int, outcome);
-  QFETCH(int, handedAkno);
+  QFETCH(QString, handed);
   deal->akno = akno;
   deal->unsaved = unsaved;
   deal->saveOutcome = DealSaveOutcome(outcome);
-  if (answer) p->presenter.expect(QStringLiteral("新規作成の場合、案件、見積書情報を登録しなくてはなりません。\r\n登録してもよろしいですか？"), answer);
+  if (newRow) {
+    deal->rows.append({"", "2026/12/14", "7000", "2000", "", "管理者", "1", "", ""});
+    deal->active = 3;
+  }
+  if (!question.isEmpty()) p->presenter.expect(question, answer);
   handOver();
+  QCOMPARE(p->presenter.pending(), 0);
   QCOMPARE(deal->saves, answer == 6 ? 1 : 0);
-  if (handedAkno == 0) {
+  if (handed.isEmpty()) {
     QCOMPARE(tmpRows(), QStringList{});
     QCOMPARE(desktop.opened, QStringList{});
     QVERIFY(!frame->timAK->isActive());
   } else {
-    QCOMPARE(tmpRows(), QStringList{QStringLiteral("1,%1,1,20261214,100000,30000,0").arg(handedAkno)});
+    QCOMPARE(tmpRows(), QStringList{handed});
     QCOMPARE(desktop.opened.size(), 1);
   }
 }
@@ -884,7 +904,9 @@ void tst_ExcelEstimate::returnIntoAGoneDealOrRow() {
   QCOMPARE(deal->listReads, 1);
   // A deal gone gets no new workbook either.
   if (gone != "row") {
-    p->presenter.expect(QStringLiteral("見積書ファイルを作成しません"));
+    // 起動 saves nothing: the refusal says what happened, without the words of a save.
+    p->presenter.expect(QStringLiteral("案件「システム更新」は、画面を開いた後に他のユーザ、案件一覧またはCSVの取込で削除されました。\r\n"
+                                       "見積書ファイルは作成しません。"));
     const int opened = int(desktop.opened.size());
     frmAKEdit_BootExcel(*p->ctx, *deal);
     QCOMPARE(int(desktop.opened.size()), opened);

@@ -8,6 +8,7 @@
 #include "TestProgram.h"
 #include "core/Settings.h"
 #include "estimates/EstimateCache.h"
+#include "estimates/EstimateStore.h"
 #include "estimates/ReportESPrint.h"
 #include "platform/report/ReportBook.h"
 #include "platform/report/ReportRenderer.h"
@@ -113,6 +114,7 @@ class tst_ReportESPrint : public QObject {
   void whatDoesNotFitIsLeftOutWithAWarning();
   void previewShowsTheSheet();
   void bookThatCannotBeWrittenIsWarned();
+  void storedAmountsPrintAsTheSheetShowsThem();
 };
 
 void tst_ReportESPrint::templateHoldsTheMarkersAndLines() {
@@ -350,6 +352,42 @@ void tst_ReportESPrint::bookThatCannotBeWrittenIsWarned() {
   QFile f(path);
   QVERIFY(f.open(QIODevice::ReadOnly));
   QCOMPARE(f.readAll(), QByteArray("old"));
+}
+
+// A stored document whose amounts are not quantity × price (another tool wrote them): the
+// print shows the stored amounts, as the sheet does, and their total; a line whose quantity
+// was changed since shows the reckoned amount.
+void tst_ReportESPrint::storedAmountsPrintAsTheSheetShowsThem() {
+  Env e;
+  Db& db = e.p.ctx->db();
+  db.execute("INSERT INTO T_AKES_D (AKESNO, AKNO, CSNO, TAX, LEASE) VALUES (5, ?, 3, 0, 1)", {kDeal});
+  const auto line = [&](int seq, const char* amount, int price, int money) {
+    db.execute("INSERT INTO T_AKESBR (AKESNO, AKNO, AKBRSEQ, CSNO, NAME, AMOUNT, UNIT, UNIT_PRICE, MONEY, SD_PRICE, COST, FIELDS) "
+               "VALUES (5, ?, ?, 3, '品', ?, '式', ?, ?, 0, 0, '0~0~0')",
+               {kDeal, seq, QString::fromLatin1(amount), price, money});
+  };
+  line(1, "3.1234", 1000, 3000);
+  line(2, "1", 123, 456);
+  line(3, "-2", 99999, -199998);
+  mdlReport_ES_GetES(db, e.cache, kDeal, 5);
+  const QString path = e.p.path("stored.xlsx");
+  QVERIFY(mdlReport_ES_Print(*e.p.ctx, e.xls, e.cache, kDeal, 5, QStringLiteral("複合機更新"), true, path));
+  const Printed b(path);
+  QCOMPARE(b.at("**MONEY", 0).toDouble(), 3000.0);
+  QCOMPARE(b.at("**MONEY", 1).toDouble(), 456.0);
+  QCOMPARE(b.at("**MONEY", 2).toDouble(), -199998.0);
+  QCOMPARE(b.at("**GOKEI").toDouble(), -196542.0);
+  // The quantity of line 2 changed (as the sheet leaves it in the cache): 3 × 123.
+  QMap<int, EstimateLine> lines = e.cache.lines(5);
+  lines[2].amount = QStringLiteral("3");
+  lines[2].money = QStringLiteral("369");
+  e.cache.setLines(5, lines);
+  const QString again = e.p.path("changed.xlsx");
+  QVERIFY(mdlReport_ES_Print(*e.p.ctx, e.xls, e.cache, kDeal, 5, QStringLiteral("複合機更新"), true, again));
+  const Printed changed(again);
+  QCOMPARE(changed.at("**MONEY", 0).toDouble(), 3000.0);
+  QCOMPARE(changed.at("**MONEY", 1).toDouble(), 369.0);
+  QCOMPARE(changed.at("**GOKEI").toDouble(), -196629.0);
 }
 
 QTEST_MAIN(tst_ReportESPrint)

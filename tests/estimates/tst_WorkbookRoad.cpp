@@ -366,7 +366,10 @@ void tst_WorkbookRoad::declinedReplaceKeepsTheStoredWorkbook() {
     QCOMPARE(p->logLines().filter(kLogged).size(), 1);
     QCOMPARE(gridColumn(d, 3), (QStringList{"1,000", "6500", "3,000"}));
 
-    p->presenter.expect(QStringLiteral("新規作成の場合、案件、見積書情報を登録しなくてはなりません。"), MsgAnswer::Yes);
+    // The deal is not new: its unsaved change is called what it is.
+    p->presenter.expect(QStringLiteral("案件、見積書情報に登録されていない変更があります。見積書ファイルを作る前に登録しなくてはなりません。\r\n"
+                                       "登録してもよろしいですか？"),
+                        MsgAnswer::Yes);
     p->presenter.expect(QStringLiteral("案件情報を更新しました。"));
     const QString again = boot(d, 2);
     QVERIFY(!again.isEmpty());

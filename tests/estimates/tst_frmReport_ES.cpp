@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
+#include <QApplication>
 
 #include "GridTyping.h"
 #include "TestProgram.h"
@@ -919,6 +921,13 @@ void tst_frmReport_ES::leaseRateLongerThanItsBoxIsKept() {
   e.p.presenter.expect(QStringLiteral("「リース料率」：%1\r\n　→ %2").arg(rate, shown));
   auto s = e.open(stored ? 12 : 0);
   QCOMPARE(e.p.presenter.pending(), 0);
+  // A new estimate has nothing stored yet: the rate is the settings' default, told as such.
+  QCOMPARE(e.p.presenter.shown.last().text,
+           (stored ? QStringLiteral("保存されている次の値は") : QStringLiteral("設定されている次の既定値は")) +
+               QStringLiteral("、この画面にそのまま表示できません。\r\n「リース料率」：%1\r\n　→ %2\r\n").arg(rate, shown) +
+               (stored ? QStringLiteral("欄を変更しなければ、保存されている値のまま残ります。")
+                       : QStringLiteral("欄を変更しなければ、既定値のまま保存されます。")) +
+               QStringLiteral("欄を変更して保存すると、表示している値（→の後）が保存されます。"));
   QCOMPARE(s->txtLeaseRate->text(), shown);
   if (!typed.isEmpty()) {
     s->txtLeaseRate->setFocus();
@@ -1016,7 +1025,6 @@ void tst_frmReport_ES::openingNamesWhatTheBoxesCannotShow() {
                           "「契約リース料率」：0.12345\r\n　→ 0.1234\r\n"
                           "「2行目の商品名」：本（改行）体\r\n　→ 本 体\r\n"
                           "「2行目の数量」：3.1234\r\n　→ 3.12\r\n"
-                          "「2行目の金額」：3,000\r\n　→ 3,123\r\n"
                           "「3行目の単位」：式（タブ）\r\n　→ 式\r\n"
                           "「3行目の行スタイル」：0~1~0~9\r\n　→ 0~1~0\r\n"
                           "欄を変更しなければ、保存されている値のまま残ります。"
@@ -1032,37 +1040,83 @@ void tst_frmReport_ES::openingNamesWhatTheBoxesCannotShow() {
   QCOMPARE(e.p.presenter.unexpected, QStringList());
 }
 
-// A line whose stored amount is not its quantity times its price shows the sheet's figure; the
-// figure only reckoned again is no change, and the stored amount stays until the user changes
-// the quantity or the price of that line.
+// A line whose stored amount is not its quantity times its price shows the stored amount, and
+// the totals are reckoned from it; the amount is reckoned anew only once the user changes that
+// line's quantity or price, and only then do the totals move from those the sheet opened with.
 void tst_frmReport_ES::amountOnlyReckonedIsNoChange() {
   Env e;
   Db& db = e.p.ctx->db();
-  db.execute("UPDATE T_AKESBR SET AMOUNT = 3.1234, UNIT_PRICE = 1000, MONEY = 3000 WHERE AKESNO = 101 AND AKBRSEQ IN (1, 2)");
+  db.execute("UPDATE T_AKESBR SET AMOUNT = 3.1234, UNIT_PRICE = 1000, MONEY = 3000 WHERE AKESNO = 101 AND AKBRSEQ = 1");
+  db.execute("UPDATE T_AKESBR SET AMOUNT = 1, UNIT_PRICE = 123, MONEY = 456 WHERE AKESNO = 101 AND AKBRSEQ = 2");
   mdlReport_ES_GetES(db, e.host.cache, 9, 101);
-  const QStringList named{"「1行目の金額」：3,000\r\n　→ 3,123", "「2行目の金額」：3,000\r\n　→ 3,123"};
-  e.p.presenter.expect(named[0]);
-  auto s = e.open(101);
-  QCOMPARE(s->spdList->text(5, 1), QStringLiteral("3,123"));
-  QVERIFY(e.p.presenter.shown.last().text.contains(named[1]));
-  // Closed as opened, then with a name typed: the stored amounts stay.
+  // The amounts show as stored: only the quantity its cell cannot show is named.
+  const QString named = QStringLiteral(
+      "保存されている次の値は、この画面にそのまま表示できません。\r\n「1行目の数量」：3.1234\r\n　→ 3.12\r\n"
+      "欄を変更しなければ、保存されている値のまま残ります。欄を変更して保存すると、表示している値（→の後）が保存されます。");
+  const auto open = [&] {
+    e.p.presenter.expect(named);
+    auto s = e.open(101);
+    [&] { QCOMPARE(e.p.presenter.shown.last().text, named); }();
+    return s;
+  };
+  const auto tip = [](frmReport_ES& s, int row) {
+    return s.spdList->model()->data(s.spdList->model()->index(row - 1, 4), Qt::ToolTipRole).toString();
+  };
+  auto s = open();
+  QCOMPARE(s->spdList->text(5, 1), QStringLiteral("3,000"));
+  QCOMPARE(s->spdList->text(5, 2), QStringLiteral("456"));
+  QCOMPARE(s->txtGokei->text(), QStringLiteral("3,456"));
+  QCOMPARE(tip(*s, 1), QStringLiteral("保存されている金額です（数量×単価は3,123）。\n数量か単価を変更すると、数量×単価で計算し直します。"));
+  QVERIFY(tip(*s, 2).startsWith(QStringLiteral("保存されている金額です（数量×単価は123）。")));
+  QCOMPARE(tip(*s, 3), QString());
+  // For a person to look at: the sheet and the amount's tip as the cell shows it.
+  s->resize(1100, 760);
+  s->grab().save(testOutputPath("frmReport_ES_keptAmounts.png"));
+  QToolTip::showText(s->spdList->viewport()->mapToGlobal(s->spdList->visualRect(s->spdList->model()->index(0, 4)).center()),
+                     tip(*s, 1), s->spdList->viewport());
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("qtooltip_label")) w->grab().save(testOutputPath("frmReport_ES_keptAmountTip.png"));
+  QToolTip::hideText();
+  // Closed as opened: nothing changed, the row's figures included.
   s->reject();
   QVERIFY(!s->changed());
+  QVERIFY(!s->totalsMoved());
   QVERIFY(e.host.cache.unchangedSinceRead(101));
-  e.p.presenter.expect(named[0]);
-  auto named2 = e.open(101);
+  // A name typed: the document changed, its amounts and totals did not.
+  auto named2 = open();
   type(*named2, 1, 5, QStringLiteral("保守"));
   named2->accept();
   QVERIFY(named2->changed());
+  QVERIFY(!named2->totalsMoved());
+  QCOMPARE(named2->URIAGE(), 3456 * kCurrencyScale);
   QCOMPARE(e.host.cache.lines(101).value(1).money, QStringLiteral("3000"));
-  QCOMPARE(e.host.cache.lines(101).value(2).money, QStringLiteral("3000"));
-  // The quantity of line 2 typed anew: its amount is the sheet's figure.
-  e.p.presenter.expect(named[0]);
-  auto typed = e.open(101);
-  type(*typed, 2, 2, QStringLiteral("2"));
+  QCOMPARE(e.host.cache.lines(101).value(2).money, QStringLiteral("456"));
+  // Line 2's quantity typed and typed back: the stored amount again.
+  auto back = open();
+  type(*back, 2, 2, QStringLiteral("3"));
+  QCOMPARE(back->spdList->text(5, 2), QStringLiteral("369"));
+  QCOMPARE(tip(*back, 2), QString());
+  type(*back, 2, 2, QStringLiteral("1"));
+  QCOMPARE(back->spdList->text(5, 2), QStringLiteral("456"));
+  back->accept();
+  QVERIFY(!back->totalsMoved());
+  QCOMPARE(e.host.cache.lines(101).value(2).money, QStringLiteral("456"));
+  // Line 2's quantity changed: its amount is the sheet's figure, and the totals moved with it.
+  auto typed = open();
+  type(*typed, 2, 2, QStringLiteral("3"));
+  QCOMPARE(typed->txtGokei->text(), QStringLiteral("3,369"));
   typed->accept();
+  QVERIFY(typed->totalsMoved());
+  QCOMPARE(typed->URIAGE(), 3369 * kCurrencyScale);
   QCOMPARE(e.host.cache.lines(101).value(1).money, QStringLiteral("3000"));
-  QCOMPARE(e.host.cache.lines(101).value(2).money, QStringLiteral("2000"));
+  QCOMPARE(e.host.cache.lines(101).value(2).money, QStringLiteral("369"));
+  // Opened again, the changed line's amount is reckoned, the other stays as stored.
+  auto again = open();
+  QCOMPARE(again->spdList->text(5, 1), QStringLiteral("3,000"));
+  QCOMPARE(again->spdList->text(5, 2), QStringLiteral("369"));
+  QCOMPARE(again->txtGokei->text(), QStringLiteral("3,369"));
+  again->reject();
+  QVERIFY(!again->totalsMoved());
   QCOMPARE(e.p.presenter.unexpected, QStringList());
 }
 
