@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "DealFixture.h"
 #include "GridTyping.h"
 #include "ImportFixture.h"
 #include "ScreenFixture.h"
@@ -127,31 +128,6 @@ void writtenByReturn(Db& db, int seq, int uriage, int arari) {
   db.execute("DELETE FROM T_AKES WHERE AKNO = 1 AND AKESSEQ = ?", {seq});
   db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, ?, '20261214', ?, ?, ?)",
              {seq, uriage, arari, kTaro});
-}
-
-// Another user's 更新 of deal 1 in a deal editor of his own: the list as stored, `edit` on it.
-void anotherUsersSave(Db& db, const std::function<void(DealInput&)>& edit) {
-  DealStore store(db);
-  const std::optional<DealRecord> r = store.read(1);
-  DealInput in;
-  in.akno = 1;
-  in.akname = r->akname;
-  in.tnno = r->tnno;
-  in.csno = r->csno.value_or(0);
-  in.jcym = r->jcym;
-  in.urym = r->urym;
-  in.akesseqText = r->akesseq ? QString::number(*r->akesseq) : QString();
-  in.kakudo = r->kakudo;
-  in.lvymd = r->lvymd;
-  in.loadedRecord = r->asRead;
-  in.loadedList = store.readEstimates(1);
-  const auto text = [](const auto& v) { return v ? QString::number(*v) : QString(); };
-  for (const DealEstimateRow& e : in.loadedList)
-    in.rows << DealGridRow{e.akesymd, e.uriage ? QString::number(*e.uriage / kCurrencyScale) : QString(),
-                           e.arari ? QString::number(*e.arari / kCurrencyScale) : QString(), text(e.akestnno),
-                           text(e.akesno), QString::number(e.akesseq)};
-  edit(in);
-  store.save(in, {}, QDate(2026, 12, 14));
 }
 
 // The estimate sheet itself behind 見積書, with the settings file it reads.
@@ -1165,7 +1141,7 @@ void tst_frmAKEdit::acceptedReturnShowsAnotherUsersRows() {
   env.edit(1, [&](frmAKEdit& d) {
     if (mine == "name") d.txtAKName->setText("改名した案件");
     if (mine == "row 3") typeCell(d.spdList, 3, 3, "3500");
-    anotherUsersSave(hanako.ctx.db(), [](DealInput& in) { in.rows[2].uriage = "3333"; });
+    saveAsAnotherUser(hanako.ctx.db(), 1, [](DealInput& in) { in.rows[2].uriage = "3333"; });
     writtenByReturn(db, 2, 7000, 2100);
     if (answer) env.p.presenter.expect("でも更新されています（3行目）。", answer);
     d.excelInit({{1, 2}});

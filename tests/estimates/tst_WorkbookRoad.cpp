@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "../customers_deals/CustomerFixture.h"
+#include "../customers_deals/DealFixture.h"
 #include "core/Colors.h"
 #include "core/Settings.h"
 #include "customers_deals/DealStore.h"
@@ -69,31 +70,6 @@ QStringList gridColumn(frmAKEdit& d, int col) {
   QStringList out;
   for (int r = 1; r <= d.spdList->maxRows(); ++r) out << d.spdList->text(col, r);
   return out;
-}
-
-// Hanako's 更新 of deal 1 in a deal editor of her own: the list as stored, `edit` on it.
-void hanakoSaves(Db& db, const std::function<void(DealInput&)>& edit) {
-  DealStore store(db);
-  const std::optional<DealRecord> r = store.read(1);
-  DealInput in;
-  in.akno = 1;
-  in.akname = r->akname;
-  in.tnno = r->tnno;
-  in.csno = r->csno.value_or(0);
-  in.jcym = r->jcym;
-  in.urym = r->urym;
-  in.akesseqText = r->akesseq ? QString::number(*r->akesseq) : QString();
-  in.kakudo = r->kakudo;
-  in.lvymd = r->lvymd;
-  in.loadedRecord = r->asRead;
-  in.loadedList = store.readEstimates(1);
-  const auto text = [](const auto& v) { return v ? QString::number(*v) : QString(); };
-  for (const DealEstimateRow& e : in.loadedList)
-    in.rows << DealGridRow{e.akesymd, e.uriage ? QString::number(*e.uriage / kCurrencyScale) : QString(),
-                           e.arari ? QString::number(*e.arari / kCurrencyScale) : QString(), text(e.akestnno),
-                           text(e.akesno), QString::number(e.akesseq)};
-  edit(in);
-  store.save(in, {}, QDate(2026, 12, 14));
 }
 
 QVariant named(const XlSheet& s, const QString& name) {
@@ -239,7 +215,7 @@ void tst_WorkbookRoad::bootFromAStaleEditor() {
   QFETCH(double, tanka);
   inDealEditor([&](frmAKEdit& d) {
     QCOMPARE(gridColumn(d, 3), (QStringList{"1,000", "2,000", "3,000"}));
-    hanakoSaves(hanako->ctx.db(), [&](DealInput& in) {
+    saveAsAnotherUser(hanako->ctx.db(), 1, [&](DealInput& in) {
       if (change == "deleted") in.rows.removeAt(1);
       else in.rows[1].uriage = QStringLiteral("2500");
     });
@@ -277,7 +253,7 @@ void tst_WorkbookRoad::returnAfterTheRowChanged_data() {
 
 void tst_WorkbookRoad::returnAfterTheRowChanged() {
   QFETCH(bool, whileAsked);
-  const auto hanakoChanges = [&] { hanakoSaves(hanako->ctx.db(), [](DealInput& in) { in.rows[1].uriage = QStringLiteral("2500"); }); };
+  const auto hanakoChanges = [&] { saveAsAnotherUser(hanako->ctx.db(), 1, [](DealInput& in) { in.rows[1].uriage = QStringLiteral("2500"); }); };
   inDealEditor([&](frmAKEdit& d) {
     const QString path = boot(d, 2);
     QVERIFY(!path.isEmpty());
