@@ -164,11 +164,14 @@ QString groupThousands(const QString& digits) {
   return out;
 }
 
+QString general(double v);
+
 QString formatNumber(double v, const QString& f, bool negativeSign) {
   // Literals before and after the digits, and the shape of the digits.
   QString prefix, suffix;
   int intZeros = 0, decimals = 0, decZeros = 0, trailingCommas = 0;
-  bool inNumber = false, afterNumber = false, seenPoint = false, thousands = false, percent = false, scientific = false;
+  bool inNumber = false, afterNumber = false, seenPoint = false, thousands = false, percent = false, scientific = false,
+       generalNumber = false;
   QString* lit = &prefix;
   // A literal after the digits is their suffix.
   auto endNumber = [&] {
@@ -201,6 +204,14 @@ QString formatNumber(double v, const QString& f, bool negativeSign) {
     if (ch == QLatin1Char('_') || ch == QLatin1Char('*')) {
       if (ch == QLatin1Char('_')) *lit += QLatin1Char(' ');
       ++i;  // the character after _ or * only sets a width or a fill
+      continue;
+    }
+    // "General" among literals ("-General" of a negative section, "General円"): the number as
+    // General shows it, between them.
+    if (!inNumber && f.mid(i, 7).compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) {
+      generalNumber = inNumber = true;
+      endNumber();
+      i += 6;
       continue;
     }
     const bool placeholder = ch == QLatin1Char('0') || ch == QLatin1Char('#') || ch == QLatin1Char('?');
@@ -237,6 +248,7 @@ QString formatNumber(double v, const QString& f, bool negativeSign) {
     endNumber();
     *lit += ch;
   }
+  if (generalNumber) return (negativeSign && v < 0 ? QStringLiteral("-") : QString()) + prefix + general(std::fabs(v)) + suffix;
   // A comma between placeholders groups thousands; commas after the last scale by 1000.
   const QString core = f;
   if (inNumber) {
@@ -310,7 +322,7 @@ QString xlFormatValue(const QVariant& value, const QString& format) {
     sec = secs[2];
   }
   if (sec.trimmed() == QLatin1String("@")) return general(v);
-  if (sec.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) return (sign ? general(v) : general(std::fabs(v)));
-  if (isDateFormat(sec)) return formatDate(v, sec);
+  // The letters of General would read as an era and a month.
+  if (!sec.contains(QLatin1String("General"), Qt::CaseInsensitive) && isDateFormat(sec)) return formatDate(v, sec);
   return formatNumber(sign ? v : std::fabs(v), sec, sign);
 }

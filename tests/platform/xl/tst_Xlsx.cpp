@@ -261,6 +261,11 @@ void tst_Xlsx::numberFormats_data() {
   QTest::addColumn<QString>("shown");
   QTest::newRow("general int") << QVariant(1234567.0) << "General" << "1234567";
   QTest::newRow("general fraction") << QVariant(0.1 + 0.2) << "General" << "0.3";
+  // The estimate's quantity column: a negative section that puts its own minus before General.
+  QTest::newRow("-General, negative") << QVariant(-2.0) << "General;-General;\"\"" << "-2";
+  QTest::newRow("-General, positive") << QVariant(3.12) << "General;-General;\"\"" << "3.12";
+  QTest::newRow("-General, zero") << QVariant(0.0) << "General;-General;\"\"" << "";
+  QTest::newRow("General with a unit") << QVariant(1.5) << "General\"式\"" << "1.5式";
   QTest::newRow("thousands") << QVariant(1234567.0) << "#,##0" << "1,234,567";
   QTest::newRow("thousands negative") << QVariant(-1234.0) << "#,##0" << "-1,234";
   QTest::newRow("zero #,#0") << QVariant(0.0) << "#,#0" << "0";
