@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include "StoredRows.h"
 #include "TestProgram.h"
 #include "analysis/NamedList.h"
 #include "core/RunContext.h"
@@ -64,14 +65,7 @@ inline void seedList(Db& db, const NamedListKind& kind, int owner, int count) {
 
 // Every row of a query, all columns joined by "|" (Null as "-").
 inline QStringList rows(Db& db, const QString& sql, const QVariantList& params = {}) {
-  QStringList out;
-  QSqlQuery q = db.exec(sql, params);
-  while (q.next()) {
-    QStringList cols;
-    for (int i = 0; i < q.record().count(); ++i) cols << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
-    out << cols.join(u'|');
-  }
-  return out;
+  return storedRows(db, sql, params, u'|');
 }
 
 // The whole content of the three pattern tables of one owner.

@@ -5,6 +5,7 @@
 
 #include "CustomerFixture.h"
 #include "ImportFixture.h"
+#include "StoredRows.h"
 #include "customers_deals/DealList.h"
 #include "customers_deals/DealStore.h"
 #include "estimates/EstimateStore.h"
@@ -58,16 +59,7 @@ DealInput loaded(Db& db, int akno) {
   return in;
 }
 
-QStringList rows(Db& db, const QString& sql, const QVariantList& params = {}) {
-  QStringList out;
-  QSqlQuery q = db.exec(sql, params);
-  while (q.next()) {
-    QStringList cells;
-    for (int i = 0; i < q.record().count(); ++i) cells << (q.value(i).isNull() ? "-" : q.value(i).toString());
-    out << cells.join(",");
-  }
-  return out;
-}
+QStringList rows(Db& db, const QString& sql, const QVariantList& params = {}) { return storedRows(db, sql, params); }
 
 EstimateCache newDocument(int key, const QString& lineName) {
   EstimateCache c;

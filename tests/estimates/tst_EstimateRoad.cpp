@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "../customers_deals/CustomerFixture.h"
+#include "StoredRows.h"
 #include "core/Colors.h"
 #include "core/Settings.h"
 #include "customers_deals/frmAKEdit.h"
@@ -55,16 +56,7 @@ void typeLine(frmReport_ES& s, int col, int row, const QString& text) {
   emit s.spdList->editModeChanged(col, row, false, true);
 }
 
-QStringList rows(Db& db, const QString& sql) {
-  QStringList out;
-  QSqlQuery q = db.exec(sql);
-  while (q.next()) {
-    QStringList cells;
-    for (int i = 0; i < q.record().count(); ++i) cells << (q.value(i).isNull() ? "-" : q.value(i).toString());
-    out << cells.join(",");
-  }
-  return out;
-}
+QStringList rows(Db& db, const QString& sql, const QVariantList& params = {}) { return storedRows(db, sql, params); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include "../customers_deals/CustomerFixture.h"
 #include "../customers_deals/DealFixture.h"
+#include "StoredRows.h"
 #include "core/Colors.h"
 #include "core/Settings.h"
 #include "customers_deals/DealStore.h"
@@ -44,16 +45,7 @@ class DesktopStandIn : public QObject {
 
 namespace {
 
-QStringList rows(Db& db, const QString& sql) {
-  QStringList out;
-  QSqlQuery q = db.exec(sql);
-  while (q.next()) {
-    QStringList cells;
-    for (int i = 0; i < q.record().count(); ++i) cells << (q.value(i).isNull() ? "-" : q.value(i).toString());
-    out << cells.join(",");
-  }
-  return out;
-}
+QStringList rows(Db& db, const QString& sql, const QVariantList& params = {}) { return storedRows(db, sql, params); }
 
 // Every row of every table a workbook's road touches.
 QStringList everyTable(Db& db) {
