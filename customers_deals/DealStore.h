@@ -120,7 +120,8 @@ extern const char* const kNextVisitNotes;
 
 // A save refused because what it would overwrite changed since the editor read it: the
 // estimate list, or the estimate documents numbered in `documents`. Nothing was written; the
-// editor reads the list again and forgets those documents, so that the sheet reads them anew.
+// editor reads the list again and forgets the documents it holds, so that the sheet reads them
+// anew.
 class DealChangedRefusal : public StoreRefusal {
  public:
   explicit DealChangedRefusal(const QString& message, QList<int> changed = {})

@@ -58,6 +58,10 @@ const char* const kReturnListChangedText =
     "この案件の見積一覧は、画面を開いた後に他のユーザまたはCSVの取込でも更新されています（%1行目）。\r\n"
     "見積一覧を読み込み直すと、この画面で変更した見積一覧の内容は失われます。読み込み直しますか？\r\n"
     "（いいえ：見積書の更新を反映せず、この画面の内容を残します）";
+// Said with a refusal that reads the list and the estimates again, when estimates that the
+// sheet changed are not saved (%1 their rows).
+const char* const kSheetEditsLostText =
+    "見積書も読み込み直すため、見積一覧の%1行目の見積書で変更して保存していない内容は失われます。";
 constexpr int kQuestion = MsgStyle::YesNo + MsgStyle::Question + MsgStyle::DefaultButton2;  // 292
 
 // The columns of the estimate list. ColKey, hidden and the program's own, holds the row's
@@ -462,6 +466,32 @@ bool frmAKEdit::sheetEditsShown() const {
   return false;
 }
 
+QString frmAKEdit::sheetEditsLostText() const {
+  QStringList rows;
+  for (int r = 1; r <= rowCount(); ++r)
+    if (const std::optional<int> key = estimateKey(r); key && !(m_sheetOpen && r == m_sheetRow) &&
+                                                       m_cache.contains(*key) && (*key < 0 || m_sheetEdits.contains(*key)))
+      rows << QString::number(r);
+  return rows.isEmpty() ? QString() : QString::fromUtf8(kSheetEditsLostText).arg(rows.join(QStringLiteral("、")));
+}
+
+QString frmAKEdit::withSheetEditsLost(const QString& refusal) const {
+  const QString lost = sheetEditsLostText();
+  return lost.isEmpty() ? refusal : refusal + QStringLiteral("\r\n") + lost;
+}
+
+void frmAKEdit::forgetEstimates() {
+  // The estimate the sheet has open stays: the sheet writes it back when it closes, and the
+  // save then compares it with what it read.
+  const std::optional<int> open = m_sheetOpen ? estimateKey(m_sheetRow) : std::nullopt;
+  const QList<int> keys = m_cache.keys();
+  for (int key : keys) {
+    if (key == open) continue;
+    m_cache.remove(key);
+    m_sheetEdits.remove(key);
+  }
+}
+
 int frmAKEdit::gridRowOf(int akesseq) const {
   for (int r = 1; r <= spdList->maxRows(); ++r)
     if (spdList->text(ColSeq, r).trimmed() == QString::number(akesseq)) return r;
@@ -689,7 +719,12 @@ void frmAKEdit::readEstimateListAgain() {
   for (int i = 0; same && i < stored.size(); ++i) same = stored[i].sameStored(m_loadedList[i]);
   // A list still as stored keeps what the user typed in it.
   if (same) return;
-  // As a refused 更新 reads it: the list as stored, the fields as the user left them.
+  // As a refused 更新 reads it: the list and the estimates as stored, the fields as the user
+  // left them.
+  if (const QString lost = sheetEditsLostText(); !lost.isEmpty())
+    PNX_MsgBox(m_ctx, QStringLiteral("見積一覧を読み込み直します。\r\n") + lost, MsgStyle::Information,
+               QStringLiteral("確認"));
+  forgetEstimates();
   frmAKEdit_GetData(true, false);
   frmAKEdit_SearchSEQ();
   listReadAgain();
@@ -878,20 +913,17 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
     rereadChoices();
     return DealSaveOutcome::Refused;
   } catch (const DealChangedRefusal& r) {
-    PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
-    // The documents another user changed are read anew when the sheet next opens them.
-    for (int key : r.documents) {
-      m_cache.remove(key);
-      m_sheetEdits.remove(key);
-    }
+    PNX_MsgBox(m_ctx, withSheetEditsLost(r.message()), MsgStyle::Warning, QStringLiteral("警告"));
+    forgetEstimates();
     frmAKEdit_GetData(true, false);
     frmAKEdit_SearchSEQ();
-    // The list as read is stored: only the fields typed and estimates edited stay changes.
+    // The list and the estimates as read are stored: only the fields typed stay changes.
     listReadAgain();
     retakeShown(true, false);
     return DealSaveOutcome::Refused;
   } catch (const RecordChangedRefusal& r) {
-    PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
+    PNX_MsgBox(m_ctx, r.deleted() ? r.message() : withSheetEditsLost(r.message()), MsgStyle::Warning,
+               QStringLiteral("警告"));
     if (!r.deleted()) {
       reread();
       return DealSaveOutcome::Refused;
@@ -972,6 +1004,7 @@ void frmAKEdit::rereadChoices() {
 }
 
 void frmAKEdit::reread() {
+  forgetEstimates();
   // Fields a stored Null leaves alone go back to their empty state first.
   m_filling = true;
   for (QComboBox* cmb : {cmbBumon, cmbKakudo, cmbKakudo_Old}) PNX_ComboSelect(cmb, 0);
@@ -1038,7 +1071,8 @@ void frmAKEdit::cmdDelete_Click() {
     lock.write([&] { DealStore(m_ctx.db(), m_ctx.heldLocks).markDeleted(m_akno, m_loadedRecord); });
   } catch (const RecordChangedRefusal& r) {
     // As a save would be: a deal changed since is read again, one deleted since closes.
-    PNX_MsgBox(m_ctx, r.message(), MsgStyle::Warning, QStringLiteral("警告"));
+    PNX_MsgBox(m_ctx, r.deleted() ? r.message() : withSheetEditsLost(r.message()), MsgStyle::Warning,
+               QStringLiteral("警告"));
     if (!r.deleted()) {
       reread();
       return;

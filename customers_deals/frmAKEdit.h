@@ -147,6 +147,14 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   void listReadAgain();
   // Whether a row shows an estimate that the sheet changed and the deal save has not stored.
   bool sheetEditsShown() const;
+  // What a reread of the list and the estimates loses of the sheet's work (the rows whose
+  // estimate the sheet made or changed and no save stored), for the message that announces
+  // it; empty when nothing. withSheetEditsLost adds it to a refusal.
+  QString sheetEditsLostText() const;
+  QString withSheetEditsLost(const QString& refusal) const;
+  // The estimates are read again with the list: a document another user stored since is never
+  // written over by the copy held here, and a row's figures never part from its estimate.
+  void forgetEstimates();
   // The grid row read as stored row `akesseq` (column 8); 0 when none is.
   int gridRowOf(int akesseq) const;
   // A row's estimate key (hidden column): stored number or temporary key; none when empty.

@@ -36,6 +36,14 @@ void frmAKEdit_BootExcel(RunContext& ctx, DealEstimateHost& host) {
     // list the database does not hold yet, is saved first. The question for a new one is the
     // sheet's; changes of a stored deal are called what they are.
     const int row = std::max(1, host.activeRow());
+    // A stored deal deleted meanwhile is told first: the question to save it would offer what
+    // cannot be done.
+    if (host.dealNo() > 0) {
+      if (const QString gone = PNX_ExcelBootDealGone(ctx, host.dealNo(), host.dealName()); !gone.isEmpty()) {
+        PNX_MsgBox(ctx, gone, 48, QStringLiteral("警告"));
+        return;
+      }
+    }
     const bool isNew = host.dealNo() < 1 || !host.rowAsRead(row);
     if (isNew || host.hasUnsavedChanges()) {
       const QString question =

@@ -121,9 +121,9 @@ QString dealRefusalOf(Db& db, const ExcelHandOver& h, const QString& then, bool 
 
 // 起動 saves nothing: a deal gone or deleted since the editor read it is told so, and that no
 // workbook is made.
-QString bootRefusalOf(Db& db, const ExcelHandOver& h) {
-  if (db.exists(QString::fromUtf8(kReturnDeal.liveSql), {h.akno})) return {};
-  return PNX_RecordGoneText(PNX_RecordName(QString::fromUtf8(kReturnDeal.word), h.dealName),
+QString bootRefusalOf(Db& db, int akno, const QString& dealName) {
+  if (db.exists(QString::fromUtf8(kReturnDeal.liveSql), {akno})) return {};
+  return PNX_RecordGoneText(PNX_RecordName(QString::fromUtf8(kReturnDeal.word), dealName),
                             QString::fromUtf8(kReturnDeal.by), QStringLiteral("見積書ファイルは作成しません"));
 }
 
@@ -246,6 +246,12 @@ bool PNX_ExcelTakeBackWaiting(RunContext& ctx, int akno, int akesseq) {
   return h && h->waiting;
 }
 
+QString PNX_ExcelBootDealGone(RunContext& ctx, int akno, const QString& dealName) {
+  Db& db = ctx.db();
+  Transaction t(db);
+  return bootRefusalOf(db, akno, dealName);
+}
+
 ExcelHandOverResult PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest& req) {
   ExcelHandOverResult result;
   const int tnno = ctx.login.tnno;
@@ -271,7 +277,7 @@ ExcelHandOverResult PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHan
   inTransaction(db, [&] {
     result.rowChanged = false;
     // A deal deleted since the editor read it gets no workbook: its return could not be written.
-    refusal = bootRefusalOf(db, h);
+    refusal = bootRefusalOf(db, h.akno, h.dealName);
     if (!refusal.isEmpty()) return false;
     // Locked until the commit: the row compared is the row the fingerprint and the cells are
     // taken of.

@@ -139,6 +139,11 @@ struct ExcelHandOverResult {
   bool rowChanged = false;
 };
 
+// The refusal of 起動 for deal `akno` (named `dealName`) when it is gone or flagged deleted, saying
+// that no workbook is made; empty while it is there and not deleted. Read before 起動 asks or
+// saves anything: a deal gone can be neither saved nor handed over.
+QString PNX_ExcelBootDealGone(RunContext& ctx, int akno, const QString& dealName);
+
 // In one transaction: finds the deal there and not deleted and the row stored as the editor
 // shows it (req.shown), stages the row as stored (T_AKESTMP, FLG 0), takes the row's
 // fingerprint for its returns and reads the cells stored for the estimate at that row

@@ -495,12 +495,23 @@ void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
     m_editing = QPersistentModelIndex();
     m_editChanged = false;
     m_refusal.clear();
+    // Whether the editor is the focus its window gives back when it is active again: a message
+    // shown below leaves the window inactive, and the view then does not see that it had it.
+    const auto inEditor = [&alive](const QWidget* w) { return w && alive && (w == alive || alive->isAncestorOf(w)); };
+    const bool focusWasHere = inEditor(window()->focusWidget());
     // The edit is over. A modal message of the screen's takes the focus from the editor, and
     // the delegate would then commit and close it a second time from inside the message's
     // event loop, deleting it under this call.
     if (editor) editor->removeEventFilter(itemDelegateForIndex(index));
     if (!refusal.isEmpty()) emit entryRefused(col, row, refusal);
     emit editModeChanged(col, row, false, changed);
+    // Until the desktop activates the window again, the focus it will restore is the editor,
+    // which goes with this edit: Qt would then focus the window's first box. The grid takes
+    // its place, so the keys that follow go to the cell the user was in.
+    if (focusWasHere && isVisible() && focusPolicy() != Qt::NoFocus) {
+      const QWidget* now = window()->focusWidget();
+      if (!now || (inEditor(now) && !now->hasFocus())) setFocus(Qt::OtherFocusReason);
+    }
     // A screen that built the grid anew let the editor go with its cell (and a message's
     // event loop may have deleted it): the view no longer knows it, and no longer edits.
     if (!alive || indexWidget(index) != editor) {

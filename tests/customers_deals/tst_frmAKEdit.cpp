@@ -187,6 +187,10 @@ class tst_frmAKEdit : public QObject {
   void listChangedElsewhereIsReadAgain();
   void documentChangedElsewhereIsRefused_data() { TestProgram::addModeRows(); }
   void documentChangedElsewhereIsRefused();
+  void refusedSaveReadsAgainWhatItSays_data();
+  void refusedSaveReadsAgainWhatItSays();
+  void listReadAgainAfterARefusedReturn_data();
+  void listReadAgainAfterARefusedReturn();
   void dealChangedElsewhereIsReadAgain_data();
   void dealChangedElsewhereIsReadAgain();
   void excelInitShowsTheReturnedRow();
@@ -876,6 +880,182 @@ void tst_frmAKEdit::documentChangedElsewhereIsRefused() {
            QStringList({"1,サーバX", "2,モニタY"}));
   QVERIFY(p.presenter.unexpected.isEmpty());
   QVERIFY(hanako.presenter.unexpected.isEmpty());
+}
+
+// While this editor holds estimate 1 as the sheet read it, and perhaps estimate 2 changed,
+// another user saves deal 1 from an editor of his own with estimate 1 changed (its figures,
+// which moves the list too, or a line's name), perhaps renaming the deal in the deal list, or
+// his workbook return writes row 1. 更新 is refused once: what the message says it reads
+// again is read again, the estimates with the list (the message names the rows whose sheet
+// work goes), so the second 更新, after the user has done his change again, stores it beside
+// the other user's, and only it.
+void tst_frmAKEdit::refusedSaveReadsAgainWhatItSays_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("theirs");
+  QTest::addColumn<bool>("mine");        // estimate 2 changed here, besides estimate 1 read
+  QTest::addColumn<QString>("refusal");
+  QTest::addColumn<QString>("row");      // row 1 in the end: SEQ, 売上額, 粗利額, 見積書№
+  QTest::addColumn<QStringList>("line");  // estimate 1's line in the end: 見積書№, name, 単価, 金額
+  QTest::addColumn<QString>("dealName");
+  const QString list = QString::fromUtf8(kDealListChangedText);
+  const QString document = QString::fromUtf8(kDealEstimateChangedText).arg(1);
+  const QString deal = "案件「システム更新」は、画面を開いた後に他のユーザ、案件一覧またはCSVの取込で更新されました。\r\n"
+                       "保存を中止し、案件情報を読み込み直します。内容を確認してから、もう一度更新してください。";
+  const struct {
+    const char* theirs;
+    QString refusal;
+    const char* row;
+    QStringList line;
+    const char* dealName;
+  } causes[] = {
+      {"figures", list, "1,1200,800,1", {"1,サーバ機,1200,1200"}, "システム更新"},
+      {"line name", document, "1,500,100,1", {"1,サーバX,500,500"}, "システム更新"},
+      {"line name and deal name", deal, "1,500,100,1", {"1,サーバX,500,500"}, "改名"},
+      // A return names no estimate: the one no row names any more goes with the save.
+      {"workbook return", list, "1,700,200,-", {}, "システム更新"}};
+  for (const auto& [name, mode] : TestProgram::modes())
+    for (const auto& c : causes)
+      for (bool mine : {false, true})
+        QTest::newRow((name + ": another user's " + c.theirs + (mine ? ", estimate 2 changed here" : "")).constData())
+            << mode << QString(c.theirs) << mine << c.refusal << QString(c.row) << c.line << QString(c.dealName);
+}
+
+void tst_frmAKEdit::refusedSaveReadsAgainWhatItSays() {
+  QFETCH(TestProgram::Mode, mode);
+  QFETCH(QString, theirs);
+  QFETCH(bool, mine);
+  QFETCH(QString, refusal);
+  QFETCH(QString, row);
+  QFETCH(QStringList, line);
+  QFETCH(QString, dealName);
+  Env env(kTaro, true, mode);
+  TestProgram& p = env.p;
+  Db& db = env.db();
+  estimate(db, 1, 1, 1, "500", "100");
+  estimate(db, 1, 2, 2, "500", "100");
+  OtherUser hanako(p, kHanako);
+  // The sheet as each user leaves it: a line's name, or (their figures) line 1 at 1,200 yen.
+  struct Typing {
+    QString name;
+    bool figures = false;
+  };
+  QHash<QPair<DealEstimateHost*, int>, Typing> typing;
+  PNX_SetEstimateSheetOpener([&](RunContext&, DealEstimateHost& host, const EstimateSheetRequest& req) {
+    const auto t = typing.constFind({&host, req.akesno});
+    if (t == typing.cend()) return EstimateSheetResult{0, 0, 0, req.akesno, false, false};
+    EstimateLine l = host.estimateCache().lines(req.akesno).value(1);
+    if (!t->name.isEmpty()) l.name = t->name;
+    if (t->figures) l.unitPrice = l.money = "1200";
+    host.estimateCache().setLine(req.akesno, 1, l);
+    return EstimateSheetResult{(t->figures ? 1200 : 500) * kCurrencyScale, (t->figures ? 800 : 100) * kCurrencyScale,
+                               0, req.akesno, true, t->figures};
+  });
+  const auto sheet = [&](frmAKEdit& d, int row) {
+    d.spdList->setActiveCell(2, row);
+    d.mnuAKEditES->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(d.estimateCache().hasHeader(row), 5000);
+  };
+  frmAKEdit d(*p.ctx);
+  d.setAKNO(1);
+  d.Initialize();
+  d.show();
+  sheet(d, 1);
+  const auto myChange = [&] {
+    typing[{&d, 2}] = {"サーバ改"};
+    sheet(d, 2);
+  };
+  if (mine) myChange();
+  if (theirs == "workbook return") {
+    writtenByReturn(hanako.ctx.db(), 1, 700, 200);
+  } else {
+    frmAKEdit other(hanako.ctx);
+    other.setAKNO(1);
+    other.Initialize();
+    other.show();
+    typing[{&other, 1}] = theirs == "figures" ? Typing{QString(), true} : Typing{"サーバX"};
+    sheet(other, 1);
+    hanako.presenter.expect("案件情報を更新しました。");
+    other.cmdUpdate->click();
+    QVERIFY(!other.isVisible());
+  }
+  if (theirs == "line name and deal name") QVERIFY(PNX_AKListUpdate(hanako.ctx, 1, DealListField::Name, QString("改名")));
+  const QString afterTheirs = stored(db);
+  const QStringList theirDocument = storedDocument(db, true);
+
+  const QString told =
+      refusal + (mine ? "\r\n見積書も読み込み直すため、見積一覧の2行目の見積書で変更して保存していない内容は失われます。" : "");
+  p.presenter.expect(told);
+  d.cmdUpdate->click();
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.presenter.shown.last().text, told);
+  QVERIFY(d.isVisible());
+  QCOMPARE(stored(db), afterTheirs);
+  QCOMPARE(gridColumn(d, 3).value(0), grouped(row.section(',', 1, 1)));
+  // Read again, the estimates too: nothing of the sheet's is left to save.
+  QVERIFY(!d.hasUnsavedChanges());
+
+  if (mine) myChange();
+  p.presenter.expect("案件情報を更新しました。");
+  d.cmdUpdate->click();
+  QVERIFY(!d.isVisible());
+  QCOMPARE(p.presenter.pending(), 0);
+  QVERIFY(p.presenter.unexpected.isEmpty());
+  QVERIFY(hanako.presenter.unexpected.isEmpty());
+  QCOMPARE(rows(db, "SELECT AKESSEQ, CAST(URIAGE AS INTEGER), CAST(ARARI AS INTEGER), AKESNO FROM T_AKES WHERE AKNO = 1 "
+                    "ORDER BY AKESSEQ"),
+           (QStringList{row, "2,500,100,2"}));
+  QCOMPARE(rows(db, "SELECT AKESNO, NAME, CAST(UNIT_PRICE AS INTEGER), CAST(MONEY AS INTEGER) FROM T_AKESBR ORDER BY AKESNO"),
+           line + QStringList{mine ? "2,サーバ改,500,500" : "2,サーバ機,500,500"});
+  QCOMPARE(rows(db, "SELECT AKNAME FROM M_AK WHERE AKNO = 1"), QStringList{dealName});
+  // Only what the user did is written: estimate 1, which he left alone, keeps the other
+  // user's rows as they were, not written again (or goes with the row that named it).
+  QCOMPARE(storedDocument(db, true), line.isEmpty() ? QStringList() : theirDocument);
+}
+
+// A workbook return refused because another user saved the list meanwhile has the editor
+// read its list again, and its estimates with it, as a refused 更新 does: the user is told
+// which rows' sheet work goes, and 更新 then stores the other user's row, not refused.
+void tst_frmAKEdit::listReadAgainAfterARefusedReturn_data() {
+  QTest::addColumn<bool>("sheetWork");  // estimate 2 changed in the sheet
+  QTest::newRow("estimate 2 changed in the sheet") << true;
+  QTest::newRow("nothing changed here") << false;
+}
+
+void tst_frmAKEdit::listReadAgainAfterARefusedReturn() {
+  QFETCH(bool, sheetWork);
+  Env env;
+  Db& db = env.db();
+  estimate(db, 1, 1, 1, "500", "100");
+  estimate(db, 1, 2, 2, "500", "100");
+  OtherUser hanako(env.p, kHanako);
+  PNX_SetEstimateSheetOpener([&](RunContext&, DealEstimateHost& host, const EstimateSheetRequest& req) {
+    EstimateLine l = host.estimateCache().lines(req.akesno).value(1);
+    l.name = "サーバ改";
+    host.estimateCache().setLine(req.akesno, 1, l);
+    return EstimateSheetResult{500 * kCurrencyScale, 100 * kCurrencyScale, 20 * kCurrencyScale, req.akesno, true, false};
+  });
+  env.edit(1, [&](frmAKEdit& d) {
+    if (sheetWork) {
+      d.spdList->setActiveCell(2, 2);
+      d.mnuAKEditES->trigger();
+      QTRY_VERIFY_WITH_TIMEOUT(d.hasUnsavedChanges(), 5000);
+    }
+    saveAsAnotherUser(hanako.ctx.db(), 1, [](DealInput& in) { in.rows[0].uriage = "800"; });
+    if (sheetWork)
+      env.p.presenter.expect("見積一覧を読み込み直します。\r\n"
+                             "見積書も読み込み直すため、見積一覧の2行目の見積書で変更して保存していない内容は失われます。");
+    PNX_OpenDealEstimateHost()->readEstimateListAgain();
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QCOMPARE(gridColumn(d, 3), (QStringList{"800", "500"}));
+    QVERIFY(!d.hasUnsavedChanges());
+    env.p.presenter.expect("案件情報を更新しました。");
+    d.cmdUpdate->click();
+    QVERIFY(!d.isVisible());
+  });
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QCOMPARE(rows(db, "SELECT AKESSEQ, CAST(URIAGE AS INTEGER), AKESNO FROM T_AKES WHERE AKNO = 1 ORDER BY AKESSEQ"),
+           (QStringList{"1,800,1", "2,500,2"}));
+  QCOMPARE(rows(db, "SELECT AKESNO, NAME FROM T_AKESBR ORDER BY AKESNO"), (QStringList{"1,サーバ機", "2,サーバ機"}));
 }
 
 // The workbook's hand-back reaches the open editor through the seam.

@@ -81,6 +81,8 @@ class tst_WorkbookRoad : public QObject {
   void cleanup();
   void bootFromAStaleEditor_data();
   void bootFromAStaleEditor();
+  void bootOfADealGoneAsksNothing_data();
+  void bootOfADealGoneAsksNothing();
   void returnAfterTheRowChanged_data();
   void returnAfterTheRowChanged();
   void returnAskedBeforeAnythingIsWritten_data();
@@ -228,6 +230,49 @@ void tst_WorkbookRoad::bootFromAStaleEditor() {
     QVERIFY(!path.isEmpty());
     QCOMPARE(named(readXlsx(path).sheets[0], "TANKA").toDouble(), tanka);
     QCOMPARE(tmpRows(), QStringList{QStringLiteral("%1,1,2,%2,0").arg(kTaro).arg(int(tanka))});
+  });
+}
+
+// Hanako deletes deal 1 (or a deal import leaves it out) while Taro's editor holds it, with a
+// row added, an amount typed or nothing changed. 起動 says at once that the deal is gone and
+// that no workbook is made: it asks no question to save first (a save could not be carried
+// out), writes nothing and opens no file.
+void tst_WorkbookRoad::bootOfADealGoneAsksNothing_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QString>("gone");
+  for (const auto& [name, mode] : TestProgram::modes())
+    for (const char* start : {"a new row", "an amount typed", "nothing changed"})
+      for (const char* gone : {"deleted", "removed"})
+        QTest::newRow(name + ": " + start + ", deal " + gone) << mode << QString(start) << QString(gone);
+}
+
+void tst_WorkbookRoad::bootOfADealGoneAsksNothing() {
+  QFETCH(QString, start);
+  QFETCH(QString, gone);
+  inDealEditor([&](frmAKEdit& d) {
+    int row = 2;
+    if (start == "a new row") {
+      d.mnuAKEditAdd->trigger();
+      row = d.spdList->maxRows();
+    } else if (start == "an amount typed") {
+      d.spdList->setText(3, 2, QStringLiteral("2500"));
+    }
+    QCOMPARE(d.hasUnsavedChanges(), start != "nothing changed");
+    if (gone == "deleted")
+      DealStore(hanako->ctx.db()).markDeleted(1);
+    else
+      hanako->ctx.db().execute("DELETE FROM M_AK WHERE AKNO = 1");
+    const QStringList stored = everyTable(db());
+    const qsizetype shown = p->presenter.shown.size();
+    p->presenter.expect(QStringLiteral("案件「システム更新」は、画面を開いた後に他のユーザ、案件一覧またはCSVの取込で削除されました。\r\n"
+                                       "見積書ファイルは作成しません。"));
+    QVERIFY(boot(d, row).isEmpty());
+    QCOMPARE(p->presenter.pending(), 0);
+    QCOMPARE(p->presenter.shown.size(), shown + 1);
+    QCOMPARE(p->presenter.shown.last().style, 48);
+    QCOMPARE(everyTable(db()), stored);
+    QVERIFY(!frame->timAK->isActive());
   });
 }
 

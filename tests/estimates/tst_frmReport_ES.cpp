@@ -192,6 +192,8 @@ class tst_frmReport_ES : public QObject {
   void figuresFollowTheTyping();
   void typedFiguresTheSheetHolds_data();
   void typedFiguresTheSheetHolds();
+  void refusedCellKeepsTheFocus_data();
+  void refusedCellKeepsTheFocus();
   void leaseRatesAreReadOrRefused();
   void taxAndLease_data();
   void taxAndLease();
@@ -423,6 +425,57 @@ void tst_frmReport_ES::typedFiguresTheSheetHolds() {
   if (!message.isEmpty()) QCOMPARE(s->spdList->text(col, row), kept);
   QCOMPARE(s->spdList->text(5, row), money);
   QCOMPARE(s->txtGokei->text(), total);
+  s->reject();
+}
+
+void tst_frmReport_ES::refusedCellKeepsTheFocus_data() {
+  QTest::addColumn<int>("col");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("message");
+  // Whether the window under the box is active again only from the event loop (an X11
+  // desktop) or before the program goes on.
+  QTest::addColumn<bool>("focusBackLater");
+  const QString places = "数量には小数点以下2桁までの数値を入力してください。";
+  QTest::newRow("数量, third place") << 2 << "1.555" << places << true;
+  QTest::newRow("数量, fourth place") << 2 << "3.1234" << places << true;
+  QTest::newRow("数量, beyond its range") << 2 << "1000000" << "数量には-999,999～999,999の範囲の数値を入力してください。" << true;
+  QTest::newRow("単価, no number") << 4 << "200円" << "単価には数値を入力してください。" << true;
+  QTest::newRow("原価, too many digits") << 7 << "12345678901234567" << "原価には" << true;
+  QTest::newRow("数量, focus back at once") << 2 << "1.555" << places << false;
+}
+
+// A refused figure is warned of in a real message box, as the program shows it: once it is
+// answered, the focus is back in the refused cell, so that the user's next keys go there and
+// never into a box of the header (顧客名, whose text the focus selects whole).
+void tst_frmReport_ES::refusedCellKeepsTheFocus() {
+  QFETCH(int, col);
+  QFETCH(QString, typed);
+  QFETCH(QString, message);
+  QFETCH(bool, focusBackLater);
+  Env e;
+  auto s = e.open();
+  s->show();
+  QVERIFY(QTest::qWaitForWindowExposed(s.get()));
+  s->activateWindow();
+  QTRY_COMPARE(QApplication::activeWindow(), s.get());
+  typeIntoCell(s->spdList, 4, 1, "1500");
+  const QString customer = s->txtCustomer->text();
+  const QString kept = s->spdList->text(col, 1);
+  e.p.presenter.showModally(true, focusBackLater);
+  e.p.presenter.expect(message);
+  typeIntoCell(s->spdList, col, 1, typed);
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(s->spdList->text(col, 1), kept);
+  QTRY_COMPARE(QApplication::activeWindow(), s.get());
+  QTRY_COMPARE(QApplication::focusWidget(), s->spdList);
+  QCOMPARE(s->spdList->activeCol(), col);
+  QCOMPARE(s->spdList->activeRow(), 1);
+  // The next keys go into the cell: the customer's name stays.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+  QTRY_VERIFY(s->spdList->viewport()->isAncestorOf(QApplication::focusWidget()));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTRY_COMPARE(s->spdList->plainText(col, 1).toDouble(), 2.0);
+  QCOMPARE(s->txtCustomer->text(), customer);
   s->reject();
 }
 

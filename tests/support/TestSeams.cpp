@@ -27,7 +27,7 @@ int ScriptedPresenter::show(const QString& text, int style, const QString& title
   if (m_run && m_run->endedAbruptly) return def;
   if (!m_expected.isEmpty() && text.contains(m_expected.first().part)) {
     const Expectation e = m_expected.takeFirst();
-    if (m_modal) runModalMessageBox(text, title);
+    if (m_modal) runModalMessageBox(text, title, m_focusBackLater);
     if (e.whileShown) e.whileShown();
     return e.answer == 0 ? def : e.answer;
   }
@@ -68,7 +68,7 @@ QString ScriptedDialogRunner::nextFile() {
   return m_files.isEmpty() ? QString() : m_files.takeFirst();
 }
 
-void runModalMessageBox(const QString& text, const QString& title) {
+void runModalMessageBox(const QString& text, const QString& title, bool focusBackLater) {
   QWidget* under = QApplication::activeWindow();
   QMessageBox box(under);
   box.setWindowTitle(title);
@@ -86,7 +86,9 @@ void runModalMessageBox(const QString& text, const QString& title) {
   box.exec();
   if (turnsActive < 2) QTest::qFail("the message box never got the focus", __FILE__, __LINE__);
   // The desktop gives the focus back to the window under the box; offscreen nobody does.
-  if (under) {
+  if (under && focusBackLater) {
+    QTimer::singleShot(0, under, [under] { under->activateWindow(); });
+  } else if (under) {
     under->activateWindow();
     if (!QTest::qWaitFor([under] { return QApplication::activeWindow() == under; }))
       QTest::qFail("the window under the message box did not get the focus back", __FILE__, __LINE__);

@@ -55,8 +55,13 @@ class ScriptedPresenter : public MessagePresenter {
   // Any further message is answered with its default button without failing.
   void allowAny(bool allow = true) { m_allowAny = allow; }
   // Each expected message is also shown as a real modal box, as the program shows it: the
-  // window under it loses the focus and events run until the script answers.
-  void showModally(bool modal = true) { m_modal = modal; }
+  // window under it loses the focus and events run until the script answers. `focusBackLater`:
+  // the window under the box gets the focus back only from the event loop, after the program
+  // has gone on past the message, as an X11 desktop gives it back.
+  void showModally(bool modal = true, bool focusBackLater = false) {
+    m_modal = modal;
+    m_focusBackLater = focusBackLater;
+  }
 
   int show(const QString& text, int style, const QString& title) override;
 
@@ -74,12 +79,14 @@ class ScriptedPresenter : public MessagePresenter {
   const RecordingRunControl* m_run;
   bool m_allowAny = false;
   bool m_modal = false;
+  bool m_focusBackLater = false;
 };
 
 // Shows a real modal message box and presses its OK once the box has held the focus for a
 // turn of its own event loop, so that what the lost focus set off under it has run. Fails the
-// running test when the box never gets the focus.
-void runModalMessageBox(const QString& text, const QString& title = {});
+// running test when the box never gets the focus. The window under the box gets the focus
+// back before this returns, or with `focusBackLater` only once the event loop runs again.
+void runModalMessageBox(const QString& text, const QString& title = {}, bool focusBackLater = false);
 
 class FixedClock : public Clock {
  public:
