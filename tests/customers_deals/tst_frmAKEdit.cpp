@@ -15,6 +15,7 @@
 #include "GridTyping.h"
 #include "ImportFixture.h"
 #include "ScreenFixture.h"
+#include "StoredRows.h"
 #include "core/Colors.h"
 #include "core/Exclusive.h"
 #include "platform/run/MessagePresenter.h"
@@ -44,16 +45,7 @@ void estimate(Db& db, int akno, int seq, int akesno, const QString& uriage, cons
              {akesno, akno});
 }
 
-QStringList rows(Db& db, const QString& sql, const QVariantList& params = {}) {
-  QStringList out;
-  QSqlQuery q = db.exec(sql, params);
-  while (q.next()) {
-    QStringList cells;
-    for (int i = 0; i < q.record().count(); ++i) cells << (q.value(i).isNull() ? "-" : q.value(i).toString());
-    out << cells.join(",");
-  }
-  return out;
-}
+QStringList rows(Db& db, const QString& sql, const QVariantList& params = {}) { return storedRows(db, sql, params); }
 
 QStringList gridColumn(frmAKEdit& d, int col) {
   QStringList out;
