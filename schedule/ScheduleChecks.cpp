@@ -109,7 +109,7 @@ EntryCheckResult frmSchedule_InputCheck(RunContext& ctx, const EntryCheckInput& 
       if (!start.isEmpty() && !end.isEmpty() && start.toInt() > end.toInt())
         return refuse(ctx, "開始時刻が終了時刻より前の時刻です。", EntryField::StartTime);
     }
-    if (!in.tanto1.trimmed().isEmpty() && !in.tanto2.trimmed().isEmpty() && in.tanto1 == in.tanto2)
+    if (!in.tantoKept && !in.tanto1.trimmed().isEmpty() && !in.tanto2.trimmed().isEmpty() && in.tanto1 == in.tanto2)
       return refuse(ctx, "同一面談者が選択されています。", EntryField::Tanto1);
     if (in.contentsTicked && in.contents.isEmpty())
       return refuse(ctx, "内容が入力されていません。", EntryField::Contents);

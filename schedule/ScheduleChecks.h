@@ -34,6 +34,7 @@ struct EntryCheckInput {
   bool timesKept = false;     // both time boxes
   bool travelKept = false;    // both travel lists
   bool categoryKept = false;
+  bool tantoKept = false;     // both 面談者 boxes
   bool shownByKept = false;   // the customer, and the other display with its tick
   QString moveBText;  // the travel lists' texts: "" for the blank entry, else "00" .. "990"
   QString moveAText;

@@ -647,6 +647,7 @@ EntryCheckInput frmSchedule::checkInput() const {
     in.purposeKept = m_purposeUnshown && in.categoryKept && now.dvno.value_or(0) == m_shown->dvno.value_or(0);
     in.timesKept = in.startText == m_shownStartText && in.endText == m_shownEndText;
     in.travelKept = now.moveB == m_shown->moveB && now.moveA == m_shown->moveA;
+    in.tantoKept = now.tanto1 == m_shown->tanto1 && now.tanto2 == m_shown->tanto2;
     in.shownByKept = now.csno == m_shown->csno && now.contents == m_shown->contents;
   }
   in.moveBText = cmbMove_B->currentText();

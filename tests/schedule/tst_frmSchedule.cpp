@@ -1075,27 +1075,32 @@ void tst_frmSchedule::checksLeaveStoredValuesAlone_data() {
   QTest::addColumn<int>("dvctno");
   QTest::addColumn<int>("dvno");
   QTest::addColumn<QVariant>("csno");
+  QTest::addColumn<QString>("tanto");    // stored as both 面談者, or empty
   QTest::addColumn<QString>("said");     // the opening's warning, or empty
   QTest::addColumn<QString>("change");   // what the user changes on the second road; empty: none
   QTest::addColumn<QString>("refusal");  // its refusal
   const QVariant none;
   QTest::newRow("end without a start") << "2575" << "1000" << none << none << 1 << kShodanDone << QVariant(1)
-                                       << "「開始時刻」：2575\r\n　→ （空欄）" << "end 11:00"
+                                       << QString() << "「開始時刻」：2575\r\n　→ （空欄）" << "end 11:00"
                                        << "終了時刻を入力する場合は開始時刻を入力してください。";
-  QTest::newRow("start past the end") << "1100" << "1000" << none << none << 1 << kShodanDone << QVariant(1) << ""
-                                      << "end 10:50" << "開始時刻が終了時刻より前の時刻です。";
+  QTest::newRow("start past the end") << "1100" << "1000" << none << none << 1 << kShodanDone << QVariant(1)
+                                      << QString() << "" << "end 10:50" << "開始時刻が終了時刻より前の時刻です。";
   QTest::newRow("travel before past midnight") << "0030" << "0100" << QVariant(60) << none << 1 << kShodanDone
-                                               << QVariant(1) << "" << "travel before 50"
+                                               << QVariant(1) << QString() << "" << "travel before 50"
                                                << "移動時間(前)の最大は30分です。";
   QTest::newRow("travel after past midnight") << "2300" << "2350" << none << QVariant(30) << 1 << kShodanDone
-                                              << QVariant(1) << "" << "end 23:40" << "移動時間(後)の最大は20分です。";
-  QTest::newRow("travel on a leave") << "0900" << "1700" << QVariant(20) << none << 4 << kKyukaDone << none << ""
-                                     << "travel after 10" << "休暇/移動の場合、移動時間は指定できません。";
+                                              << QVariant(1) << QString() << "" << "end 23:40"
+                                              << "移動時間(後)の最大は20分です。";
+  QTest::newRow("travel on a leave") << "0900" << "1700" << QVariant(20) << none << 4 << kKyukaDone << none
+                                     << QString() << "" << "travel after 10"
+                                     << "休暇/移動の場合、移動時間は指定できません。";
   QTest::newRow("no time, customer or other display") << "ab" << "" << none << none << 1 << kShodanDone << none
-                                                      << "「開始時刻」：ab\r\n　→ （空欄）" << "" << "";
+                                                      << QString() << "「開始時刻」：ab\r\n　→ （空欄）" << "" << "";
   QTest::newRow("no time, the customer cleared") << "ab" << "" << none << none << 1 << kShodanDone << QVariant(1)
-                                                 << "「開始時刻」：ab\r\n　→ （空欄）" << "customer cleared"
+                                                 << QString() << "「開始時刻」：ab\r\n　→ （空欄）" << "customer cleared"
                                                  << "時刻、顧客（または内容）のいずれかは必須入力です。";
+  QTest::newRow("the same 面談者 twice") << "0900" << "1000" << none << none << 1 << kShodanDone << QVariant(1)
+                                         << "佐藤" << "" << "both 鈴木" << "同一面談者が選択されています。";
 }
 
 // An entry another tool stored as the checks would refuse it typed is saved with another field
@@ -1108,12 +1113,14 @@ void tst_frmSchedule::checksLeaveStoredValuesAlone() {
   QFETCH(int, dvctno);
   QFETCH(int, dvno);
   QFETCH(QVariant, csno);
+  QFETCH(QString, tanto);
   QFETCH(QString, said);
   QFETCH(QString, change);
   QFETCH(QString, refusal);
   Env env;
   put(*env.db, {.start = start, .end = end.isEmpty() ? QVariant() : QVariant(end), .moveB = moveB, .moveA = moveA,
-                .csno = csno, .dvctno = dvctno, .dvno = dvno});
+                .csno = csno, .dvctno = dvctno, .dvno = dvno, .tanto1 = tanto.isEmpty() ? QVariant() : QVariant(tanto),
+                .tanto2 = tanto.isEmpty() ? QVariant() : QVariant(tanto)});
   QMap<QString, QString> stored = storedEntry(*env.db, kToday);
   if (!said.isEmpty()) env.p.presenter.expect(said);
   auto dlg = env.open(kOwner, kToday, 1);
@@ -1136,6 +1143,8 @@ void tst_frmSchedule::checksLeaveStoredValuesAlone() {
       setTravel(dlg->cmbMove_B, "50");
     else if (change == "travel after 10")
       setTravel(dlg->cmbMove_A, "10");
+    else if (change == "both 鈴木")
+      for (QLineEdit* box : {dlg->txtTanto1, dlg->txtTanto2}) box->setText(QStringLiteral("鈴木"));
     else
       dlg->cmdClear->click();
     env.p.presenter.expect(refusal);
