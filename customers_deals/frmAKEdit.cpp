@@ -786,9 +786,12 @@ void frmAKEdit::excelInit(const QList<ReturnedEstimateRow>& returned) {
   }
   if (!clashes.isEmpty()) {
     const bool edited = m_sheetOpen || sheetEditsShown() || editState().rows != m_cleanState.rows;
-    if (edited && PNX_MsgBox(m_ctx, QString::fromUtf8(kReturnListChangedText).arg(clashes.join(QStringLiteral("、"))),
-                             kQuestion, QStringLiteral("質問")) != MsgAnswer::Yes)
-      return;
+    // The list read again takes the estimates with it, as a refused 更新 does: the question
+    // names the rows whose sheet work goes.
+    const QString question =
+        withSheetEditsLost(QString::fromUtf8(kReturnListChangedText).arg(clashes.join(QStringLiteral("、"))));
+    if (edited && PNX_MsgBox(m_ctx, question, kQuestion, QStringLiteral("質問")) != MsgAnswer::Yes) return;
+    forgetEstimates();
     frmAKEdit_GetData(true, false);
     frmAKEdit_SearchSEQ();
     listReadAgain();

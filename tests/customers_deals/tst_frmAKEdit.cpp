@@ -192,6 +192,7 @@ class tst_frmAKEdit : public QObject {
   void refusedSaveLeavesNothingToSave();
   void acceptedReturnShowsAnotherUsersRows_data();
   void acceptedReturnShowsAnotherUsersRows();
+  void returnReadAgainTakesTheEstimatesWithIt();
   void returnOverUnsavedRowAsks_data();
   void returnOverUnsavedRowAsks();
   void unsavedChangesAreToldApart();
@@ -1333,6 +1334,48 @@ void tst_frmAKEdit::acceptedReturnShowsAnotherUsersRows() {
   QCOMPARE(env.p.presenter.pending(), 0);
   QVERIFY(env.p.presenter.unexpected.isEmpty());
   QCOMPARE(rows(db, "SELECT CAST(URIAGE AS INTEGER) FROM T_AKES WHERE AKNO = 1 ORDER BY AKESSEQ"), stored);
+}
+
+// As above, the same row changed here and by another user, and row 1's estimate changed in the
+// sheet: the question names that work too, and はい reads the estimates again with the list, so
+// 更新 writes the list as stored and leaves the estimate as stored.
+void tst_frmAKEdit::returnReadAgainTakesTheEstimatesWithIt() {
+  Env env;
+  Db& db = env.db();
+  estimate(db, 1, 1, 1, "500", "100");
+  estimate(db, 1, 2, 0, "2000", "500");
+  estimate(db, 1, 3, 0, "3000", "900");
+  OtherUser hanako(env.p, kHanako);
+  PNX_SetEstimateSheetOpener([&](RunContext&, DealEstimateHost& host, const EstimateSheetRequest& req) {
+    EstimateLine l = host.estimateCache().lines(req.akesno).value(1);
+    l.name = "サーバ改";
+    host.estimateCache().setLine(req.akesno, 1, l);
+    return EstimateSheetResult{500 * kCurrencyScale, 100 * kCurrencyScale, 20 * kCurrencyScale, req.akesno, true, false};
+  });
+  env.edit(1, [&](frmAKEdit& d) {
+    d.spdList->setActiveCell(2, 1);
+    d.mnuAKEditES->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(d.hasUnsavedChanges(), 5000);
+    typeCell(d.spdList, 3, 3, "3500");
+    saveAsAnotherUser(hanako.ctx.db(), 1, [](DealInput& in) { in.rows[2].uriage = "3333"; });
+    writtenByReturn(db, 2, 7000, 2100);
+    env.p.presenter.expect("でも更新されています（3行目）。", int(MsgAnswer::Yes));
+    d.excelInit({{1, 2}});
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QVERIFY(env.p.presenter.shown.last().text.endsWith(
+        "（いいえ：見積書の更新を反映せず、この画面の内容を残します）\r\n"
+        "見積書も読み込み直すため、見積一覧の1行目の見積書で変更して保存していない内容は失われます。"));
+    QCOMPARE(gridColumn(d, 3), (QStringList{"500", "7,000", "3,333"}));
+    QVERIFY(!d.hasUnsavedChanges());
+    env.p.presenter.expect("案件情報を更新しました。");
+    d.cmdUpdate->click();
+    QVERIFY(!d.isVisible());
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QCOMPARE(rows(db, "SELECT CAST(URIAGE AS INTEGER) FROM T_AKES WHERE AKNO = 1 ORDER BY AKESSEQ"),
+           (QStringList{"500", "7000", "3333"}));
+  QCOMPARE(rows(db, "SELECT AKESNO, NAME FROM T_AKESBR ORDER BY AKESNO"), (QStringList{"1,サーバ機"}));
 }
 
 // A workbook return for a row that holds what is not saved (an estimate the sheet made or
