@@ -146,6 +146,21 @@ void tick(frmAKEdit& d, int row, bool on) {
   emit d.spdList->buttonClicked(1, row, on ? 1 : 0);
 }
 
+// The sheet's work a user leaves unsaved in the deal editor: line 1 of the document renamed.
+void renameLineOne(EstimateCache& cache, int akesno) {
+  EstimateLine l = cache.lines(akesno).value(1);
+  l.name = "サーバ改";
+  cache.setLine(akesno, 1, l);
+}
+
+// The estimate sheet as such a user closes it: line 1 renamed, totals 500 / 100 at 20 %.
+void sheetRenamesLineOne() {
+  PNX_SetEstimateSheetOpener([](RunContext&, DealEstimateHost& host, const EstimateSheetRequest& req) {
+    renameLineOne(host.estimateCache(), req.akesno);
+    return EstimateSheetResult{500 * kCurrencyScale, 100 * kCurrencyScale, 20 * kCurrencyScale, req.akesno, true, false};
+  });
+}
+
 }  // namespace
 
 class tst_frmAKEdit : public QObject {
@@ -1021,12 +1036,7 @@ void tst_frmAKEdit::listReadAgainAfterARefusedReturn() {
   estimate(db, 1, 1, 1, "500", "100");
   estimate(db, 1, 2, 2, "500", "100");
   OtherUser hanako(env.p, kHanako);
-  PNX_SetEstimateSheetOpener([&](RunContext&, DealEstimateHost& host, const EstimateSheetRequest& req) {
-    EstimateLine l = host.estimateCache().lines(req.akesno).value(1);
-    l.name = "サーバ改";
-    host.estimateCache().setLine(req.akesno, 1, l);
-    return EstimateSheetResult{500 * kCurrencyScale, 100 * kCurrencyScale, 20 * kCurrencyScale, req.akesno, true, false};
-  });
+  sheetRenamesLineOne();
   env.edit(1, [&](frmAKEdit& d) {
     if (sheetWork) {
       d.spdList->setActiveCell(2, 2);
@@ -1346,12 +1356,7 @@ void tst_frmAKEdit::returnReadAgainTakesTheEstimatesWithIt() {
   estimate(db, 1, 2, 0, "2000", "500");
   estimate(db, 1, 3, 0, "3000", "900");
   OtherUser hanako(env.p, kHanako);
-  PNX_SetEstimateSheetOpener([&](RunContext&, DealEstimateHost& host, const EstimateSheetRequest& req) {
-    EstimateLine l = host.estimateCache().lines(req.akesno).value(1);
-    l.name = "サーバ改";
-    host.estimateCache().setLine(req.akesno, 1, l);
-    return EstimateSheetResult{500 * kCurrencyScale, 100 * kCurrencyScale, 20 * kCurrencyScale, req.akesno, true, false};
-  });
+  sheetRenamesLineOne();
   env.edit(1, [&](frmAKEdit& d) {
     d.spdList->setActiveCell(2, 1);
     d.mnuAKEditES->trigger();
@@ -1428,9 +1433,7 @@ void tst_frmAKEdit::returnOverUnsavedRowAsks() {
       cache.setState(key, EstimateState::New);
       return EstimateSheetResult{50000 * kCurrencyScale, 20000 * kCurrencyScale, 40 * kCurrencyScale, key};
     }
-    EstimateLine l = cache.lines(req.akesno).value(1);
-    l.name = "サーバ改";
-    cache.setLine(req.akesno, 1, l);
+    renameLineOne(cache, req.akesno);
     return EstimateSheetResult{2000 * kCurrencyScale, 500 * kCurrencyScale, 25 * kCurrencyScale, req.akesno};
   });
   env.edit(1, [&](frmAKEdit& d) {
