@@ -5,6 +5,7 @@
 
 #include "app/AllScreens.h"
 #include "core/RunContext.h"
+#include "platform/db/FirebirdEnv.h"
 #include "platform/run/Automation.h"
 #include "platform/run/Clock.h"
 #include "platform/run/DocumentLauncher.h"
@@ -44,7 +45,13 @@ int main(int argc, char** argv) {
   QtDialogRunner dialogs;
   RunContext ctx(programDir, *presenter, run, clock, dialogs);
   InstanceGuard guard(programDir);
-  if (!Main(ctx, guard)) return 1;
-  Automation::startFromEnvironment();
-  return app.exec();
+  int status = 1;
+  if (Main(ctx, guard)) {
+    Automation::startFromEnvironment();
+    status = app.exec();
+  }
+  // The engine's files in the lock folder that no other run holds go with this run's end.
+  ctx.connection.reset();
+  endFirebirdEngine(firebirdLockDirInUse(ctx.ini.database));
+  return status;
 }

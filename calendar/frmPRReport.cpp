@@ -167,6 +167,9 @@ void frmPRReport::init() {
   connect(optReport_W, &QRadioButton::clicked, this, &frmPRReport::optReport_W_Click);
   connect(cmbBumon, &QComboBox::activated, this, &frmPRReport::cmbBumon_Click);
   connect(cmbTanto, &QComboBox::activated, this, &frmPRReport::cmbTanto_Click);
+  // The dates are in the generated name as much as the department and the staff member.
+  connect(dtpFrom, &DateBox::dateChanged, this, &frmPRReport::rebuildFileName);
+  connect(dtpTo, &DateBox::dateChanged, this, &frmPRReport::rebuildFileName);
   connect(cmdFolder, &QToolButton::clicked, this, &frmPRReport::cmdFolder_Click);
   connect(cmdPrint, &QPushButton::clicked, this, &frmPRReport::cmdPrint_Click);
   connect(cmdClose, &QPushButton::clicked, this, &frmPRReport::cmdClose_Click);
@@ -270,8 +273,9 @@ QString frmPRReport::csvFileName() const {
   return name + QStringLiteral("_営業日報.csv");
 }
 
+// Only a generated name follows the choices: a name the user gave in the save dialog stays.
 void frmPRReport::rebuildFileName() {
-  if (lblFileName->text().trimmed().isEmpty()) return;
+  if (lblFileName->text().trimmed().isEmpty() || m_nameGiven) return;
   lblFileName->setText(QDir(PNX_FileDialogFolder(m_ctx, m_folder)).filePath(csvFileName()));
 }
 
@@ -282,6 +286,8 @@ void frmPRReport::cmdFolder_Click() {
       PNX_SaveFileName(m_ctx, this, QStringLiteral("名前を付けて保存"), none ? QString() : shown.absolutePath(),
                        none ? csvFileName() : shown.fileName(), QStringLiteral("CSVファイル(*.csv);;すべてのファイル(*.*)"));
   if (chosen.isEmpty()) return;  // cancelled: path and folder stay
+  // The name proposed and taken as it was is still the generated one.
+  m_nameGiven = QFileInfo(chosen).fileName() != csvFileName();
   lblFileName->setText(chosen);
   m_folder = QFileInfo(chosen).absolutePath();
 }

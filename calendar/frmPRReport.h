@@ -111,6 +111,8 @@ class frmPRReport : public QDialog {
   int m_bumonNo = 0;
   int m_tantoNo = 0;
   QString m_folder;
+  // The file name in lblFileName is one the user gave, not the one the choices generate.
+  bool m_nameGiven = false;
   bool m_loaded = false;
   bool m_unloaded = false;
 };

@@ -43,14 +43,7 @@ QString PNX_CsvLine(const QList<CsvField>& fields) {
 
 QString PNX_CsvLine(const QStringList& values, bool alwaysQuote) { return PNX_CsvLine(fieldsOf(values, alwaysQuote)); }
 
-bool PNX_CsvTargetReplaceable(RunContext& ctx, const QString& path) {
-  if (!PNX_OutputFileAllowed(ctx, path)) return false;
-  // A link that leads nowhere: the writer would make a file wherever it points.
-  const QFileInfo existing(path);
-  if (existing.exists() || !existing.isSymLink()) return true;
-  PNX_OutputFileRefused(ctx, path, QStringLiteral("リンク先のファイルが見つかりません。"));
-  return false;
-}
+bool PNX_CsvTargetReplaceable(RunContext& ctx, const QString& path) { return PNX_OutputFileAllowed(ctx, path); }
 
 void PNX_CsvWriteFailed(RunContext& ctx, const QString& path) {
   const QFileInfo folder(QFileInfo(path).absolutePath());
@@ -115,7 +108,5 @@ void CsvFile::commit() {
 }
 
 bool PNX_CsvTargetAllowed(RunContext& ctx, const QString& path) {
-  if (!PNX_OutputFileAllowed(ctx, path, MissingFolder::Made)) return false;
-  const QFileInfo existing(path);
-  return (!existing.exists() && !existing.isSymLink()) || PNX_CsvTargetReplaceable(ctx, path);
+  return PNX_OutputFileAllowed(ctx, path, MissingFolder::Made);
 }

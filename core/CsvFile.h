@@ -43,13 +43,12 @@ class CsvUnencodable : public std::runtime_error {
   QString character;  // the first such character
 };
 
-// Whether the file at path may be written: the check of every output file (core/OutputFile.h),
-// and a link that leads nowhere is refused too; each refusal names the file. A path with no
-// file passes.
+// Whether the file at path may be written now, its folder there: the check of every output
+// file (core/OutputFile.h), the refusal naming the file. A path with no file passes.
 bool PNX_CsvTargetReplaceable(RunContext& ctx, const QString& path);
-// The checks of a CSV file the user names, run before the question that asks to write it (and
-// again by the write): the output check, and for an existing file the replaceable check. Each
-// refusal is shown; false then.
+// The check of a CSV file the user names, run before the question that asks to write it (and
+// again by the write): the output check, the one missing folder that the writer makes allowed.
+// The refusal is shown; false then.
 bool PNX_CsvTargetAllowed(RunContext& ctx, const QString& path);
 
 // Says that the CSV file could not be written, with the likely reason found on the disk now

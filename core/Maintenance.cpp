@@ -318,20 +318,20 @@ bool PNX_RestoreAllowed(RunContext& ctx) {
 bool PNX_BackupTargetAllowed(RunContext& ctx, const QString& chosen) {
   // The backup is renamed over an existing file: one marked read-only is refused as the CSV
   // files refuse it.
-  return PNX_OutputFileAllowed(ctx, chosen) && PNX_CsvTargetReplaceable(ctx, chosen);
+  return PNX_OutputFileAllowed(ctx, chosen);
 }
 
 bool PNX_RestoreSourceAllowed(RunContext& ctx, const QString& chosen) {
   const QString path = QFileInfo(chosen).absoluteFilePath();
   if (!QFileInfo::exists(path)) {
-    warn(ctx, QStringLiteral("指定されたファイルが見つかりません。"));
+    warn(ctx, QStringLiteral("指定されたファイルが見つかりません。\r\n") + PNX_OutputFileName(chosen));
     return false;
   }
   // Before anything reads it: a device, a pipe or a file under /proc would keep the restore
   // waiting for ever.
   if (!PNX_InputFileAllowed(ctx, chosen)) return false;
   if (sameFile(path, ctx.ini.database.file)) {
-    warn(ctx, QStringLiteral("データベースファイル自体はリストアできません。"));
+    warn(ctx, QStringLiteral("データベースファイル自体はリストアできません。\r\n") + PNX_OutputFileName(chosen));
     return false;
   }
   return true;
@@ -346,8 +346,9 @@ bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen, WorkProgress& pr
   if (!PNX_BackupAllowed(ctx)) return false;
 
   const DbConfig& config = ctx.ini.database;
-  const QString path = QFileInfo(chosen).absoluteFilePath();
   if (!PNX_BackupTargetAllowed(ctx, chosen)) return false;
+  // Written through a link, as every output is: the file it names is replaced, the link stays.
+  const QString path = PNX_OutputLanding(chosen);
   try {
     PNX_RemoveStaleWorkFiles(ctx);
     // The copy counts only once it restores into a whole database of ours.
@@ -383,7 +384,8 @@ bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen, WorkProgress& pr
       failure = e.message();
     }
     if (!failure.isEmpty()) {
-      warn(ctx, QStringLiteral("バックアップできませんでした。指定されたファイルは変更していません。\r\nエラー=") +
+      warn(ctx, QStringLiteral("バックアップできませんでした。指定されたファイルは変更していません。\r\n") +
+                    PNX_OutputFileName(chosen) + QStringLiteral("\r\nエラー=") +
                     detailText(failure));
       return false;
     }
@@ -443,19 +445,22 @@ bool PNX_RestoreDatabase(RunContext& ctx, const QString& chosen, WorkProgress& p
     runAside(progress, QStringLiteral("リストアするファイルを確認中..."),
              [&] { checked = prepareFresh(config, path, fresh, myLocks); });
     proven = checked.proven;
+    // The file on a line of its own, as every refusal of a chosen file names it.
+    const QString named = PNX_OutputFileName(chosen) + QStringLiteral("\r\n");
     switch (checked.kind) {
       case Fresh::Ready: break;
       case Fresh::NotOurs:
-        warn(ctx, QStringLiteral("指定されたファイルは当システムのバックアップではありません。\r\n") + kUnchanged);
+        warn(ctx, QStringLiteral("指定されたファイルは当システムのバックアップではありません。\r\n") + named + kUnchanged);
         return false;
       case Fresh::Newer:
         warn(ctx, QStringLiteral("指定されたファイルは新しいバージョンのプログラムのバックアップのため、"
                                  "リストアできません。\r\n") +
-                      kUnchanged);
+                      named + kUnchanged);
         return false;
       case Fresh::Damaged:
         warn(ctx, QStringLiteral("リストアできませんでした。") + kUnchanged +
-                      QStringLiteral("\r\n指定されたファイルは壊れているか、途中までしかありません。\r\nエラー=") +
+                      QStringLiteral("\r\n指定されたファイルは壊れているか、途中までしかありません。\r\n") + named +
+                      QStringLiteral("エラー=") +
                       detailText(checked.detail));
         return false;
     }

@@ -118,10 +118,18 @@ const QString kSystemPlace = QStringLiteral("システムの特別な場所（/p
 const QString kTooLong = QStringLiteral("ファイル名が長すぎます。");
 const QString kNotAFile = QStringLiteral("通常のファイルではありません（装置、パイプ、ソケットなど）。");
 const QString kReadOnlyFile = QStringLiteral("読み取り専用か、書き込む権限のないファイルです。");
+const QString kDanglingLink = QStringLiteral("リンク先のファイルが見つかりません。");
+
+bool isLink(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
 
 }  // namespace
 
 bool PNX_OutputNameTooLong(const QString& path) { return nameTooLong(path, 12); }
+
+QString PNX_OutputLanding(const QString& path) { return qPath(landing(path)); }
 
 QString PNX_OutputFileName(const QString& path) {
   return QStringLiteral("【") + QDir::toNativeSeparators(path) + QStringLiteral("】");
@@ -163,6 +171,10 @@ QString PNX_OutputFileRefusal(const RunContext& ctx, const QString& path, Missin
     if (!S_ISREG(st.st_mode)) return kNotAFile;
     // Marked read-only it is refused for an administrator too, as a delete of it would be.
     if ((st.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0) return kReadOnlyFile;
+  } else if (isLink(path)) {
+    // A link that leads nowhere (or round in a circle): a write through it would make a file
+    // wherever it points.
+    return kDanglingLink;
   }
   std::error_code ec;
   const fs::path folder = target.parent_path();

@@ -19,8 +19,12 @@ class RunContext;
 //   place by a rename, which would replace such a file all the same);
 // - a name longer than the file system takes;
 // - what is no regular file: a device, a pipe, a socket, anything under /proc, /sys, /dev or
-//   on another of the system's pseudo file systems.
+//   on another of the system's pseudo file systems;
+// - a symbolic link that leads nowhere.
 // Nothing is written, made, opened or read here, so the answer comes at once.
+//
+// A link is written through, by every writer: the file it names (checked above as the file
+// written) is replaced and the link stays, as Qt's QSaveFile does it.
 
 // What a writer does with a missing folder: refuse it, or make it (the CSV writers make the
 // one missing folder of the chosen file, whose parent must then be a writable folder).
@@ -70,6 +74,11 @@ void PNX_InputFileRefused(RunContext& ctx, const QString& path, const QString& w
 // Whether the name of `path` leaves no room for the tail of a working file written beside it
 // (".part-XXXXXX", or QSaveFile's ".XXXXXX"): the likely reason when such a write fails.
 bool PNX_OutputNameTooLong(const QString& path);
+
+// The file a write to `path` lands in: a link as its last name followed, every link and ".."
+// of its folders resolved. The writers that put a file in place by a rename of their own (the
+// backup) rename over this one, so that a link stays a link.
+QString PNX_OutputLanding(const QString& path);
 
 // The line naming a file in these warnings: 【path】 with the system's separators.
 QString PNX_OutputFileName(const QString& path);

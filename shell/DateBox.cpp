@@ -10,11 +10,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 
 #include "core/DateInput.h"
 #include "platform/grid/DateCalendar.h"
+#include "platform/text/TypedDateValidator.h"
 
 namespace {
 
@@ -158,8 +158,10 @@ DateBox::DateBox(Unit unit, QWidget* parent)
   m_text->setObjectName(QStringLiteral("txtValue"));
   // Digits are typed half-width; the input method would only get in the way.
   m_text->setAttribute(Qt::WA_InputMethodEnabled, false);
-  m_text->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("[0-9０-９/／\\-－]{0,%1}").arg(kLongestText)), m_text));
+  // Typed or pasted as the date cells of the lists take it: full-width forms read half-width,
+  // blanks around dropped.
+  m_text->setValidator(
+      new TypedDateValidator(QRegularExpression(QStringLiteral("[0-9/\\-]{0,%1}").arg(kLongestText)), m_text));
   QAction* drop = m_text->addAction(dropIcon(palette()), QLineEdit::TrailingPosition);
   drop->setObjectName(QStringLiteral("actCalendar"));
   drop->setToolTip(QStringLiteral("カレンダーから選びます"));

@@ -1,6 +1,7 @@
 #include "platform/db/FirebirdEnv.h"
 
 #include <fcntl.h>
+#include <ibase.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,4 +168,9 @@ QStringList removeStaleEngineLockFiles(const QString& lockDir) {
   }
   ::close(guard);
   return removed;
+}
+
+QStringList endFirebirdEngine(const QString& lockDir) {
+  fb_shutdown(10000, fb_shutrsn_app_stopped);
+  return removeStaleEngineLockFiles(lockDir);
 }

@@ -30,3 +30,10 @@ QString firebirdLockDirInUse(const DbConfig& cfg);
 // can begin to use a file between the test and the removal. Nothing is made; nothing is read
 // but the trace memory's header, which names its file. The paths removed.
 QStringList removeStaleEngineLockFiles(const QString& lockDir);
+
+// The end of a run, its connections closed: the engine of this process is shut down, so that
+// it lets go of the lock folder's files, and then the files no process uses are removed as
+// above. A run killed while another had the trace memory never gives its share of it back, so
+// the engine of the run that ends last keeps the memory and its file: without this they would
+// stay until the next start. No database call may follow. The paths removed.
+QStringList endFirebirdEngine(const QString& lockDir);

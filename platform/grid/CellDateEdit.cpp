@@ -5,12 +5,11 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOption>
 
 #include "platform/grid/DateCalendar.h"
-#include "platform/text/TypedNumber.h"
+#include "platform/text/TypedDateValidator.h"
 
 namespace {
 
@@ -37,23 +36,6 @@ QIcon dropArrow(QWidget* w) {
   return *icons->insert(picture, QIcon(pixmap));
 }
 
-// Typed or pasted, a date goes in as the date boxes read it: full-width digits, "／" and "－"
-// turn half-width and blanks around are dropped; what is left must be digits and separators.
-class DateCellValidator : public QRegularExpressionValidator {
- public:
-  using QRegularExpressionValidator::QRegularExpressionValidator;
-  State validate(QString& input, int& pos) const override {
-    input = PNX_HalfWidthNumber(input).replace(u'／', u'/');
-    qsizetype first = 0;
-    while (first < input.size() && input.at(first).isSpace()) ++first;
-    qsizetype end = input.size();
-    while (end > first && input.at(end - 1).isSpace()) --end;
-    input = input.mid(first, end - first);
-    pos = int(qBound(qsizetype(0), pos - first, input.size()));
-    return QRegularExpressionValidator::validate(input, pos);
-  }
-};
-
 }  // namespace
 
 CellDateEdit::CellDateEdit(const CellFormat& format, QWidget* parent) : QLineEdit(parent), m_format(format) {
@@ -66,7 +48,7 @@ CellDateEdit::CellDateEdit(const CellFormat& format, QWidget* parent) : QLineEdi
   const QString pattern = QStringLiteral("^[0-9%1\\-]{0,%2}$")
                               .arg(QRegularExpression::escape(separators))
                               .arg(qMax(8, int(format.dateFormat.size())));
-  setValidator(new DateCellValidator(QRegularExpression(pattern), this));
+  setValidator(new TypedDateValidator(QRegularExpression(pattern), this));
   if (!format.isMonth()) {
     QAction* drop = addAction(dropArrow(this), QLineEdit::TrailingPosition);
     drop->setObjectName(QStringLiteral("calendarButton"));

@@ -2,6 +2,7 @@
 #include <zip.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMap>
 #include <QStringList>
@@ -433,8 +434,13 @@ void writeXlsx(const XlWorkbook& bookIn, const QString& path) {
   add(QStringLiteral("xl/styles.xml"), stylesXml(*book).toUtf8());
   add(QStringLiteral("xl/sharedStrings.xml"), sst.xml().toUtf8());
 
+  // A link is written through, as QSaveFile writes through one: the archive, renamed into
+  // place when it is whole, replaces the file the link names and the link stays.
+  QFileInfo landing(path);
+  for (int depth = 0; depth < 128 && landing.isSymLink(); ++depth) landing.setFile(landing.symLinkTarget());
+  const QString target = landing.isSymLink() ? path : landing.filePath();
   int error = 0;
-  zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_t* zip = zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!zip) throw XlError(QStringLiteral("ファイルを作成できません: %1").arg(path));
   for (const auto& [name, data] : files) {
     zip_source_t* src = zip_source_buffer(zip, data->constData(), zip_uint64_t(data->size()), 0);

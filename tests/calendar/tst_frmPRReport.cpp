@@ -47,6 +47,7 @@ class tst_frmPRReport : public QObject {
   void reportAndOutputChoices();
   void referenceModeHoldsTheSelection();
   void refusals();
+  void fileNameFollowsTheChoices_data();
   void fileNameFollowsTheChoices();
   void csvRun();
   void csvRunThatFindsNothingKeepsTheFile();
@@ -267,7 +268,33 @@ void tst_frmPRReport::refusals() {
   QVERIFY(m_w->isVisible());
 }
 
+// The name the save dialog proposes is made of the choices; taken as it is, it follows every
+// choice it is made from (department, staff member, both dates), while a name the user gave
+// stays whatever is chosen after it. A January 2025 report is never written under a name of
+// other dates.
+void tst_frmPRReport::fileNameFollowsTheChoices_data() {
+  QTest::addColumn<QString>("given");  // the name typed in the save dialog; empty: the proposed one taken
+  QTest::addColumn<QStringList>("changes");
+  QTest::addColumn<QString>("name");  // the name shown afterwards
+  const QString own = QStringLiteral("自分で付けた名前.csv");
+  const QStringList all = {"department", "staff", "from", "to"};
+  QTest::newRow("a name of the user's, every choice changed") << own << all << own;
+  for (const QString& change : all)
+    QTest::addRow("a name of the user's, %s changed", qPrintable(change)) << own << QStringList{change} << own;
+  QTest::newRow("the proposed name, the department") << QString() << QStringList{"department"}
+                                                     << "20261214-20261231_営業_二部_営業日報.csv";
+  QTest::newRow("the proposed name, the staff member") << QString() << QStringList{"staff"}
+                                                       << "20261214-20261231_営業部_佐藤 次郎_営業日報.csv";
+  QTest::newRow("the proposed name, the start") << QString() << QStringList{"from"} << "20250106-20261231_営業部_営業日報.csv";
+  QTest::newRow("the proposed name, the end") << QString() << QStringList{"to"} << "20261214-20250131_営業部_営業日報.csv";
+  QTest::newRow("the proposed name, the staff member and then both dates")
+      << QString() << QStringList{"staff", "from", "to"} << "20250106-20250131_営業部_佐藤 次郎_営業日報.csv";
+}
+
 void tst_frmPRReport::fileNameFollowsTheChoices() {
+  QFETCH(QString, given);
+  QFETCH(QStringList, changes);
+  QFETCH(QString, name);
   m_p->ctx->db().execute("UPDATE M_BM SET BMNAME = '営業/二部' WHERE BMNO = 2");
   m_w = open(0, kDay, 1, 0);
   click(m_w->optCSV);
@@ -280,27 +307,30 @@ void tst_frmPRReport::fileNameFollowsTheChoices() {
   m_p->ctx->currentFolder = documents;
   const QString folder = m_p->path(QStringLiteral("出力"));
   QDir().mkpath(folder);
-  chooseFile(folder + QStringLiteral("/自分で付けた名前.csv"));
-  QCOMPARE(m_p->dialogs.lastProposed, documents + QStringLiteral("/20261214-20261231_営業部_営業日報.csv"));
-  QCOMPARE(m_w->lblFileName->text(), folder + QStringLiteral("/自分で付けた名前.csv"));
+  const QString proposed = QStringLiteral("20261214-20261231_営業部_営業日報.csv");
+  chooseFile(folder + u'/' + (given.isEmpty() ? proposed : given));
+  QCOMPARE(m_p->dialogs.lastProposed, documents + u'/' + proposed);
   QCOMPARE(m_w->rememberedFolder(), folder);
 
-  // Another department or staff member renames the file in the remembered folder; the name
-  // holds no path separator of the department's name.
-  PNX_ComboBoxSelect(m_w->cmbBumon, 2);
-  QCOMPARE(m_w->lblFileName->text(), folder + QStringLiteral("/20261214-20261231_営業_二部_営業日報.csv"));
-  PNX_ComboBoxSelect(m_w->cmbTanto, 40);
-  QCOMPARE(m_w->lblFileName->text(), folder + QStringLiteral("/20261214-20261231_営業_二部_田中 五郎_営業日報.csv"));
-  // A date alone does not.
-  m_w->dtpFrom->setDate(QDate(2026, 12, 1));
-  QCOMPARE(m_w->lblFileName->text(), folder + QStringLiteral("/20261214-20261231_営業_二部_田中 五郎_営業日報.csv"));
+  // Each change as the user makes it: a department or staff member picked from its list, a
+  // date typed into its box. The department's name holds no path separator in the file name.
+  for (const QString& change : changes) {
+    if (change == "department") PNX_ComboBoxSelect(m_w->cmbBumon, 2);
+    if (change == "staff") PNX_ComboBoxSelect(m_w->cmbTanto, 5);
+    DateBox* box = change == "from" ? m_w->dtpFrom : change == "to" ? m_w->dtpTo : nullptr;
+    if (box) {
+      box->setFocus();
+      box->lineEdit()->selectAll();
+      QTest::keyClicks(box, change == "from" ? "2025/01/06" : "2025/01/31");
+      QTest::keyClick(box, Qt::Key_Tab);
+    }
+  }
+  QCOMPARE(m_w->lblFileName->text(), folder + u'/' + name);
   // A cancelled save dialog changes nothing; the next one proposes the path shown.
   chooseFile(QString());
-  QCOMPARE(m_p->dialogs.lastProposed, folder + QStringLiteral("/20261214-20261231_営業_二部_田中 五郎_営業日報.csv"));
-  QCOMPARE(m_w->lblFileName->text(), folder + QStringLiteral("/20261214-20261231_営業_二部_田中 五郎_営業日報.csv"));
+  QCOMPARE(m_p->dialogs.lastProposed, folder + u'/' + name);
+  QCOMPARE(m_w->lblFileName->text(), folder + u'/' + name);
   QCOMPARE(m_w->rememberedFolder(), folder);
-  PNX_ComboBoxSelect(m_w->cmbTanto, 0);
-  QCOMPARE(m_w->lblFileName->text(), folder + QStringLiteral("/20261201-20261231_営業_二部_営業日報.csv"));
 }
 
 void tst_frmPRReport::csvRun() {
@@ -338,10 +368,10 @@ void tst_frmPRReport::csvRun() {
   QVERIFY(lines[9].startsWith(QStringLiteral("20261214\",\"佐藤 次郎\"")));
   f.close();
 
-  // One staff member only.
+  // One staff member only, into the file the user named.
   PNX_ComboBoxSelect(m_w->cmbTanto, 3);
   const QString one = m_w->lblFileName->text();
-  QVERIFY(one.endsWith(QStringLiteral("20261214-20261215_営業部_営業 花子_営業日報.csv")));
+  QCOMPARE(one, path);
   m_p->presenter.expect(QStringLiteral("CSV出力します。"), MsgAnswer::Yes);
   m_p->presenter.expect(QStringLiteral("CSV出力しました。"));
   click(m_w->cmdPrint);

@@ -3,6 +3,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -206,6 +208,7 @@ class tst_Maintenance : public QObject {
   void restoreRefusesWhatIsNoFile();
   void killedRunsEngineLockFilesGo();
   void killedRunsTraceFilesGo();
+  void traceFilesGoWithTheRunThatEndsLast();
   void lockListToldOfALockReleasedMeanwhile_data() {
     QTest::addColumn<TestProgram::Mode>("mode");
     QTest::addColumn<bool>("takenAgain");  // by another run, after the release
@@ -419,11 +422,12 @@ void tst_Maintenance::fileCheckedBeforeTheQuestion_data() {
                                             << QStringList{notSaved + "なし/x.bak】\r\n保存先のフォルダが見つかりません。"};
   QTest::newRow("backup: a read-only file") << 1 << "{dir}/old.bak"
                                             << QStringList{notSaved + "old.bak】\r\n読み取り専用か、書き込む権限のないファイルです。"};
-  QTest::newRow("restore: a missing file") << 2 << "{dir}/none.bak" << QStringList{"指定されたファイルが見つかりません。"};
+  QTest::newRow("restore: a missing file") << 2 << "{dir}/none.bak"
+                                           << QStringList{"指定されたファイルが見つかりません。\r\n【{dir}/none.bak】"};
   QTest::newRow("restore: a pipe") << 2 << "{dir}/pipe.bak"
                                    << QStringList{"次のファイルは読み込めません。\r\n【{dir}/pipe.bak】\r\n通常のファイルではありません"};
   QTest::newRow("restore: the database") << 2 << "{dir}/PNX_MORVA.fdb"
-                                         << QStringList{"データベースファイル自体はリストアできません。"};
+                                         << QStringList{"データベースファイル自体はリストアできません。\r\n【{dir}/PNX_MORVA.fdb】"};
 }
 
 void tst_Maintenance::fileCheckedBeforeTheQuestion() {
@@ -540,13 +544,18 @@ void tst_Maintenance::killedRunsWorkingFilesGo() {
 void tst_Maintenance::restoreFailuresLeaveDatabaseUnchanged_data() {
   QTest::addColumn<QString>("source");  // what the user chooses
   QTest::addColumn<QString>("message");
-  QTest::newRow("the database file itself") << "db" << "データベースファイル自体はリストアできません。";
+  // {file}: the file chosen, named on a line of its own.
+  QTest::newRow("the database file itself") << "db" << "データベースファイル自体はリストアできません。\r\n【{file}】";
   QTest::newRow("another user attached") << "attached" << "他のユーザが接続中のため、リストアできません。";
   QTest::newRow("another program attached") << "process" << "他のユーザが接続中のため、リストアできません。";
-  QTest::newRow("not a database") << "text" << "指定されたファイルは当システムのバックアップではありません。";
-  QTest::newRow("another system's database") << "foreign" << "指定されたファイルは当システムのバックアップではありません。";
-  QTest::newRow("a newer program's backup") << "newer" << "新しいバージョンのプログラムのバックアップのため";
-  QTest::newRow("no such file") << "missing" << "指定されたファイルが見つかりません。";
+  QTest::newRow("not a database") << "text"
+                                  << "指定されたファイルは当システムのバックアップではありません。\r\n【{file}】\r\n"
+                                     "データベースは元のままです。";
+  QTest::newRow("another system's database") << "foreign"
+                                             << "指定されたファイルは当システムのバックアップではありません。\r\n【{file}】\r\n"
+                                                "データベースは元のままです。";
+  QTest::newRow("a newer program's backup") << "newer" << "新しいバージョンのプログラムのバックアップのため、リストアできません。\r\n【{file}】";
+  QTest::newRow("no such file") << "missing" << "指定されたファイルが見つかりません。\r\n【{file}】";
   QTest::newRow("user without the administrator flag") << "notadmin" << "管理者権限がないため実行できません。";
   QTest::newRow("the safety copy cannot be kept") << "backdb" << "リストアできませんでした。データベースは元のままです。";
 }
@@ -600,7 +609,7 @@ void tst_Maintenance::restoreFailuresLeaveDatabaseUnchanged() {
   }
 
   const ino_t before = inodeOf(p.databaseFile());
-  p.presenter.expect(message);
+  p.presenter.expect(QString(message).replace("{file}", bak));
   QVERIFY(!PNX_RestoreDatabase(*p.ctx, bak));
   QCOMPARE(p.presenter.pending(), 0);
   QCOMPARE(p.presenter.shown.last().style, 48);
@@ -617,7 +626,7 @@ void tst_Maintenance::restoreRefusesDamagedAndIncompleteFiles_data() {
   QTest::addColumn<double>("cut");  // the part of a real backup that is kept
   QTest::addColumn<QString>("message");
   const QString damaged = "リストアできませんでした。データベースは元のままです。\r\n"
-                          "指定されたファイルは壊れているか、途中までしかありません。\r\nエラー=";
+                          "指定されたファイルは壊れているか、途中までしかありません。\r\n【{file}】\r\nエラー=";
   QTest::newRow("backup cut after its first block") << "cut" << 0.002 << damaged;
   QTest::newRow("backup cut at a tenth") << "cut" << 0.1 << damaged;
   QTest::newRow("backup cut at half") << "cut" << 0.5 << damaged;
@@ -628,9 +637,10 @@ void tst_Maintenance::restoreRefusesDamagedAndIncompleteFiles_data() {
   QTest::newRow("database copy with damaged pages") << "pages" << 0.0 << damaged;
   QTest::newRow("backup of a newer schema") << "newer" << 0.0
                                             << "新しいバージョンのプログラムのバックアップのため、リストアできません。\r\n"
-                                               "データベースは元のままです。";
+                                               "【{file}】\r\nデータベースは元のままです。";
   QTest::newRow("garbage") << "garbage" << 0.0
-                           << "指定されたファイルは当システムのバックアップではありません。\r\nデータベースは元のままです。";
+                           << "指定されたファイルは当システムのバックアップではありません。\r\n【{file}】\r\n"
+                              "データベースは元のままです。";
 }
 
 // Real backups and database copies made faulty by the test: each is refused with its reason,
@@ -689,7 +699,7 @@ void tst_Maintenance::restoreRefusesDamagedAndIncompleteFiles() {
   const ino_t inode = inodeOf(p.databaseFile());
 
   OpenPipeAsInput pipe;
-  p.presenter.expect(message);
+  p.presenter.expect(QString(message).replace("{file}", bak));
   QVERIFY(!PNX_RestoreDatabase(*p.ctx, bak));
   QCOMPARE(p.presenter.pending(), 0);
   QCOMPARE(p.presenter.shown.last().style, 48);
@@ -706,7 +716,7 @@ void tst_Maintenance::restoreChecksTheBackupsProof_data() {
   QTest::addColumn<qint64>("at");  // where, from the file's end when negative
   QTest::addColumn<QString>("message");
   const QString damaged = "リストアできませんでした。データベースは元のままです。\r\n"
-                          "指定されたファイルは壊れているか、途中までしかありません。\r\nエラー=";
+                          "指定されたファイルは壊れているか、途中までしかありません。\r\n【{file}】\r\nエラー=";
   const QString disagrees = damaged + "ファイルの内容がバックアップ作成時と一致しません。";
   QTest::newRow("first byte changed") << "flip" << qint64(0) << disagrees;
   QTest::newRow("a byte in the middle changed") << "flip" << qint64(1) << disagrees;
@@ -778,7 +788,7 @@ void tst_Maintenance::restoreChecksTheBackupsProof() {
 
   OpenPipeAsInput pipe;
   const bool restores = message.startsWith("リストアが完了しました。");
-  p.presenter.expect(message);
+  p.presenter.expect(QString(message).replace("{file}", bak));
   QCOMPARE(PNX_RestoreDatabase(*p.ctx, bak), restores);
   QCOMPARE(p.presenter.pending(), 0);
   QVERIFY(!p.run.ended());
@@ -844,7 +854,7 @@ void tst_Maintenance::backupOfADamagedDatabaseIsNotPutInPlace() {
   stale.close();
 
   OpenPipeAsInput pipe;
-  p.presenter.expect("バックアップできませんでした。指定されたファイルは変更していません。\r\nエラー=" + detail);
+  p.presenter.expect("バックアップできませんでした。指定されたファイルは変更していません。\r\n【" + bak + "】\r\nエラー=" + detail);
   QVERIFY(!PNX_BackupDatabase(*p.ctx, bak));
   QCOMPARE(p.presenter.pending(), 0);
   QCOMPARE(p.presenter.shown.last().style, 48);
@@ -1125,6 +1135,80 @@ void tst_Maintenance::killedRunsTraceFilesGo() {
   // No run has the memory any more: it goes with its file.
   const QStringList removed = removeStaleEngineLockFiles(lockDir);
   QVERIFY(removed.contains(QDir(lockDir).filePath("fb12_trace")));
+  QCOMPARE(traceFiles(), QStringList());
+}
+
+namespace {
+
+// The real program in the test's program folder, at its login screen; its engine uses the lock
+// folder beside the database (the harness's FIREBIRD settings are not passed on).
+std::unique_ptr<QProcess> startProgram(TestProgram& p) {
+  auto proc = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("FIREBIRD");
+  env.remove("FIREBIRD_LOCK");
+  env.insert("PNX_AUTOMATE", "");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  proc->setProcessEnvironment(env);
+  proc->setWorkingDirectory(p.dir());
+  const int before = p.allLogLines().filter("ログイン画面 LOAD").size();
+  proc->start(p.path("pnx"), {});
+  // Connected once its login screen is loaded; none when it never is.
+  const auto loaded = [&] { return p.allLogLines().filter("ログイン画面 LOAD").size() > before; };
+  if (!QTest::qWaitFor(loaded, 60000)) return nullptr;
+  return proc;
+}
+
+// Ends the program as 終了 does, through the signal that ends it in order.
+bool endProgram(QProcess& proc) {
+  ::kill(pid_t(proc.processId()), SIGTERM);
+  return proc.waitForFinished(60000) && proc.exitStatus() == QProcess::NormalExit;
+}
+
+}  // namespace
+
+// A run killed while another run has the engine's trace memory never gives its share back, so
+// the memory and its file (fb_trace_XXXXXX) outlive the clean end of the run that had it (here
+// a run of another program folder on the same database). The run that ends last removes them;
+// a run that ends while another still works leaves that run's file alone.
+void tst_Maintenance::traceFilesGoWithTheRunThatEndsLast() {
+  TestProgram p;  // never connected here: the runs below are the only users of the database
+  QVERIFY(QFile::copy(QDir(qEnvironmentVariable("PNX_PROGRAM_DIR")).filePath("pnx"), p.path("pnx")));
+  {
+    QFile ini(p.ctx->iniFilePath);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Error]\nLogLevel=4\n");
+  }
+  const QString lockDir = firebirdLockDir(p.databaseFile());
+  QVERIFY(QDir().mkpath(lockDir));
+  const auto traceFiles = [&] { return QDir(lockDir).entryList({"fb_trace_*", "fb12_trace"}, QDir::Files); };
+  DbConfig cfg;
+  cfg.file = p.databaseFile();
+  auto other = std::make_unique<OtherProcess>(cfg, lockDir);
+  QVERIFY(other->ready());
+  const QStringList others = traceFiles();
+  QCOMPARE(others.size(), 2);  // the memory and its file
+  for (int killed = 1; killed <= 2; ++killed) {
+    auto run = startProgram(p);
+    QVERIFY(run);
+    run->kill();
+    run->waitForFinished(20000);
+  }
+  // A run that ends while the other works keeps the other's file.
+  {
+    auto run = startProgram(p);
+    QVERIFY(run && endProgram(*run));
+  }
+  QCOMPARE(traceFiles(), others);
+  QVERIFY(other->answers("SELECT 'STILL' || COUNT(*) FROM MON$ATTACHMENTS;", "STILL1"));
+
+  // The other ends cleanly first: the memory and its file stay with the run still working, and
+  // go when it ends.
+  auto last = startProgram(p);
+  QVERIFY(last);
+  other.reset();
+  QVERIFY(!traceFiles().isEmpty());
+  QVERIFY(endProgram(*last));
   QCOMPARE(traceFiles(), QStringList());
 }
 

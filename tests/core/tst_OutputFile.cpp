@@ -29,7 +29,10 @@
 #include "csv_exchange/CsvScreens.h"
 #include "csv_exchange/frmCSVOut.h"
 #include "db/Schema.h"
+#include "core/Colors.h"
 #include "estimates/EstimateCache.h"
+#include "estimates/EstimateSeams.h"
+#include "estimates/frmReport_ES.h"
 #include "estimates/ReportESPrint.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/report/ReportPreview.h"
@@ -161,11 +164,33 @@ bool makeSocket(const QString& path) {
 
 
 // The outputs whose file is chosen in a dialog, each reached as its screen reaches it.
-enum Road { MasterCsvDialog, ListCsvDialog, DayCsvDialog, PdfSave, XlsxSave, PrintDialogFile, BackupDialog };
+enum Road { MasterCsvDialog, ListCsvDialog, DayCsvDialog, PdfSave, XlsxSave, PrintDialogFile, BackupDialog, BookSave };
 
 const char* const kRoadNames[] = {"master CSV", "list CSV", "day-report CSV", "PDF保存",
-                                  "Excel保存",  "the print dialog's file", "backup"};
-const char* const kRoadExtension[] = {".csv", ".csv", ".csv", ".pdf", ".xlsx", ".pdf", ".bak"};
+                                  "Excel保存",  "the print dialog's file", "backup", "ブックに保存"};
+const char* const kRoadExtension[] = {".csv", ".csv", ".csv", ".pdf", ".xlsx", ".pdf", ".bak", ".xlsx"};
+
+// The deal editor as the estimate sheet sees it: one stored estimate in its active row.
+class DealEditorStandIn : public DealEstimateHost {
+ public:
+  QWidget* hostWidget() override { return &widget; }
+  int dealNo() const override { return 1; }
+  QString dealName() const override { return QStringLiteral("複合機更新"); }
+  int customerNo() const override { return 0; }
+  QString customerName() const override { return {}; }
+  int rowCount() const override { return 1; }
+  int activeRow() const override { return 1; }
+  QString cellText(int, int) const override { return {}; }
+  std::optional<int> activeEstimateNo() const override { return 12; }
+  void setActiveEstimateNo(int) override {}
+  void writeActiveTotals(qint64, qint64, qint64) override {}
+  EstimateCache& estimateCache() override { return cache; }
+  DealSaveOutcome saveWithoutClosing() override { return DealSaveOutcome::Refused; }
+  void excelInit(const QList<ReturnedEstimateRow>&) override {}
+
+  QWidget widget;
+  EstimateCache cache;
+};
 
 // Opens the preview of a one-page report, as a print's プレビュー does, and works it with `steps`.
 void inPreview(TestProgram& p, const std::function<void(ReportPreview&)>& steps) {
@@ -250,6 +275,25 @@ QString chooseThrough(Road road, TestProgram& p, const QString& path) {
       QTest::mouseClick(w.cmdExeute, Qt::LeftButton);
       return {};
     }
+    case BookSave: {
+      // 見積書保存 (ブックに保存) of the estimate sheet on a stored estimate, with the settings
+      // of its section.
+      mdlCommon_GetIniData(ctx);
+      if (!PNX_GetServerData(ctx)) return {};
+      ctx.serverData.set(QStringLiteral("SHEET^XLTSHEET"), qEnvironmentVariable("PNX_PROGRAM_DIR") + "/xlt");
+      PNX_LoadColors(ctx);
+      DealEditorStandIn host;
+      host.cache.setHeader(12, EstimateHeader{});
+      host.cache.setState(12, EstimateState::Stored);
+      frmReport_ES sheet(ctx, host, &host.widget);
+      sheet.letAKESNO = 12;
+      sheet.AKNO = 1;
+      sheet.setAKNAME(QStringLiteral("複合機更新"));
+      sheet.Initialize();
+      p.dialogs.answerFile(path);
+      sheet.cmdFolder_Click();
+      return {};
+    }
   }
   return {};
 }
@@ -314,6 +358,11 @@ void tst_OutputFile::refusedNamesOverEveryOutput_data() {
       {"a read-only file", "{out}/古い一覧{ext}", "{readonly}", true},
       {"a read-only file through a link", "{out}/rolink{ext}", "{readonly}", true},
       {"a read-only file of spaces, quotes and a line break", "{out}/ro 'a \" b'\n c{ext}", "{readonly}", true},
+      // A link is written through: the file it names is replaced and the link stays. One that
+      // leads nowhere would make a file wherever it points: refused.
+      {"a file of the user's through a link", "{out}/goodlink{ext}", "", true},
+      {"a link that leads nowhere", "{out}/dangling{ext}", "リンク先のファイルが見つかりません。", true},
+      {"a link in a circle", "{out}/circle{ext}", "リンク先のファイルが見つかりません。", true},
   };
   for (int kind = MasterCsv; kind <= EstimateBook; ++kind) {
     const bool addsExtension = kind == PreviewPdf || kind == PreviewXlsx;
@@ -361,6 +410,10 @@ void tst_OutputFile::refusedNamesOverEveryOutput() {
   QVERIFY(QFile::link("/dev/null", out + "/null" + kExtension[kind]));
   QCOMPARE(::mkfifo(QFile::encodeName(out + "/fifo" + kExtension[kind]).constData(), 0600), 0);
   QVERIFY(makeSocket(out + "/sock" + kExtension[kind]));
+  writeFile(out + "/前回" + kExtension[kind], "old");
+  QVERIFY(QFile::link(out + "/前回" + kExtension[kind], out + "/goodlink" + kExtension[kind]));
+  QVERIFY(QFile::link(out + "/消えた/一覧" + kExtension[kind], out + "/dangling" + kExtension[kind]));
+  QVERIFY(QFile::link(out + "/circle" + kExtension[kind], out + "/circle" + kExtension[kind]));
   // Marked read-only: refused also for an administrator, who the tests run as.
   QVERIFY(QFile(out + "/ro").setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                             QFileDevice::ExeGroup));
@@ -377,10 +430,17 @@ void tst_OutputFile::refusedNamesOverEveryOutput() {
   const QStringList before = listing(p.dir(), p.ctx->logFolder);
 
   if (reason.isEmpty()) {
+    // The preview's saves ask before they replace a file, one named through a link too.
+    if ((kind == PreviewPdf || kind == PreviewXlsx) && QFileInfo::exists(path))
+      p.presenter.expect("次のファイルは既に存在します。\r\n【" + path + "】\r\n置き換えますか？", MsgAnswer::Yes);
     if (kind == PreviewPdf || kind == PreviewXlsx) p.presenter.expect("に保存しました。");
     if (kind == Backup) p.presenter.expect("バックアップが完了しました。");
     QVERIFY(writeOutput(Kind(kind), p, path));
     QVERIFY(QFileInfo(path).size() > 0);
+    if (path.endsWith("/goodlink" + QLatin1String(kExtension[kind]))) {
+      QVERIFY(QFileInfo(path).isSymLink());
+      QVERIFY(bytesOf(out + "/前回" + kExtension[kind]) != "old");
+    }
   } else {
     // One refusal naming the file, the same for every output, the CSV files among them.
     p.presenter.expect("次のファイルには保存できません。\r\n【" + path + "】\r\n" + (reason == "{readonly}" ? kReadOnly : reason));
@@ -398,6 +458,9 @@ void tst_OutputFile::refusedNamesOverEveryOutput() {
   QCOMPARE(inodeOf(p.databaseFile()), database);
   QVERIFY(Schema::looksLikeOurs(p.ctx->db()));
   QVERIFY(QFileInfo(QFile::symLinkTarget(out + "/null" + kExtension[kind])).exists());
+  for (const char* link : {"/goodlink", "/dangling", "/circle"})
+    QVERIFY(QFileInfo(out + link + kExtension[kind]).isSymLink());
+  QVERIFY(!QFileInfo::exists(out + "/消えた"));
   struct stat null {};
   QVERIFY(::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode));
   for (qsizetype i = 0; i < own.size(); ++i) QCOMPARE(bytesOf(own[i]), ownBytes[i]);
@@ -444,8 +507,14 @@ void tst_OutputFile::chosenFileRefusedBeforeAnyQuestion_data() {
       {"a file of /proc", "/proc/kmsg", "システムの特別な場所（/proc、/sys、/dev など）です。"},
       {"a folder", "{out}/adir{ext}", "同じ名前のフォルダがあります。"},
       {"a file of the user's", "{out}/前回{ext}", ""},
+      // Links: one rule on every road. A link is written through (the file it names is
+      // replaced, the link stays), so it is checked and asked about as that file; a link
+      // that leads nowhere is refused before any question.
+      {"a link that leads nowhere", "{out}/dangling{ext}", "リンク先のファイルが見つかりません。"},
+      {"a link to a folder", "{out}/dirlink{ext}", "同じ名前のフォルダがあります。"},
+      {"a link to a file of the user's", "{out}/goodlink{ext}", ""},
   };
-  for (int road = MasterCsvDialog; road <= BackupDialog; ++road) {
+  for (int road = MasterCsvDialog; road <= BookSave; ++road) {
     for (const Target& t : targets)
       QTest::addRow("%s: %s", kRoadNames[road], t.row)
           << road << QString::fromUtf8(t.name).replace("{ext}", QLatin1String(kRoadExtension[road]))
@@ -466,6 +535,7 @@ void tst_OutputFile::chosenFileRefusedBeforeAnyQuestion() {
   p.connect();
   p.loginAs(1);
   registerCsvScreens();
+  if (road == BookSave) writeFile(p.ctx->iniFilePath, "[REPORT_ES]\r\nROW=20\r\nTAX=0.05\r\n");
   const QString out = p.path("out");
   const QString ext = QLatin1String(kRoadExtension[road]);
   QVERIFY(QDir().mkpath(out + "/adir" + ext));
@@ -473,9 +543,12 @@ void tst_OutputFile::chosenFileRefusedBeforeAnyQuestion() {
   QVERIFY(QFile(out + "/古い" + ext).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
   QVERIFY(::link(QFile::encodeName(p.databaseFile()).constData(), QFile::encodeName(out + "/hard" + ext).constData()) == 0);
   QCOMPARE(::mkfifo(QFile::encodeName(out + "/fifo" + ext).constData(), 0600), 0);
+  QVERIFY(QFile::link(out + "/消えた/一覧" + ext, out + "/dangling" + ext));
+  QVERIFY(QFile::link(out + "/adir" + ext, out + "/dirlink" + ext));
+  QVERIFY(QFile::link(out + "/前回" + ext, out + "/goodlink" + ext));
   const QString path = QString(name).replace("{out}", out);
-  // The saves of the preview add their extension to a name without it.
-  const bool addsExtension = (road == PdfSave || road == XlsxSave) && !path.endsWith(ext);
+  // The saves of the preview and the book add their extension to a name without it.
+  const bool addsExtension = (road == PdfSave || road == XlsxSave || road == BookSave) && !path.endsWith(ext);
   const QString target = addsExtension ? path + ext : path;
   const ino_t database = inodeOf(p.databaseFile());
   const QStringList before = listing(p.dir(), p.ctx->logFolder);
@@ -500,6 +573,8 @@ void tst_OutputFile::chosenFileRefusedBeforeAnyQuestion() {
   QVERIFY(Schema::looksLikeOurs(p.ctx->db()));
   QCOMPARE(listing(p.dir(), p.ctx->logFolder), before);
   for (const QString& f : {out + "/古い" + ext, out + "/前回" + ext}) QCOMPARE(bytesOf(f), QByteArray("old"));
+  for (const char* link : {"/dangling", "/dirlink", "/goodlink"}) QVERIFY(QFileInfo(out + link + ext).isSymLink());
+  QVERIFY(!QFileInfo::exists(out + "/消えた"));
 }
 
 void tst_OutputFile::serverDatabaseIsRefused_data() {

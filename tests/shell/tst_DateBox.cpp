@@ -1,5 +1,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -8,6 +10,7 @@
 #include "DateTyping.h"
 #include "HeapInUse.h"
 #include "TestProgram.h"
+#include "platform/grid/CellDateEdit.h"
 #include "shell/DateBox.h"
 
 // A window with the box and a second field the focus leaves to, as on a screen.
@@ -50,6 +53,8 @@ class tst_DateBox : public QObject {
  private slots:
   void typedWhole_data();
   void typedWhole();
+  void pastedAsTheCellsTakeIt_data();
+  void pastedAsTheCellsTakeIt();
   void typedOverAPart_data();
   void typedOverAPart();
   void enterTakesTheTextAtOnce();
@@ -116,6 +121,52 @@ void tst_DateBox::typedWhole() {
   QCOMPARE(refusals.count(), refused ? 1 : 0);
   QVERIFY(!h.box->inputRefused());
   QCOMPARE(h.box->text(), h.box->displayText(date));
+}
+
+void tst_DateBox::pastedAsTheCellsTakeIt_data() {
+  QTest::addColumn<int>("unit");
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<QDate>("date");  // the box's date afterwards
+  const int day = DateBox::Day, month = DateBox::Month;
+  const QDate start(2026, 12, 14);
+  QTest::newRow("full-width, full-width blanks around") << day << "　２０２７／０１／０７　" << QDate(2027, 1, 7);
+  QTest::newRow("blanks around") << day << " 2027/01/09 " << QDate(2027, 1, 9);
+  QTest::newRow("tabs around, hyphens") << day << "\t2027-01-10\t" << QDate(2027, 1, 10);
+  QTest::newRow("digits alone, blanks around") << day << "  20270111  " << QDate(2027, 1, 11);
+  QTest::newRow("full-width hyphens and digits") << day << "２０２７－１－１２" << QDate(2027, 1, 12);
+  QTest::newRow("a month, full-width, blanks around") << month << "　２０２７／０２　" << QDate(2027, 2, 14);
+  QTest::newRow("a month, blanks around") << month << " 2027/3 " << QDate(2027, 3, 14);
+  // Blanks inside, or words around: no date, neither in a cell; the box keeps its date.
+  QTest::newRow("blanks inside") << day << "2027 / 01 / 07" << start;
+  QTest::newRow("a word after") << day << "2027/01/07まで" << start;
+}
+
+// A date pasted into a box is read as the date cells of the lists read it: full-width forms
+// and blanks around, as a date copied from a mail or a sheet carries them, are taken; what a
+// cell refuses the box refuses too.
+void tst_DateBox::pastedAsTheCellsTakeIt() {
+  QFETCH(int, unit);
+  QFETCH(QString, pasted);
+  QFETCH(QDate, date);
+  const QDate start(2026, 12, 14);
+  Host h(DateBox::Unit(unit), start);
+  QGuiApplication::clipboard()->setText(pasted);
+  h.tabIn();
+  QTest::keySequence(h.box, QKeySequence::Paste);
+  QTest::keyClick(h.box, Qt::Key_Tab);
+  QTRY_VERIFY(!h.box->lineEdit()->hasFocus());
+  QCOMPARE(h.box->date(), date);
+  QCOMPARE(h.box->text(), h.box->displayText(date));
+
+  // The same paste in a date cell's editor.
+  CellFormat format;
+  format.type = CellType::Date;
+  format.dateFormat = unit == DateBox::Day ? QStringLiteral("yyyy/MM/dd") : QStringLiteral("yyyy/MM");
+  CellDateEdit cell(format);
+  cell.paste();
+  const QVariant stored = format.parse(cell.text());
+  QCOMPARE(stored.isValid(), date != start);
+  if (date != start) QCOMPARE(stored.toString(), date.toString(unit == DateBox::Day ? "yyyyMMdd" : "yyyyMM"));
 }
 
 void tst_DateBox::typedOverAPart_data() {
