@@ -907,6 +907,11 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   DealInput in = input();
   in.choices = choices(in);
   in.shown = m_akno > 0 ? m_shown : nullptr;
+  // The next visit is booked when the save asks for one: a new deal with a date, a date, staff
+  // member or customer other than the deal held as read, or a booking of this editor that failed
+  // before. A save that leaves the visit alone books nothing and warns of nothing.
+  const bool visitAsked = !in.shown || in.nvymd != in.shown->nvymd || in.tnno != in.shown->tnno ||
+                          in.csno != in.shown->csno || m_visitPending;
   DealSaveResult result;
   try {
     HourGlass wait;
@@ -963,7 +968,10 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   retakeShown(true, true);
   m_sheetEdits.clear();
   ++m_saveCount;
-  if (!dtpNVYMD->valueText().isEmpty()) bookNextVisit(in, m_akno);
+  if (in.nvymd.isEmpty())
+    m_visitPending = false;
+  else if (visitAsked)
+    m_visitPending = !bookNextVisit(in, m_akno);
   if (!closing) {
     cmdUpdate->setText(QStringLiteral("更新"));
     cmdDelete->setEnabled(true);
@@ -1031,10 +1039,10 @@ void frmAKEdit::retakeShown(bool list, bool fields) {
   m_shown = shown;
 }
 
-void frmAKEdit::bookNextVisit(const DealInput& in, int akno) {
+bool frmAKEdit::bookNextVisit(const DealInput& in, int akno) {
   // Booked only for a chosen staff member, after the commit: a refusal or a failure leaves the
   // deal saved and says so.
-  if (!in.tnno || *in.tnno < 1) return;
+  if (!in.tnno || *in.tnno < 1) return true;
   NextVisit visit;
   visit.tnno = *in.tnno;
   if (const auto staff = PNX_ComboChoice(cmbTanto, kStaffChoice); staff && staff->key.first().toInt() == visit.tnno)
@@ -1047,7 +1055,7 @@ void frmAKEdit::bookNextVisit(const DealInput& in, int akno) {
   QString reason;
   try {
     PNX_BookNextVisit(m_ctx, visit);
-    return;
+    return true;
   } catch (const StoreRefusal& r) {
     reason = r.message();
   } catch (const std::exception& e) {
@@ -1055,6 +1063,7 @@ void frmAKEdit::bookNextVisit(const DealInput& in, int akno) {
   }
   PNX_MsgBox(m_ctx, QString::fromUtf8(kNextVisitFailedText) + QStringLiteral("\r\n") + reason, MsgStyle::Warning,
              QStringLiteral("警告"));
+  return false;
 }
 
 void frmAKEdit::cmdUpdate_Click() {

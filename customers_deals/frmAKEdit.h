@@ -179,7 +179,8 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   DealSaveOutcome save(bool closing);
   // After a save refused because the deal changed since: fields and list as stored now.
   void reread();
-  void bookNextVisit(const DealInput& in, int akno);
+  // Books the planned next visit the save stored; false after its warning.
+  bool bookNextVisit(const DealInput& in, int akno);
   void unload();
 
   RunContext& m_ctx;
@@ -227,6 +228,9 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   bool m_customerPicked = false;
   // The stored deal's own customer was read flagged deleted (the deal keeps it).
   bool m_csDeleted = false;
+  // A booking of the next visit failed at a save of this editor: its warning asks for one more
+  // 更新, which books it even with nothing changed.
+  bool m_visitPending = false;
   // The staff member and customer the editor offered and the save finds again; and, after a
   // save refused over one of them, the lists and the customer as stored now.
   QList<ChoiceAsRead> choices(const DealInput& in) const;

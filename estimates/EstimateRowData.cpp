@@ -49,6 +49,24 @@ void stamp(Db& db, int akno, int akesseq, const QString& text) {
              {akno, akesseq, kEstimateRowStamp, text});
 }
 
+// The staged rows of the deal follow their rows: renumbered, or deleted with a row that has no
+// new number. Negated first, as the cells are, so that no row is moved twice.
+void followStaged(Db& db, int akno, const QHash<int, int>& newOf) {
+  QList<int> held;
+  QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT AKESSEQ FROM T_AKESTMP WHERE AKNO=?"), {akno});
+  while (q.next()) held << q.value(0).toInt();
+  bool moved = false;
+  for (int old : held) {
+    if (!newOf.contains(old)) {
+      db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE AKNO=? AND AKESSEQ=?"), {akno, old});
+    } else if (newOf.value(old) != old) {
+      db.execute(QStringLiteral("UPDATE T_AKESTMP SET AKESSEQ=? WHERE AKNO=? AND AKESSEQ=?"), {-newOf.value(old), akno, old});
+      moved = true;
+    }
+  }
+  if (moved) db.execute(QStringLiteral("UPDATE T_AKESTMP SET AKESSEQ=-AKESSEQ WHERE AKNO=? AND AKESSEQ<0"), {akno});
+}
+
 }  // namespace
 
 QString PNX_EstimateRowStamp(Db& db, int akno, int akesseq) {
@@ -85,6 +103,7 @@ void PNX_FollowEstimateRows(Db& db, int akno, const QList<std::optional<int>>& o
   for (int i = 0; i < origins.size(); ++i)
     if (origins[i] && !newOf.contains(*origins[i])) newOf.insert(*origins[i], i + 1);
   PNX_MoveEstimateRowCells(db, akno, newOf);
+  followStaged(db, akno, newOf);
 }
 
 EstimateRowsWithCells PNX_EstimateRowsWithCells(Db& db) {
@@ -123,6 +142,8 @@ void PNX_FollowReplacedEstimateRows(Db& db, const EstimateRowsWithCells& before)
     }
     PNX_MoveEstimateRowCells(db, akno, newOf);
   }
+  db.execute(QStringLiteral("DELETE FROM T_AKESTMP s WHERE NOT EXISTS "
+                            "(SELECT 1 FROM T_AKES e WHERE e.AKNO = s.AKNO AND e.AKESSEQ = s.AKESSEQ)"));
 }
 
 void PNX_StoreEstimateRowCells(Db& db, int akno, int akesseq, const QList<EstimateCellValue>& cells) {

@@ -16,6 +16,10 @@ class Db;
 // deal import, the workbook's return) calls these in its own transaction, so that a row that
 // moves up takes its cells along and a deleted row's cells go with it.
 //
+// The rows staged for the user's workbooks (T_AKESTMP, estimates/ExcelHandOver.h) are keyed by
+// the row's number too and follow it the same way, so that a workbook's return finds its row
+// under the number the row has now, or learns that it was deleted or moved.
+//
 // Each set of cells carries a stamp (field code kEstimateRowStamp): the row's stored columns
 // as they were when the cells were last written or carried. A set whose stamp no longer
 // matches the row now under its number is never used to fill a workbook.
@@ -42,7 +46,9 @@ EstimateRowsWithCells PNX_EstimateRowsWithCells(Db& db);
 
 // After such a road: each earlier row's cells go to the row of its deal that is stored with
 // the very same columns (the same number first, else the only such row not taken); the cells
-// of a row found nowhere are deleted.
+// of a row found nowhere are deleted. A staged row stays under its number while the deal has
+// a row of that number (the import writes each row under the number its file gives), else it
+// goes.
 void PNX_FollowReplacedEstimateRows(Db& db, const EstimateRowsWithCells& before);
 
 // Replaces the cells of one row (the workbook's return) and stamps them with the row as it is

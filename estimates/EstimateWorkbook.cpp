@@ -110,7 +110,7 @@ void PNX_FillEstimateWorkbook(XlWorkbook& book, const EstimateWorkbookFill& fill
   putNumber("OPT5", EF::kOpt1 + 4, true);
   putNumber("OPT6", EF::kOpt1 + 5, true);
 
-  if (notBlank(first(EF::kName))) {
+  if (PNX_EstimateStoredHasLines(fill.values)) {
     for (int c = 0; c < 6; ++c) {
       const bool text = c == 0 || c == 2;
       const QStringList list = values(EF::kName + c);
@@ -192,6 +192,31 @@ qint64 plus(qint64 a, qint64 b) {
 }
 
 }  // namespace
+
+bool PNX_EstimateStoredHasLines(const QHash<int, QStringList>& values) { return notBlank(values.value(EF::kName).value(0)); }
+
+std::optional<std::pair<qint64, qint64>> PNX_EstimateStoredSums(const QHash<int, QStringList>& values) {
+  qsizetype lines = 0;
+  for (int c = 0; c < 6; ++c) lines = std::max(lines, values.value(EF::kName + c).size());
+  // A value the workbook would not take as a number leaves its cell empty there.
+  const auto number = [&](int code, qsizetype k) -> std::optional<qint64> {
+    qint64 v = 0;
+    return numeric(values.value(code).value(k), v) ? std::optional<qint64>(v) : std::nullopt;
+  };
+  qint64 sales = 0, cost = 0;
+  try {
+    for (qsizetype k = 0; k < lines; ++k) {
+      const QString label = QStringLiteral("明細%1行目").arg(k + 1);
+      const qint64 quantity = number(EF::kQuantity, k).value_or(0);
+      const std::optional<qint64> price = number(EF::kPrice, k);
+      sales = plus(sales, price ? *price : times(quantity, number(EF::kUnitPrice, k).value_or(0), label));
+      cost = plus(cost, times(quantity, number(EF::kCost, k).value_or(0), label));
+    }
+    return std::pair{sales, plus(sales, -cost)};
+  } catch (const EstimateWorkbookError&) {
+    return std::nullopt;
+  }
+}
 
 EstimateWorkbookReturn PNX_ReadEstimateWorkbook(const XlWorkbook& book) {
   if (book.sheets.isEmpty()) throw EstimateWorkbookError(QStringLiteral("シートがありません。"));

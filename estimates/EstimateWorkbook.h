@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/xl/Workbook.h"
 
@@ -75,6 +77,15 @@ inline constexpr int kEstimateCellTextMax = 1000;
 // Reads and checks the first sheet of a saved workbook: numbers where numbers belong (a text
 // there is refused, not taken as 0), texts within the column. Throws EstimateWorkbookError.
 EstimateWorkbookReturn PNX_ReadEstimateWorkbook(const XlWorkbook& book);
+
+// Whether the stored values give a workbook its detail lines: their first item name is not
+// blank (else the workbook takes the row's own figures as its one line).
+bool PNX_EstimateStoredHasLines(const QHash<int, QStringList>& values);
+
+// The 売上額 and 粗利額 that a workbook filled from the stored values gives back when saved
+// unchanged, summed as PNX_ReadEstimateWorkbook sums its lines; none when they cannot be summed
+// (a figure beyond the amounts' range).
+std::optional<std::pair<qint64, qint64>> PNX_EstimateStoredSums(const QHash<int, QStringList>& values);
 
 // The range of a defined name of the sheet, also under the "_" that Excel puts in front of a
 // name that reads as a cell (OPT1); invalid when there is neither.

@@ -9,6 +9,7 @@
 #include "core/Selection.h"
 #include "estimates/EstimateSeams.h"
 #include "estimates/ExcelHandOver.h"
+#include "platform/run/MessagePresenter.h"
 #include "shell/frmMain.h"
 
 namespace {
@@ -67,6 +68,14 @@ void frmAKEdit_BootExcel(RunContext& ctx, DealEstimateHost& host) {
     req.customerName = host.customerName();
     // As the editor shows it now: a return just taken may have shown the row anew.
     req.shown = host.rowAsRead(row);
+    // A stored workbook older than the row's sheet or figures is never handed over as the
+    // row's without a word: the user chooses where to start. The default starts from the row.
+    if (const QString older = PNX_ExcelOlderWorkbookQuestion(ctx, req); !older.isEmpty()) {
+      const int answer = PNX_MsgBox(ctx, older, MsgStyle::YesNoCancel + MsgStyle::Question + MsgStyle::DefaultButton2,
+                                    QStringLiteral("質問"));
+      if (answer != MsgAnswer::Yes && answer != MsgAnswer::No) return;
+      req.start = answer == MsgAnswer::Yes ? ExcelStart::Stored : ExcelStart::Row;
+    }
     const ExcelHandOverResult handed = PNX_ExcelHandOverWorkbook(ctx, req);
     if (handed.rowChanged) host.readEstimateListAgain();
     if (handed.path.isEmpty()) return;

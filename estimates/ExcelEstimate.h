@@ -5,10 +5,11 @@ class RunContext;
 
 // 起動 of the deal editor's estimate list: refuses a stored deal deleted meanwhile before it
 // asks anything, saves the deal when it is new or changed (after the registration question),
-// takes back a result still waiting for the row, hands the active row to a working file of the
-// estimate workbook while it is stored as the editor shows it (else the editor reads its list
-// again), opens the file with the desktop's spreadsheet program and switches the main frame's
-// timAK on.
+// takes back a result still waiting for the row, asks where to start when the workbook stored
+// for the row is older than the row's estimate sheet or figures, hands the active row to a
+// working file of the estimate workbook while it is stored as the editor shows it (else the
+// editor reads its list again), opens the file with the desktop's spreadsheet program and
+// switches the main frame's timAK on.
 void frmAKEdit_BootExcel(RunContext& ctx, DealEstimateHost& host);
 
 // The tick of the main frame's timAK: once returns of the run's working files wait, switches

@@ -11,6 +11,7 @@
 #include "core/MsgBox.h"
 #include "core/RowFingerprint.h"
 #include "core/RunContext.h"
+#include "estimates/EstimateFigures.h"
 #include "estimates/EstimateFormat.h"
 #include "estimates/EstimateRowData.h"
 #include "estimates/EstimateStore.h"
@@ -20,7 +21,7 @@
 #include "platform/xl/Xlsx.h"
 
 const char* const kExcelRowMovedText =
-    "見積一覧の行が見積書を開いた後に移動または削除されたため、反映しませんでした。\r\n"
+    "見積一覧の行が、見積書を開いた後に案件編集、他のユーザまたはCSVの取込で移動または削除されたため、反映しませんでした。\r\n"
     "見積一覧を確認してから、もう一度起動してください。\r\n案件No %1 の %2 行目\r\n%3";
 const char* const kExcelRowChangedText =
     "見積一覧の行または見積書が、見積書を開いた後に案件編集、他のユーザまたはCSVの取込で更新されたため、反映しませんでした。\r\n"
@@ -86,19 +87,33 @@ std::optional<EstimateRowAsRead> rowAsStored(Db& db, int akno, int akesseq) {
   return r;
 }
 
-int dealRows(Db& db, int akno) {
-  return db.scalar(QStringLiteral("SELECT COUNT(*) FROM T_AKES WHERE AKNO=?"), {akno}).toInt();
+// Empty while the row is as handed over, else the refusal naming the deal, the row and the file.
+// The staged row follows its row through every save and import (estimates/EstimateRowData.h):
+// gone from under the row's number, the row was deleted or moved by a deletion above it; still
+// there, the row or its estimate sheet was rewritten in place (a new sheet gives the row a new
+// number of its own).
+QString refusalOf(Db& db, const ExcelHandOver& h, const EstimateRowState& now) {
+  const bool staged = db.exists(QStringLiteral("SELECT 1 FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=? AND FLG=0"),
+                                {h.tnno, h.akno, h.akesseq});
+  if (staged && now == h.handed) return {};
+  const bool moved = !staged || !now.columns;
+  return QString::fromUtf8(moved ? kExcelRowMovedText : kExcelRowChangedText).arg(h.akno).arg(h.akesseq).arg(shown(h.path));
 }
 
-// Empty while the row is as handed over, else the refusal naming the deal, the row and the file.
-// Another row has taken its place when it is gone, when the list has grown or shrunk
-// meanwhile, or when it names another document (a workbook return names none); else it was
-// rewritten in place, by another user's save or workbook return.
-QString refusalOf(Db& db, const ExcelHandOver& h, const EstimateRowState& now) {
-  if (now == h.handed) return {};
-  const bool moved = h.handed.columns.has_value() != now.columns.has_value() || dealRows(db, h.akno) != h.dealRows ||
-                     (!now.columns->value(4).isNull() && h.handed.columns->value(4) != now.columns->value(4));
-  return QString::fromUtf8(moved ? kExcelRowMovedText : kExcelRowChangedText).arg(h.akno).arg(h.akesseq).arg(shown(h.path));
+// The lines a workbook would take from the cells stored for the row, when they are older than
+// the row: the row names an estimate sheet (a return names none, so the sheet was saved after
+// the cells) or its 売上額 and 粗利額 are not what the lines sum to (typed in the list since).
+struct OlderLines {
+  qint64 uriage = 0;  // the lines' sums; 0 when they cannot be summed
+  qint64 arari = 0;
+};
+
+std::optional<OlderLines> olderLines(const EstimateRowAsRead& row, const QHash<int, QStringList>& values) {
+  if (!PNX_EstimateStoredHasLines(values)) return std::nullopt;
+  const std::optional<std::pair<qint64, qint64>> sums = PNX_EstimateStoredSums(values);
+  if (sums && !row.akesno && sums->first == row.uriage.value_or(0) && sums->second == row.arari.value_or(0))
+    return std::nullopt;
+  return OlderLines{sums ? sums->first : 0, sums ? sums->second : 0};
 }
 
 // The deal as the deal editor and its lists count it: there and not flagged deleted.
@@ -252,6 +267,27 @@ QString PNX_ExcelBootDealGone(RunContext& ctx, int akno, const QString& dealName
   return bootRefusalOf(db, akno, dealName);
 }
 
+QString PNX_ExcelOlderWorkbookQuestion(RunContext& ctx, const EstimateHandOverRequest& req) {
+  Db& db = ctx.db();
+  Transaction t(db);
+  if (!req.shown || !bootRefusalOf(db, req.akno, req.dealName).isEmpty()) return {};
+  const std::optional<EstimateRowAsRead> stored = rowAsStored(db, req.akno, req.akesseq);
+  if (!stored || *stored != *req.shown) return {};
+  const std::optional<OlderLines> older = olderLines(*stored, PNX_EstimateRowCells(db, req.akno, req.akesseq));
+  if (!older) return {};
+  return QStringLiteral("%1の見積一覧の%2行目は、前回の見積書ファイルを反映した後に、案件編集で見積書または金額が変更されています。\r\n"
+                        "　前回の見積書ファイル：売上額 %3　粗利額 %4\r\n"
+                        "　今の見積一覧の行：売上額 %5　粗利額 %6%7\r\n\r\n"
+                        "前回の見積書ファイルの明細から始めますか？\r\n"
+                        "「はい」：前回の見積書ファイルの明細から始めます。反映すると、この行の見積書と金額を置き換えます。\r\n"
+                        "「いいえ」：見積一覧の今の行の売上額と粗利額から始めます。\r\n"
+                        "「キャンセル」：見積書ファイルを作成しません。")
+      .arg(PNX_RecordName(QStringLiteral("案件"), req.dealName))
+      .arg(req.akesseq)
+      .arg(PNX_EstimateYen(older->uriage), PNX_EstimateYen(older->arari), PNX_EstimateYen(stored->uriage.value_or(0)),
+           PNX_EstimateYen(stored->arari.value_or(0)), stored->akesno ? QStringLiteral("（見積書あり）") : QString());
+}
+
 ExcelHandOverResult PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest& req) {
   ExcelHandOverResult result;
   const int tnno = ctx.login.tnno;
@@ -290,8 +326,19 @@ ExcelHandOverResult PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHan
                     .arg(req.akesseq);
       return false;
     }
-    h.dealRows = dealRows(db, req.akno);
     fill.values = PNX_EstimateRowCells(db, req.akno, req.akesseq);
+    // Older lines are used only as the user chose when asked; older since the question (or never
+    // asked about), the row is no longer what the editor showed.
+    if (olderLines(*stored, fill.values)) {
+      if (!req.start) {
+        result.rowChanged = true;
+        refusal = QString::fromUtf8(kExcelBootRowChangedText)
+                      .arg(PNX_RecordName(QStringLiteral("案件"), req.dealName))
+                      .arg(req.akesseq);
+        return false;
+      }
+      if (*req.start == ExcelStart::Row) fill.values.clear();
+    }
     db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=?"), {tnno, req.akno, req.akesseq});
     db.execute(QStringLiteral("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (?, ?, ?, ?, ?, ?, 0)"),
                {tnno, req.akno, req.akesseq, today(ctx), PNX_CurrencyDecimalText(stored->uriage.value_or(0)),
@@ -379,7 +426,6 @@ ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx, const QList<ExcelWaitingR
   struct Written {
     int akno, akesseq;
     EstimateRowState now;
-    int rows;
   };
   QList<Written> written;
   QStringList refusals;
@@ -402,7 +448,7 @@ ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx, const QList<ExcelWaitingR
                    {h.akno, h.akesseq, t.waiting.ymd, PNX_CurrencyDecimalText(t.waiting.uriage),
                     PNX_CurrencyDecimalText(t.waiting.arari), tnno});
         PNX_StoreEstimateRowCells(db, h.akno, h.akesseq, t.waiting.cells);
-        written.append({h.akno, h.akesseq, rowState(db, h.akno, h.akesseq, false), dealRows(db, h.akno)});
+        written.append({h.akno, h.akesseq, rowState(db, h.akno, h.akesseq, false)});
       }
       return true;
     });
@@ -413,10 +459,7 @@ ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx, const QList<ExcelWaitingR
       h->waiting.reset();
   // The row as written back (without a document) is what the next return of the file meets.
   for (const Written& r : written) {
-    if (ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq)) {
-      h->handed = r.now;
-      h->dealRows = r.rows;
-    }
+    if (ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq)) h->handed = r.now;
     PNX_WriteLog(ctx, QStringLiteral("【更新】案件No : %1 見積一覧 %2行目（見積書ファイル）").arg(r.akno).arg(r.akesseq));
     result.rows.append({r.akno, r.akesseq});
   }

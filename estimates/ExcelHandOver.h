@@ -21,6 +21,11 @@ class RunContext;
 // answered the main frame's timer's question; then the row and its cells are written into the
 // deal's estimate list and T_AKEXCEL together, while the row is still as handed over.
 
+// Where the workbook of a row starts when the workbook stored for the row is older than the
+// row's estimate sheet or figures: the stored workbook, or the row as it is now (its 売上額 and
+// 粗利額 as the one line, as for a row with no stored workbook).
+enum class ExcelStart { Stored, Row };
+
 // What the deal editor hands over for its active row.
 struct EstimateHandOverRequest {
   int akno = 0;
@@ -31,6 +36,8 @@ struct EstimateHandOverRequest {
   // stored. The workbook is made only while the row is still stored so, and from the row as
   // stored.
   std::optional<EstimateRowAsRead> shown;
+  // The user's answer to PNX_ExcelOlderWorkbookQuestion; none when it was not asked.
+  std::optional<ExcelStart> start;
 };
 
 // A row of a deal's estimate list as stored at one moment: its T_AKES columns (none when the
@@ -42,9 +49,10 @@ struct EstimateRowState {
 };
 
 // The messages of a return refused because its row is no longer as handed over; %1 the deal,
-// %2 the row, %3 the working file. Moved: the row is gone, or another row now stands at its
-// place. Changed: the row or its document was rewritten in place (a deal editor's save, a
-// workbook return of another user, a deal import).
+// %2 the row, %3 the working file. Moved: the row was deleted, or moved to another place by a
+// deletion above it (its staged row, which follows it, is no longer under its number). Changed:
+// the row or its estimate sheet was rewritten in place (a deal editor's save, the sheet saved
+// with it, a workbook return of another user, a deal import).
 extern const char* const kExcelRowMovedText;
 extern const char* const kExcelRowChangedText;
 // 起動 refused because the row the deal editor shows is no longer stored so: %1 the deal's
@@ -60,9 +68,6 @@ struct ExcelHandOver {
   int akno = 0;
   int akesseq = 0;
   QString dealName;  // as the deal editor showed it, for the messages
-  // The number of rows of the deal's list at the hand-over (after a hand-back: then): a row
-  // changed while the list grew or shrank has moved.
-  int dealRows = 0;
   // The row and its document as they stood at the hand-over (after a hand-back: as written
   // then). A return is taken back and written only while both are still so: another user's
   // change, or a row moved by a deletion above it, is never overwritten.
@@ -144,11 +149,22 @@ struct ExcelHandOverResult {
 // saves anything: a deal gone can be neither saved nor handed over.
 QString PNX_ExcelBootDealGone(RunContext& ctx, int akno, const QString& dealName);
 
+// The question 起動 asks before the workbook is made when the workbook stored for the row
+// (T_AKEXCEL) would hand the user lines older than the row: the row names an estimate sheet (a
+// return names none, so the sheet was saved after it) or its 売上額 and 粗利額 are no longer the
+// sums of those lines. はい starts from the stored workbook, いいえ from the row as it is now,
+// キャンセル makes nothing. Empty when there is nothing to ask: no stored lines, lines that are
+// the row's, or a row no longer stored as the editor shows it (the hand-over refuses that).
+// Reads only. Throws DbError.
+QString PNX_ExcelOlderWorkbookQuestion(RunContext& ctx, const EstimateHandOverRequest& req);
+
 // In one transaction: finds the deal there and not deleted and the row stored as the editor
-// shows it (req.shown), stages the row as stored (T_AKESTMP, FLG 0), takes the row's
-// fingerprint for its returns and reads the cells stored for the estimate at that row
-// (T_AKEXCEL, estimates/EstimateRowData.h); then fills the template from them and the row as
-// stored, saves the working file and starts watching it. Throws DbError.
+// shows it (req.shown), stages the row as stored (T_AKESTMP, FLG 0: the mark its returns find
+// it by, which follows the row), takes the row's fingerprint for its returns and reads the cells
+// stored for the estimate at that row (T_AKEXCEL, estimates/EstimateRowData.h), used only as
+// req.start says when they are older than the row (a workbook older since the question, or
+// never asked about, is refused as a changed row); then fills the template from them and the
+// row as stored, saves the working file and starts watching it. Throws DbError.
 ExcelHandOverResult PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest& req);
 
 // The returns of this run that wait for the user's answer.
@@ -164,9 +180,11 @@ struct ExcelHandBackResult {
 };
 
 // After the user's はい: writes these returns into T_AKES, and their cells into T_AKEXCEL, in
-// one transaction: each only while its deal is there and not deleted and its row and the row's
-// document are still as handed over (the fingerprint taken at 起動, or at the last return
-// written), else a warning naming the deal and the row, and nothing of that return is written.
+// one transaction: each only while its deal is there and not deleted, its row still at its
+// place (its staged row under its number) and the row and its document still as handed over
+// (the fingerprint taken at 起動, or at the last return written), else a warning naming the
+// deal and the row, and nothing of that return is written. The staged row stays: the file
+// stays watched, and its next save is a return of the same row.
 // Each written row is logged as a save is. A return waiting no longer, or replaced by a later
 // save of its file meanwhile, is left alone. Warnings come after the commit. Throws DbError.
 ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx, const QList<ExcelWaitingReturn>& returns);

@@ -12,6 +12,7 @@
 #include "estimates/EstimateCache.h"
 #include "estimates/EstimateFigures.h"
 #include "estimates/EstimateStore.h"
+#include "platform/grid/CellFormat.h"
 #include "platform/text/JapaneseEra.h"
 #include "platform/xl/Xlsx.h"
 #include "shell/XlsReport.h"
@@ -33,6 +34,18 @@ QVariant numberOrEmpty(const QString& text) {
 }
 
 QVariant money(qint64 v) { return double(v) / kCurrencyScale; }
+
+// A quantity as the estimate sheet's cell shows it: to the sheet's decimals (OPTION^Small_Number),
+// rounded as the cell rounds what it shows. A stored quantity with more decimals is named when
+// the sheet opens and kept as stored; the paper shows what the screen showed.
+QVariant shownQuantity(const QString& text, int places) {
+  qint64 v = 0;
+  if (!PNX_ParseCurrency(text, v)) return QString();
+  CellFormat cell;
+  cell.type = CellType::Number;
+  cell.decimals = places;
+  return cell.parse(cell.display(double(v) / kCurrencyScale));
+}
 
 // The comment flag of a row style (its third part).
 bool isCommentStyle(const QString& style) { return style.section(u'~', 2, 2).trimmed() == QLatin1String("1"); }
@@ -162,7 +175,7 @@ bool mdlReport_ES_Print(RunContext& ctx, XlsReport& xls, const EstimateCache& ca
         xls.Cell(QString::fromLatin1(marker), {}, r).Attr().Align(align);
         xls.Cell(QString::fromLatin1(marker), {}, r).Value(v);
       };
-      figure("**AMOUNT", ReportAlign::Right, numberOrEmpty(l.amount));
+      figure("**AMOUNT", ReportAlign::Right, shownQuantity(l.amount, smallNumber));
       figure("**UNIT", ReportAlign::Center, textOrEmpty(l.unit));
       figure("**UNIT_PRICE", ReportAlign::Right, numberOrEmpty(l.unitPrice));
       figure("**MONEY", ReportAlign::Right, money(f.amount));

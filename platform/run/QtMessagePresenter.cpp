@@ -88,8 +88,11 @@ int QtMessagePresenter::show(const QString& text, int style, const QString& titl
   box.setStandardButtons(set);
   const int def = (style & MsgStyle::DefaultButton2) && choices.size() > 1 ? 1 : 0;
   box.setDefaultButton(choices[def].button);
-  // The close box of a Yes/No question counts as the default answer.
-  box.setEscapeButton(choices.size() > 1 ? choices[def].button : choices[0].button);
+  // The close box of a Yes/No question counts as the default answer; one that offers キャンセル
+  // cancels.
+  box.setEscapeButton((style & 0x7) == MsgStyle::YesNoCancel ? QMessageBox::Cancel
+                      : choices.size() > 1                   ? choices[def].button
+                                                              : choices[0].button);
   NormalPointer pointer;
   const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
   for (const Choice& c : choices)

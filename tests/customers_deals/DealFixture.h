@@ -9,8 +9,9 @@
 namespace csfix {
 
 // Another user's 更新 of deal `akno` in a deal editor of his own, on his connection `db`: the
-// deal and its estimate list as stored, `edit` on them.
-inline void saveAsAnotherUser(Db& db, int akno, const std::function<void(DealInput&)>& edit) {
+// deal and its estimate list as stored, `edit` on them and on his estimate cache (an estimate
+// sheet he saved with the deal).
+inline void saveAsAnotherUser(Db& db, int akno, const std::function<void(DealInput&, EstimateCache&)>& edit) {
   DealStore store(db);
   const std::optional<DealRecord> r = store.read(akno);
   DealInput in;
@@ -30,8 +31,13 @@ inline void saveAsAnotherUser(Db& db, int akno, const std::function<void(DealInp
     in.rows << DealGridRow{e.akesymd, e.uriage ? QString::number(*e.uriage / kCurrencyScale) : QString(),
                            e.arari ? QString::number(*e.arari / kCurrencyScale) : QString(), text(e.akestnno),
                            text(e.akesno), QString::number(e.akesseq)};
-  edit(in);
-  store.save(in, {}, QDate(2026, 12, 14));
+  EstimateCache cache;
+  edit(in, cache);
+  store.save(in, cache, QDate(2026, 12, 14));
+}
+
+inline void saveAsAnotherUser(Db& db, int akno, const std::function<void(DealInput&)>& edit) {
+  saveAsAnotherUser(db, akno, [&](DealInput& in, EstimateCache&) { edit(in); });
 }
 
 }  // namespace csfix

@@ -215,6 +215,9 @@ class tst_frmAKEdit : public QObject {
   void staffTheListsCannotShowIsKept();
   void nextVisit_data();
   void nextVisit();
+  void nextVisitOnlyWhenAsked_data();
+  void nextVisitOnlyWhenAsked();
+  void nextVisitFailedIsBookedAtTheNextSave();
   void storedDatesTheBoxesCannotShow_data();
   void storedDatesTheBoxesCannotShow();
   void documentKeepsWhatTheUserLeft_data();
@@ -1618,6 +1621,103 @@ void tst_frmAKEdit::nextVisit() {
   if (entries)
     QCOMPARE(rows(env.db(), "SELECT TNNO, DRYMD, DRSEQ, CSNO, NOTES FROM T_DR WHERE AKNO = 8"),
              QStringList{QString("%1,20261220,1,2,【営業予定】 次回訪問予定").arg(staff)});
+}
+
+// Deal 8 holds 次回訪問予定日 2026/12/20, its visit booked for 営業 太郎 by the save that set it
+// (or that entry removed since). The administrator renames the deal and saves; another user
+// deletes 営業 太郎 just as the deal is committed, or nothing happens meanwhile. A save that
+// leaves the date, the staff member and the customer alone books nothing and warns of nothing;
+// a date changed, or another staff member chosen, books the visit or says why it could not.
+void tst_frmAKEdit::nextVisitOnlyWhenAsked_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<bool>("booked");    // the stored visit's entry is there when the editor opens
+  QTest::addColumn<QString>("nvymd");  // the date the user puts in; empty: left alone
+  QTest::addColumn<int>("staff");      // the staff member the user chooses; 0: left alone
+  QTest::addColumn<QString>("meanwhile");
+  QTest::addColumn<QStringList>("messages");
+  QTest::addColumn<QStringList>("visits");  // TNNO and DRYMD of deal 8's entries afterwards
+  const QString saved = "案件情報を更新しました。";
+  const QString deleted = "UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2";
+  const QString notBooked = "案件情報は保存しましたが、次回訪問予定は登録できませんでした。\r\n担当者「営業 太郎」は、画面を開いた後に"
+                            "他のユーザまたはCSVの取込で削除または変更されました。";
+  const QString taro = QString("%1,20261220").arg(kTaro);
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
+    *row("date left alone, staff member deleted meanwhile") << mode << true << "" << 0 << deleted << QStringList{saved}
+                                                           << QStringList{taro};
+    *row("date left alone, its entry removed since") << mode << false << "" << 0 << "" << QStringList{saved} << QStringList{};
+    *row("date left alone, nothing meanwhile") << mode << true << "" << 0 << "" << QStringList{saved} << QStringList{taro};
+    *row("date changed, staff member deleted meanwhile") << mode << true << "20261224" << 0 << deleted
+                                                         << QStringList{notBooked, saved} << QStringList{taro};
+    *row("date changed") << mode << true << "20261224" << 0 << "" << QStringList{saved}
+                         << QStringList{taro, QString("%1,20261224").arg(kTaro)};
+    *row("staff member changed, date left alone") << mode << true << "" << kHanako << "" << QStringList{saved}
+                                                  << QStringList{taro, QString("%1,20261220").arg(kHanako)};
+  }
+}
+
+void tst_frmAKEdit::nextVisitOnlyWhenAsked() {
+  QFETCH(bool, booked);
+  QFETCH(QString, nvymd);
+  QFETCH(int, staff);
+  QFETCH(QString, meanwhile);
+  QFETCH(QStringList, messages);
+  QFETCH(QStringList, visits);
+  QFETCH(TestProgram::Mode, mode);
+  Env env(kAdmin, true, mode);
+  env.db().execute("UPDATE M_AK SET NVYMD = '20261220' WHERE AKNO = 8");
+  NextVisit visit;
+  visit.tnno = kTaro;
+  visit.drymd = QStringLiteral("20261220");
+  visit.csno = 2;
+  visit.akno = 8;
+  QVERIFY(PNX_BookNextVisit(*env.p.ctx, visit));
+  if (!booked) env.db().execute("DELETE FROM T_DR WHERE AKNO = 8");
+  for (const QString& m : messages) env.p.presenter.expect(m);
+  std::unique_ptr<Db> other = env.p.otherConnection();
+  if (!meanwhile.isEmpty()) PNX_SetDealCommitFault([&] { other->execute(meanwhile); });
+  env.edit(8, [&](frmAKEdit& d) {
+    QCOMPARE(d.dtpNVYMD->valueText(), QStringLiteral("20261220"));
+    d.txtAKName->setText(QStringLiteral("確度なし（改）"));
+    if (!nvymd.isEmpty()) d.dtpNVYMD->setDate(QDate::fromString(nvymd, "yyyyMMdd"));
+    if (staff) {
+      PNX_ComboBoxSelect(d.cmbBumon, 1);
+      PNX_ComboBoxSelect(d.cmbTanto, staff);
+    }
+    d.cmdUpdate->click();
+    QVERIFY(!d.isVisible());
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(rows(env.db(), "SELECT AKNAME, NVYMD FROM M_AK WHERE AKNO = 8"),
+           QStringList{"確度なし（改）," + (nvymd.isEmpty() ? QStringLiteral("20261220") : nvymd)});
+  QCOMPARE(rows(env.db(), "SELECT TNNO, DRYMD FROM T_DR WHERE AKNO = 8 ORDER BY TNNO, DRYMD"), visits);
+}
+
+// A booking that failed at a save of the editor (営業 太郎 deleted as the deal was committed,
+// from the save 起動 asks for) says "もう一度更新してください"; once he is back, 更新 with nothing
+// changed since books the visit.
+void tst_frmAKEdit::nextVisitFailedIsBookedAtTheNextSave() {
+  Env env(kAdmin);
+  std::unique_ptr<Db> other = env.p.otherConnection();
+  bool first = true;
+  PNX_SetDealCommitFault([&] {
+    if (std::exchange(first, false)) other->execute("UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2");
+  });
+  env.p.presenter.expect("案件情報は保存しましたが、次回訪問予定は登録できませんでした。\r\n担当者「営業 太郎」");
+  env.p.presenter.expect("案件情報を更新しました。");
+  env.p.presenter.expect("案件情報を更新しました。");
+  env.edit(8, [&](frmAKEdit& d) {
+    d.dtpNVYMD->setDate(QDate(2026, 12, 24));
+    d.dtpNVYMD->setHasValue(true);
+    QCOMPARE(d.saveWithoutClosing(), DealSaveOutcome::Saved);
+    QVERIFY(!d.hasUnsavedChanges());
+    QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM T_DR WHERE AKNO = 8").toInt(), 0);
+    other->execute("UPDATE M_TN SET DEL_FLG = 0 WHERE TNNO = 2");
+    d.cmdUpdate->click();
+    QVERIFY(!d.isVisible());
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(rows(env.db(), "SELECT TNNO, DRYMD FROM T_DR WHERE AKNO = 8"), QStringList{QString("%1,20261224").arg(kTaro)});
 }
 
 // A date or month of existing data that no box can show: the editor says so once when it

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -396,6 +397,10 @@ void tst_ExcelEstimate::handOverFillsTheWorkbook() {
     p->ctx->db().execute("INSERT INTO T_AKEXCEL (AKNO, AKESSEQ, AKKBN, AKLINE, CELLVALUE) VALUES (1, 1, ?, ?, ?)",
                          {f[0].toInt(), f[1].toInt(), f[2]});
   }
+  // Row 1 names estimate 7, saved after any workbook came back: stored lines are asked about,
+  // and はい starts from them.
+  if (!stored.filter(QRegularExpression("^101:1:\\S")).isEmpty())
+    p->presenter.expect(QStringLiteral("前回の見積書ファイルを反映した後に"), MsgAnswer::Yes);
   const QString path = handOver();
   QCOMPARE(desktop.opened.size(), 1);
   QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("1_1_20261214100000.xlsx"));
@@ -570,6 +575,7 @@ void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn_data() {
   QTest::newRow("left for a row handed over, beyond the row's range") << "amount" << "";
   QTest::newRow("row moved") << "moved" << "移動または削除";
   QTest::newRow("row deleted") << "deleted" << "移動または削除";
+  QTest::newRow("another estimate named in place") << "renamed" << "案件編集、他のユーザまたはCSVの取込で更新";
 }
 
 void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn() {
@@ -589,8 +595,10 @@ void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn() {
     // Saved and taken back; then the row moves before the tick.
     saveInSpreadsheet(path, [](XlSheet& s) { s.setValue(PNX_EstimateName(s, "KAKAKU").firstRow, 5, 42000.0); });
     QVERIFY(PNX_ExcelTakeBackWaiting(*p->ctx, 1, 1));
-    if (kind == "moved") db.execute("UPDATE T_AKES SET AKESNO=8 WHERE AKNO=1 AND AKESSEQ=1");
+    // Moved: the deal editor's save of the list without row 1, so that row 2 takes its place.
+    if (kind == "moved") dealEditorSaves(db, [](DealInput& in, EstimateCache&) { in.rows.removeAt(0); });
     if (kind == "deleted") db.execute("DELETE FROM T_AKES WHERE AKNO=1 AND AKESSEQ=1");
+    if (kind == "renamed") db.execute("UPDATE T_AKES SET AKESNO=8 WHERE AKNO=1 AND AKESSEQ=1");
   }
   const QStringList tables = everyTable();
   if (!warning.isEmpty()) {
@@ -599,7 +607,7 @@ void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn() {
   }
   QVERIFY(PNX_ResumeAKEdit_Excel(*p->ctx));
   QCOMPARE(everyTable(), tables);
-  QCOMPARE(akesRow(2), before2);
+  QCOMPARE(akesRow(kind == "moved" ? 1 : 2), before2);
   QCOMPARE(deal->reloads, 0);
   QCOMPARE(deal->listReads, warning.isEmpty() ? 0 : 1);
   QVERIFY(PNX_ExcelWaitingReturns(*p->ctx).isEmpty());
@@ -678,32 +686,41 @@ void tst_ExcelEstimate::newHandOverTakesBackTheWaitingResultFirst() {
 }
 
 // 起動 on row 2, then row 2 is deleted in the deal editor: the row the file was made for has
-// moved away, and the next row took its place. A save of the file writes nothing anywhere,
-// and the next 起動 on the new row 2 starts from that row, not from the removed estimate.
+// moved away, and the next row took its place, also when that row holds the very same figures
+// (a twin). A save of the file writes nothing anywhere, and the next 起動 on the new row 2
+// starts from that row, not from the removed estimate.
 void tst_ExcelEstimate::returnForAMovedRowWritesNothing_data() {
   QTest::addColumn<bool>("withDocument");
+  QTest::addColumn<bool>("twin");  // row 3 stored as row 2 is
   QTest::addColumn<QString>("warning");
-  // Both moved: the row now at the place is another, whether or not it names a document.
-  QTest::newRow("row with a document") << true << QString::fromUtf8(kExcelRowMovedText).section('\r', 0, 0);
-  QTest::newRow("row without one") << false << QString::fromUtf8(kExcelRowMovedText).section('\r', 0, 0);
+  // All moved: the row now at the place is another, whether or not it names a document.
+  const QString moved = QString::fromUtf8(kExcelRowMovedText).section('\r', 0, 0);
+  QTest::newRow("row with a document") << true << false << moved;
+  QTest::newRow("row without one") << false << false << moved;
+  QTest::newRow("row without one, the next row its twin") << false << true << moved;
 }
 
 void tst_ExcelEstimate::returnForAMovedRowWritesNothing() {
   QFETCH(bool, withDocument);
+  QFETCH(bool, twin);
   QFETCH(QString, warning);
   Db& db = p->ctx->db();
   if (withDocument) secondRowWithADocument();
-  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 3, '20261205', 8000, 2000, 1)");
-  deal->rows.append({"", "2026/12/05", "8000", "2000", "", "管理者", "1", "3", ""});
+  const QString ymd = twin ? "20261201" : "20261205", sales = twin ? "5000" : "8000", profit = twin ? "1000" : "2000";
+  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 3, ?, ?, ?, 1)", {ymd, sales, profit});
+  deal->rows.append({"", QDate::fromString(ymd, "yyyyMMdd").toString("yyyy/MM/dd"), sales, profit, "", "管理者", "1", "3", ""});
   deal->active = 2;
   const QString path = handOver();
   QVERIFY(!path.isEmpty());
-  const QStringList staged = tmpRows();
+  QCOMPARE(tmpRows(), QStringList{"1,1,2,20261214,5000,1000,0"});
 
   dealEditorSaves(db, [](DealInput& in, EstimateCache&) { in.rows.removeAt(1); });
   reloadRows();  // as this user's editor holds the list after its save
   const QString row2 = akesRow(2), lines = documentLines().join(' ');
-  QCOMPARE(row2, QStringLiteral("20261205,8000,2000,1,null"));
+  QCOMPARE(row2, QStringLiteral("%1,%2,%3,1,null").arg(ymd, sales, profit));
+  // The row staged for the workbook went with its row; row 3, now 2, has none.
+  const QStringList staged = tmpRows();
+  QCOMPARE(staged, QStringList{});
 
   p->presenter.expect(warning);
   saveInSpreadsheet(path, [](XlSheet& s) {
@@ -731,7 +748,7 @@ void tst_ExcelEstimate::returnForAMovedRowWritesNothing() {
   QVERIFY(again != path);
   const XlSheet s = readXlsx(again).sheets[0];
   QCOMPARE(named(s, "AKNAME").toString(), QStringLiteral("システム更新"));
-  QCOMPARE(named(s, "TANKA").toDouble(), 8000.0);
+  QCOMPARE(named(s, "TANKA").toDouble(), sales.toDouble());
   for (const char* name : {"CSTNNAME", "ESNO", "NOTES", "OPT5"}) QVERIFY2(named(s, name).toString().isEmpty(), name);
 }
 
@@ -899,7 +916,8 @@ void tst_ExcelEstimate::returnIntoAGoneDealOrRow() {
   QVERIFY(text.contains(QDir::toNativeSeparators(path)));
   QCOMPARE(akesRow(2), gone == "row" ? QStringLiteral("none") : QStringLiteral("20261201,5000,1000,1,null"));
   QCOMPARE(excelCells(), QStringList{});
-  QCOMPARE(tmpRows(), staged);
+  // A row deleted takes its staged row with it.
+  QCOMPARE(tmpRows(), gone == "row" ? QStringList{} : staged);
   QCOMPARE(deal->reloads, 0);
   QCOMPARE(deal->listReads, 1);
   // A deal gone gets no new workbook either.
@@ -1045,6 +1063,14 @@ void tst_ExcelEstimate::rowDataFollowsTheRow() {
 
   QList<int> origins{1, 2, 3};
   origins.removeAt(deleted - 1);
+  // The rows staged at each 起動 (the row's figures then): a save carries each with its row; the
+  // import, which writes each row under the number its file gives, leaves each under a number
+  // the deal still has.
+  const QStringList stagedAs{"100000,30000", "5000,1000", "8000,2000"};
+  QStringList staged;
+  for (int row = 1; row <= 2; ++row)
+    staged << QStringLiteral("1,1,%1,20261214,%2,0").arg(row).arg(stagedAs[(road == "import" ? row : origins[row - 1]) - 1]);
+  QCOMPARE(tmpRows(), staged);
   for (int row = 1; row <= 2; ++row) {
     deal->active = row;
     const QString path = handOver();

@@ -85,6 +85,8 @@ class tst_WorkbookRoad : public QObject {
   void bootOfADealGoneAsksNothing();
   void returnAfterTheRowChanged_data();
   void returnAfterTheRowChanged();
+  void bootAfterANewerSheet_data();
+  void bootAfterANewerSheet();
   void returnAskedBeforeAnythingIsWritten_data();
   void returnAskedBeforeAnythingIsWritten();
   void declinedReplaceKeepsTheStoredWorkbook_data() { TestProgram::addModeRows(); }
@@ -98,6 +100,11 @@ class tst_WorkbookRoad : public QObject {
   // The working file saved in the spreadsheet, one minute later, with its first line's item
   // and price.
   void saveInSpreadsheet(const QString& path, const QString& item, double price);
+  // The same with the first line's item, 数量, 単価 and 原価 (価格 left empty).
+  void saveLineInSpreadsheet(const QString& path, const QString& item, double quantity, double tanka, double genka);
+  // Hanako's deal editor saves row `row`'s estimate sheet: a new estimate holding `lines` ("name
+  // quantity price"), the sheet's totals into the row.
+  void hanakoSavesSheet(int row, const QStringList& lines, const QString& uriage, const QString& arari);
   QStringList tmpRows() { return rows(db(), "SELECT TNNO, AKNO, AKESSEQ, CAST(URIAGE AS INTEGER), FLG FROM T_AKESTMP"); }
   QStringList list() {
     return rows(db(), "SELECT AKESSEQ, CAST(URIAGE AS INTEGER), CAST(ARARI AS INTEGER), AKESTNNO FROM T_AKES WHERE AKNO = 1 ORDER BY AKESSEQ");
@@ -185,6 +192,51 @@ void tst_WorkbookRoad::saveInSpreadsheet(const QString& path, const QString& ite
   QFile f(path);
   QVERIFY(f.open(QIODevice::ReadWrite));
   QVERIFY(f.setFileTime(before.addSecs(60), QFileDevice::FileModificationTime));
+}
+
+void tst_WorkbookRoad::saveLineInSpreadsheet(const QString& path, const QString& item, double quantity, double tanka,
+                                             double genka) {
+  const QDateTime before = QFileInfo(path).lastModified();
+  XlWorkbook book = readXlsx(path);
+  XlSheet& s = book.sheets[0];
+  const auto put = [&](const char* name, const QVariant& v) {
+    const XlRange r = PNX_EstimateName(s, QLatin1String(name));
+    s.setValue(r.firstRow, r.firstCol, v);
+  };
+  put("AKNAME", item);
+  put("SURYO", quantity);
+  put("TANKA", tanka);
+  put("KAKAKU", QVariant());
+  put("GENKA", genka);
+  writeXlsx(book, path);
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::ReadWrite));
+  QVERIFY(f.setFileTime(before.addSecs(60), QFileDevice::FileModificationTime));
+}
+
+void tst_WorkbookRoad::hanakoSavesSheet(int row, const QStringList& lines, const QString& uriage, const QString& arari) {
+  saveAsAnotherUser(hanako->ctx.db(), 1, [&](DealInput& in, EstimateCache& cache) {
+    const int key = cache.newTemporaryKey();
+    EstimateHeader h;
+    h.csno = in.csno;
+    cache.setHeader(key, h);
+    QMap<int, EstimateLine> sheet;
+    for (const QString& l : lines) {
+      const QStringList f = l.split(' ');
+      EstimateLine line;
+      line.name = f[0];
+      line.amount = f[1];
+      line.unitPrice = f[2];
+      line.money = QString::number(f[1].toInt() * f[2].toInt());
+      line.sdPrice = line.cost = QStringLiteral("0");
+      sheet.insert(int(sheet.size()) + 1, line);
+    }
+    cache.setLines(key, sheet);
+    cache.setState(key, EstimateState::New);
+    in.rows[row - 1].akesno = QString::number(key);
+    in.rows[row - 1].uriage = uriage;
+    in.rows[row - 1].arari = arari;
+  });
 }
 
 // Taro's editor is open on deal 1 when Hanako deletes its row 2 (row 3 moves up) or changes
@@ -277,24 +329,59 @@ void tst_WorkbookRoad::bootOfADealGoneAsksNothing() {
 }
 
 // 起動 on row 2 of an editor that is up to date; then Hanako changes row 2's 売上額 2,000 ->
-// 2,500 before Taro saves the workbook, or while the question of its return waits. The return
-// is refused, nothing of it written, and Taro's editor shows Hanako's row.
+// 2,500, saves row 2's estimate sheet (an empty one: 0 / 0 with an estimate), or deletes row 1
+// (row 2 moves up into its place), before Taro saves the workbook, or while the question of its
+// return waits. The return is refused, naming what changed the row and who may have, nothing
+// of it written, and Taro's editor shows Hanako's list. The row staged for the workbook follows
+// its row.
 void tst_WorkbookRoad::returnAfterTheRowChanged_data() {
   QTest::addColumn<TestProgram::Mode>("mode");
   QTest::addColumn<bool>("whileAsked");
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<QString>("refusal");  // its first line
+  QTest::addColumn<QStringList>("stored");  // the list after
+  QTest::addColumn<QStringList>("grid");    // 売上額 shown after
+  QTest::addColumn<QStringList>("staged");
+  const QString changed = QString::fromUtf8(kExcelRowChangedText).section('\r', 0, 0);
+  const QString moved = QString::fromUtf8(kExcelRowMovedText).section('\r', 0, 0);
+  const auto row = [](int seq, int uriage, int arari) { return QString("%1,%2,%3,%4").arg(seq).arg(uriage).arg(arari).arg(kTaro); };
+  const QStringList staged{QString("%1,1,2,2000,0").arg(kTaro)};
   for (const auto& [name, mode] : TestProgram::modes()) {
-    QTest::newRow(name + ": before the save") << mode << false;
-    QTest::newRow(name + ": while asked") << mode << true;
+    for (const bool asked : {false, true}) {
+      const QByteArray when = asked ? ", while asked" : ", before the save";
+      QTest::newRow(name + ": row 2's sales 2,000 -> 2,500" + when)
+          << mode << asked << "sales" << changed << QStringList{row(1, 1000, 250), row(2, 2500, 500), row(3, 3000, 900)}
+          << QStringList{"1,000", "2,500", "3,000"} << staged;
+      QTest::newRow(name + ": row 2's estimate sheet saved" + when)
+          << mode << asked << "sheet" << changed << QStringList{row(1, 1000, 250), row(2, 0, 0), row(3, 3000, 900)}
+          << QStringList{"1,000", "0", "3,000"} << staged;
+      QTest::newRow(name + ": row 1 deleted" + when)
+          << mode << asked << "row 1" << moved << QStringList{row(1, 2000, 500), row(2, 3000, 900)}
+          << QStringList{"2,000", "3,000"} << QStringList{QString("%1,1,1,2000,0").arg(kTaro)};
+    }
   }
 }
 
 void tst_WorkbookRoad::returnAfterTheRowChanged() {
   QFETCH(bool, whileAsked);
-  const auto hanakoChanges = [&] { saveAsAnotherUser(hanako->ctx.db(), 1, [](DealInput& in) { in.rows[1].uriage = QStringLiteral("2500"); }); };
+  QFETCH(QString, change);
+  QFETCH(QString, refusal);
+  QFETCH(QStringList, stored);
+  QFETCH(QStringList, grid);
+  QFETCH(QStringList, staged);
+  const auto hanakoChanges = [&] {
+    if (change == "sheet") {
+      hanakoSavesSheet(2, {}, QStringLiteral("0"), QStringLiteral("0"));
+      return;
+    }
+    saveAsAnotherUser(hanako->ctx.db(), 1, [&](DealInput& in) {
+      if (change == "sales") in.rows[1].uriage = QStringLiteral("2500");
+      else in.rows.removeAt(0);
+    });
+  };
   inDealEditor([&](frmAKEdit& d) {
     const QString path = boot(d, 2);
     QVERIFY(!path.isEmpty());
-    const QString refusal = QString::fromUtf8(kExcelRowChangedText).section('\r', 0, 0);
     if (whileAsked) {
       p->presenter.expect(kAsk, MsgAnswer::Yes, hanakoChanges);
     } else {
@@ -304,15 +391,110 @@ void tst_WorkbookRoad::returnAfterTheRowChanged() {
     saveInSpreadsheet(path, QStringLiteral("サーバ"), 6000.0);
     QTRY_COMPARE(p->presenter.pending(), 0);
     const QString text = p->presenter.shown.last().text;
+    QVERIFY2(text.startsWith(refusal), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("案件No 1 の 2 行目")));
     QVERIFY(!text.contains(QStringLiteral("Excelからの取込")));
-    QCOMPARE(list(), (QStringList{QString("1,1000,250,%1").arg(kTaro), QString("2,2500,500,%1").arg(kTaro),
-                                  QString("3,3000,900,%1").arg(kTaro)}));
+    QCOMPARE(list(), stored);
     QCOMPARE(items(), QStringList{});
+    QCOMPARE(tmpRows(), staged);
     QVERIFY(p->logLines().filter(kLogged).isEmpty());
-    // Read again: Hanako's row, and nothing to save.
-    QCOMPARE(gridColumn(d, 3), (QStringList{"1,000", "2,500", "3,000"}));
+    // Read again: Hanako's list, and nothing to save.
+    QCOMPARE(gridColumn(d, 3), grid);
     QVERIFY(!d.hasUnsavedChanges());
+  });
+}
+
+// Taro's workbook for row 2 came back (サーバ, 3 × 1,000 at a cost of 800: 3,000 / 600). Then
+// Hanako, in a deal editor of her own, saves row 2's estimate sheet (an empty one: 0 / 0, or
+// 2 × 100), types a new 売上額 into row 2, or changes only its 登録日. Taro's next 起動 of row 2
+// says, before any file is made, that the stored workbook is older than the row, and lets him
+// choose: はい starts from the stored workbook, いいえ from the row as it is now, キャンセル makes
+// nothing. Either way the stored workbook stays as it was. A date alone asks nothing.
+void tst_WorkbookRoad::bootAfterANewerSheet_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<QString>("rowShown");  // the row's figures as the question names them; empty: no question
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<double>("uriage");  // the row's 売上額 and 粗利額 now
+  QTest::addColumn<double>("arari");
+  const std::tuple<const char*, const char*, double, double> changes[] = {
+      {"sheet 0 / 0", "売上額 0　粗利額 0（見積書あり）", 0, 0},
+      {"sheet 2 × 100", "売上額 200　粗利額 40（見積書あり）", 200, 40},
+      {"sales typed", "売上額 2,500　粗利額 600", 2500, 600}};
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    for (const auto& [change, shown, uriage, arari] : changes)
+      for (const auto& [answer, word] : {std::pair{int(MsgAnswer::Yes), "はい"}, {int(MsgAnswer::No), "いいえ"},
+                                         {int(MsgAnswer::Cancel), "キャンセル"}})
+        QTest::newRow(name + ": " + change + ", " + word) << mode << QString(change) << QString::fromUtf8(shown) << answer
+                                                          << uriage << arari;
+    QTest::newRow(name + ": date only") << mode << "date" << QString() << 0 << 3000.0 << 600.0;
+  }
+}
+
+void tst_WorkbookRoad::bootAfterANewerSheet() {
+  QFETCH(QString, change);
+  QFETCH(QString, rowShown);
+  QFETCH(int, answer);
+  QFETCH(double, uriage);
+  QFETCH(double, arari);
+  inDealEditor([&](frmAKEdit& d) {
+    const QString path = boot(d, 2);
+    QVERIFY(!path.isEmpty());
+    p->presenter.expect(kAsk, MsgAnswer::Yes);
+    saveLineInSpreadsheet(path, QStringLiteral("サーバ"), 3, 1000, 800);
+    QTRY_COMPARE(items(), QStringList{"2,サーバ"});
+  });
+  QCOMPARE(list().value(1), QString("2,3000,600,%1").arg(kTaro));
+
+  if (change.startsWith("sheet"))
+    hanakoSavesSheet(2, change == "sheet 0 / 0" ? QStringList{} : QStringList{"保守 2 100"},
+                     QString::number(uriage), QString::number(arari));
+  else
+    saveAsAnotherUser(hanako->ctx.db(), 1, [&](DealInput& in) {
+      if (change == "sales typed") in.rows[1].uriage = QStringLiteral("2500");
+      else in.rows[1].akesymd = QStringLiteral("20261210");
+    });
+  const QStringList before = everyTable(db());
+  const QStringList cells = rows(db(), "SELECT * FROM T_AKEXCEL ORDER BY AKESSEQ, AKKBN, AKLINE");
+
+  inDealEditor([&](frmAKEdit& d) {
+    const qsizetype shown = p->presenter.shown.size();
+    if (!rowShown.isEmpty())
+      p->presenter.expect(QStringLiteral("案件「システム更新」の見積一覧の2行目は、前回の見積書ファイルを反映した後に、"
+                                         "案件編集で見積書または金額が変更されています。\r\n"
+                                         "　前回の見積書ファイル：売上額 3,000　粗利額 600\r\n"
+                                         "　今の見積一覧の行：") +
+                              rowShown + QStringLiteral("\r\n\r\n前回の見積書ファイルの明細から始めますか？"),
+                          answer);
+    const QString again = boot(d, 2);
+    QCOMPARE(p->presenter.pending(), 0);
+    QCOMPARE(p->presenter.shown.size(), shown + (rowShown.isEmpty() ? 0 : 1));
+    if (!rowShown.isEmpty()) {
+      QCOMPARE(p->presenter.shown.last().style, MsgStyle::YesNoCancel + MsgStyle::Question + MsgStyle::DefaultButton2);
+      QVERIFY(p->presenter.shown.last().text.endsWith(QStringLiteral("「キャンセル」：見積書ファイルを作成しません。")));
+    }
+    // The stored workbook stays as it is, whatever the answer.
+    QCOMPARE(rows(db(), "SELECT * FROM T_AKEXCEL ORDER BY AKESSEQ, AKKBN, AKLINE"), cells);
+    if (answer == int(MsgAnswer::Cancel)) {
+      QVERIFY(again.isEmpty());
+      QCOMPARE(everyTable(db()), before);
+      QVERIFY(!frame->timAK->isActive());
+      return;
+    }
+    QVERIFY(!again.isEmpty());
+    QCOMPARE(tmpRows(), QStringList{QString("%1,1,2,%2,0").arg(kTaro).arg(int(uriage))});
+    const XlSheet s = readXlsx(again).sheets[0];
+    if (answer == int(MsgAnswer::No)) {
+      QCOMPARE(named(s, "AKNAME").toString(), QStringLiteral("システム更新"));
+      QCOMPARE(named(s, "SURYO").toDouble(), 1.0);
+      QCOMPARE(named(s, "TANKA").toDouble(), uriage);
+      QCOMPARE(named(s, "GENKA").toDouble(), uriage - arari);
+    } else {
+      QCOMPARE(named(s, "AKNAME").toString(), QStringLiteral("サーバ"));
+      QCOMPARE(named(s, "SURYO").toDouble(), 3.0);
+      QCOMPARE(named(s, "TANKA").toDouble(), 1000.0);
+      QCOMPARE(named(s, "GENKA").toDouble(), 800.0);
+    }
   });
 }
 
@@ -357,8 +539,9 @@ void tst_WorkbookRoad::returnAskedBeforeAnythingIsWritten() {
 
 // Row 2 holds a workbook returned before (機器A); Taro then types a new 売上額 into row 2 and
 // saves the workbook again (機器B). はい to the return, いいえ to "Excelの見積書の内容で置き換え
-// ますか？": nothing of 機器B is stored, and the next 起動 (which saves the typed row first) opens
-// 機器A, the row's own workbook.
+// ますか？": nothing of 機器B is stored. The next 起動 saves the typed row first; its 6,500 is
+// newer than 機器A's 6,000, so it asks where to start, and はい opens 機器A, the row's stored
+// workbook.
 void tst_WorkbookRoad::declinedReplaceKeepsTheStoredWorkbook() {
   inDealEditor([&](frmAKEdit& d) {
     const QString path = boot(d, 2);
@@ -384,6 +567,7 @@ void tst_WorkbookRoad::declinedReplaceKeepsTheStoredWorkbook() {
                                        "登録してもよろしいですか？"),
                         MsgAnswer::Yes);
     p->presenter.expect(QStringLiteral("案件情報を更新しました。"));
+    p->presenter.expect(QStringLiteral("案件「システム更新」の見積一覧の2行目は、前回の見積書ファイルを反映した後に"), MsgAnswer::Yes);
     const QString again = boot(d, 2);
     QVERIFY(!again.isEmpty());
     QCOMPARE(named(readXlsx(again).sheets[0], "AKNAME").toString(), QStringLiteral("機器A"));

@@ -25,6 +25,7 @@
 #include "estimates/EstimateFigures.h"
 #include "estimates/EstimateSeams.h"
 #include "estimates/EstimateStore.h"
+#include "estimates/ReportESPrint.h"
 #include "estimates/frmReport_ES.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/report/ReportBook.h"
@@ -32,6 +33,7 @@
 #include "platform/xl/Workbook.h"
 #include "platform/xl/Xlsx.h"
 #include "shell/DateBox.h"
+#include "shell/XlsReport.h"
 
 namespace {
 
@@ -207,6 +209,8 @@ class tst_frmReport_ES : public QObject {
   void amountOnlyReckonedIsNoChange();
   void missingRowCountsTwenty();
   void printShowsThePreview();
+  void storedQuantityAsShown_data();
+  void storedQuantityAsShown();
   void saveAsWorkbook_data();
   void saveAsWorkbook();
   void folderKeptOnlyOnceWritten_data();
@@ -1171,6 +1175,65 @@ void tst_frmReport_ES::amountOnlyReckonedIsNoChange() {
   again->reject();
   QVERIFY(!again->totalsMoved());
   QCOMPARE(e.p.presenter.unexpected, QStringList());
+}
+
+// A stored document whose quantities have more decimals than OPTION^Small_Number gives the
+// sheet's 数量 cell (3.1234 and 2.5; 0, a value that is no number or one beyond 4 giving none):
+// the sheet names each at opening, by what its cell shows, and keeps it as stored; the print
+// of the estimate shows the quantity as the sheet shows it, the amount as stored.
+void tst_frmReport_ES::storedQuantityAsShown_data() {
+  QTest::addColumn<QString>("smallNumber");
+  QTest::addColumn<QStringList>("shown");  // 数量 of lines 1 and 2 as the sheet shows them
+  QTest::addColumn<QStringList>("named");  // the lines of the opening's warning; empty: none
+  const QString first = QStringLiteral("「1行目の数量」：3.1234\r\n　→ ");
+  QTest::newRow("0") << "0" << QStringList{"3", "3"} << QStringList{first + "3", QStringLiteral("「2行目の数量」：2.5\r\n　→ 3")};
+  QTest::newRow("1") << "1" << QStringList{"3.1", "2.5"} << QStringList{first + "3.1"};
+  QTest::newRow("2") << "2" << QStringList{"3.12", "2.50"} << QStringList{first + "3.12"};
+  QTest::newRow("3") << "3" << QStringList{"3.123", "2.500"} << QStringList{first + "3.123"};
+  QTest::newRow("4") << "4" << QStringList{"3.1234", "2.5000"} << QStringList{};
+  QTest::newRow("5 reads as 0") << "5" << QStringList{"3", "3"}
+                                << QStringList{first + "3", QStringLiteral("「2行目の数量」：2.5\r\n　→ 3")};
+  QTest::newRow("no number reads as 0") << "x" << QStringList{"3", "3"}
+                                        << QStringList{first + "3", QStringLiteral("「2行目の数量」：2.5\r\n　→ 3")};
+}
+
+void tst_frmReport_ES::storedQuantityAsShown() {
+  QFETCH(QString, smallNumber);
+  QFETCH(QStringList, shown);
+  QFETCH(QStringList, named);
+  Env e;
+  Db& db = e.p.ctx->db();
+  e.p.ctx->serverData.set(QStringLiteral("OPTION^Small_Number"), smallNumber);
+  db.execute("UPDATE T_AKESBR SET AMOUNT = 3.1234, UNIT_PRICE = 1000, MONEY = 3000 WHERE AKESNO = 101 AND AKBRSEQ = 1");
+  db.execute("UPDATE T_AKESBR SET AMOUNT = 2.5, UNIT_PRICE = 1000, MONEY = 2500 WHERE AKESNO = 101 AND AKBRSEQ = 2");
+  mdlReport_ES_GetES(db, e.host.cache, 9, 101);
+  if (!named.isEmpty())
+    e.p.presenter.expect(QStringLiteral("保存されている次の値は、この画面にそのまま表示できません。\r\n") + named.join(QStringLiteral("\r\n")) +
+                         QStringLiteral("\r\n欄を変更しなければ"));
+  auto s = e.open(101);
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(e.p.presenter.shown.size(), named.isEmpty() ? 0 : 1);
+  QCOMPARE((QStringList{s->spdList->text(2, 1), s->spdList->text(2, 2)}), shown);
+  QCOMPARE(s->spdList->text(5, 1), QStringLiteral("3,000"));
+  s->accept();
+  QVERIFY(e.host.cache.unchangedSinceRead(101));
+  QCOMPARE(e.host.cache.lines(101).value(1).amount, QStringLiteral("3.1234"));
+
+  XlsReport xls(*e.p.ctx);
+  const QString path = e.p.path("printed.xlsx");
+  QVERIFY(mdlReport_ES_Print(*e.p.ctx, xls, e.host.cache, 9, 101, QStringLiteral("複合機更新"), true, path));
+  const XlWorkbook book = readXlsx(path);
+  ReportBook tb;
+  tb.open(qEnvironmentVariable("PNX_PROGRAM_DIR") + "/xlt/ReportES.xlsx");
+  const QHash<QString, QPoint> m = tb.markers("ReportES");
+  const auto printed = [&](const char* marker, int line) {
+    const QPoint at = m.value(QLatin1String(marker));
+    return book.sheets[0].value(at.y() - 1 + line - 1, at.x());
+  };
+  for (int line = 1; line <= 2; ++line)
+    QCOMPARE(printed("amount", line).toDouble(), shown[line - 1].toDouble());
+  QCOMPARE(printed("money", 1).toDouble(), 3000.0);
+  QCOMPARE(printed("money", 2).toDouble(), 2500.0);
 }
 
 QTEST_MAIN(tst_frmReport_ES)
