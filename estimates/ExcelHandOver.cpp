@@ -275,7 +275,7 @@ QString PNX_ExcelOlderWorkbookQuestion(RunContext& ctx, const EstimateHandOverRe
   if (!stored || *stored != *req.shown) return {};
   const std::optional<OlderLines> older = olderLines(*stored, PNX_EstimateRowCells(db, req.akno, req.akesseq));
   if (!older) return {};
-  return QStringLiteral("%1の見積一覧の%2行目は、前回の見積書ファイルを反映した後に、案件編集で見積書または金額が変更されています。\r\n"
+  return QStringLiteral("%1の見積一覧の%2行目は、前回の見積書ファイルを反映した後に、案件編集、他のユーザまたはCSVの取込で見積書または金額が変更されています。\r\n"
                         "　前回の見積書ファイル：売上額 %3　粗利額 %4\r\n"
                         "　今の見積一覧の行：売上額 %5　粗利額 %6%7\r\n\r\n"
                         "前回の見積書ファイルの明細から始めますか？\r\n"

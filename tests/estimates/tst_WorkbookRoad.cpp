@@ -461,7 +461,7 @@ void tst_WorkbookRoad::bootAfterANewerSheet() {
     const qsizetype shown = p->presenter.shown.size();
     if (!rowShown.isEmpty())
       p->presenter.expect(QStringLiteral("案件「システム更新」の見積一覧の2行目は、前回の見積書ファイルを反映した後に、"
-                                         "案件編集で見積書または金額が変更されています。\r\n"
+                                         "案件編集、他のユーザまたはCSVの取込で見積書または金額が変更されています。\r\n"
                                          "　前回の見積書ファイル：売上額 3,000　粗利額 600\r\n"
                                          "　今の見積一覧の行：") +
                               rowShown + QStringLiteral("\r\n\r\n前回の見積書ファイルの明細から始めますか？"),
