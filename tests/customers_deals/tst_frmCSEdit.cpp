@@ -75,6 +75,8 @@ class tst_frmCSEdit : public QObject {
   void boxesTakeOneLineWithinTheirLength_data();
   void boxesTakeOneLineWithinTheirLength();
   void fullWidthNumbersReadAsHalfWidth();
+  void codeBoxesReadWhatIsPutIn_data();
+  void codeBoxesReadWhatIsPutIn();
   void deletedCustomerRevivesAndDelete();
   void staffTheListsCannotShowIsKept();
   void customerWithoutACode_data();
@@ -409,6 +411,81 @@ void tst_frmCSEdit::fullWidthNumbersReadAsHalfWidth() {
   QCOMPARE(env.column(11, "CSTKCD").toInt(), 12);
   QCOMPARE(env.column(11, "CSTKCDSUB").toInt(), 3);
   QCOMPARE(env.column(11, "KAKEPC").toInt(), 4);
+}
+
+// The code and its sub-number as a user puts them in: typed or pasted in full-width digits,
+// pasted after a click into the box (which holds its zero-filled code and the focus already),
+// after the zeros or before them. What goes in is read as half-width digits and stored; what
+// cannot go in is refused with a warning, never dropped without a word.
+void tst_frmCSEdit::codeBoxesReadWhatIsPutIn_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("how");  // typed, pasted, clicked (pasted after a click), end, home (pasted there)
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("shown");    // right after it went in
+  QTest::addColumn<QString>("refusal");  // empty: none, and the customer is added
+  QTest::addColumn<int>("stored");       // the box's column after 追加
+  const QString code = "得意先コードは5桁までの数値で入力してください。";
+  const QString sub = "得意先コード(追番)は3桁までの数値で入力してください。";
+  QTest::newRow("code, full-width typed") << "txtCSCD1" << "typed" << "１２３" << "123" << "" << 123;
+  QTest::newRow("code, full-width pasted") << "txtCSCD1" << "pasted" << "１２３" << "123" << "" << 123;
+  QTest::newRow("code, full-width pasted after a click") << "txtCSCD1" << "clicked" << "１２３" << "123" << "" << 123;
+  QTest::newRow("code, mixed pasted after a click") << "txtCSCD1" << "clicked" << "1２3４" << "1234" << "" << 1234;
+  QTest::newRow("code, pasted after the zeros") << "txtCSCD1" << "end" << "４５" << "00045" << "" << 45;
+  QTest::newRow("code, pasted before the zeros") << "txtCSCD1" << "home" << "４５" << "00000" << code << 0;
+  QTest::newRow("sub-number, full-width typed") << "txtCSCD2" << "typed" << "９" << "9" << "" << 9;
+  QTest::newRow("sub-number, full-width pasted after a click") << "txtCSCD2" << "clicked" << "４５" << "45" << "" << 45;
+  QTest::newRow("sub-number, pasted after the zeros") << "txtCSCD2" << "end" << "7" << "007" << "" << 7;
+  QTest::newRow("sub-number, pasted before the zeros") << "txtCSCD2" << "home" << "78" << "000" << sub << 0;
+}
+
+void tst_frmCSEdit::codeBoxesReadWhatIsPutIn() {
+  QFETCH(QString, box);
+  QFETCH(QString, how);
+  QFETCH(QString, text);
+  QFETCH(QString, shown);
+  QFETCH(QString, refusal);
+  QFETCH(int, stored);
+  Env env;
+  const int before = env.customers();
+  env.edit(0, 1, kTaro, [&](frmCSEdit& d) {
+    type(d.txtCSName, "全角商事");
+    auto* b = d.findChild<QLineEdit*>(box);
+    QVERIFY(b);
+    QGuiApplication::clipboard()->setText(text);
+    b->setFocus();
+    if (how == "typed") {
+      b->selectAll();
+      typeAsUser(b, text);
+    } else if (how == "pasted") {
+      b->selectAll();
+      b->paste();
+    } else if (how == "clicked") {
+      // Left of the right-aligned code: without a selection the caret would stand before it.
+      QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+      QCoreApplication::processEvents();
+      b->paste();
+    } else {
+      how == "end" ? b->end(false) : b->home(false);
+      b->paste();
+    }
+    QCOMPARE(b->text(), shown);
+    if (!refusal.isEmpty()) {
+      env.p.presenter.expect(refusal);
+      QTRY_COMPARE(env.p.presenter.pending(), 0);
+      d.reject();
+      return;
+    }
+    leave(b);
+    env.p.presenter.expect("顧客情報を追加しました。");
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(env.p.presenter.pending(), 0);
+  });
+  QCOMPARE(env.p.presenter.unexpected, QStringList());
+  if (refusal.isEmpty()) {
+    QCOMPARE(env.column(11, box == "txtCSCD1" ? "CSTKCD" : "CSTKCDSUB").toInt(), stored);
+  } else {
+    QCOMPARE(env.customers(), before);
+  }
 }
 
 void tst_frmCSEdit::deletedCustomerRevivesAndDelete() {
