@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "db/DefaultRows.h"
+
 namespace {
 
 const char* const kNames[ColorTable::kItemCount] = {
@@ -20,7 +22,14 @@ QString PNX_ColorName(ColorTable::Item item) {
   return item >= 0 && item < ColorTable::kItemCount ? QString::fromLatin1(kNames[item]) : QString();
 }
 
-int PNX_ColorItemOfKey(const QString& key) {
+QString PNX_OptionKey(const QString& key) {
+  qsizetype n = key.size();
+  while (n > 0 && key.at(n - 1) == u' ') --n;
+  return key.left(n);
+}
+
+int PNX_ColorItemOfKey(const QString& stored) {
+  const QString key = PNX_OptionKey(stored);
   if (!key.startsWith(QLatin1String("COLOR^"))) return -1;
   const QString name = key.mid(6);
   for (int i = 0; i < ColorTable::kItemCount; ++i)
@@ -29,6 +38,12 @@ int PNX_ColorItemOfKey(const QString& key) {
 }
 
 int PNX_RGB(int red, int green, int blue) { return red + 256 * green + 65536 * blue; }
+
+int PNX_BuiltInColor(ColorTable::Item item) {
+  if (item < 0 || item >= ColorTable::kItemCount) return 0;
+  const DefaultRows::ColorItem& c = DefaultRows::kColors[item];
+  return PNX_RGB(c.r, c.g, c.b);
+}
 
 QString PNX_ColorText(const QColor& color) {
   return QStringLiteral("%1^%2^%3").arg(color.red()).arg(color.green()).arg(color.blue());
@@ -53,12 +68,31 @@ void PNX_LoadColors(RunContext& ctx) {
 }
 
 void PNX_LoadColorOption(RunContext& ctx, int tnno) {
-  QSqlQuery q = ctx.db().exec(
-      QStringLiteral("SELECT KEY_VAL, STR_VAL FROM M_OPTION WHERE TNNO = ? AND LEFT(KEY_VAL,5) = 'COLOR'"), {tnno});
-  while (q.next()) {
-    const int item = PNX_ColorItemOfKey(q.value(0).toString());
-    int value = 0;
-    if (item < 0 || !PNX_ParseColorText(q.value(1).toString(), value)) continue;
+  QList<int> unusable;
+  {
+    QSqlQuery q = ctx.db().exec(
+        QStringLiteral("SELECT KEY_VAL, STR_VAL FROM M_OPTION WHERE TNNO = ? AND LEFT(KEY_VAL,5) = 'COLOR'"), {tnno});
+    while (q.next()) {
+      const int item = PNX_ColorItemOfKey(q.value(0).toString());
+      if (item < 0) continue;
+      int value = 0;
+      if (PNX_ParseColorText(q.value(1).toString(), value))
+        ctx.colors.values[item] = value;
+      else
+        unusable << item;
+    }
+  }
+  // Black or another user's colour for a value the program cannot read would hide what the
+  // item colours (the figures of locked cells): the default stands in for it.
+  for (const int item : unusable) {
+    int value = PNX_BuiltInColor(ColorTable::Item(item));
+    if (tnno != 0) {
+      int stored = 0;
+      const QVariant defaultRow = ctx.db().scalar(
+          QStringLiteral("SELECT STR_VAL FROM M_OPTION WHERE TNNO = 0 AND KEY_VAL = ?"),
+          {QStringLiteral("COLOR^") + PNX_ColorName(ColorTable::Item(item))});
+      if (PNX_ParseColorText(defaultRow.toString(), stored)) value = stored;
+    }
     ctx.colors.values[item] = value;
   }
 }

@@ -11,8 +11,13 @@
 
 // The item's name as its key in M_OPTION carries it after "COLOR^" ("GRID01").
 QString PNX_ColorName(ColorTable::Item item);
-// The item of a key such as "COLOR^GRID01", compared exactly; -1 for no item.
+// A key of M_OPTION as the database compares it: trailing blanks do not count, letter case does.
+QString PNX_OptionKey(const QString& key);
+// The item of a key such as "COLOR^GRID01", compared as the database compares keys (case
+// counts, trailing blanks do not); -1 for no item.
 int PNX_ColorItemOfKey(const QString& key);
+// The item's colour in a new database (its default row), red + 256 green + 65536 blue.
+int PNX_BuiltInColor(ColorTable::Item item);
 // Red + 256 green + 65536 blue, the stored form of a colour in the table.
 int PNX_RGB(int red, int green, int blue);
 // The stored text "r^g^b" of a colour (as M_OPTION.STR_VAL holds it) and back; false for a
@@ -23,6 +28,7 @@ bool PNX_ParseColorText(const QString& text, int& value);
 // Loads the table for the login user: the TNNO 0 rows, then the user's own over them.
 // Errors reach the caller; items already read keep their new values.
 void PNX_LoadColors(RunContext& ctx);
-// Applies the COLOR rows of one staff number. A row whose key names no item (case counts)
-// or whose value is not a colour is skipped, so the item keeps what it had.
+// Applies the COLOR rows of one staff number. A row whose key names no item is skipped. A row
+// whose value is no colour draws its item in the default without a word (the colour settings
+// name it when they open): the TNNO 0 row's colour, else the built-in one.
 void PNX_LoadColorOption(RunContext& ctx, int tnno);

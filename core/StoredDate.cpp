@@ -27,7 +27,7 @@ void UnshownValues::add(const QString& field, const QString& stored, const QStri
 namespace {
 
 // A stored text as a message can show it: line breaks and tabs named, any other control
-// character as its code.
+// character, combining mark or format character as its code.
 QString visible(const QString& text) {
   QString out;
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -37,7 +37,9 @@ QString visible(const QString& text) {
       out += QStringLiteral("（改行）");
     } else if (ch == u'\t') {
       out += QStringLiteral("（タブ）");
-    } else if (ch.unicode() < 0x20 || (ch.unicode() >= 0x7F && ch.unicode() <= 0x9F)) {
+    } else if (ch.unicode() < 0x20 || (ch.unicode() >= 0x7F && ch.unicode() <= 0x9F) || ch.isMark() ||
+               ch.category() == QChar::Other_Format) {
+      // A combining mark would fuse with the character before it (カ and U+3099 read as ガ).
       out += QStringLiteral("[U+%1]").arg(QString::number(ch.unicode(), 16).toUpper().rightJustified(4, u'0'));
     } else {
       out += ch;

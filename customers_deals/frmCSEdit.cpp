@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -27,6 +28,7 @@
 #include "customers_deals/ScreenParts.h"
 #include "platform/run/MessagePresenter.h"
 #include "platform/text/LengthValidator.h"
+#include "platform/text/TypedNumber.h"
 #include "schedule/EntryStore.h"
 #include "schedule/ReadTransaction.h"
 
@@ -58,6 +60,47 @@ class PostNoFilter : public QObject {
 
 QString padded(int value, int digits) { return QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0')); }
 
+// The rule of a code box, which always shows its code zero-filled to all its digits: digits go
+// in half-width as every typed number reads them, and the fill's zeros give way to digits put
+// in after them ("00000" and a pasted "123" give "00123"). What still does not fit is cut as
+// in any box; a paste or input of which nothing would stay is refused (lost()), to be told.
+class CodeBoxRule : public LengthValidator {
+ public:
+  CodeBoxRule(int digits, QLineEdit* box) : LengthValidator(digits, Unit::Characters, box), m_shown(box->text()) {}
+  State validate(QString& input, int& pos) const override {
+    input = PNX_HalfWidthNumber(input);
+    const qsizetype given = input.size();
+    while (input.size() > limit() && input.startsWith(u'0')) {
+      input.remove(0, 1);
+      if (pos > 0) --pos;
+    }
+    const State state = LengthValidator::validate(input, pos);
+    // One key into a full box changes nothing, as in any box; more lost whole is refused.
+    m_lost = state == Acceptable && input == m_shown && given > m_shown.size() + 1;
+    if (m_lost) return Invalid;
+    if (state == Acceptable) m_shown = input;
+    return state;
+  }
+  bool lost() const { return m_lost; }
+
+ private:
+  mutable QString m_shown;
+  mutable bool m_lost = false;
+};
+
+// A click in a code box selects the whole code, as its focus does: digits put in at a caret
+// between the others could only push the code out of its box.
+class SelectCodeOnClick : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) PNX_SelectAllLate(qobject_cast<QWidget*>(watched));
+    return false;
+  }
+};
+
 
 
 // The item data of the selected entry when its text is not blank, else none.
@@ -87,11 +130,24 @@ frmCSEdit::frmCSEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   txtCSCD2 = textBox(this, "txtCSCD2", false);
   txtCSCD2->setText(QStringLiteral("000"));
   // The boxes take as many digits as the code and its sub-number have.
-  txtCSCD1->setValidator(new LengthValidator(kCustomerCodeDigits, LengthValidator::Unit::Characters, txtCSCD1));
-  txtCSCD2->setValidator(new LengthValidator(kCustomerCodeSubDigits, LengthValidator::Unit::Characters, txtCSCD2));
-  for (QLineEdit* t : {txtCSCD1, txtCSCD2}) {
+  const std::pair<QLineEdit*, int> codeBoxes[] = {{txtCSCD1, kCustomerCodeDigits}, {txtCSCD2, kCustomerCodeSubDigits}};
+  for (const auto& [t, digits] : codeBoxes) {
+    auto* rule = new CodeBoxRule(digits, t);
+    t->setValidator(rule);
+    t->installEventFilter(new SelectCodeOnClick(t));
     t->setFixedWidth(t->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
     t->setAlignment(Qt::AlignRight);
+    const QString message = (t == txtCSCD1 ? QStringLiteral("得意先コード") : QStringLiteral("得意先コード(追番)")) +
+                            QStringLiteral("は%1桁までの数値で入力してください。").arg(digits);
+    connect(t, &QLineEdit::inputRejected, this, [this, t, rule, message] {
+      if (!rule->lost() || t->property("pnxCodeRefusalPending").toBool()) return;
+      // Said once the paste is done, as the other refusals are.
+      t->setProperty("pnxCodeRefusalPending", true);
+      QTimer::singleShot(0, t, [this, t, message] {
+        t->setProperty("pnxCodeRefusalPending", false);
+        PNX_MsgBox(m_ctx, message, MsgStyle::Warning, QStringLiteral("警告"));
+      });
+    });
   }
   lblCSName = caption(this, QStringLiteral("顧客名"), "lblCSName");
   txtCSName = textBox(this, "txtCSName", true);

@@ -4,8 +4,26 @@
 #include <QLineEdit>
 
 #include "core/StoredDate.h"
+#include "platform/text/Cp932.h"
 #include "platform/text/LengthValidator.h"
 #include "shell/TextRule.h"
+
+namespace {
+
+// What of a stored text a box can hold: a character code page 932 cannot write is left out, as
+// the rule would refuse the whole text, and no one typed it here.
+QString withoutUnwritable(const QString& stored) {
+  if (Cp932::canEncode(stored)) return stored;
+  QString kept;
+  for (qsizetype i = 0; i < stored.size();) {
+    const qsizetype n = stored.at(i).isHighSurrogate() && i + 1 < stored.size() && stored.at(i + 1).isLowSurrogate() ? 2 : 1;
+    if (const QString c = stored.mid(i, n); Cp932::canEncode(c)) kept += c;
+    i += n;
+  }
+  return kept;
+}
+
+}  // namespace
 
 StoredTextBoxes::StoredTextBoxes(QWidget* screen, UnshownValues& unshown) : m_screen(screen), m_unshown(unshown) {
   for (QLineEdit* e : screen->findChildren<QLineEdit*>()) {
@@ -26,7 +44,7 @@ StoredTextBoxes::~StoredTextBoxes() {
     h.box->setValidator(h.validator);
     // A box checks a text only when it changes: the same text again would stay unchecked.
     h.box->clear();
-    h.box->setText(stored);
+    h.box->setText(withoutUnwritable(stored));
     const QString shown = h.box->text();
     // A password box never stands in a message.
     if (shown == stored || h.box->isReadOnly() || h.box->echoMode() != QLineEdit::Normal || !m_screen) continue;

@@ -12,7 +12,8 @@ class UnshownValues;
 // them without a word. While it lives, each one-line box of the screen (one with a
 // LengthValidator) takes what the editor's load sets as it stands; when it goes, each box holds
 // what its rule makes of that (a line break a blank, a tab dropped, a character code page 932
-// gives back as another as that one, the box's length), and a text that came out otherwise is
+// gives back as another as that one, one it cannot write left out, the box's length) with no
+// refusal of its own filling, and a text that came out otherwise is
 // added to `unshown` under the box's field, for PNX_WarnUnshownValues to say once:
 //
 //   { StoredTextBoxes stored(this, m_unshown); txtCSName->setText(r->name); ... }

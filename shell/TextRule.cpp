@@ -137,7 +137,13 @@ void PNX_WarnTextRefusals(RunContext& ctx, QWidget* screen) {
     QObject::connect(e, &QLineEdit::inputRejected, e, [&ctx, screen, box, e] {
       // A box the user cannot type into only shows what the program put there.
       if (e->isReadOnly()) return;
-      if (auto* v = qobject_cast<const LengthValidator*>(e->validator())) warnLater(ctx, screen, box, v->refusedCharacter());
+      const auto* v = qobject_cast<const LengthValidator*>(e->validator());
+      if (!v) return;
+      // A key or paste the rule refuses is undone at once; a text the program sets (a stored
+      // value, a chosen entry) stays as set. Only what the user put in is warned of.
+      QTimer::singleShot(0, e, [&ctx, screen, box, e, refused = e->text(), character = v->refusedCharacter()] {
+        if (e->text() != refused) warnLater(ctx, screen, box, character);
+      });
     });
   }
   for (NotesBox* n : screen->findChildren<NotesBox*>()) {

@@ -46,7 +46,8 @@ class NotesBox : public QPlainTextEdit {
 
 // Shows the warning, through the presenter, for each text that a box of the screen refused
 // for a character code page 932 cannot write, naming the field (the box's buddy label, or its
-// "field" property) and the character. The warning comes after the key or paste is done. Call
+// "field" property) and the character. The warning comes after the key or paste is done; a
+// text the program itself sets is never warned of (an editor names a stored value). Call
 // once the screen's boxes are made; boxes made later (grid editors) tell their grid instead.
 void PNX_WarnTextRefusals(RunContext& ctx, QWidget* screen);
 

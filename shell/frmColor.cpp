@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 #include "core/Colors.h"
 #include "core/Log.h"
@@ -18,6 +17,7 @@
 #include "platform/run/MessagePresenter.h"
 #include "shell/GridServices.h"
 #include "shell/HourGlass.h"
+#include "shell/StoredDateBox.h"
 
 namespace {
 
@@ -93,16 +93,27 @@ frmColor::frmColor(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ct
 frmColor::~frmColor() = default;
 
 bool frmColor::frmColor_GetData() {
+  UnshownValues unshown;
+  const bool filled = fillGrid(unshown);
+  // Said once the grid is filled: the colours the program cannot use show their default.
+  PNX_WarnUnshownValues(m_ctx, unshown);
+  return filled;
+}
+
+bool frmColor::fillGrid(UnshownValues& unshown) {
   HourGlass hourGlass;
   spdList->setMaxRows(0);
   struct Item {
     QString key;
     QString color;
     QVariant name;
+    QString defaultColor;  // the TNNO 0 row's, for a colour of the user's the program cannot use
   };
   m_read.clear();
   QList<Item> items;
-  QHash<QString, qsizetype> byKey;  // keys compare without regard to case
+  // Keys as the database matches them (case counts, trailing blanks do not): what the table
+  // holds as one key is one row here, so the save never writes a key twice.
+  QHash<QString, qsizetype> byKey;
   try {
     Db& db = m_ctx.db();
     auto read = [&](int tnno) {
@@ -114,13 +125,13 @@ bool frmColor::frmColor_GetData() {
         const QString color = q.value(1).toString();
         const QVariant name = q.value(2);
         // A user's row replaces the default's colour and name but keeps its place.
-        auto it = byKey.constFind(key.toUpper());
+        auto it = byKey.constFind(PNX_OptionKey(key));
         if (it != byKey.constEnd()) {
           items[*it].color = color;
           items[*it].name = name;
         } else {
-          byKey.insert(key.toUpper(), items.size());
-          items.append(Item{key, color, name});
+          byKey.insert(PNX_OptionKey(key), items.size());
+          items.append(Item{key, color, name, tnno == 0 ? color : QString()});
         }
       }
     };
@@ -129,22 +140,31 @@ bool frmColor::frmColor_GetData() {
 
     spdList->setRedraw(false);
     for (const Item& item : items) {
+      const QString key = PNX_OptionKey(item.key);
+      const QString name = trimEnd(item.name.toString());
       int value = 0;
-      if (!PNX_ParseColorText(item.color, value))
-        throw std::runtime_error(
-            QStringLiteral("色の値が正しくありません。(%1: %2)").arg(item.key, item.color).toStdString());
+      const bool usable = PNX_ParseColorText(item.color, value);
+      // A colour the program cannot use shows the one it is drawn in (the default row's, else
+      // the built-in one) and is kept as stored unless the user chooses another.
+      if (!usable && !PNX_ParseColorText(item.defaultColor, value)) {
+        const int known = PNX_ColorItemOfKey(key);
+        value = known >= 0 ? PNX_BuiltInColor(ColorTable::Item(known)) : PNX_RGB(255, 255, 255);
+      }
+      const QColor shown(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+      if (!usable)
+        unshown.add(name.isEmpty() ? key : QStringLiteral("%1（%2）").arg(name, key), item.color, PNX_ColorText(shown));
       const int row = spdList->addRow();
       // The whole display name is kept: a "^" or "'" in it is part of the name.
-      spdList->setText(kColName, row, trimEnd(item.name.toString()));
-      const QColor shown(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+      spdList->setText(kColName, row, name);
       spdList->setBackColor(kColColor, row, shown);
-      spdList->setText(kColKey, row, trimEnd(item.key));
+      spdList->setText(kColKey, row, key);
       m_read.append(ReadRow{item.color, item.name, shown});
     }
     spdList->setRedraw(true);
     return true;
   } catch (const std::exception& e) {
     spdList->setRedraw(true);
+    unshown.clear();
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmColor_GetData"), e);
     return false;
   }

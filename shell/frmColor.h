@@ -9,6 +9,7 @@
 class QPushButton;
 class RunContext;
 class SpreadGrid;
+class UnshownValues;
 
 // The colour settings dialog (色設定): the user's own colours of the colour table, one row
 // per item with its display name and its colour; a double-click on a colour opens the colour
@@ -28,7 +29,8 @@ class frmColor : public QDialog {
   bool changed() const { return m_changed; }
 
   // Fills the grid: the default items in key order with the user's colours over them, then
-  // items only the user has.
+  // items only the user has. A stored colour the program cannot use shows the colour it is
+  // drawn in and is named in one warning.
   bool frmColor_GetData();
 
   QPushButton* cmdUpdate;
@@ -44,6 +46,7 @@ class frmColor : public QDialog {
   void done(int result) override;
 
  private:
+  bool fillGrid(UnshownValues& unshown);
   void spdList_DblClick(int col, int row);
   void cmdUpdate_Click();
   void cmdCancel_Click();

@@ -250,6 +250,8 @@ class tst_TextRules : public QObject {
   void passwordRefusalShowsNoCharacter_data();
   void passwordRefusalShowsNoCharacter();
   void invisibleCharacterNamedByCode();
+  void textTheProgramSetsIsNoRefusal_data();
+  void textTheProgramSetsIsNoRefusal();
 
  private:
   struct Env {
@@ -308,6 +310,33 @@ void tst_TextRules::invisibleCharacterNamedByCode() {
   QTRY_COMPARE(env->p.presenter.pending(), 0);
   QCOMPARE(env->p.presenter.shown.last().text, message);
   QCOMPARE(textOf(pl, env->box), QString());
+  QCOMPARE(env->p.presenter.unexpected, QStringList());
+}
+
+void tst_TextRules::textTheProgramSetsIsNoRefusal_data() {
+  QTest::addColumn<int>("place");
+  for (int n = 0; n < int(std::size(kPlaces)); ++n)
+    if (kPlaces[n].kind == Kind::Line)
+      QTest::newRow(QByteArray(kPlaces[n].screen) + ' ' + kPlaces[n].box) << n;
+}
+
+// A text the program puts into a one-line box (a stored name chosen from a list, a looked-up
+// address) is no input of the user's: the rule raises no warning of it. What the user then
+// types is refused and named as ever.
+void tst_TextRules::textTheProgramSetsIsNoRefusal() {
+  QFETCH(int, place);
+  const Place& pl = kPlaces[place];
+  const auto env = open(pl);
+  QVERIFY(env);
+  QLineEdit* e = lineEditOf(env->box);
+  QVERIFY(e);
+  e->setText(QStringLiteral("A\U0001F600"));
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  QCOMPARE(env->p.presenter.shown.size(), 0);
+  env->p.presenter.expect(QStringLiteral("Shift_JISで書けない文字「𠮷」"));
+  put(pl, env->box, QStringLiteral("B𠮷"), false);
+  QTRY_COMPARE(env->p.presenter.pending(), 0);
   QCOMPARE(env->p.presenter.unexpected, QStringList());
 }
 
@@ -506,6 +535,20 @@ void tst_TextRules::storedTextSaidOnOpening_data() {
       QStringLiteral("元（改行）日"), QStringLiteral("元 日"));
   row("staff name with CR LF", "frmTNEdit", "txtTNName", "M_TN", "TNNAME", QStringLiteral("管理\r\n者"), "担当者名",
       QStringLiteral("管理（改行）者"), QStringLiteral("管理 者"));
+  // A character code page 932 cannot write raises no refusal of the box's own filling: the box
+  // leaves it out, and the opening names it (a combining mark by its code).
+  row("telephone with an emoji", "frmCSEdit", "txtTelNo", "M_CS", "TELNO", QStringLiteral("03-1234-\U0001F600"), "電話番号",
+      QStringLiteral("03-1234-\U0001F600"), QStringLiteral("03-1234-"));
+  row("address with a voiced mark", "frmCSEdit", "txtAddress1", "M_CS", "ADDRESS1", QStringLiteral("東京都カ\u3099ーデン"),
+      "住所１", QStringLiteral("東京都カ[U+3099]ーデン"), QStringLiteral("東京都カーデン"));
+  row("deal name with an emoji", "frmAKEdit", "txtAKName", "M_AK", "AKNAME", QStringLiteral("新規\U0001F600案件"), "案件名",
+      QStringLiteral("新規\U0001F600案件"), QStringLiteral("新規案件"));
+  row("holiday name with a combining acute", "frmHLEdit", "txtHLName", "M_HL", "HLNAME", QStringLiteral("Fe\u0301te"),
+      "休日名", QStringLiteral("Fe[U+0301]te"), QStringLiteral("Fete"));
+  row("staff name with 𠮷", "frmTNEdit", "txtTNName", "M_TN", "TNNAME", QStringLiteral("\U00020BB7田"), "担当者名",
+      QStringLiteral("\U00020BB7田"), QStringLiteral("田"));
+  row("entry 面談者 with an emoji", "frmSchedule", "txtTanto1", "T_DR", "CSTNNAME1", QStringLiteral("山田\U0001F600様"),
+      "面談", QStringLiteral("山田\U0001F600様"), QStringLiteral("山田様"));
 }
 
 // A stored text a one-line box cannot show as stored (old data, an import before the one-line
@@ -526,7 +569,9 @@ void tst_TextRules::storedTextSaidOnOpening() {
                             "VALUES (1, 1, 1, '甲', '甲', 1, 0)"));
   db.execute(QStringLiteral("INSERT INTO M_AK (AKNO, AKNAME, TNNO, KAKUDO, DEL_FLG) VALUES (1, '案件', 1, 4, 0)"));
   db.execute(QStringLiteral("INSERT INTO M_HL (HLNO, HLYMD, HLNAME) VALUES (1, '20260101', '元日')"));
-  const QString key = table == u"M_HL" ? QStringLiteral("HLNO") : table == u"M_TN" ? QStringLiteral("TNNO")
+  db.execute(QStringLiteral("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, DVCTNO, DVNO) "
+                            "VALUES (1, '20261210', 1, '0900', '1000', 1, 1)"));
+  const QString key = table == u"M_HL" ? QStringLiteral("HLNO") : table == u"M_TN" || table == u"T_DR" ? QStringLiteral("TNNO")
                       : table == u"M_AK" ? QStringLiteral("AKNO") : QStringLiteral("CSNO");
   db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = 1").arg(table, column, key), {stored});
   p.loginAs(1);

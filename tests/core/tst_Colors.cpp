@@ -13,6 +13,8 @@ class tst_Colors : public QObject {
   void userWithoutRowsSeesTheDefaults();
   void userRowsLayerOverTheDefaults();
   void anItemWithoutRowsKeepsWhatItHad();
+  void unusableColourDrawsTheDefault_data();
+  void unusableColourDrawsTheDefault();
 };
 
 namespace {
@@ -109,6 +111,52 @@ void tst_Colors::anItemWithoutRowsKeepsWhatItHad() {
   p.loginAs(2);
   PNX_LoadColors(*p.ctx);
   QCOMPARE(p.ctx->colors.color(ColorTable::DRHOLIDAY), QColor(0, 255, 0));
+}
+
+void tst_Colors::unusableColourDrawsTheDefault_data() {
+  QTest::addColumn<QString>("defaultRow");  // STR_VAL of TNNO 0; "<none>": no row
+  QTest::addColumn<QString>("userKey");
+  QTest::addColumn<QString>("userRow");     // "<none>": no row
+  QTest::addColumn<int>("drawn");
+  const int builtIn = defaultOf(ColorTable::LOCK);
+  const int defaultRow = PNX_RGB(10, 20, 30);
+  QTest::newRow("out of range") << "10^20^30" << "COLOR^LOCK" << "300^0^0" << defaultRow;
+  QTest::newRow("two parts") << "10^20^30" << "COLOR^LOCK" << "1^2" << defaultRow;
+  QTest::newRow("letters") << "10^20^30" << "COLOR^LOCK" << "a^b^c" << defaultRow;
+  QTest::newRow("below 0") << "10^20^30" << "COLOR^LOCK" << "-1^0^0" << defaultRow;
+  QTest::newRow("empty") << "10^20^30" << "COLOR^LOCK" << "" << defaultRow;
+  QTest::newRow("blanks around") << "10^20^30" << "COLOR^LOCK" << " 1 ^ 2 ^ 3 " << PNX_RGB(1, 2, 3);
+  QTest::newRow("default row out of range") << "300^0^0" << "COLOR^LOCK" << "<none>" << builtIn;
+  QTest::newRow("both out of range") << "300^0^0" << "COLOR^LOCK" << "0^0^256" << builtIn;
+  QTest::newRow("no default row, user's out of range") << "<none>" << "COLOR^LOCK" << "300^0^0" << builtIn;
+  // The database holds a key with a trailing blank as the item's own.
+  QTest::newRow("key with a trailing blank") << "10^20^30" << "COLOR^LOCK " << "1^2^3" << PNX_RGB(1, 2, 3);
+  QTest::newRow("key with a trailing blank, out of range") << "10^20^30" << "COLOR^LOCK  " << "1^2^300" << defaultRow;
+}
+
+// A stored colour the program cannot read never draws its item black (or in the previous
+// user's colour) at login: the default row's colour stands in, else the built-in one.
+void tst_Colors::unusableColourDrawsTheDefault() {
+  QFETCH(QString, defaultRow);
+  QFETCH(QString, userKey);
+  QFETCH(QString, userRow);
+  QFETCH(int, drawn);
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  if (defaultRow == "<none>")
+    db.execute("DELETE FROM M_OPTION WHERE TNNO = 0 AND KEY_VAL = 'COLOR^LOCK'");
+  else
+    setRow(db, 0, "COLOR^LOCK", defaultRow);
+  if (userRow != "<none>") setRow(db, 1, userKey, userRow);
+  PNX_LoadColors(*p.ctx);
+  QCOMPARE(p.ctx->colors.value(ColorTable::LOCK), drawn);
+  // The same at a later login, after a user whose colour was another.
+  p.ctx->colors.values[ColorTable::LOCK] = PNX_RGB(0, 0, 0);
+  PNX_LoadColors(*p.ctx);
+  QCOMPARE(p.ctx->colors.value(ColorTable::LOCK), drawn);
+  for (int i = 0; i < ColorTable::kItemCount; ++i)
+    if (i != ColorTable::LOCK) QCOMPARE(p.ctx->colors.values[i], defaultOf(i));
 }
 
 QTEST_MAIN(tst_Colors)

@@ -75,6 +75,8 @@ class tst_frmCSEdit : public QObject {
   void boxesTakeOneLineWithinTheirLength_data();
   void boxesTakeOneLineWithinTheirLength();
   void fullWidthNumbersReadAsHalfWidth();
+  void codeBoxesReadWhatIsPutIn_data();
+  void codeBoxesReadWhatIsPutIn();
   void deletedCustomerRevivesAndDelete();
   void staffTheListsCannotShowIsKept();
   void customerWithoutACode_data();
@@ -95,6 +97,8 @@ class tst_frmCSEdit : public QObject {
   void chosenStaffGoneSinceIsRefused();
   void onlyChangedValuesAreChecked_data();
   void onlyChangedValuesAreChecked();
+  void storedCharactersCp932CannotHold_data();
+  void storedCharactersCp932CannotHold();
 };
 
 // A customer with a post code and a rate another tool stored, which the checks would refuse
@@ -407,6 +411,81 @@ void tst_frmCSEdit::fullWidthNumbersReadAsHalfWidth() {
   QCOMPARE(env.column(11, "CSTKCD").toInt(), 12);
   QCOMPARE(env.column(11, "CSTKCDSUB").toInt(), 3);
   QCOMPARE(env.column(11, "KAKEPC").toInt(), 4);
+}
+
+// The code and its sub-number as a user puts them in: typed or pasted in full-width digits,
+// pasted after a click into the box (which holds its zero-filled code and the focus already),
+// after the zeros or before them. What goes in is read as half-width digits and stored; what
+// cannot go in is refused with a warning, never dropped without a word.
+void tst_frmCSEdit::codeBoxesReadWhatIsPutIn_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("how");  // typed, pasted, clicked (pasted after a click), end, home (pasted there)
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("shown");    // right after it went in
+  QTest::addColumn<QString>("refusal");  // empty: none, and the customer is added
+  QTest::addColumn<int>("stored");       // the box's column after 追加
+  const QString code = "得意先コードは5桁までの数値で入力してください。";
+  const QString sub = "得意先コード(追番)は3桁までの数値で入力してください。";
+  QTest::newRow("code, full-width typed") << "txtCSCD1" << "typed" << "１２３" << "123" << "" << 123;
+  QTest::newRow("code, full-width pasted") << "txtCSCD1" << "pasted" << "１２３" << "123" << "" << 123;
+  QTest::newRow("code, full-width pasted after a click") << "txtCSCD1" << "clicked" << "１２３" << "123" << "" << 123;
+  QTest::newRow("code, mixed pasted after a click") << "txtCSCD1" << "clicked" << "1２3４" << "1234" << "" << 1234;
+  QTest::newRow("code, pasted after the zeros") << "txtCSCD1" << "end" << "４５" << "00045" << "" << 45;
+  QTest::newRow("code, pasted before the zeros") << "txtCSCD1" << "home" << "４５" << "00000" << code << 0;
+  QTest::newRow("sub-number, full-width typed") << "txtCSCD2" << "typed" << "９" << "9" << "" << 9;
+  QTest::newRow("sub-number, full-width pasted after a click") << "txtCSCD2" << "clicked" << "４５" << "45" << "" << 45;
+  QTest::newRow("sub-number, pasted after the zeros") << "txtCSCD2" << "end" << "7" << "007" << "" << 7;
+  QTest::newRow("sub-number, pasted before the zeros") << "txtCSCD2" << "home" << "78" << "000" << sub << 0;
+}
+
+void tst_frmCSEdit::codeBoxesReadWhatIsPutIn() {
+  QFETCH(QString, box);
+  QFETCH(QString, how);
+  QFETCH(QString, text);
+  QFETCH(QString, shown);
+  QFETCH(QString, refusal);
+  QFETCH(int, stored);
+  Env env;
+  const int before = env.customers();
+  env.edit(0, 1, kTaro, [&](frmCSEdit& d) {
+    type(d.txtCSName, "全角商事");
+    auto* b = d.findChild<QLineEdit*>(box);
+    QVERIFY(b);
+    QGuiApplication::clipboard()->setText(text);
+    b->setFocus();
+    if (how == "typed") {
+      b->selectAll();
+      typeAsUser(b, text);
+    } else if (how == "pasted") {
+      b->selectAll();
+      b->paste();
+    } else if (how == "clicked") {
+      // Left of the right-aligned code: without a selection the caret would stand before it.
+      QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+      QCoreApplication::processEvents();
+      b->paste();
+    } else {
+      how == "end" ? b->end(false) : b->home(false);
+      b->paste();
+    }
+    QCOMPARE(b->text(), shown);
+    if (!refusal.isEmpty()) {
+      env.p.presenter.expect(refusal);
+      QTRY_COMPARE(env.p.presenter.pending(), 0);
+      d.reject();
+      return;
+    }
+    leave(b);
+    env.p.presenter.expect("顧客情報を追加しました。");
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(env.p.presenter.pending(), 0);
+  });
+  QCOMPARE(env.p.presenter.unexpected, QStringList());
+  if (refusal.isEmpty()) {
+    QCOMPARE(env.column(11, box == "txtCSCD1" ? "CSTKCD" : "CSTKCDSUB").toInt(), stored);
+  } else {
+    QCOMPARE(env.customers(), before);
+  }
 }
 
 void tst_frmCSEdit::deletedCustomerRevivesAndDelete() {
@@ -782,6 +861,74 @@ void tst_frmCSEdit::customerWithoutACode() {
     QCOMPARE(env.column(1, "TELNO").toString(), "03-1234-5678");
   }
   QVERIFY(env.column(1, "CSTKCDSUB").isNull());
+}
+
+// Characters code page 932 cannot write, stored by another tool: the editor names them in its one
+// opening warning and raises no refusal of its own filling; a box left alone keeps the stored
+// text, a box the user changes stores what it shows, and only what the user types is refused.
+void tst_frmCSEdit::storedCharactersCp932CannotHold_data() {
+  QTest::addColumn<QString>("telNo");     // stored TELNO
+  QTest::addColumn<QString>("address1");  // stored ADDRESS1
+  QTest::addColumn<QString>("named");     // the opening warning's lines for them
+  QTest::addColumn<QString>("box");       // the box typed into after the opening
+  QTest::addColumn<QString>("typed");     // appended to what the box shows
+  QTest::addColumn<QString>("refusal");   // empty: saved
+  QTest::addColumn<QStringList>("saved");  // TELNO and ADDRESS1 after the save
+  const QString emoji = QStringLiteral("03-1234-\U0001F600");
+  const QString voiced = QStringLiteral("東京都カ\u3099ーデン町1");
+  const QString acute = QStringLiteral("Cafe\u0301 Street 2");
+  const QString telLine = QStringLiteral("「電話番号」：03-1234-\U0001F600\r\n　→ 03-1234-");
+  // A combining mark is named by its code: shown as it is, it would read as ガ.
+  const QString voicedLine = QStringLiteral("「住所１」：東京都カ[U+3099]ーデン町1\r\n　→ 東京都カーデン町1");
+  QTest::newRow("emoji and voiced mark, another box changed")
+      << emoji << voiced << voicedLine + "\r\n" + telLine << "txtAddress2" << "ビル3F" << "" << QStringList{emoji, voiced};
+  QTest::newRow("combining acute, another box changed")
+      << "03-1111-2222" << acute << QStringLiteral("「住所１」：Cafe[U+0301] Street 2\r\n　→ Cafe Street 2") << "txtAddress2"
+      << "ビル3F" << "" << QStringList{"03-1111-2222", acute};
+  QTest::newRow("emoji, its box changed") << emoji << voiced << voicedLine + "\r\n" + telLine << "txtTelNo" << "5" << ""
+                                          << QStringList{"03-1234-5", voiced};
+  QTest::newRow("voiced mark, its box changed") << emoji << voiced << voicedLine + "\r\n" + telLine << "txtAddress1" << "番地"
+                                                << "" << QStringList{emoji, "東京都カーデン町1番地"};
+  QTest::newRow("an emoji typed is refused")
+      << emoji << voiced << voicedLine + "\r\n" + telLine << "txtAddress2" << QStringLiteral("\U0001F600")
+      << QStringLiteral("住所２には、Shift_JISで書けない文字「\U0001F600」は使用できません。") << QStringList{emoji, voiced};
+}
+
+void tst_frmCSEdit::storedCharactersCp932CannotHold() {
+  QFETCH(QString, telNo);
+  QFETCH(QString, address1);
+  QFETCH(QString, named);
+  QFETCH(QString, box);
+  QFETCH(QString, typed);
+  QFETCH(QString, refusal);
+  QFETCH(QStringList, saved);
+  Env env;
+  Db& db = env.p.ctx->db();
+  db.execute("UPDATE M_CS SET TELNO = ?, ADDRESS1 = ? WHERE CSNO = 1", {telNo, address1});
+  env.p.presenter.expect("保存されている次の値は、この画面にそのまま表示できません。");
+  env.edit(1, 0, 0, [&](frmCSEdit& d) {
+    // The refusals of a box are said from the event loop: none came of the opening.
+    QCoreApplication::processEvents();
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QCOMPARE(env.p.presenter.shown.size(), 1);
+    QVERIFY2(env.p.presenter.shown.at(0).text.contains(named), qPrintable(env.p.presenter.shown.at(0).text));
+    auto* edit = d.findChild<QLineEdit*>(box);
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->end(false);
+    typeAsUser(edit, typed);
+    if (!refusal.isEmpty()) {
+      env.p.presenter.expect(refusal);
+      QTRY_COMPARE(env.p.presenter.pending(), 0);
+      env.p.presenter.expect("顧客情報を更新しました。");
+    } else {
+      env.p.presenter.expect("顧客情報を更新しました。");
+    }
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(env.p.presenter.unexpected, QStringList());
+  QCOMPARE((QStringList{env.column(1, "TELNO").toString(), env.column(1, "ADDRESS1").toString()}), saved);
 }
 
 QTEST_MAIN(tst_frmCSEdit)

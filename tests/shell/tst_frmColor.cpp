@@ -10,6 +10,7 @@
 #include "ShellStandIns.h"
 #include "TestProgram.h"
 #include "core/Colors.h"
+#include "db/DefaultRows.h"
 #include "platform/grid/SpreadGrid.h"
 #include "shell/FormRegistry.h"
 #include "shell/GridServices.h"
@@ -69,7 +70,15 @@ class tst_frmColor : public QObject {
   void failedUpdateRollsBack();
   void resetCopiesTheDefaultsAndStaysOpen();
   void resetAnsweredNoChangesNothing();
-  void brokenStoredColourIsReported();
+  void storedRowsTheScreenCannotUse_data();
+  void storedRowsAreNamedAndDrawnInTheDefault_data() { storedRowsTheScreenCannotUse_data(); }
+  void storedRowsAreNamedAndDrawnInTheDefault();
+  void updateWithoutChangeKeepsTheStoredRows_data() { storedRowsTheScreenCannotUse_data(); }
+  void updateWithoutChangeKeepsTheStoredRows();
+  void updateOfOneColourKeepsTheOthers_data() { storedRowsTheScreenCannotUse_data(); }
+  void updateOfOneColourKeepsTheOthers();
+  void resetReplacesTheStoredRows_data() { storedRowsTheScreenCannotUse_data(); }
+  void resetReplacesTheStoredRows();
   void colourChangeRedrawsTheOpenGridScreen();
 
  private:
@@ -77,6 +86,8 @@ class tst_frmColor : public QObject {
   void writeListLayout();
   QMap<QString, QString> userColors(int tnno);
   int rowOfKey(frmColor& d, const QString& key);
+  void storeRows();
+  void expectNamed();
   std::unique_ptr<TestProgram> p;
 };
 
@@ -350,13 +361,216 @@ void tst_frmColor::resetAnsweredNoChangesNothing() {
   QVERIFY(!d.changed());
 }
 
-void tst_frmColor::brokenStoredColourIsReported() {
-  p->ctx->db().execute(
-      QStringLiteral("INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (2, 'COLOR^GRID01', '300^0', 'x')"));
-  p->presenter.expect(QStringLiteral("予期しないエラーが発生しました。(frmColor_GetData)"));
+// Rows another tool stored, each "TNNO|KEY_VAL|STR_VAL" ("<Null>" for Null): a colour the
+// program cannot use, a key the database holds as the program's own but the screen once did
+// not (a trailing blank), and keys the database holds apart from the items (letter case).
+void tst_frmColor::storedRowsTheScreenCannotUse_data() {
+  QTest::addColumn<QStringList>("stored");
+  QTest::addColumn<int>("item");        // the item drawn
+  QTest::addColumn<QColor>("drawn");    // its colour in the table and its row in the dialog
+  QTest::addColumn<QString>("named");   // the part of the opening warning naming it; empty: none
+  QTest::addColumn<int>("rows");        // rows of the dialog
+  QTest::addColumn<QStringList>("kept");  // the user's rows after 更新 with nothing changed, "KEY|STR_VAL"
+  const QColor lock(240, 240, 240), lvnew(0, 0, 255);
+  const QString lockName = QStringLiteral("「一覧 入力不可セル（COLOR^LOCK）」：");
+  const auto bad = [&](const char* row, const char* value, const QColor& shown, const QString& named) {
+    QTest::newRow(row) << QStringList{QStringLiteral("2|COLOR^LOCK|") + value} << int(ColorTable::LOCK) << shown
+                       << named << 32 << QStringList{QStringLiteral("COLOR^LOCK|") + value};
+  };
+  QTest::newRow("out of range, default row usable")
+      << QStringList{"0|COLOR^LOCK|10^20^30", "2|COLOR^LOCK|300^0^0"} << int(ColorTable::LOCK) << QColor(10, 20, 30)
+      << lockName + "300^0^0\r\n　→ 10^20^30" << 32 << QStringList{"COLOR^LOCK|300^0^0"};
+  QTest::newRow("out of range in the default row")
+      << QStringList{"0|COLOR^LOCK|300^0^0"} << int(ColorTable::LOCK) << lock << lockName + "300^0^0\r\n　→ 240^240^240"
+      << 32 << QStringList{"COLOR^LOCK|300^0^0"};
+  QTest::newRow("out of range in both rows")
+      << QStringList{"0|COLOR^LOCK|0^0^256", "2|COLOR^LOCK|300^0^0"} << int(ColorTable::LOCK) << lock
+      << lockName + "300^0^0\r\n　→ 240^240^240" << 32 << QStringList{"COLOR^LOCK|300^0^0"};
+  bad("two parts", "1^2", lock, lockName + "1^2\r\n");
+  bad("letters", "a^b^c", lock, lockName + "a^b^c\r\n");
+  bad("below 0", "-1^0^0", lock, lockName + "-1^0^0\r\n");
+  bad("empty", "", lock, lockName + "（空）\r\n");
+  bad("no number between", "1^^3", lock, lockName + "1^^3\r\n");
+  QTest::newRow("Null") << QStringList{"2|COLOR^LOCK|<Null>"} << int(ColorTable::LOCK) << lock
+                        << lockName + "（空）\r\n" << 32 << QStringList{"COLOR^LOCK|<Null>"};
+  // Blanks around the numbers still give the colour: used, kept as stored.
+  bad("blanks around", " 1 ^ 2 ^ 3 ", QColor(1, 2, 3), QString());
+  bad("a fourth part", "1^2^3^9", QColor(1, 2, 3), QString());
+  QTest::newRow("key with a trailing blank")
+      << QStringList{"2|COLOR^LVNEW |1^2^3"} << int(ColorTable::LVNEW) << QColor(1, 2, 3) << QString() << 32
+      << QStringList{"COLOR^LVNEW|1^2^3"};
+  QTest::newRow("key with a trailing blank, out of range")
+      << QStringList{"2|COLOR^LVNEW |1^2^300"} << int(ColorTable::LVNEW) << lvnew
+      << "「カレンダー 新規追加（COLOR^LVNEW）」：1^2^300\r\n　→ 0^0^255" << 32 << QStringList{"COLOR^LVNEW|1^2^300"};
+  QTest::newRow("default key with a trailing blank")
+      << QStringList{"0|COLOR^LVNEW|<delete>", "0|COLOR^LVNEW  |4^5^6", "2|COLOR^LVNEW|1^2^3"} << int(ColorTable::LVNEW)
+      << QColor(1, 2, 3) << QString() << 32 << QStringList{"COLOR^LVNEW|1^2^3"};
+  // Letter case counts for the database: another key, listed and kept as its own row.
+  QTest::newRow("key in other case")
+      << QStringList{"2|COLOR^lvnew|1^2^3"} << int(ColorTable::LVNEW) << lvnew << QString() << 33
+      << QStringList{"COLOR^lvnew|1^2^3", "COLOR^LVNEW|0^0^255"};
+  QTest::newRow("both cases")
+      << QStringList{"2|COLOR^LVNEW|4^5^6", "2|COLOR^lvnew|1^2^3"} << int(ColorTable::LVNEW) << QColor(4, 5, 6) << QString()
+      << 33 << QStringList{"COLOR^lvnew|1^2^3", "COLOR^LVNEW|4^5^6"};
+  QTest::newRow("prefix in other case")
+      << QStringList{"2|color^lvnew|1^2^3"} << int(ColorTable::LVNEW) << lvnew << QString() << 32
+      << QStringList{"COLOR^LVNEW|0^0^255"};
+}
+
+void tst_frmColor::storeRows() {
+  QFETCH(QStringList, stored);
+  Db& db = p->ctx->db();
+  for (const QString& row : stored) {
+    const QStringList f = row.split(u'|');
+    if (f[2] == QLatin1String("<delete>")) {
+      db.execute(QStringLiteral("DELETE FROM M_OPTION WHERE TNNO = ? AND KEY_VAL = ?"), {f[0].toInt(), f[1]});
+      continue;
+    }
+    const QVariant value = f[2] == QLatin1String("<Null>") ? QVariant(QMetaType::fromType<QString>()) : QVariant(f[2]);
+    // Named as the item's default row names it.
+    const int item = PNX_ColorItemOfKey(f[1]);
+    const QVariant name = item >= 0 ? QVariant(QString::fromUtf8(DefaultRows::kColors[item].displayName))
+                                    : QVariant(QMetaType::fromType<QString>());
+    db.execute(QStringLiteral("UPDATE OR INSERT INTO M_OPTION (TNNO, KEY_VAL, STR_VAL, NOTES) VALUES (?, ?, ?, ?)"
+                              " MATCHING (TNNO, KEY_VAL)"),
+               {f[0].toInt(), f[1], value, name});
+  }
+  // The colour table as a login of a fresh run loads it.
+  p->ctx->colors = ColorTable{};
+  PNX_LoadColors(*p->ctx);
+}
+
+void tst_frmColor::expectNamed() {
+  QFETCH(QString, named);
+  if (!named.isEmpty()) p->presenter.expect(QStringLiteral("保存されている次の値は、この画面にそのまま表示できません。"));
+}
+
+// Opening names what it cannot show, once, and the run goes on; the dialog and every screen
+// show the default the colour is drawn in.
+void tst_frmColor::storedRowsAreNamedAndDrawnInTheDefault() {
+  QFETCH(int, item);
+  QFETCH(QColor, drawn);
+  QFETCH(QString, named);
+  QFETCH(int, rows);
+  storeRows();
+  QCOMPARE(p->ctx->colors.color(ColorTable::Item(item)), drawn);
+  expectNamed();
   frmColor d(*p->ctx);
   QCOMPARE(p->presenter.pending(), 0);
-  QVERIFY(p->run.endedAbruptly);
+  QVERIFY(!p->run.ended());
+  if (!named.isEmpty()) {
+    QCOMPARE(p->presenter.shown.size(), 1);
+    QVERIFY2(p->presenter.shown.at(0).text.contains(named), qPrintable(p->presenter.shown.at(0).text));
+    QCOMPARE(p->presenter.shown.at(0).title, QStringLiteral("警告"));
+  }
+  QCOMPARE(d.spdList->maxRows(), rows);
+  const QString key = QStringLiteral("COLOR^") + PNX_ColorName(ColorTable::Item(item));
+  QCOMPARE(d.spdList->backColor(2, rowOfKey(d, key)), drawn);
+  if (QByteArray(QTest::currentDataTag()) == "out of range, default row usable") {
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(d.grab().save(testOutputPath(QStringLiteral("frmColor_unusable.png"))));
+  }
+}
+
+// 更新 with nothing changed writes each key once and keeps every stored value as it was.
+void tst_frmColor::updateWithoutChangeKeepsTheStoredRows() {
+  QFETCH(int, item);
+  QFETCH(QColor, drawn);
+  QFETCH(int, rows);
+  QFETCH(QStringList, kept);
+  storeRows();
+  expectNamed();
+  frmColor d(*p->ctx);
+  p->presenter.expect(QStringLiteral("色設定を更新しました。"));
+  d.cmdUpdate->click();
+  QCOMPARE(p->presenter.pending(), 0);
+  QVERIFY(!p->run.ended());
+  QCOMPARE(d.result(), int(QDialog::Accepted));
+  const QMap<QString, QString> mine = userColors(2);
+  QCOMPARE(mine.size(), rows);
+  for (const QString& k : kept) {
+    const QString key = k.section(u'|', 0, 0);
+    QVERIFY2(mine.contains(key), qPrintable(key));
+    QCOMPARE(mine.value(key).section(u'|', 0, 0), k.section(u'|', 1) == QLatin1String("<Null>") ? QString() : k.section(u'|', 1));
+  }
+  QCOMPARE(p->ctx->colors.color(ColorTable::Item(item)), drawn);
+}
+
+// A colour chosen in another row is stored; the stored rows the user left stay as they were.
+void tst_frmColor::updateOfOneColourKeepsTheOthers() {
+  QFETCH(int, item);
+  QFETCH(QColor, drawn);
+  QFETCH(QStringList, kept);
+  storeRows();
+  expectNamed();
+  frmColor d(*p->ctx);
+  p->dialogs.answerColor(QColor(7, 8, 9));
+  emit d.spdList->dblClick(2, rowOfKey(d, QStringLiteral("COLOR^GRID01")));
+  p->presenter.expect(QStringLiteral("色設定を更新しました。"));
+  d.cmdUpdate->click();
+  QCOMPARE(p->presenter.pending(), 0);
+  QVERIFY(!p->run.ended());
+  const QMap<QString, QString> mine = userColors(2);
+  QCOMPARE(mine.value(QStringLiteral("COLOR^GRID01")).section(u'|', 0, 0), QStringLiteral("7^8^9"));
+  for (const QString& k : kept)
+    QCOMPARE(mine.value(k.section(u'|', 0, 0)).section(u'|', 0, 0),
+             k.section(u'|', 1) == QLatin1String("<Null>") ? QString() : k.section(u'|', 1));
+  QCOMPARE(p->ctx->colors.color(ColorTable::GRID01), QColor(7, 8, 9));
+  QCOMPARE(p->ctx->colors.color(ColorTable::Item(item)), drawn);
+
+  // The unusable colour itself, once chosen, is stored as chosen and drawn so.
+  const QString key = QStringLiteral("COLOR^") + PNX_ColorName(ColorTable::Item(item));
+  p->presenter.shown.clear();
+  expectNamed();
+  frmColor again(*p->ctx);
+  p->dialogs.answerColor(QColor(11, 12, 13));
+  emit again.spdList->dblClick(2, rowOfKey(again, key));
+  p->presenter.expect(QStringLiteral("色設定を更新しました。"));
+  again.cmdUpdate->click();
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(userColors(2).value(key).section(u'|', 0, 0), QStringLiteral("11^12^13"));
+  QCOMPARE(p->ctx->colors.color(ColorTable::Item(item)), QColor(11, 12, 13));
+}
+
+// 初期設定に戻す replaces the user's COLOR rows by the defaults, whatever they held, and never
+// ends the run; the defaults the program cannot use are named again as the grid is read anew.
+void tst_frmColor::resetReplacesTheStoredRows() {
+  QFETCH(QStringList, stored);
+  QFETCH(int, item);
+  storeRows();
+  expectNamed();
+  frmColor d(*p->ctx);
+  QCOMPARE(p->presenter.pending(), 0);
+  // The copies of a default row the program cannot use are named as the grid is read anew.
+  bool defaultUnusable = false;
+  for (const QString& row : stored) {
+    const QStringList f = row.split(u'|');
+    int value = 0;
+    defaultUnusable = defaultUnusable || (f[0] == QLatin1String("0") && f[2] != QLatin1String("<delete>") &&
+                                          !PNX_ParseColorText(f[2], value));
+  }
+  p->presenter.expect(QStringLiteral("色設定を初期設定に戻します。"), MsgAnswer::Yes);
+  if (defaultUnusable)
+    p->presenter.expect(QStringLiteral("保存されている次の値は、この画面にそのまま表示できません。"));
+  p->presenter.expect(QStringLiteral("色設定を初期設定に戻しました。"));
+  d.cmdDefault->click();
+  QCOMPARE(p->presenter.pending(), 0);
+  QVERIFY(!p->run.ended());
+  QCOMPARE(userColors(2), userColors(0));
+  QCOMPARE(d.spdList->maxRows(), userColors(0).size());
+  // A key of another case of the prefix is no COLOR row for the database: left alone.
+  if (stored.first().startsWith(QLatin1String("2|color")))
+    QCOMPARE(p->ctx->db().scalar(QStringLiteral("SELECT STR_VAL FROM M_OPTION WHERE TNNO = 2 AND KEY_VAL = 'color^lvnew'")).toString(),
+             QStringLiteral("1^2^3"));
+  // Drawn in the default row's colour, else in the built-in one.
+  int value = PNX_BuiltInColor(ColorTable::Item(item));
+  PNX_ParseColorText(p->ctx->db()
+                         .scalar(QStringLiteral("SELECT STR_VAL FROM M_OPTION WHERE TNNO = 0 AND KEY_VAL = ?"),
+                                 {QStringLiteral("COLOR^") + PNX_ColorName(ColorTable::Item(item))})
+                         .toString(),
+                     value);
+  QCOMPARE(p->ctx->colors.value(ColorTable::Item(item)), value);
 }
 
 void tst_frmColor::colourChangeRedrawsTheOpenGridScreen() {
