@@ -121,6 +121,11 @@ class MasterEdit : public QDialog {
   // number) leaves the blank entry chosen and is named in the opening warning as `storedText`;
   // an update keeps it while the box is left so (keepsStored). Returns whether the box shows it.
   bool showStoredChoice(QComboBox* cmb, const char* column, int stored, const QString& storedText);
+  // The deleted flag as stored, for loadRecord's result: 1 shows the record deleted (削除 off,
+  // and a save revives it), 0 live. Another value (another tool's) is no state the editor can
+  // show: it is named in the opening warning, the record shows as live, and a save keeps the
+  // flag (PNX_MasterUpdate); 削除 still sets 1. Returns whether the record shows as deleted.
+  bool showStoredDeleted(int delFlg);
   // A stored key as that warning names it (PNX_StoredChoiceText). Read in the load's
   // transaction.
   QString storedChoiceText(const ChoiceKind& kind, int key);
