@@ -284,14 +284,21 @@ ColumnValues assignmentColumns(int dspseq) { return {{"DSPSEQ", dspseq}, {"DSP_F
 void PatternStore::writeItems(int owner, int pseq, const QList<PatternItemInput>& items, const PatternShown* shown) {
   requireRight(owner);
   Db& d = db();
+  // A pattern with item rows of its own showed them: an item left as its row showed it writes
+  // nothing (a missing one, shown blank, gets no row). One without showed the common default's
+  // items, which it takes as shown.
+  const bool ownItems =
+      shown && d.exists(QStringLiteral("SELECT 1 FROM T_TNDV WHERE TNNO = ? AND PSEQ = ?"), {owner, pseq});
   for (int n = 1; n <= items.size(); ++n) {
     const ColumnValues now = itemColumns(items.at(n - 1));
-    // An item left as its row showed it keeps what is stored.
-    if (shown && n <= shown->items.size() &&
-        d.exists(QStringLiteral("SELECT 1 FROM T_TNDV WHERE TNNO = ? AND PSEQ = ? AND DSPSEQ = ?"), {owner, pseq, n})) {
-      PNX_UpdateColumns(d, "T_TNDV", RecordEdit({}, itemColumns(shown->items.at(n - 1))).changed(now), "",
-                        "TNNO = ? AND PSEQ = ? AND DSPSEQ = ?", {owner, pseq, n});
-      continue;
+    if (ownItems && n <= shown->items.size()) {
+      const ColumnValues changed = RecordEdit({}, itemColumns(shown->items.at(n - 1))).changed(now);
+      if (changed.isEmpty()) continue;
+      // An item changed keeps what the user left of it as stored.
+      if (d.exists(QStringLiteral("SELECT 1 FROM T_TNDV WHERE TNNO = ? AND PSEQ = ? AND DSPSEQ = ?"), {owner, pseq, n})) {
+        PNX_UpdateColumns(d, "T_TNDV", changed, "", "TNNO = ? AND PSEQ = ? AND DSPSEQ = ?", {owner, pseq, n});
+        continue;
+      }
     }
     const QVariant name = now.value("DSPNAME");
     const int flag = now.value("DSP_FLG").toInt();

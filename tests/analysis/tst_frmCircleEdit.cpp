@@ -279,29 +279,33 @@ void tst_frmCircleEdit::assignmentFlagFollowsItsItem() {
   QVERIFY(e.stored(1).contains("1|8|2|1"));
 }
 
-// A purpose row left as the grid showed it writes nothing: a purpose without an assignment row
-// (shown 指定なし) gets none, and the stored rows keep their record versions; only the row the
-// user changed is written.
+// A row left as the grid showed it writes nothing: a purpose without an assignment row (shown
+// 指定なし) gets none, an item without a row (shown blank) gets none, and the stored rows keep
+// their record versions; only the row the user changed is written.
 void tst_frmCircleEdit::rowsLeftAsShownWriteNothing() {
   Editor e;
   e.db.execute("DELETE FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = 1 AND CTNO = 1 AND DVNO = 5", {kOwner});
-  const auto assignment = [&e] {
-    return rows(e.db, "SELECT CTNO, DVNO, DSPSEQ, DSP_FLG, RDB$RECORD_VERSION FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = 1 "
+  e.db.execute("DELETE FROM T_TNDV WHERE TNNO = ? AND PSEQ = 1 AND DSPSEQ = 10", {kOwner});
+  const auto stored = [&e] {
+    return rows(e.db, "SELECT DSPSEQ, DSPNAME, DSP_FLG, RDB$RECORD_VERSION FROM T_TNDV WHERE TNNO = ? AND PSEQ = 1 "
+                      "ORDER BY DSPSEQ", {kOwner}) +
+           rows(e.db, "SELECT CTNO, DVNO, DSPSEQ, DSP_FLG, RDB$RECORD_VERSION FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = 1 "
                       "ORDER BY CTNO, DVNO", {kOwner});
   };
-  const QStringList before = assignment();
+  const QStringList before = stored();
   frmCircleEdit& w = e.open(false, 1);
   QCOMPARE(w.spdMain->text(3, e.row("納品")), QString("指定なし"));
+  QCOMPARE(w.spdSub->text(1, 10), QString());
   e.p.presenter.expect("集計パターンを更新しました。");
   w.cmdUpdate->click();
   QCOMPARE(e.p.presenter.pending(), 0);
-  QCOMPARE(assignment(), before);
+  QCOMPARE(stored(), before);
 
   w.spdMain->setValue(3, e.row("事務"), 2);  // 社内
   e.p.presenter.expect("集計パターンを更新しました。");
   w.cmdUpdate->click();
   QCOMPARE(e.p.presenter.pending(), 0);
-  const QStringList after = assignment();
+  const QStringList after = stored();
   QCOMPARE(after.size(), before.size());
   for (int i = 0; i < after.size(); ++i) {
     if (before[i].startsWith("2|14|"))
