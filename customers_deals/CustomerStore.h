@@ -27,6 +27,7 @@ struct CustomerRecord {
   // and the deleted flag.
   std::optional<int> staffBmno;
   bool deleted = false;
+  int delFlg = 0;  // DEL_FLG as stored
   // The stored row as read, which a save of this customer confirms first.
   RecordAsRead asRead;
 };

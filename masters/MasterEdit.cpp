@@ -146,11 +146,6 @@ bool MasterEdit::showStoredChoice(QComboBox* cmb, const char* column, int stored
   return false;
 }
 
-bool MasterEdit::showStoredDeleted(int delFlg) {
-  if (delFlg != 0 && delFlg != 1) m_unshown.add(QStringLiteral("削除"), QString::number(delFlg));
-  return delFlg == 1;
-}
-
 QString MasterEdit::storedChoiceText(const ChoiceKind& kind, int key) {
   return PNX_StoredChoiceText(m_ctx.db(), kind, {key});
 }

@@ -73,7 +73,7 @@ class MasterEdit : public QDialog {
   virtual void fillBoxes() {}
   // Loads the record of the keys passed (update mode) and notes it in m_asRead (one read
   // transaction holds both); a missing record leaves the boxes as they are. Returns whether
-  // the record is deleted. Errors are shown here. A stored value a box cannot show goes into
+  // the record shows as deleted (PNX_ShowStoredDeleted: a flag it cannot show is named). Errors are shown here. A stored value a box cannot show goes into
   // m_unshown (a date by PNX_ShowStoredDate, a choice by showStoredChoice; a one-line text the
   // frame notes itself), which the frame says once after the load.
   virtual bool loadRecord() = 0;
@@ -121,11 +121,6 @@ class MasterEdit : public QDialog {
   // number) leaves the blank entry chosen and is named in the opening warning as `storedText`;
   // an update keeps it while the box is left so (keepsStored). Returns whether the box shows it.
   bool showStoredChoice(QComboBox* cmb, const char* column, int stored, const QString& storedText);
-  // The deleted flag as stored, for loadRecord's result: 1 shows the record deleted (削除 off,
-  // and a save revives it), 0 live. Another value (another tool's) is no state the editor can
-  // show: it is named in the opening warning, the record shows as live, and a save keeps the
-  // flag (PNX_MasterUpdate); 削除 still sets 1. Returns whether the record shows as deleted.
-  bool showStoredDeleted(int delFlg);
   // A stored key as that warning names it (PNX_StoredChoiceText). Read in the load's
   // transaction.
   QString storedChoiceText(const ChoiceKind& kind, int key);

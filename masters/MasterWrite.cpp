@@ -40,11 +40,7 @@ void PNX_MasterWrite(RunContext& ctx, const std::function<void(Db&)>& work) {
 
 int PNX_MasterUpdate(Db& db, const char* table, const ColumnValues& changed, const char* where, const QVariantList& key,
                      bool revive) {
-  const QVariant flag =
-      revive ? db.scalar(QStringLiteral("SELECT DEL_FLG FROM %1 WHERE %2").arg(QLatin1String(table), QString::fromUtf8(where)), key)
-             : QVariant();
-  const bool deleted = flag.isValid() && !flag.isNull() && flag.toInt() == 1;
-  return PNX_UpdateColumns(db, table, changed, deleted ? "DEL_FLG = 0" : "", where, key);
+  return PNX_UpdateColumns(db, table, changed, revive ? PNX_ReviveDeleted(db, table, where, key) : "", where, key);
 }
 
 QString PNX_MasterDuplicateText(const QString& entity, const QString& modeWord) {
