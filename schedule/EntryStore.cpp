@@ -269,10 +269,10 @@ EntryPurposeRow PNX_EntryPurposeRow(RunContext& ctx, const EntryInput& in) {
     throw noStatusRow(db, *in.dvctno, *in.dvno, status, true);
   }
   if (purposeAsShown) {
-    // The purpose box stands blank over the stored purpose (or none): it stays unless 取消
-    // changed, which moves it to its row of the new status.
+    // The purpose box stands blank over the stored purpose (or none, as a planned visit's 0):
+    // it stays unless 取消 changed, which moves it to its row of the new status.
     if (statusAsShown) return {std::nullopt, true};
-    if (!in.original->dvno) throw StoreRefusal(QStringLiteral("目的内容を選択してください。"));
+    if (in.original->dvno.value_or(0) < 1) throw StoreRefusal(QStringLiteral("目的内容を選択してください。"));
     const int ctno = in.original->dvctno.value_or(0);
     const int row = PNX_GetSTATUS(ctx, ctno, *in.original->dvno, status);
     if (row > 0) return {row};

@@ -418,6 +418,8 @@ void tst_frmSchedule::changedStatusIsStoredOrRefused_data() {
                                                  << "1|";
   QTest::newRow("category made blank, 取消 left ticked") << kToday << 1 << QVariant(3) << "" << "category blank"
                                                        << "目的内容を選択してください。" << "1|3";
+  QTest::newRow("planned visit without purpose, 取消") << tomorrow << 0 << QVariant(0) << "" << "取消"
+                                                    << "目的内容を選択してください。" << "0|0";
   QTest::newRow("new entry without purpose, 取消") << kToday << -1 << none << "" << "取消" << "目的内容を選択してください。"
                                                  << "";
 }
