@@ -104,7 +104,7 @@ class CustomerStore {
   int insert(const CustomerRecord& r, const QList<ChoiceAsRead>& choices = {});
   // Writes the columns of `r` the user changed since `edit` (the record as read and as the
   // editor's boxes showed it) and, for a customer read as deleted (DEL_FLG 1), DEL_FLG 0: saving
-  // him revives him. Another flag stays as stored, and nothing changed writes nothing.
+  // it revives it. Another flag stays as stored, and nothing changed writes nothing.
   // Only when the stored row is still as read: refused, nothing written, when another user,
   // the CSV import or a delete changed it since.
   void update(int csno, const CustomerRecord& r, const RecordEdit& edit, const QList<ChoiceAsRead>& choices = {});
