@@ -284,14 +284,21 @@ ColumnValues assignmentColumns(int dspseq) { return {{"DSPSEQ", dspseq}, {"DSP_F
 void PatternStore::writeItems(int owner, int pseq, const QList<PatternItemInput>& items, const PatternShown* shown) {
   requireRight(owner);
   Db& d = db();
+  // A pattern with item rows of its own showed them: an item left as its row showed it writes
+  // nothing (a missing one, shown blank, gets no row). One without showed the common default's
+  // items, which it takes as shown.
+  const bool ownItems =
+      shown && d.exists(QStringLiteral("SELECT 1 FROM T_TNDV WHERE TNNO = ? AND PSEQ = ?"), {owner, pseq});
   for (int n = 1; n <= items.size(); ++n) {
     const ColumnValues now = itemColumns(items.at(n - 1));
-    // An item left as its row showed it keeps what is stored.
-    if (shown && n <= shown->items.size() &&
-        d.exists(QStringLiteral("SELECT 1 FROM T_TNDV WHERE TNNO = ? AND PSEQ = ? AND DSPSEQ = ?"), {owner, pseq, n})) {
-      PNX_UpdateColumns(d, "T_TNDV", RecordEdit({}, itemColumns(shown->items.at(n - 1))).changed(now), "",
-                        "TNNO = ? AND PSEQ = ? AND DSPSEQ = ?", {owner, pseq, n});
-      continue;
+    if (ownItems && n <= shown->items.size()) {
+      const ColumnValues changed = RecordEdit({}, itemColumns(shown->items.at(n - 1))).changed(now);
+      if (changed.isEmpty()) continue;
+      // An item changed keeps what the user left of it as stored.
+      if (d.exists(QStringLiteral("SELECT 1 FROM T_TNDV WHERE TNNO = ? AND PSEQ = ? AND DSPSEQ = ?"), {owner, pseq, n})) {
+        PNX_UpdateColumns(d, "T_TNDV", changed, "", "TNNO = ? AND PSEQ = ? AND DSPSEQ = ?", {owner, pseq, n});
+        continue;
+      }
     }
     const QVariant name = now.value("DSPNAME");
     const int flag = now.value("DSP_FLG").toInt();
@@ -305,35 +312,36 @@ void PatternStore::writeAssignment(int owner, int pseq, const QList<PurposeAssig
                                    const PatternShown* shown) {
   requireRight(owner);
   Db& d = db();
-  // A purpose whose row the user left as it showed keeps its stored item: one under a hidden or
-  // missing item shows 指定なし, and a save of another row must not drop it.
   QHash<QPair<int, int>, int> shownItem;
-  QHash<QPair<int, int>, ColumnValues> stored;
+  bool ownRows = false;
   if (shown) {
     for (const PurposeAssignment& a : shown->assignment) shownItem.insert({a.dvctno, a.dvno}, a.dspseq);
-    QSqlQuery q = d.exec(QStringLiteral("SELECT CTNO, DVNO, DSPSEQ, DSP_FLG FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = ?"),
-                         {owner, pseq});
-    while (q.next())
-      stored.insert({q.value(0).toInt(), q.value(1).toInt()}, {{"DSPSEQ", q.value(2).toInt()}, {"DSP_FLG", q.value(3).toInt()}});
-    Db::checkFetch(q);
+    ownRows = d.exists(QStringLiteral("SELECT 1 FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = ?"), {owner, pseq});
   }
-  const auto insert = [&](const QPair<int, int>& key, const ColumnValues& row) {
-    d.execute(QStringLiteral("INSERT INTO T_TNDVCR (TNNO, PSEQ, DSPSEQ, CTNO, DVNO, DSP_FLG) VALUES (?, ?, ?, ?, ?, ?)"),
-              {owner, pseq, row.value("DSPSEQ"), key.first, key.second, row.value("DSP_FLG")});
-  };
-  deleteRows("T_TNDVCR", owner, pseq);
+  if (!ownRows) {
+    // A new pattern, or one that showed the common default's assignment: every listed purpose
+    // gets its row as the grid shows it.
+    deleteRows("T_TNDVCR", owner, pseq);
+    for (const PurposeAssignment& a : assignment) {
+      const ColumnValues now = assignmentColumns(a.dspseq);
+      d.execute(QStringLiteral("INSERT INTO T_TNDVCR (TNNO, PSEQ, DSPSEQ, CTNO, DVNO, DSP_FLG) VALUES (?, ?, ?, ?, ?, ?)"),
+                {owner, pseq, now.value("DSPSEQ"), a.dvctno, a.dvno, now.value("DSP_FLG")});
+    }
+    return;
+  }
+  // A row the user left as it showed writes nothing: its stored item and flag stay (one under a
+  // hidden or missing item shows 指定なし), and a purpose without a row gets none. A purpose the
+  // grid did not list (deleted since) keeps its row, so past entries still count under its item.
   for (const PurposeAssignment& a : assignment) {
     const QPair<int, int> key{a.dvctno, a.dvno};
-    // The flag follows the item: a row whose item is as shown keeps both as stored, a row
-    // moved to another item takes both anew (so not RecordEdit::kept, column by column).
+    // The flag follows the item: a row moved to another item takes both anew (so not
+    // RecordEdit::kept, column by column).
     const ColumnValues now = assignmentColumns(a.dspseq);
-    const RecordEdit edit = shownItem.contains(key) ? RecordEdit({}, assignmentColumns(shownItem.value(key))) : RecordEdit();
-    insert(key, edit.changed(now).isEmpty() && stored.contains(key) ? stored.value(key) : now);
-    stored.remove(key);
+    if (shownItem.contains(key) && RecordEdit({}, assignmentColumns(shownItem.value(key))).changed(now).isEmpty()) continue;
+    d.execute(QStringLiteral("UPDATE OR INSERT INTO T_TNDVCR (TNNO, PSEQ, DSPSEQ, CTNO, DVNO, DSP_FLG) "
+                             "VALUES (?, ?, ?, ?, ?, ?) MATCHING (TNNO, PSEQ, CTNO, DVNO)"),
+              {owner, pseq, now.value("DSPSEQ"), a.dvctno, a.dvno, now.value("DSP_FLG")});
   }
-  // A purpose the grid did not list (deleted since) still counts its past entries under its
-  // item: its row stays as stored.
-  for (auto it = stored.cbegin(); it != stored.cend(); ++it) insert(it.key(), it.value());
 }
 
 void PatternStore::deleteRows(const char* table, int owner, int pseq) {

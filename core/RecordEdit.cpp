@@ -53,6 +53,12 @@ int RecordEdit::update(Db& db, const char* table, const ColumnValues& now, const
   return PNX_UpdateColumns(db, table, changed(now), alsoSet, where, key);
 }
 
+const char* PNX_ReviveDeleted(Db& db, const char* table, const char* where, const QVariantList& key) {
+  const QVariant flag =
+      db.scalar(QStringLiteral("SELECT DEL_FLG FROM %1 WHERE %2").arg(QLatin1String(table), QString::fromUtf8(where)), key);
+  return flag.isValid() && !flag.isNull() && flag.toInt() == 1 ? "DEL_FLG = 0" : "";
+}
+
 int PNX_UpdateColumns(Db& db, const char* table, const ColumnValues& set, const char* alsoSet, const char* where,
                       const QVariantList& key, const QString& placeholder) {
   QStringList assignments;

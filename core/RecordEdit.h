@@ -85,6 +85,12 @@ class RecordEdit {
   ColumnValues m_shown;
 };
 
+// The assignment a save adds to bring a deleted record back: "DEL_FLG = 0" when the record
+// `where` selects (with `key` bound) is stored deleted, DEL_FLG 1, which its editor shows as
+// deleted; nothing otherwise. A live record, and one whose flag its editor cannot show (another
+// tool's value, named when the editor opened), keep their flag: a save of nothing writes nothing.
+const char* PNX_ReviveDeleted(Db& db, const char* table, const char* where, const QVariantList& key);
+
 // UPDATE table SET the columns of `set` [, alsoSet] WHERE where: the one statement every save
 // of changed columns runs. Returns the rows written; with nothing to set, counts the rows.
 // `placeholder` is each value's marker in the statement: a store whose columns must not pass

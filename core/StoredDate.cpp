@@ -20,6 +20,11 @@ bool PNX_StoredDateUnshowable(const QString& stored, bool month) {
   return !noValue(stored.trimmed()) && !PNX_StoredDate(stored, month).isValid();
 }
 
+bool PNX_ShowStoredDeleted(int delFlg, UnshownValues& unshown) {
+  if (delFlg != 0 && delFlg != 1) unshown.add(QStringLiteral("削除"), QString::number(delFlg));
+  return delFlg == 1;
+}
+
 void UnshownValues::add(const QString& field, const QString& stored, const QString& shown) {
   m_values.append({field, stored, shown});
 }

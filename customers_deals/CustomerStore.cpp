@@ -195,6 +195,7 @@ std::optional<CustomerRecord> CustomerStore::read(int csno) {
   r.closingDay = readInt(q, "CLSDAY");
   r.collectionDay = readInt(q, "COLDAY");
   r.deleted = q.value(QStringLiteral("DEL_FLG")).toInt() == 1;
+  r.delFlg = q.value(QStringLiteral("DEL_FLG")).toInt();
   r.asRead = RecordAsRead::take(m_db, kCustomerRow, {csno}, r.name);
   return r;
 }
@@ -228,7 +229,9 @@ void CustomerStore::update(int csno, const CustomerRecord& r, const RecordEdit& 
       Transaction t(m_db);
       PNX_ExclusiveConfirm(m_db, m_locks);
       PNX_ConfirmChoices(m_db, choices);
-      const int n = edit.update(m_db, "M_CS", PNX_CustomerColumns(r), "DEL_FLG = 0", "CSNO = ?", {csno});
+      // A customer shown deleted is revived; a flag the editor cannot show stays as stored.
+      const int n = edit.update(m_db, "M_CS", PNX_CustomerColumns(r), PNX_ReviveDeleted(m_db, "M_CS", "CSNO = ?", {csno}),
+                                "CSNO = ?", {csno});
       if (n == 0) throw StoreRefusal(QStringLiteral("この顧客は他のユーザにより削除されています。"));
       t.commit();
       return;

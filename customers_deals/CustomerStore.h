@@ -27,6 +27,7 @@ struct CustomerRecord {
   // and the deleted flag.
   std::optional<int> staffBmno;
   bool deleted = false;
+  int delFlg = 0;  // DEL_FLG as stored
   // The stored row as read, which a save of this customer confirms first.
   RecordAsRead asRead;
 };
@@ -102,7 +103,8 @@ class CustomerStore {
   // (core/ChoiceAsRead.h); so for update.
   int insert(const CustomerRecord& r, const QList<ChoiceAsRead>& choices = {});
   // Writes the columns of `r` the user changed since `edit` (the record as read and as the
-  // editor's boxes showed it) and DEL_FLG 0, so saving a customer read as deleted revives it.
+  // editor's boxes showed it) and, for a customer read as deleted (DEL_FLG 1), DEL_FLG 0: saving
+  // it revives it. Another flag stays as stored, and nothing changed writes nothing.
   // Only when the stored row is still as read: refused, nothing written, when another user,
   // the CSV import or a delete changed it since.
   void update(int csno, const CustomerRecord& r, const RecordEdit& edit, const QList<ChoiceAsRead>& choices = {});

@@ -153,6 +153,7 @@ std::optional<DealRecord> DealStore::read(int akno) {
   r.bmno = optInt(q.value(12));
   r.csname = q.value(13).isNull() ? QString() : q.value(13).toString();
   r.deleted = q.value(14).toInt() == 1;
+  r.delFlg = q.value(14).toInt();
   r.csDeleted = q.value(15).toInt() != 0;
   r.asRead = asRead(akno, r.akname);
   return r;
@@ -242,7 +243,9 @@ DealSaveResult DealStore::saveOnce(const DealInput& in, const EstimateCache& cac
         columns.add("KAKUDO_OLDYMD", today.toString(QStringLiteral("yyyyMMdd")));
       }
     }
-    updated = PNX_UpdateColumns(m_db, "M_AK", edit.changed(columns), "DEL_FLG = 0", "AKNO = ?", {akno}) > 0;
+    // A deal shown deleted is revived; a flag the editor cannot show stays as stored.
+    updated = PNX_UpdateColumns(m_db, "M_AK", edit.changed(columns), PNX_ReviveDeleted(m_db, "M_AK", "AKNO = ?", {akno}),
+                                "AKNO = ?", {akno}) > 0;
     m_db.execute(QStringLiteral("DELETE FROM T_AKES WHERE AKNO = ?"), {akno});
   }
   if (!updated) {

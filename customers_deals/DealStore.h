@@ -33,6 +33,7 @@ struct DealRecord {
   int kakudoOld = 0;   // COALESCE(KAKUDO_OLD,0)
   QString lvymd, nvymd, dlymd;  // as stored ('yyyymmdd')
   bool deleted = false;
+  int delFlg = 0;  // DEL_FLG as stored
   // The stored row as read, which a save of this deal confirms first.
   RecordAsRead asRead;
 };

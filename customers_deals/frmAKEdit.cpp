@@ -374,7 +374,7 @@ void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
         PNX_ShowStoredDate(dtpLVYMD, r->lvymd, lblLVYMD->text(), m_unshown);
         PNX_ShowStoredDate(dtpNVYMD, r->nvymd, lblNVYMD->text(), m_unshown);
         PNX_ShowStoredDate(dtpDLYMD, r->dlymd, lblDLYMD->text(), m_unshown);
-        cmdDelete->setEnabled(!r->deleted);
+        cmdDelete->setEnabled(!PNX_ShowStoredDeleted(r->delFlg, m_unshown));
         applied = r->akesseq;
       }
     }

@@ -337,7 +337,7 @@ void frmCSEdit::DspData() {
       // A rate below 0 (another tool's) is nothing the box takes: blank, named, kept unless typed.
       if (r->rate && *r->rate < 0) m_unshown.add(lblKAKE->text(), QString::number(*r->rate));
       txtKAKE->setText(r->rate && *r->rate >= 0 ? QString::number(*r->rate) : QString());
-      m_loadedDeleted = r->deleted;
+      m_loadedDeleted = PNX_ShowStoredDeleted(r->delFlg, m_unshown);
     }
     PNX_UserLblVisibleSet(m_ctx, this);
     // What a save of the untouched boxes would write: the columns the user changes differ.

@@ -22,7 +22,8 @@ bool nameTaken(Db& db, const QString& name, int exceptCtno) {
 }
 
 CategoryRow rowOf(const QSqlQuery& q) {
-  return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt() == 1};
+  return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt() == 1,
+          q.value(4).toInt()};
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ void CategoryStore::update(int ctno, const ColumnValues& now, const RecordEdit& 
     edit.asRead().confirm(db);
     const QString name = PNX_ValueAfterSave(db, edit, now, "CTNAME", "M_CT", "CTNO = ?", {ctno}).toString();
     if (nameTaken(db, name, ctno)) throw StoreRefusal(PNX_MasterDuplicateText(kCategoryWord, kModeUpdate));
-    if (PNX_UpdateColumns(db, "M_CT", edit.changed(now), "DEL_FLG = 0", "CTNO = ?", {ctno}) == 0)
+    if (PNX_MasterUpdate(db, "M_CT", edit.changed(now), "CTNO = ?", {ctno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }

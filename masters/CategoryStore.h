@@ -16,6 +16,7 @@ struct CategoryRow {
   int kbn1 = 0;  // activity kind: 1 訪問, 2 社内, 3 移動, 4 休暇
   int kbn2 = 0;  // second kind: 1 予定, 2 実績, 3 取消; kept, hardly shown
   bool deleted = false;
+  int delFlg = 0;  // DEL_FLG as stored
 };
 
 // The activity categories (M_CT): the list, one record, and the writes of the category

@@ -49,7 +49,7 @@ QList<DepartmentRow> DepartmentStore::list(const DepartmentFilter& f) {
   QList<DepartmentRow> rows;
   while (q.next())
     rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(),
-                 q.value(4).toInt() == 1});
+                 q.value(4).toInt() == 1, q.value(4).toInt()});
   PNX_CheckFetch(q);
   return rows;
 }
@@ -76,7 +76,7 @@ std::optional<DepartmentRow> DepartmentStore::read(int bmno) {
     return std::nullopt;
   }
   return DepartmentRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(),
-                       q.value(4).toInt() == 1};
+                       q.value(4).toInt() == 1, q.value(4).toInt()};
 }
 
 int DepartmentStore::insert(int bsno, const QString& name, const QList<ChoiceAsRead>& choices) {
@@ -108,7 +108,7 @@ void DepartmentStore::update(int bmno, const ColumnValues& now, const RecordEdit
     const int bsno = PNX_ValueAfterSave(db, edit, now, "BSNO", "M_BM", "BMNO = ?", {bmno}).toInt();
     const QString name = PNX_ValueAfterSave(db, edit, now, "BMNAME", "M_BM", "BMNO = ?", {bmno}).toString();
     if (nameTaken(db, bsno, name, bmno)) throw StoreRefusal(PNX_MasterDuplicateText(kDepartmentWord, kModeUpdate));
-    if (PNX_UpdateColumns(db, "M_BM", edit.changed(now), "DEL_FLG = 0", "BMNO = ?", {bmno}) == 0)
+    if (PNX_MasterUpdate(db, "M_BM", edit.changed(now), "BMNO = ?", {bmno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }

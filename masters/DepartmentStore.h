@@ -25,6 +25,7 @@ struct DepartmentRow {
   int bmno = 0;
   QString bmname;
   bool deleted = false;
+  int delFlg = 0;  // DEL_FLG as stored
 };
 
 // The departments (M_BM): the list, one record, and the writes of the department editor.

@@ -73,9 +73,10 @@ class MasterEdit : public QDialog {
   virtual void fillBoxes() {}
   // Loads the record of the keys passed (update mode) and notes it in m_asRead (one read
   // transaction holds both); a missing record leaves the boxes as they are. Returns whether
-  // the record is deleted. Errors are shown here. A stored value a box cannot show goes into
-  // m_unshown (a date by PNX_ShowStoredDate, a choice by showStoredChoice; a one-line text the
-  // frame notes itself), which the frame says once after the load.
+  // the record shows as deleted (PNX_ShowStoredDeleted, which names a flag it cannot show).
+  // Errors are shown here. A stored value a box cannot show goes into m_unshown (a date by
+  // PNX_ShowStoredDate, a choice by showStoredChoice; a one-line text the frame notes itself),
+  // which the frame says once after the load.
   virtual bool loadRecord() = 0;
   // The columns an update writes, by their stored names, computed from the boxes exactly as
   // the save computes them (the store's own columns function): taken once after loadRecord as

@@ -38,6 +38,11 @@ void PNX_MasterWrite(RunContext& ctx, const std::function<void(Db&)>& work) {
   }
 }
 
+int PNX_MasterUpdate(Db& db, const char* table, const ColumnValues& changed, const char* where, const QVariantList& key,
+                     bool revive) {
+  return PNX_UpdateColumns(db, table, changed, revive ? PNX_ReviveDeleted(db, table, where, key) : "", where, key);
+}
+
 QString PNX_MasterDuplicateText(const QString& entity, const QString& modeWord) {
   return QStringLiteral("同一") + entity + QStringLiteral("名があるため") + modeWord + QStringLiteral("できません。");
 }

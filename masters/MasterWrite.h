@@ -41,6 +41,15 @@ QString PNX_MasterDuplicateText(const QString& entity, const QString& modeWord);
 inline const QString kModeAdd = QStringLiteral("追加");
 inline const QString kModeUpdate = QStringLiteral("更新");
 
+// The one update of a master record's save, inside PNX_MasterWrite: the columns the user
+// changed (RecordEdit::changed) and, when `revive` and the record is stored deleted (DEL_FLG 1,
+// which its editor shows as deleted), DEL_FLG 0, as saving a deleted record revives it. Any
+// other flag stays as stored: a live record, and one whose flag the editor cannot show (named
+// when it opened); with nothing changed they get no write at all. Returns the rows `where`
+// selects with `key` (0: the record is gone).
+int PNX_MasterUpdate(Db& db, const char* table, const ColumnValues& changed, const char* where, const QVariantList& key,
+                     bool revive = true);
+
 // The duplicate check of a name: whether one of the names the query gives (its first column;
 // the query leaves out the record itself) is the same as `name` once the blanks the required
 // check ignores are gone (PNX_IsBlank's blanks, half- or full-width), so that "　部門" and

@@ -24,7 +24,7 @@ bool nameTaken(Db& db, const QString& name, int exceptBsno) {
 
 OfficeRow rowOf(const QSqlQuery& q) {
   return {q.value(0).toInt(), q.value(1).toString(), q.value(2).isNull() ? 0 : q.value(2).toInt(),
-          q.value(3).toInt() == 1};
+          q.value(3).toInt() == 1, q.value(3).toInt()};
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ void OfficeStore::update(int bsno, const ColumnValues& now, const RecordEdit& ed
     edit.asRead().confirm(db);
     const QString name = PNX_ValueAfterSave(db, edit, now, "BSNAME", "M_BS", "BSNO = ?", {bsno}).toString();
     if (nameTaken(db, name, bsno)) throw StoreRefusal(PNX_MasterDuplicateText(kOfficeWord, kModeUpdate));
-    if (PNX_UpdateColumns(db, "M_BS", edit.changed(now), "DEL_FLG = 0", "BSNO = ?", {bsno}) == 0)
+    if (PNX_MasterUpdate(db, "M_BS", edit.changed(now), "BSNO = ?", {bsno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }

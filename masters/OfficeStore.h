@@ -23,6 +23,7 @@ struct OfficeRow {
   QString bsname;
   int accountMonth = 0;
   bool deleted = false;
+  int delFlg = 0;  // DEL_FLG as stored
 };
 
 // The offices (M_BS): the list, one record, and the writes of the office editor. Names are

@@ -45,7 +45,7 @@ void checkFree(Db& db, const QString& name, const QString& mark, const PurposeRo
 
 PurposeListRow readRow(const QSqlQuery& q) {
   return {q.value(0).toInt(),    q.value(1).toString(), q.value(2).toInt(),
-          q.value(3).toString(), q.value(4).toString(), q.value(5).toInt() == 1};
+          q.value(3).toString(), q.value(4).toString(), q.value(5).toInt() == 1, q.value(5).toInt()};
 }
 
 }  // namespace
@@ -171,13 +171,16 @@ void PurposeStore::update(const PurposeRowNumbers& rows, int fromCtno, const Col
       db.execute(QStringLiteral("UPDATE T_FTDV SET CTNO = ? WHERE CTNO = ? AND DVNO = ?"), {toCtno, fromCtno, rows[1]});
       PNX_MovePurposePatternRows(db, fromCtno, rows[1], toCtno);
     }
+    // The purpose shows deleted by its done row, as the editor read it.
+    const bool deleted =
+        db.scalar(QStringLiteral("SELECT DEL_FLG FROM M_DV WHERE DVCTNO = ? AND DVNO = ?"), {fromCtno, doneRow}).toInt() == 1;
     for (int k = 0; k < 3; ++k) {
       // A row the purpose was read without (stored so) is no row another user took away.
       if (rows[k] == 0) continue;
       ColumnValues set;
       for (const auto& [column, value] : changed.columns())
         set.add(column, k == 2 && std::strcmp(column, "DVMARK") == 0 ? QVariant(kCancelledMark) : value);
-      if (PNX_UpdateColumns(db, "M_DV", set, "DEL_FLG = 0", "DVCTNO = ? AND DVNO = ?", {fromCtno, rows[k]}) == 0)
+      if (PNX_MasterUpdate(db, "M_DV", set, "DVCTNO = ? AND DVNO = ?", {fromCtno, rows[k]}, deleted) == 0)
         throw StoreRefusal(QString::fromUtf8(kGoneText));
     }
   });

@@ -26,6 +26,7 @@ struct PurposeListRow {
   QString dvname;
   QString dvmark;
   bool deleted = false;
+  int delFlg = 0;  // DEL_FLG as stored
 };
 
 // The row numbers of one purpose: planned, done and cancelled (STATUS 1, 2, 3) in that order;

@@ -25,7 +25,8 @@ const QString kColumns = QStringLiteral(
 
 StaffRow staffRowOf(const QSqlQuery& q) {
   return {q.value(0).toInt(),    q.value(1).toString(),     q.value(2).toInt(),      q.value(3).toString(),
-          q.value(4).toString(), q.value(5).toInt() == 1, q.value(6).toInt() != 0, q.value(6).toInt()};
+          q.value(4).toString(), q.value(5).toInt() == 1, q.value(6).toInt() != 0, q.value(6).toInt(),
+          q.value(5).toInt()};
 }
 
 // The used check, the user ID first: a refusal always names what is taken.
@@ -168,8 +169,9 @@ void StaffStore::update(int tnno, const StaffInput& in, const std::optional<QStr
       return PNX_ValueAfterSave(db, edit, now, column, "M_TN", "TNNO = ?", {tnno}).toString();
     };
     refuseUsed(db, PNX_StaffUserIdValue(after("USERID")), after("TNNAME"), tnno);
-    if (!in.admin) guardLastAdministrator(db, tnno, kModeUpdate);
-    if (PNX_UpdateColumns(db, "M_TN", edit.changed(now), "DEL_FLG = 0", "TNNO = ?", {tnno}) == 0)
+    // Only a save that takes the flag away can leave no administrator.
+    if (!in.admin && edit.changes(now, "ADMIN_FLG")) guardLastAdministrator(db, tnno, kModeUpdate);
+    if (PNX_MasterUpdate(db, "M_TN", edit.changed(now), "TNNO = ?", {tnno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }

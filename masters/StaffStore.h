@@ -30,6 +30,7 @@ struct StaffRow {
   bool deleted = false;
   bool admin = false;
   int adminFlag = 0;  // ADMIN_FLG as stored (1 administrator, 0 not)
+  int delFlg = 0;     // DEL_FLG as stored
 };
 
 // What the editor saves; the store right-trims the name and the user ID and upper-cases the ID.

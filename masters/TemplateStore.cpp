@@ -35,7 +35,8 @@ QString listSql(bool withDeleted, const QString& columns) {
 }
 
 TemplateRow templateOf(const QSqlQuery& q) {
-  return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() != 0};
+  return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() != 0,
+          q.value(3).toInt()};
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ void TemplateStore::update(int ftno, const ColumnValues& now, const RecordEdit& 
     edit.asRead().confirm(db);
     const QString name = PNX_ValueAfterSave(db, edit, now, "FTNAME", "M_FT", "FTNO = ?", {ftno}).toString();
     if (nameTaken(db, name, ftno)) throw StoreRefusal(PNX_MasterDuplicateText(kTemplateWord, kModeUpdate));
-    if (PNX_UpdateColumns(db, "M_FT", edit.changed(now), "DEL_FLG = 0", "FTNO = ?", {ftno}) == 0)
+    if (PNX_MasterUpdate(db, "M_FT", edit.changed(now), "FTNO = ?", {ftno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }

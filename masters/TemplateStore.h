@@ -15,6 +15,7 @@ struct TemplateRow {
   QString ftname;
   QString format;
   bool deleted = false;
+  int delFlg = 0;  // DEL_FLG as stored
 };
 
 // One live purpose (its 実績 row) with its category and the template assigned to it (0: none),

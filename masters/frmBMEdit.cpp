@@ -42,7 +42,7 @@ bool frmBMEdit::loadRecord() {
     m_storedBsno = r->bsno;
     showStoredChoice(cmbZigyou, "BSNO", r->bsno, storedChoiceText(kOfficeChoice, r->bsno));
     txtBMName->setText(r->bmname);
-    return r->deleted;
+    return PNX_ShowStoredDeleted(r->delFlg, m_unshown);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, procedure("GetData"), e);
     return false;

@@ -42,7 +42,7 @@ bool frmBSEdit::loadRecord() {
     txtZigyou->setText(r->bsname);
     // A start month outside 1-12 (another tool's) shows blank and stays unless one is chosen.
     showStoredChoice(cmbBeinningMonth, "ACCOUNTMONTH", r->accountMonth, QString::number(r->accountMonth));
-    return r->deleted;
+    return PNX_ShowStoredDeleted(r->delFlg, m_unshown);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, procedure("GetBSNameData"), e);
     return false;

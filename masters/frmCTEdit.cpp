@@ -89,7 +89,7 @@ bool frmCTEdit::loadRecord() {
     selectKbn1(r->kbn1);
     if (r->kbn1 < 1 || r->kbn1 > OptToDo.size()) m_unshown.add(PNX_FieldName(this, Frame2), QString::number(r->kbn1));
     selectKbn2(r->kbn2);
-    return r->deleted;
+    return PNX_ShowStoredDeleted(r->delFlg, m_unshown);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, procedure("GetData"), e);
     return false;

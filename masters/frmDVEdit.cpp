@@ -54,7 +54,7 @@ bool frmDVEdit::loadRecord() {
     showStoredChoice(cmbDVCT, "DVCTNO", r->dvctno, storedChoiceText(kCategoryChoice, r->dvctno));
     txtBunruiName->setText(r->dvname);
     txtBunruiMark->setText(r->dvmark);
-    return r->deleted;
+    return PNX_ShowStoredDeleted(r->delFlg, m_unshown);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, procedure("GetData"), e);
     return false;

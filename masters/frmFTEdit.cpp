@@ -90,7 +90,7 @@ bool frmFTEdit::loadRecord() {
     // feed shows as the line break it is, and is kept as stored all the same.
     const QString shown = textForStore(txtNotes->toPlainText());
     if (shown != textForStore(text)) m_unshown.add(PNX_FieldName(this, txtNotes), r->format, shown);
-    return r->deleted;
+    return PNX_ShowStoredDeleted(r->delFlg, m_unshown);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, procedure("GetData"), e);
     return false;

@@ -87,7 +87,7 @@ bool frmTNEdit::loadRecord() {
     chkAdmin->setChecked(r->admin);
     if (r->adminFlag != 0 && r->adminFlag != 1)
       m_unshown.add(PNX_FieldName(this, chkAdmin), QString::number(r->adminFlag), chkAdmin->text());
-    return r->deleted;
+    return PNX_ShowStoredDeleted(r->delFlg, m_unshown);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, procedure("GetData"), e);
     return false;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/Codes.h"
 #include "core/Exclusive.h"
 #include "core/Lookups.h"
 #include "core/MsgBox.h"
@@ -229,6 +230,59 @@ int PNX_EntryStatus(const QString& drymd, bool cancelled, const QDate& today) {
   return drymd > today.toString(QStringLiteral("yyyyMMdd")) ? 1 : 2;
 }
 
+namespace {
+
+// A purpose as the warnings name it: its name, or 目的№ and its number when it has no row.
+QString purposeText(Db& db, int dvctno, int dvno) {
+  QSqlQuery q = db.exec(QString::fromUtf8(kPurposeChoice.sql), {dvctno, dvno});
+  if (q.next() && !q.value(0).isNull()) return trimBlanks(q.value(0).toString());
+  checkFetch(q);
+  return QString::fromUtf8(kPurposeChoice.word) + QStringLiteral("№") + QString::number(dvno);
+}
+
+// The refusal of a purpose without a row of the status the entry takes. `shown`: the purpose
+// box shows the purpose (another is chosen instead), else it stands blank.
+StoreRefusal noStatusRow(Db& db, int dvctno, int dvno, int status, bool shown) {
+  const QString word = PNX_DRStatusText(status);
+  const bool anyRow = db.exists(QStringLiteral("SELECT 1 FROM M_DV WHERE DVCTNO = ? AND DVNO = ?"), {dvctno, dvno});
+  return StoreRefusal(QStringLiteral("目的内容「%1」には%2の区分がないため、%3として登録できません。\r\n%4")
+                          .arg(purposeText(db, dvctno, dvno), anyRow ? word : QStringLiteral("予定・実績・取消"), word,
+                               shown ? QStringLiteral("別の目的内容を選択してください。")
+                                     : QStringLiteral("目的内容を選択してください。")));
+}
+
+}  // namespace
+
+EntryPurposeRow PNX_EntryPurposeRow(RunContext& ctx, const EntryInput& in) {
+  Db& db = ctx.db();
+  const int status = PNX_EntryStatus(in.drymd, in.cancelled, ctx.clock.today());
+  const EntryInput* shown = in.original ? in.shown.get() : nullptr;
+  // The boxes that decide the row, as they showed the stored entry when the editor opened.
+  const bool purposeAsShown = shown && in.dvctno.value_or(0) == shown->dvctno.value_or(0) &&
+                              in.dvno.value_or(0) == shown->dvno.value_or(0);
+  const bool statusAsShown = purposeAsShown && in.cancelled == shown->cancelled;
+  if (in.dvctno && in.dvno.value_or(0) > 0) {
+    const int row = PNX_GetSTATUS(ctx, *in.dvctno, *in.dvno, status);
+    if (row > 0) return {row};
+    // Only the day, not the user, asks for a row the purpose lacks: the stored one stays.
+    if (statusAsShown) return {std::nullopt, true};
+    throw noStatusRow(db, *in.dvctno, *in.dvno, status, true);
+  }
+  if (purposeAsShown) {
+    // The purpose box stands blank over the stored purpose (or none, as a planned visit's 0):
+    // it stays unless 取消 changed, which moves it to its row of the new status.
+    if (statusAsShown) return {std::nullopt, true};
+    if (in.original->dvno.value_or(0) < 1) throw StoreRefusal(QStringLiteral("目的内容を選択してください。"));
+    const int ctno = in.original->dvctno.value_or(0);
+    const int row = PNX_GetSTATUS(ctx, ctno, *in.original->dvno, status);
+    if (row > 0) return {row};
+    throw noStatusRow(db, ctno, *in.original->dvno, status, false);
+  }
+  // No purpose: a ticked 取消 would be lost, the status living in the purpose's row.
+  if (in.cancelled) throw StoreRefusal(QStringLiteral("目的内容を選択してください。"));
+  return {};
+}
+
 int PNX_RenumberDR(Db& db, int tnno, const QString& drymd, int trackedSeq) {
   std::optional<Transaction> own;
   if (!db.inTransaction()) own.emplace(db);
@@ -382,10 +436,6 @@ EntryRecord EntryStore::rowOf(const EntryInput& in) const {
   row.moveA = in.moveA;
   row.csno = numberIfAboveZero(in.csno);
   row.dvctno = in.dvctno;
-  if (in.dvctno && in.dvno) {
-    const int status = PNX_EntryStatus(in.drymd, in.cancelled, m_ctx.clock.today());
-    row.dvno = numberIfAboveZero(PNX_GetSTATUS(m_ctx, *in.dvctno, *in.dvno, status));
-  }
   row.akno = numberIfAboveZero(in.akno);
   row.cstnName1 = textIfNotEmpty(in.tanto1);
   row.cstnName2 = textIfNotEmpty(in.tanto2);
@@ -403,6 +453,8 @@ SaveResult EntryStore::save(const EntryInput& in) {
     lockDays({{in.tnno, in.drymd}});
     PNX_ConfirmChoices(db, in.choices);
     EntryRecord row = rowOf(in);
+    const EntryPurposeRow purpose = PNX_EntryPurposeRow(m_ctx, in);
+    row.dvno = purpose.asStored && in.original ? in.original->dvno : purpose.dvno;
     if (in.original) {
       EntryRecord expected = *in.original;
       expected.tnno = in.tnno;
@@ -412,15 +464,11 @@ SaveResult EntryStore::save(const EntryInput& in) {
       row.drseq = *at;
       RecordEdit edit;
       if (in.shown) {
-        const EntryRecord shownRow = rowOf(*in.shown);
-        // A purpose the boxes showed is written as the boxes and the day make it now (its
-        // planned, done or cancelled row), as every save has done; only one they could not
-        // show, left alone, stays as stored.
-        const ColumnValues asShown = entryColumns(shownRow);
-        ColumnValues shown;
-        for (const auto& [column, value] : asShown.columns())
-          shown.add(column, shownRow.dvno && std::strcmp(column, "DVNO") == 0 ? intOrNull(in.original->dvno) : value);
-        edit = RecordEdit({}, shown);
+        // DVNO is the status rule's, not a box's: written whenever the rule gives another row
+        // than the stored one, and left alone where it keeps the stored one.
+        EntryRecord shownRow = rowOf(*in.shown);
+        shownRow.dvno = in.original->dvno;
+        edit = RecordEdit({}, entryColumns(shownRow));
       }
       updateRecord(db, row, edit);
     } else {

@@ -109,6 +109,19 @@ QString PNX_EntryDateOutOfRangeText(const QString& drymd);
 // (compared as 'yyyymmdd' texts), else 2.
 int PNX_EntryStatus(const QString& drymd, bool cancelled, const QDate& today);
 
+// The purpose row a save of the editor's input stores: the chosen purpose's row of the entry's
+// status (PNX_EntryStatus). A stored purpose the purpose box could not show, with the category,
+// purpose and 取消 boxes as they opened, stays as stored (`asStored`); with 取消 changed it
+// moves to its row of the new status. A change the rule cannot store is refused (StoreRefusal
+// with the editor's warning, nothing written): a purpose without a row of the status, and a
+// ticked 取消 without a purpose to carry it. The editor asks it before any question of its
+// checks; the save asks it again inside its transaction.
+struct EntryPurposeRow {
+  std::optional<int> dvno;  // the row to store; none: Null
+  bool asStored = false;    // the stored DVNO stays as it is
+};
+EntryPurposeRow PNX_EntryPurposeRow(RunContext& ctx, const EntryInput& in);
+
 // Renumbers one staff member's day to 1..n, cancelled entries first, the others by start
 // time (no time first), equal ones keeping their order; returns the new DRSEQ of the row
 // that held trackedSeq (trackedSeq itself when it is 0 or names no row). Runs inside the
@@ -177,7 +190,7 @@ class EntryStore {
 
  private:
   void requireRight(int tnno) const;
-  // The row an input writes: texts of nothing as Null, the purpose row of the entry's status.
+  // The row an input writes but its DVNO (PNX_EntryPurposeRow): texts of nothing as Null.
   EntryRecord rowOf(const EntryInput& in) const;
   // Runs work as one transaction; a clash with another user's transaction rolls back and
   // runs it again, and after a few tries is refused with kDayBusyText.

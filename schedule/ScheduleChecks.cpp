@@ -21,9 +21,12 @@ constexpr int kWarningQuestion = MsgStyle::YesNo + MsgStyle::Warning;           
 
 const QString kWarningTitle = QStringLiteral("警告");
 
-EntryCheckResult refuse(RunContext& ctx, const char* text, EntryField focus) {
-  PNX_MsgBox(ctx, QString::fromUtf8(text), MsgStyle::Warning, kWarningTitle);
+EntryCheckResult refuse(RunContext& ctx, const QString& text, EntryField focus) {
+  PNX_MsgBox(ctx, text, MsgStyle::Warning, kWarningTitle);
   return {false, focus};
+}
+EntryCheckResult refuse(RunContext& ctx, const char* text, EntryField focus) {
+  return refuse(ctx, QString::fromUtf8(text), focus);
 }
 
 // A whole number written with digits only; none for anything else (the blank list entry).
@@ -113,6 +116,17 @@ EntryCheckResult frmSchedule_InputCheck(RunContext& ctx, const EntryCheckInput& 
       return refuse(ctx, "同一面談者が選択されています。", EntryField::Tanto1);
     if (in.contentsTicked && in.contents.isEmpty())
       return refuse(ctx, "内容が入力されていません。", EntryField::Contents);
+    // Before any question: a change of the purpose or of 取消 that the save could not store.
+    if (in.entry) {
+      try {
+        PNX_ConfirmChoices(ctx.db(), in.entry->choices);
+        PNX_EntryPurposeRow(ctx, *in.entry);
+      } catch (const ChoiceChangedRefusal&) {
+        // A choice gone or renumbered since: the save refuses it by name and reads it again.
+      } catch (const StoreRefusal& r) {
+        return refuse(ctx, r.message(), EntryField::Bunrui);
+      }
+    }
 
     if (in.ankenNo >= 1 && in.customerNo >= 1) {
       QSqlQuery q = ctx.db().exec(QStringLiteral("SELECT CSNO FROM M_AK WHERE AKNO = ?"), {in.ankenNo});

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "schedule/EntryStore.h"
 
 class RunContext;
 
@@ -25,8 +28,9 @@ struct EntryCheckInput {
   int categoryKey = 0;     // key of the selected category entry (0: the blank entry, or none)
   int categoryIndex = -1;  // selected positions: 0 the blank entry, -1 none
   int purposeIndex = -1;
-  // The purpose box shows blank for a stored purpose it cannot list, and neither it nor the
-  // category box was changed: the save keeps the stored one, so no purpose is missing.
+  // The category and purpose boxes still show the loaded entry as they opened (the purpose box
+  // perhaps blank over a stored purpose it cannot list, or over none): the save keeps the
+  // stored purpose, so no purpose is missing.
   bool purposeKept = false;
   // Boxes that still show the loaded entry as they opened (all false for a new entry): the save
   // keeps their stored values, so a check of them alone never refuses it, whatever another
@@ -42,6 +46,9 @@ struct EntryCheckInput {
   int tnno = 0;
   QString drymd;  // 'yyyymmdd'
   int seqNo = 0;  // the entry's DRSEQ, left out of the overlap test; 0 for none
+  // What the save would hand to the store: the purpose row of its status is found before any
+  // question is asked (PNX_EntryPurposeRow). None: not checked.
+  std::optional<EntryInput> entry;
 };
 
 struct EntryCheckResult {
@@ -59,7 +66,8 @@ QString PNX_ScheduleStoredBoxTime(const QString& stored);
 QString PNX_ScheduleBoxRaw(const QString& boxText);
 
 // Refuses inconsistent input with a warning, asks about a customer that is not the deal's and
-// about a leave entry without time. True: the entry may be saved.
+// about a leave entry without time. A purpose or 取消 the save could not store is refused
+// before the first question. True: the entry may be saved.
 EntryCheckResult frmSchedule_InputCheck(RunContext& ctx, const EntryCheckInput& in);
 // Asks before an entry is saved over another entry of the day that is planned or done, and
 // refuses travel times that leave the day. True: go on with the save.

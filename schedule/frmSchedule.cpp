@@ -386,7 +386,6 @@ bool frmSchedule::frmSchedule_ClearData() {
     applyContentsState();
     PNX_ComboRemoveKept(cmbCategory);
     m_keptPurpose.reset();
-    m_purposeUnshown = false;
     m_customerGone = false;
     m_ankenGone = false;
     PNX_ComboSelect(cmbCategory, 0);
@@ -529,8 +528,7 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
       }
       // A purpose the list cannot show (no row under its category, or its category shown
       // blank) is named, and kept while the category and purpose boxes stay as they open.
-      m_purposeUnshown = entry.dvno.value_or(0) > 0 && cmbBunrui->currentIndex() <= 0;
-      if (m_purposeUnshown)
+      if (entry.dvno.value_or(0) > 0 && cmbBunrui->currentIndex() <= 0)
         unshown.add(QStringLiteral("目的内容"), dvName.isNull() ? PNX_StoredChoiceText(m_ctx.db(), kPurposeChoice,
                                                                                     {ctno, *entry.dvno})
                                                                : dvName.toString());
@@ -643,8 +641,9 @@ EntryCheckInput frmSchedule::checkInput() const {
   if (m_shown) {
     const EntryInput now = boxInput();
     in.categoryKept = now.dvctno.value_or(0) == m_shown->dvctno.value_or(0);
-    // The stored purpose the list could not show stays while neither box was changed.
-    in.purposeKept = m_purposeUnshown && in.categoryKept && now.dvno.value_or(0) == m_shown->dvno.value_or(0);
+    // The stored purpose, one the list could not show or none, stays while neither box was
+    // changed.
+    in.purposeKept = in.categoryKept && now.dvno.value_or(0) == m_shown->dvno.value_or(0);
     in.timesKept = in.startText == m_shownStartText && in.endText == m_shownEndText;
     in.travelKept = now.moveB == m_shown->moveB && now.moveA == m_shown->moveA;
     in.tantoKept = now.tanto1 == m_shown->tanto1 && now.tanto2 == m_shown->tanto2;
@@ -656,6 +655,8 @@ EntryCheckInput frmSchedule::checkInput() const {
   in.tnno = m_tantoNo;
   in.drymd = m_drymd;
   in.seqNo = m_seqNo;
+  in.entry = saveInput();
+  in.entry->choices = frmSchedule_Choices();
   return in;
 }
 
@@ -715,10 +716,15 @@ EntryInput frmSchedule::boxInput() const {
   return in;
 }
 
-bool frmSchedule::frmSchedule_UpdateData() {
+EntryInput frmSchedule::saveInput() const {
   EntryInput in = boxInput();
   in.original = m_loaded;
   in.shown = m_loaded ? m_shown : nullptr;
+  return in;
+}
+
+bool frmSchedule::frmSchedule_UpdateData() {
+  EntryInput in = saveInput();
   in.choices = frmSchedule_Choices();
 
   // Held for the write only: released before any message waits for the user.

@@ -146,6 +146,8 @@ class frmSchedule : public QDialog {
   bool frmSchedule_UpdateData();
   // The entry as the boxes show it now (no original, choices or boxes as shown).
   EntryInput boxInput() const;
+  // What a save hands to the store: the boxes with the loaded entry and its boxes as shown.
+  EntryInput saveInput() const;
   bool frmSchedule_DeleteData();
   void enableControls();
   void applyContentsState();
@@ -231,10 +233,9 @@ class frmSchedule : public QDialog {
   bool m_customerDeleted = false;
   bool m_ankenDeleted = false;
   // Whether the loaded entry's customer and deal had no row when it was read (named at
-  // opening, kept unless another is chosen), and whether its purpose showed blank.
+  // opening, kept unless another is chosen).
   bool m_customerGone = false;
   bool m_ankenGone = false;
-  bool m_purposeUnshown = false;
   QString m_tantoName;
   bool m_unloaded = false;
 };

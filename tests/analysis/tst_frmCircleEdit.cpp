@@ -33,6 +33,7 @@ class tst_frmCircleEdit : public QObject {
   void purposeUnderAHiddenItemIsKept();
   void deletedPurposeKeepsItsItem();
   void assignmentFlagFollowsItsItem();
+  void rowsLeftAsShownWriteNothing();
   void itemNamesLeftAloneKeepTheirStoredText();
   void resetAndRenameOfThePersonalDefault();
   void deleteOfTheRememberedPattern();
@@ -278,6 +279,43 @@ void tst_frmCircleEdit::assignmentFlagFollowsItsItem() {
   QVERIFY(e.stored(1).contains("1|8|2|1"));
 }
 
+// A row left as the grid showed it writes nothing: a purpose without an assignment row (shown
+// 指定なし) gets none, an item without a row (shown blank) gets none, and the stored rows keep
+// their record versions; only the row the user changed is written.
+void tst_frmCircleEdit::rowsLeftAsShownWriteNothing() {
+  Editor e;
+  e.db.execute("DELETE FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = 1 AND CTNO = 1 AND DVNO = 5", {kOwner});
+  e.db.execute("DELETE FROM T_TNDV WHERE TNNO = ? AND PSEQ = 1 AND DSPSEQ = 10", {kOwner});
+  const auto stored = [&e] {
+    return rows(e.db, "SELECT DSPSEQ, DSPNAME, DSP_FLG, RDB$RECORD_VERSION FROM T_TNDV WHERE TNNO = ? AND PSEQ = 1 "
+                      "ORDER BY DSPSEQ", {kOwner}) +
+           rows(e.db, "SELECT CTNO, DVNO, DSPSEQ, DSP_FLG, RDB$RECORD_VERSION FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = 1 "
+                      "ORDER BY CTNO, DVNO", {kOwner});
+  };
+  const QStringList before = stored();
+  frmCircleEdit& w = e.open(false, 1);
+  QCOMPARE(w.spdMain->text(3, e.row("納品")), QString("指定なし"));
+  QCOMPARE(w.spdSub->text(1, 10), QString());
+  e.p.presenter.expect("集計パターンを更新しました。");
+  w.cmdUpdate->click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QCOMPARE(stored(), before);
+
+  w.spdMain->setValue(3, e.row("事務"), 2);  // 社内
+  e.p.presenter.expect("集計パターンを更新しました。");
+  w.cmdUpdate->click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  const QStringList after = stored();
+  QCOMPARE(after.size(), before.size());
+  for (int i = 0; i < after.size(); ++i) {
+    if (before[i].startsWith("2|14|"))
+      QVERIFY2(after[i].startsWith("2|14|2|1|"), qPrintable(after[i]));
+    else
+      QCOMPARE(after[i], before[i]);
+  }
+  QVERIFY(e.p.presenter.unexpected.isEmpty());
+}
+
 void tst_frmCircleEdit::purposeUnderAHiddenItemIsKept() {
   Editor e;
   frmCircleEdit& w = e.open(false, 1);
@@ -371,11 +409,14 @@ void tst_frmCircleEdit::nameKeepsTwentyCharacters() {
 
 void tst_frmCircleEdit::aFaultLeavesThePatternAsItWas() {
   Editor e;
+  // 納品 without a row: choosing an item for it inserts one, the last write of the save.
+  e.db.execute("DELETE FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = 1 AND CTNO = 1 AND DVNO = 5", {kOwner});
   frmCircleEdit& w = e.open(false, 1);
   const QStringList before = patternTables(e.db, kOwner);
   failInserts(e.db, "T_TNDVCR");
   w.spdSub->setText(1, 1, "変更");
   w.cmbDVPT->setEditText("改名");
+  w.spdMain->setValue(3, e.row("納品"), 1);
   e.p.presenter.expect("予期しないエラーが発生しました。(cmdUpdate_Click)");
   w.cmdUpdate->click();
   QCOMPARE(e.p.presenter.pending(), 0);

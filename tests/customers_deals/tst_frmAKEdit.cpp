@@ -168,6 +168,8 @@ class tst_frmAKEdit : public QObject {
  private slots:
   void initTestCase() { programLook(); }
   void newDealFromTheEntryEditor();
+  void deletedFlagTheEditorCannotShowIsKept_data();
+  void deletedFlagTheEditorCannotShowIsKept();
   void refusedCustomerIsChosenAgainByName_data();
   void refusedCustomerIsChosenAgainByName();
   void firstDealGetsOne();
@@ -320,6 +322,46 @@ void tst_frmAKEdit::firstDealGetsOne() {
   QCOMPARE(rows(env.db(), "SELECT AKNO, AKNAME, TNNO, CSNO, KAKUDO, NVYMD, DEL_FLG FROM M_AK"),
            QStringList{"1,最初の案件,-,-,0,-,0"});
   QCOMPARE(lockRows(env.db()), QStringList());
+}
+
+// 更新 of the deal row writes only what the user changed: with nothing changed no row of M_AK
+// is written (their record versions stay), and a deleted deal (DEL_FLG 1) is revived. A
+// deleted flag the editor cannot show (2, another tool's; the lists hide the deal) is named
+// when it opens and kept, a changed name stored beside it.
+void tst_frmAKEdit::deletedFlagTheEditorCannotShowIsKept_data() {
+  QTest::addColumn<int>("flag");
+  QTest::addColumn<bool>("rename");
+  QTest::newRow("live, nothing changed") << 0 << false;
+  QTest::newRow("deleted, nothing changed") << 1 << false;
+  QTest::newRow("flag 2, nothing changed") << 2 << false;
+  QTest::newRow("flag 2, name changed") << 2 << true;
+}
+
+void tst_frmAKEdit::deletedFlagTheEditorCannotShowIsKept() {
+  QFETCH(int, flag);
+  QFETCH(bool, rename);
+  Env env;
+  Db& db = env.db();
+  const QString deals = "SELECT RDB$RECORD_VERSION, AKNO, AKNAME, DEL_FLG FROM M_AK ORDER BY AKNO";
+  const QStringList live = rows(db, "SELECT AKNO, AKNAME, DEL_FLG FROM M_AK ORDER BY AKNO");
+  db.execute("UPDATE M_AK SET DEL_FLG = ? WHERE AKNO = 1", {flag});
+  const QStringList before = rows(db, deals);
+  if (flag == 2) env.p.presenter.expect("「削除」：2\r\n　→ （空欄）");
+  env.edit(1, [&](frmAKEdit& d) {
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QCOMPARE(d.cmdDelete->isEnabled(), flag != 1);
+    if (rename) d.txtAKName->setText("システム更改");
+    env.p.presenter.expect("案件情報を更新しました。");
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(env.p.presenter.unexpected, QStringList());
+  if (flag == 1)
+    QCOMPARE(rows(db, "SELECT AKNO, AKNAME, DEL_FLG FROM M_AK ORDER BY AKNO"), live);
+  else if (!rename)
+    QCOMPARE(rows(db, deals), before);
+  else
+    QCOMPARE(rows(db, "SELECT AKNAME, DEL_FLG FROM M_AK WHERE AKNO = 1"), QStringList{"システム更改,2"});
 }
 
 void tst_frmAKEdit::listLoadsInOrderWithItsTick() {

@@ -79,6 +79,8 @@ class tst_frmCSEdit : public QObject {
   void codeBoxesReadWhatIsPutIn();
   void deletedCustomerRevivesAndDelete();
   void staffTheListsCannotShowIsKept();
+  void deletedFlagTheEditorCannotShowIsKept_data();
+  void deletedFlagTheEditorCannotShowIsKept();
   void customerWithoutACode_data();
   void customerWithoutACode();
   void postLookup();
@@ -519,6 +521,50 @@ void tst_frmCSEdit::deletedCustomerRevivesAndDelete() {
   QCOMPARE(env.column(7, "DEL_FLG").toInt(), 1);
   QCOMPARE(env.p.presenter.shown.at(env.p.presenter.shown.size() - 2).style, 292);
   QCOMPARE(env.p.logLines().filter("【削除】顧客No : 7").size(), 1);
+}
+
+// 更新 writes only what the user changed: with nothing changed no row of M_CS is written (their
+// record versions stay). A deleted flag the editor cannot show (2, another tool's; the lists
+// hide the customer) is named when it opens and kept, a changed name stored beside it.
+void tst_frmCSEdit::deletedFlagTheEditorCannotShowIsKept_data() {
+  QTest::addColumn<int>("flag");
+  QTest::addColumn<bool>("rename");
+  QTest::newRow("live, nothing changed") << 0 << false;
+  QTest::newRow("flag 2, nothing changed") << 2 << false;
+  QTest::newRow("flag 2, name changed") << 2 << true;
+}
+
+void tst_frmCSEdit::deletedFlagTheEditorCannotShowIsKept() {
+  QFETCH(int, flag);
+  QFETCH(bool, rename);
+  Env env;
+  Db& db = env.p.ctx->db();
+  db.execute("UPDATE M_CS SET DEL_FLG = ? WHERE CSNO = 1", {flag});
+  const auto stored = [&db] {
+    QStringList out;
+    QSqlQuery q = db.exec("SELECT RDB$RECORD_VERSION, CSNO, CSNAME, DEL_FLG FROM M_CS ORDER BY CSNO");
+    while (q.next()) out << QStringLiteral("%1|%2|%3|%4").arg(q.value(0).toString(), q.value(1).toString(),
+                                                              q.value(2).toString(), q.value(3).toString());
+    return out;
+  };
+  const QStringList before = stored();
+  if (flag == 2) env.p.presenter.expect("「削除」：2\r\n　→ （空欄）");
+  const std::optional<EntryPick> saved = env.edit(1, 0, 0, [&](frmCSEdit& d) {
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QVERIFY(d.cmdDelete->isEnabled());
+    if (rename) d.txtCSName->setText("株式会社エービーシー商事");
+    env.p.presenter.expect("顧客情報を更新しました。");
+    QTest::mouseClick(d.cmdUpdate, Qt::LeftButton);
+  });
+  QVERIFY(saved);
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(env.p.presenter.unexpected, QStringList());
+  if (!rename) {
+    QCOMPARE(stored(), before);
+  } else {
+    QCOMPARE(env.column(1, "CSNAME").toString(), QString("株式会社エービーシー商事"));
+    QCOMPARE(env.column(1, "DEL_FLG").toInt(), 2);
+  }
 }
 
 // A customer whose staff member is deleted or of another office keeps that staff member

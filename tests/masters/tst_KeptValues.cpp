@@ -310,6 +310,57 @@ const QMap<QString, KeptCase>& cases() {
   return map;
 }
 
+
+// One master editor on one live record, for the saves that change nothing but what the user
+// changed: the record's rows (`where` of `table`) and a name box the user may change.
+struct FlagCase {
+  const char* table;
+  const char* where;
+  std::function<std::unique_ptr<QDialog>(RunContext&)> open;
+  std::function<QLineEdit*(QDialog&)> nameBox;
+  const char* nameColumn;
+  const char* saved;
+  bool hasFlag = true;  // DEL_FLG
+};
+
+const QMap<QString, FlagCase>& flagCases() {
+  static const QMap<QString, FlagCase> map{
+      {"office", {"M_BS", "BSNO = 2", [](RunContext& c) { return editor<frmBSEdit>(c, [](frmBSEdit& e) { e.setBSNO(kOsaka); }); },
+                  [](QDialog& d) { return as<frmBSEdit>(d).txtZigyou; }, "BSNAME", "事業所情報を更新しました。"}},
+      {"department", {"M_BM", "BMNO = 2", [](RunContext& c) { return editor<frmBMEdit>(c, [](frmBMEdit& e) { e.setBMNO(kSomu); }); },
+                      [](QDialog& d) { return as<frmBMEdit>(d).txtBMName; }, "BMNAME", "部門情報を更新しました。"}},
+      {"staff", {"M_TN", "TNNO = 3", [](RunContext& c) { return editor<frmTNEdit>(c, [](frmTNEdit& e) { e.setTNNO(sfix::kSato); }); },
+                 [](QDialog& d) { return as<frmTNEdit>(d).txtTNName; }, "TNNAME", "担当者情報を更新しました。"}},
+      {"category", {"M_CT", "CTNO = 2", [](RunContext& c) { return editor<frmCTEdit>(c, [](frmCTEdit& e) { e.setCTNO(cfix::kShanai); }); },
+                    [](QDialog& d) { return as<frmCTEdit>(d).txtBunruiName; }, "CTNAME", "分類カテゴリ情報を更新しました。"}},
+      {"purpose", {"M_DV", "DVNO BETWEEN 4 AND 6",
+                   [](RunContext& c) {
+                     return editor<frmDVEdit>(c, [](frmDVEdit& e) {
+                       e.setDVCTNO(cfix::kShanai);
+                       e.setDVNO(cfix::kKaigi);
+                     });
+                   },
+                   [](QDialog& d) { return as<frmDVEdit>(d).txtBunruiName; }, "DVNAME", "分類情報を更新しました。"}},
+      {"template", {"M_FT", "FTNO = 1", [](RunContext& c) { return editor<frmFTEdit>(c, [](frmFTEdit& e) { e.setFTNO(1); }); },
+                    [](QDialog& d) { return as<frmFTEdit>(d).txtFTName; }, "FTNAME", "様式情報を更新しました。"}},
+      {"holiday", {"M_HL", "HLNO = 1",
+                   [](RunContext& c) {
+                     return editor<frmHLEdit>(c, [](frmHLEdit& e) {
+                       e.setYMD("20261223");
+                       e.setHNO(1);
+                     });
+                   },
+                   [](QDialog& d) { return as<frmHLEdit>(d).txtHLName; }, "HLNAME", "休日情報更新しました。", false}},
+  };
+  return map;
+}
+
+QStringList flagRows(Db& db, const FlagCase& c, const char* columns, const char* where = nullptr) {
+  return dumpRows(db, qPrintable(QStringLiteral("SELECT %1 FROM %2 T WHERE %3 ORDER BY 1, 2")
+                                     .arg(QLatin1String(columns), QLatin1String(c.table),
+                                          QLatin1String(where ? where : c.where))));
+}
+
 // The organisation with its staff and classification, logged in as the administrator.
 std::unique_ptr<TestProgram> masters(TestProgram::Mode mode) {
   auto p = organisation(mode);
@@ -326,6 +377,8 @@ class tst_KeptValues : public QObject {
  private slots:
   void keptUnlessChanged_data();
   void keptUnlessChanged();
+  void savesWriteOnlyWhatChanged_data();
+  void savesWriteOnlyWhatChanged();
   void keptValueChangedMeanwhile_data() { TestProgram::addModeRows(); }
   void keptValueChangedMeanwhile();
   void screenshots();
@@ -364,6 +417,58 @@ void tst_KeptValues::keptUnlessChanged() {
   QCOMPARE(p->presenter.pending(), 0);
   QCOMPARE(p->presenter.unexpected, QStringList());
   QCOMPARE(dumpRows(db, c.dump), changeBox ? c.afterBox : c.afterOther);
+}
+
+// 更新 on every master editor writes only what the user changed. With nothing changed a live
+// record gets no write at all (its record versions stay), and a deleted one (DEL_FLG 1, shown
+// deleted) is revived. A deleted flag the editor cannot show (2, another tool's) is named when
+// it opens and kept: a save of nothing writes nothing, a changed name is stored with the flag
+// as it was, and 削除 stays offered.
+void tst_KeptValues::savesWriteOnlyWhatChanged_data() {
+  QTest::addColumn<QString>("editor");
+  QTest::addColumn<int>("flag");
+  QTest::addColumn<bool>("rename");
+  for (const QString& name : flagCases().keys()) {
+    QTest::newRow(qPrintable(name + ", live, nothing changed")) << name << 0 << false;
+    if (!flagCases()[name].hasFlag) continue;
+    QTest::newRow(qPrintable(name + ", deleted, nothing changed")) << name << 1 << false;
+    QTest::newRow(qPrintable(name + ", flag 2, nothing changed")) << name << 2 << false;
+    QTest::newRow(qPrintable(name + ", flag 2, name changed")) << name << 2 << true;
+  }
+}
+
+void tst_KeptValues::savesWriteOnlyWhatChanged() {
+  QFETCH(QString, editor);
+  QFETCH(int, flag);
+  QFETCH(bool, rename);
+  const FlagCase& c = flagCases()[editor];
+  auto p = masters(TestProgram::Mode::Embedded);
+  Db& db = p->ctx->db();
+  db.execute("INSERT INTO M_HL (HLNO, HLYMD, HLNAME) VALUES (1, '20261223', '休業')");
+  const QStringList live = flagRows(db, c, "*");
+  if (flag != 0) db.execute(QStringLiteral("UPDATE %1 SET DEL_FLG = ? WHERE %2").arg(c.table, c.where), {flag});
+  // Every row of the table with its record version: what no write may touch.
+  const QStringList before = flagRows(db, c, "T.RDB$RECORD_VERSION, T.*", "1 = 1");
+
+  if (flag == 2) p->presenter.expect(unshownWarning({{"削除", "2", ""}}));
+  const std::unique_ptr<QDialog> d = c.open(*p->ctx);
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(p->presenter.shown.size(), flag == 2 ? 1 : 0);
+  QCOMPARE(d->findChild<QPushButton*>("cmdDelete")->isEnabled(), flag != 1);
+  if (rename) c.nameBox(*d)->setText("新しい名前");
+  p->presenter.expect(QString::fromUtf8(c.saved));
+  QTest::mouseClick(d->findChild<QPushButton*>("cmdUpdate"), Qt::LeftButton);
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(p->presenter.unexpected, QStringList());
+
+  if (flag == 1) {
+    QCOMPARE(flagRows(db, c, "*"), live);
+  } else if (!rename) {
+    QCOMPARE(flagRows(db, c, "T.RDB$RECORD_VERSION, T.*", "1 = 1"), before);
+  } else {
+    const QString names = QStringLiteral("T.%1, T.DEL_FLG").arg(QLatin1String(c.nameColumn));
+    for (const QString& row : flagRows(db, c, qPrintable(names))) QCOMPARE(row, QStringLiteral("新しい名前|2"));
+  }
 }
 
 // Another user (or an import) moves the department whose office was deleted while its editor

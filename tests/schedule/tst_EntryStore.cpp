@@ -53,17 +53,24 @@ void tst_EntryStore::statusRule_data() {
   QTest::addColumn<QVariant>("dvno");
   QTest::addColumn<QVariant>("storedDvctno");
   QTest::addColumn<QVariant>("storedDvno");  // invalid: Null
+  QTest::addColumn<QString>("refused");      // the save's refusal; empty: stored
   const QVariant null;
-  QTest::newRow("tomorrow planned") << "20261215" << false << QVariant(1) << QVariant(kShodanDone) << QVariant(1) << QVariant(1);
-  QTest::newRow("today done") << kToday << false << QVariant(1) << QVariant(kShodanDone) << QVariant(1) << QVariant(2);
-  QTest::newRow("past done") << "20261130" << false << QVariant(1) << QVariant(kShodanDone) << QVariant(1) << QVariant(2);
-  QTest::newRow("cancelled future") << "20270105" << true << QVariant(1) << QVariant(kShodanDone) << QVariant(1) << QVariant(3);
-  QTest::newRow("cancelled past") << "20261130" << true << QVariant(2) << QVariant(kKaigiDone) << QVariant(2) << QVariant(12);
-  QTest::newRow("no planned row") << "20261215" << false << QVariant(2) << QVariant(kPartialDone) << QVariant(2) << null;
-  QTest::newRow("partial purpose done") << kToday << false << QVariant(2) << QVariant(kPartialDone) << QVariant(2) << QVariant(30);
-  QTest::newRow("blank category") << kToday << false << QVariant(0) << QVariant(0) << QVariant(0) << null;
-  QTest::newRow("no purpose selected") << kToday << false << QVariant(1) << null << QVariant(1) << null;
-  QTest::newRow("no category selected") << kToday << false << null << null << null << null;
+  QTest::newRow("tomorrow planned") << "20261215" << false << QVariant(1) << QVariant(kShodanDone) << QVariant(1) << QVariant(1) << QString();
+  QTest::newRow("today done") << kToday << false << QVariant(1) << QVariant(kShodanDone) << QVariant(1) << QVariant(2) << QString();
+  QTest::newRow("past done") << "20261130" << false << QVariant(1) << QVariant(kShodanDone) << QVariant(1) << QVariant(2) << QString();
+  QTest::newRow("cancelled future") << "20270105" << true << QVariant(1) << QVariant(kShodanDone) << QVariant(1) << QVariant(3) << QString();
+  QTest::newRow("cancelled past") << "20261130" << true << QVariant(2) << QVariant(kKaigiDone) << QVariant(2) << QVariant(12) << QString();
+  QTest::newRow("no planned row") << "20261215" << false << QVariant(2) << QVariant(kPartialDone) << QVariant(2) << null
+      << "目的内容「欠番」には予定の区分がないため、予定として登録できません。\r\n別の目的内容を選択してください。";
+  QTest::newRow("partial purpose done") << kToday << false << QVariant(2) << QVariant(kPartialDone) << QVariant(2) << QVariant(30) << QString();
+  QTest::newRow("blank category") << kToday << false << QVariant(0) << QVariant(0) << QVariant(0) << null << QString();
+  QTest::newRow("no purpose selected") << kToday << false << QVariant(1) << null << QVariant(1) << null << QString();
+  QTest::newRow("no category selected") << kToday << false << null << null << null << null << QString();
+  QTest::newRow("partial purpose cancelled") << "20261215" << true << QVariant(2) << QVariant(kPartialDone) << QVariant(2)
+                                             << QVariant(31) << QString();
+  // The status lives in the purpose's row: 取消 without a purpose would be lost.
+  QTest::newRow("cancelled without a purpose") << kToday << true << QVariant(0) << QVariant(0) << null << null
+                                               << "目的内容を選択してください。";
 }
 
 void tst_EntryStore::statusRule() {
@@ -73,6 +80,7 @@ void tst_EntryStore::statusRule() {
   QFETCH(QVariant, dvno);
   QFETCH(QVariant, storedDvctno);
   QFETCH(QVariant, storedDvno);
+  QFETCH(QString, refused);
   TestProgram p;
   Db& db = p.connect();
   addRows(db);
@@ -80,6 +88,17 @@ void tst_EntryStore::statusRule() {
   EntryInput in = entry(kOwner, drymd, "0900", 0, 0, cancelled);
   in.dvctno = dvctno.isValid() ? std::optional<int>(dvctno.toInt()) : std::nullopt;
   in.dvno = dvno.isValid() ? std::optional<int>(dvno.toInt()) : std::nullopt;
+  if (!refused.isEmpty()) {
+    // The purpose the user chose would be lost: nothing is stored.
+    try {
+      EntryStore(*p.ctx).save(in);
+      QFAIL("the save went through");
+    } catch (const StoreRefusal& r) {
+      QCOMPARE(r.message(), refused);
+    }
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM T_DR").toInt(), 0);
+    return;
+  }
   const SaveResult r = EntryStore(*p.ctx).save(in);
   QCOMPARE(r.drseq, 1);
   QVERIFY(r.inserted);

@@ -170,6 +170,8 @@ class tst_frmSchedule : public QObject {
   void purposeChangedByAnImportIsChosenAgain();
   void dealOrCustomerWithoutARowIsKept_data();
   void dealOrCustomerWithoutARowIsKept();
+  void changedStatusIsStoredOrRefused_data();
+  void changedStatusIsStoredOrRefused();
   void twoUsersSavingIntoOneDayKeepEveryEntry_data();
   void twoUsersSavingIntoOneDayKeepEveryEntry();
   void inputChecks_data();
@@ -379,6 +381,98 @@ void tst_frmSchedule::dealOrCustomerWithoutARowIsKept() {
   dlg.reset();
   PNX_SetEntryPickers(nullptr);
   QCOMPARE(env.p.presenter.unexpected, QStringList());
+}
+
+// The status (予定, 実績, 取消) lives in the purpose's row: a change of 取消 or of the purpose
+// is stored as the screen shows it, or refused with the reason before any question the save
+// asks (here the question whether customer and deal belong together), and nothing is written.
+// A stored purpose the list cannot show stays while its boxes and 取消 are left alone.
+void tst_frmSchedule::changedStatusIsStoredOrRefused_data() {
+  QTest::addColumn<QString>("drymd");
+  QTest::addColumn<int>("dvctno");  // as stored; -1: a new entry
+  QTest::addColumn<QVariant>("dvno");
+  QTest::addColumn<QString>("said");     // the opening warning; empty: none
+  QTest::addColumn<QString>("change");   // "取消", "取消, 商談", "notes", "category blank, 取消"
+  QTest::addColumn<QString>("refusal");  // empty: saved
+  QTest::addColumn<QString>("after");    // DVCTNO|DVNO stored then ("" for none)
+  const QString tomorrow = "20261215";
+  const QVariant none;
+  const QString noRow77 = "「目的内容」：目的№77\r\n　→ （空欄）";
+  QTest::newRow("purpose with no row, 取消") << kToday << 1 << QVariant(77) << noRow77 << "取消"
+      << "目的内容「目的№77」には予定・実績・取消の区分がないため、取消として登録できません。\r\n目的内容を選択してください。"
+      << "1|77";
+  QTest::newRow("purpose with no row, 取消 and 商談") << kToday << 1 << QVariant(77) << noRow77 << "取消, 商談" << ""
+                                                   << "1|3";
+  QTest::newRow("category and purpose with no row, 取消")
+      << kToday << 9 << QVariant(99) << "「目的」：分類カテゴリ№9\r\n　→ （空欄）\r\n「目的内容」：目的№99\r\n　→ （空欄）"
+      << "取消" << "目的内容「目的№99」には予定・実績・取消の区分がないため、取消として登録できません。\r\n目的内容を選択してください。"
+      << "9|99";
+  QTest::newRow("category with no row, its purpose's rows there, 取消")
+      << kToday << 9 << QVariant(51) << "「目的」：分類カテゴリ№9\r\n　→ （空欄）\r\n「目的内容」：旧目的\r\n　→ （空欄）"
+      << "取消" << "" << "9|52";
+  QTest::newRow("cancelled 欠番 made planned") << tomorrow << 2 << QVariant(31) << "" << "取消"
+      << "目的内容「欠番」には予定の区分がないため、予定として登録できません。\r\n別の目的内容を選択してください。" << "2|31";
+  QTest::newRow("done 欠番 on a later day, notes") << tomorrow << 2 << QVariant(30) << "" << "notes" << "" << "2|30";
+  QTest::newRow("category without purpose, notes") << kToday << 1 << none << "" << "notes" << "" << "1|";
+  QTest::newRow("category without purpose, 取消") << kToday << 1 << none << "" << "取消" << "目的内容を選択してください。"
+                                                 << "1|";
+  QTest::newRow("category made blank, 取消 left ticked") << kToday << 1 << QVariant(3) << "" << "category blank"
+                                                       << "目的内容を選択してください。" << "1|3";
+  QTest::newRow("planned visit without purpose, 取消") << tomorrow << 0 << QVariant(0) << "" << "取消"
+                                                    << "目的内容を選択してください。" << "0|0";
+  QTest::newRow("new entry without purpose, 取消") << kToday << -1 << none << "" << "取消" << "目的内容を選択してください。"
+                                                 << "";
+}
+
+void tst_frmSchedule::changedStatusIsStoredOrRefused() {
+  QFETCH(QString, drymd);
+  QFETCH(int, dvctno);
+  QFETCH(QVariant, dvno);
+  QFETCH(QString, said);
+  QFETCH(QString, change);
+  QFETCH(QString, refusal);
+  QFETCH(QString, after);
+  Env env;
+  // A category gone from M_CT whose purpose's three rows are still there.
+  for (const auto& [row, status] : QList<QPair<int, int>>{{50, 1}, {51, 2}, {52, 3}})
+    env.db->execute("INSERT INTO M_DV (DVCTNO, DVNO, DVNAME, DVMARK, STATUS, DEL_FLG) VALUES (9, ?, '旧目的', '旧', ?, 0)",
+                    {row, status});
+  // Customer 1 with the deal of customer 2: a save that passes its checks asks about them.
+  if (dvctno >= 0)
+    put(*env.db, {.drymd = drymd, .start = "0900", .csno = 1, .dvctno = dvctno, .dvno = dvno, .akno = 2});
+  const QStringList before = fullDay(*env.db, kOwner, drymd);
+  if (!said.isEmpty()) env.p.presenter.expect(said);
+  auto dlg = env.open(kOwner, drymd, dvctno >= 0 ? 1 : 0);
+  QCOMPARE(env.p.presenter.pending(), 0);
+  if (dvctno < 0) dlg->medStartTime->setText("09:00");
+
+  const bool ticked = !dlg->ChkStatus->isChecked();
+  if (change.startsWith("category blank")) PNX_ComboBoxSelect(dlg->cmbCategory, 0);
+  if (change.contains("取消")) dlg->ChkStatus->click();
+  if (change.endsWith("商談")) setCategory(*dlg, 1, kShodanDone);
+  if (change == "notes") dlg->txtNotes->setPlainText(QStringLiteral("備考だけ変更"));
+
+  if (refusal.isEmpty()) {
+    if (dvctno >= 0) env.p.presenter.expect("選択された顧客と案件の顧客が一致しません。", MsgAnswer::Yes);
+    env.p.presenter.expect("スケジュールを登録しました。");
+  } else {
+    env.p.presenter.expect(refusal);
+  }
+  dlg->cmdUpdate->click();
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QCOMPARE(env.p.presenter.unexpected, QStringList());
+  if (!refusal.isEmpty()) {
+    QCOMPARE(env.p.presenter.shown.last().style, 48);
+    QCOMPARE(fullDay(*env.db, kOwner, drymd), before);
+    QCOMPARE(focusName(*dlg), QStringLiteral("cmbBunrui"));
+    // The boxes stay as the user left them.
+    if (change.contains("取消")) QCOMPARE(dlg->ChkStatus->isChecked(), ticked);
+    return;
+  }
+  QSqlQuery q = env.db->exec("SELECT DVCTNO, DVNO FROM T_DR WHERE TNNO = ? AND DRYMD = ?", {kOwner, drymd});
+  QVERIFY(q.next());
+  const auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); };
+  QCOMPARE(text(0) + u'|' + text(1), after);
 }
 
 void tst_frmSchedule::purposeChangedByAnImportIsChosenAgain_data() {
