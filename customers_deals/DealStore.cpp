@@ -347,6 +347,14 @@ QString PNX_NextVisitChoiceText(const ChoiceAsRead& choice) {
          QStringLiteral("を確かめてから、案件編集でもう一度更新してください。");
 }
 
+QString PNX_NextVisitKeptChoiceText(const ChoiceAsRead& choice) {
+  const QString word = QString::fromUtf8(choice.kind->word);
+  const QString name = choice.name.trimmed();
+  const QString named = name.isEmpty() ? word + QStringLiteral("№") + choice.key.last().toString() : name;
+  return word + QStringLiteral("「") + named + QStringLiteral("」は、削除されているか登録されていません。\r\n") + word +
+         QStringLiteral("を選び直してから、案件編集でもう一度更新してください。");
+}
+
 namespace {
 
 // The deal editor's staff member is not the user: the refusal names whose day it would be.
@@ -368,8 +376,13 @@ bool PNX_BookNextVisit(RunContext& ctx, const NextVisit& visit) {
   // The deal was committed just before: whoever deleted, renamed or removed its staff member,
   // customer or deal since, or booked the visit, is found once the day is locked. The deal is
   // held to its number, stored a moment ago.
-  QList<ChoiceAsRead> records{{&kStaffChoice, {tnno}, visit.tnName, false}, {&kDealChoice, {akno}, QString(), false}};
-  if (csno > 0) records.append({&kCustomerChoice, {csno}, visit.csName, visit.csDeleted});
+  struct Record {
+    ChoiceAsRead choice;
+    bool kept;
+  };
+  QList<Record> records{{{&kStaffChoice, {tnno}, visit.tnName, false}, visit.tnKept},
+                        {{&kDealChoice, {akno}, QString(), false}, false}};
+  if (csno > 0) records.append({{&kCustomerChoice, {csno}, visit.csName, visit.csDeleted}, visit.csKept});
   struct AlreadyThere {};
   EntryRecord row;
   row.tnno = tnno;
@@ -382,11 +395,11 @@ bool PNX_BookNextVisit(RunContext& ctx, const NextVisit& visit) {
   try {
     store.insert(row, [&] {
       // The deal is saved already: the refusal says so rather than that the save stopped.
-      for (const ChoiceAsRead& c : records) {
+      for (const Record& r : records) {
         try {
-          PNX_ConfirmChoices(ctx.db(), {c});
+          PNX_ConfirmChoices(ctx.db(), {r.choice});
         } catch (const ChoiceChangedRefusal&) {
-          throw ChoiceChangedRefusal(PNX_NextVisitChoiceText(c));
+          throw ChoiceChangedRefusal(r.kept ? PNX_NextVisitKeptChoiceText(r.choice) : PNX_NextVisitChoiceText(r.choice));
         }
       }
       if (ctx.db().exists(QStringLiteral("SELECT 1 FROM T_DR WHERE TNNO = ? AND DRYMD = ? AND CSNO = ? AND AKNO = ?"),

@@ -185,11 +185,18 @@ struct NextVisit {
   int csno = 0;   // 0: none
   QString csName;
   bool csDeleted = false;
+  // The deal's stored staff member or customer, which the editor kept without offering it (its
+  // list could not show it, or its row was gone when the editor read it).
+  bool tnKept = false;
+  bool csKept = false;
   int akno = 0;
 };
 
 // Why a booking was refused whose deal is saved: the choice no longer as the editor read it.
 QString PNX_NextVisitChoiceText(const ChoiceAsRead& choice);
+// The same for a stored choice the editor kept without offering it: it says what is so now,
+// since the editor may have read it deleted or gone already.
+QString PNX_NextVisitKeptChoiceText(const ChoiceAsRead& choice);
 
 // The planned next visit: an entry "【営業予定】 次回訪問予定" of the staff member on that day
 // for the customer and deal, added through the entry store (edit right, renumbering of the

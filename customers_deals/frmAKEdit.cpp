@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -221,6 +222,7 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
     txtCustomer->clear();
     m_csno = 0;
     m_csDeleted = false;
+    m_csGone = false;
   });
   connect(cmdUpdate, &QPushButton::clicked, this, &frmAKEdit::cmdUpdate_Click);
   connect(cmdDelete, &QPushButton::clicked, this, &frmAKEdit::cmdDelete_Click);
@@ -339,6 +341,8 @@ void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
       if (!r) {
         PNX_ComboBoxSelect(cmbBumon, m_bmno);
         PNX_ComboBoxSelect(cmbTanto, m_tnno);
+        m_keptStaff.reset();
+        m_csGone = false;
         m_loadedRecord = store.asRead(m_akno, QString());
       } else {
         m_loadedRecord = r->asRead;
@@ -347,11 +351,15 @@ void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
         if (r->tnno) selectFromOne(cmbTanto, *r->tnno);
         // A staff member the lists leave out (deleted, or with no row) shows blank; a save keeps
         // him unless another is chosen.
-        if (r->tnno && comboValue(cmbTanto) != r->tnno)
+        m_keptStaff.reset();
+        if (r->tnno && comboValue(cmbTanto) != r->tnno) {
           m_unshown.add(lblTanto->text(), PNX_StoredChoiceText(m_ctx.db(), kStaffChoice, {*r->tnno}),
                         cmbTanto->currentText().trimmed());
+          m_keptStaff = keptStaff(*r->tnno);
+        }
         m_customerPicked = false;
         m_csDeleted = r->csno && r->csDeleted;
+        m_csGone = r->csno && PNX_IsBlank(r->csname);
         if (r->csno) {
           m_csno = *r->csno;
           txtCustomer->setText(r->csname);
@@ -525,6 +533,7 @@ void frmAKEdit::cmdCustomer_Click() {
     m_csno = chosen->number;
     m_customerPicked = true;
     m_csDeleted = false;
+    m_csGone = false;
     txtCustomer->setText(chosen->name);
   }
 }
@@ -912,6 +921,10 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   // before. A save that leaves the visit alone books nothing and warns of nothing.
   const bool visitAsked = !in.shown || in.nvymd != in.shown->nvymd || in.tnno != in.shown->tnno ||
                           in.csno != in.shown->csno || m_visitPending;
+  // The stored staff member the list could not show stays the deal's while the box is left
+  // blank as it opened; the visit is his.
+  const std::optional<ChoiceAsRead> staffKept =
+      m_keptStaff && !in.tnno && in.shown && !in.shown->tnno ? m_keptStaff : std::nullopt;
   DealSaveResult result;
   try {
     HourGlass wait;
@@ -971,7 +984,8 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   if (in.nvymd.isEmpty())
     m_visitPending = false;
   else if (visitAsked)
-    m_visitPending = !bookNextVisit(in, m_akno);
+    m_visitPending = !bookNextVisit(in, staffKept, m_akno);
+  if (!staffKept) m_keptStaff.reset();
   if (!closing) {
     cmdUpdate->setText(QStringLiteral("更新"));
     cmdDelete->setEnabled(true);
@@ -981,6 +995,14 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
              QStringLiteral("確認"));
   PNX_WriteLog(m_ctx, QStringLiteral("【") + verb + QStringLiteral("】案件No : ") + QString::number(m_akno));
   return DealSaveOutcome::Saved;
+}
+
+ChoiceAsRead frmAKEdit::keptStaff(int tnno) const {
+  // By the name stored now, which the booking finds again: the warning's name carries marks.
+  QString name;
+  QSqlQuery q = m_ctx.db().exec(QString::fromUtf8(kStaffChoice.sql), {tnno});
+  if (q.next()) name = q.value(0).toString();
+  return ChoiceAsRead{&kStaffChoice, {tnno}, name, false};
 }
 
 QList<ChoiceAsRead> frmAKEdit::choices(const DealInput& in) const {
@@ -1039,18 +1061,25 @@ void frmAKEdit::retakeShown(bool list, bool fields) {
   m_shown = shown;
 }
 
-bool frmAKEdit::bookNextVisit(const DealInput& in, int akno) {
-  // Booked only for a chosen staff member, after the commit: a refusal or a failure leaves the
+bool frmAKEdit::bookNextVisit(const DealInput& in, const std::optional<ChoiceAsRead>& staffKept, int akno) {
+  // Booked only for the deal's staff member, after the commit: a refusal or a failure leaves the
   // deal saved and says so.
-  if (!in.tnno || *in.tnno < 1) return true;
   NextVisit visit;
-  visit.tnno = *in.tnno;
-  if (const auto staff = PNX_ComboChoice(cmbTanto, kStaffChoice); staff && staff->key.first().toInt() == visit.tnno)
-    visit.tnName = staff->name;
+  if (staffKept) {
+    visit.tnno = staffKept->key.first().toInt();
+    visit.tnName = staffKept->name;
+    visit.tnKept = true;
+  } else {
+    if (!in.tnno || *in.tnno < 1) return true;
+    visit.tnno = *in.tnno;
+    if (const auto staff = PNX_ComboChoice(cmbTanto, kStaffChoice); staff && staff->key.first().toInt() == visit.tnno)
+      visit.tnName = staff->name;
+  }
   visit.drymd = in.nvymd;
   visit.csno = in.csno;
   visit.csName = txtCustomer->text();
   visit.csDeleted = m_csDeleted && !m_customerPicked;
+  visit.csKept = m_csGone && !m_customerPicked;
   visit.akno = akno;
   QString reason;
   try {

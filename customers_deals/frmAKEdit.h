@@ -180,7 +180,7 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   // After a save refused because the deal changed since: fields and list as stored now.
   void reread();
   // Books the planned next visit the save stored; false after its warning.
-  bool bookNextVisit(const DealInput& in, int akno);
+  bool bookNextVisit(const DealInput& in, const std::optional<ChoiceAsRead>& staffKept, int akno);
   void unload();
 
   RunContext& m_ctx;
@@ -226,8 +226,13 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   int m_sheetRow = 0;
   // The customer was picked in this editor (not the stored deal's own).
   bool m_customerPicked = false;
-  // The stored deal's own customer was read flagged deleted (the deal keeps it).
+  // The stored deal's own customer was read flagged deleted, or with no row (the deal keeps it).
   bool m_csDeleted = false;
+  bool m_csGone = false;
+  // The stored deal's own staff member, kept while the list cannot show him (deleted, another
+  // office, no row): the next visit is booked for him.
+  std::optional<ChoiceAsRead> m_keptStaff;
+  ChoiceAsRead keptStaff(int tnno) const;
   // A booking of the next visit failed at a save of this editor: its warning asks for one more
   // 更新, which books it even with nothing changed.
   bool m_visitPending = false;

@@ -220,6 +220,8 @@ class tst_frmAKEdit : public QObject {
   void nextVisitOnlyWhenAsked_data();
   void nextVisitOnlyWhenAsked();
   void nextVisitFailedIsBookedAtTheNextSave();
+  void nextVisitOfAKeptChoice_data();
+  void nextVisitOfAKeptChoice();
   void storedDatesTheBoxesCannotShow_data();
   void storedDatesTheBoxesCannotShow();
   void documentKeepsWhatTheUserLeft_data();
@@ -1732,6 +1734,50 @@ void tst_frmAKEdit::nextVisitOnlyWhenAsked() {
   QCOMPARE(env.p.presenter.pending(), 0);
   QCOMPARE(rows(env.db(), "SELECT AKNAME, NVYMD FROM M_AK WHERE AKNO = 8"),
            QStringList{"確度なし（改）," + (nvymd.isEmpty() ? QStringLiteral("20261220") : nvymd)});
+  QCOMPARE(rows(env.db(), "SELECT TNNO, DRYMD FROM T_DR WHERE AKNO = 8 ORDER BY TNNO, DRYMD"), visits);
+}
+
+// A deal whose stored staff member or customer the editor keeps without offering it (deleted,
+// of another office, no row): a date the user changes books the visit for the deal's own staff
+// member, or says why it could not, in words true of a choice that was so already at opening.
+void tst_frmAKEdit::nextVisitOfAKeptChoice_data() {
+  QTest::addColumn<QString>("stored");   // SQL on deal 8 before the editor opens
+  QTest::addColumn<QString>("opening");  // the opening warning's line
+  QTest::addColumn<QString>("refusal");  // the booking's reason; empty: booked
+  QTest::addColumn<QStringList>("visits");  // TNNO and DRYMD of deal 8's entries afterwards
+  QTest::newRow("staff member deleted") << QString("UPDATE M_AK SET TNNO = %1 WHERE AKNO = 8").arg(kRetired)
+                                        << "「担当者名」：退職 四郎（削除）"
+                                        << "担当者「退職 四郎」は、削除されているか登録されていません。\r\n担当者を選び直してから"
+                                        << QStringList{};
+  QTest::newRow("staff member with no row") << "UPDATE M_AK SET TNNO = 99 WHERE AKNO = 8" << "「担当者名」：担当者№99"
+                                            << "担当者「担当者№99」は、削除されているか登録されていません。" << QStringList{};
+  QTest::newRow("staff member of another office") << QString("UPDATE M_AK SET TNNO = %1 WHERE AKNO = 8").arg(kOsaka)
+                                                  << "「担当者名」：大阪 六郎" << ""
+                                                  << QStringList{QString("%1,20261224").arg(kOsaka)};
+  QTest::newRow("customer with no row") << "UPDATE M_AK SET CSNO = 99 WHERE AKNO = 8" << "顧客№99"
+                                        << "顧客「顧客№99」は、削除されているか登録されていません。" << QStringList{};
+}
+
+void tst_frmAKEdit::nextVisitOfAKeptChoice() {
+  QFETCH(QString, stored);
+  QFETCH(QString, opening);
+  QFETCH(QString, refusal);
+  QFETCH(QStringList, visits);
+  Env env(kAdmin);
+  env.db().execute(stored);
+  env.p.presenter.expect(opening);
+  if (!refusal.isEmpty())
+    env.p.presenter.expect("案件情報は保存しましたが、次回訪問予定は登録できませんでした。\r\n" + refusal);
+  env.p.presenter.expect("案件情報を更新しました。");
+  env.edit(8, [&](frmAKEdit& d) {
+    d.dtpNVYMD->setDate(QDate(2026, 12, 24));
+    d.dtpNVYMD->setHasValue(true);
+    d.cmdUpdate->click();
+    QVERIFY(!d.isVisible());
+  });
+  QCOMPARE(env.p.presenter.pending(), 0);
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QCOMPARE(env.db().scalar("SELECT NVYMD FROM M_AK WHERE AKNO = 8").toString(), QStringLiteral("20261224"));
   QCOMPARE(rows(env.db(), "SELECT TNNO, DRYMD FROM T_DR WHERE AKNO = 8 ORDER BY TNNO, DRYMD"), visits);
 }
 
