@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "core/TextUtil.h"
 #include "db/DefaultRows.h"
 
 namespace {
@@ -22,11 +23,7 @@ QString PNX_ColorName(ColorTable::Item item) {
   return item >= 0 && item < ColorTable::kItemCount ? QString::fromLatin1(kNames[item]) : QString();
 }
 
-QString PNX_OptionKey(const QString& key) {
-  qsizetype n = key.size();
-  while (n > 0 && key.at(n - 1) == u' ') --n;
-  return key.left(n);
-}
+QString PNX_OptionKey(const QString& key) { return PNX_RTrim(key); }
 
 int PNX_ColorItemOfKey(const QString& stored) {
   const QString key = PNX_OptionKey(stored);

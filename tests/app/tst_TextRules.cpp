@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "GridTyping.h"
+#include "DealHostStandIn.h"
 #include "TestProgram.h"
 #include "analysis/frmAZCSearchEdit.h"
 #include "analysis/frmCircleEdit.h"
@@ -26,8 +27,6 @@
 #include "core/Settings.h"
 #include "customers_deals/frmAKEdit.h"
 #include "customers_deals/frmCSEdit.h"
-#include "estimates/EstimateCache.h"
-#include "estimates/EstimateSeams.h"
 #include "estimates/frmReport_ES.h"
 #include "masters/frmBMEdit.h"
 #include "masters/frmBSEdit.h"
@@ -42,27 +41,6 @@
 #include "shell/TextRule.h"
 
 namespace {
-
-// The deal editor as the estimate sheet sees it, holding nothing.
-class HostStandIn : public DealEstimateHost {
- public:
-  QWidget* hostWidget() override { return &widget; }
-  int dealNo() const override { return 0; }
-  QString dealName() const override { return {}; }
-  int customerNo() const override { return 0; }
-  QString customerName() const override { return {}; }
-  int rowCount() const override { return 1; }
-  int activeRow() const override { return 1; }
-  QString cellText(int, int) const override { return {}; }
-  std::optional<int> activeEstimateNo() const override { return std::nullopt; }
-  void setActiveEstimateNo(int) override {}
-  void writeActiveTotals(qint64, qint64, qint64) override {}
-  EstimateCache& estimateCache() override { return cache; }
-  DealSaveOutcome saveWithoutClosing() override { return DealSaveOutcome::Refused; }
-  void excelInit(const QList<ReturnedEstimateRow>&) override {}
-  QWidget widget;
-  EstimateCache cache;
-};
 
 enum class Kind { Line, Notes, Cell };
 
@@ -117,7 +95,7 @@ const Place kPlaces[] = {
 };
 
 // The screen, made as its menu makes it, shown.
-std::unique_ptr<QWidget> openScreen(TestProgram& p, HostStandIn& host, const QString& screen) {
+std::unique_ptr<QWidget> openScreen(TestProgram& p, DealHostStandIn& host, const QString& screen) {
   RunContext& ctx = *p.ctx;
   std::unique_ptr<QWidget> w;
   if (screen == u"frmCSEdit") w = std::make_unique<frmCSEdit>(ctx);
@@ -256,7 +234,7 @@ class tst_TextRules : public QObject {
  private:
   struct Env {
     TestProgram p;
-    HostStandIn host;
+    DealHostStandIn host;
     std::unique_ptr<QWidget> screen;
     QWidget* box = nullptr;
     int columnLength = 0;

@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QTest>
 
+#include "DealHostStandIn.h"
 #include "TestProgram.h"
 #include "Watchdog.h"
 #include "calendar/ReportPrint.h"
@@ -30,8 +31,6 @@
 #include "csv_exchange/frmCSVOut.h"
 #include "db/Schema.h"
 #include "core/Colors.h"
-#include "estimates/EstimateCache.h"
-#include "estimates/EstimateSeams.h"
 #include "estimates/frmReport_ES.h"
 #include "estimates/ReportESPrint.h"
 #include "platform/grid/SpreadGrid.h"
@@ -170,28 +169,6 @@ const char* const kRoadNames[] = {"master CSV", "list CSV", "day-report CSV", "P
                                   "Excel保存",  "the print dialog's file", "backup", "ブックに保存"};
 const char* const kRoadExtension[] = {".csv", ".csv", ".csv", ".pdf", ".xlsx", ".pdf", ".bak", ".xlsx"};
 
-// The deal editor as the estimate sheet sees it: one stored estimate in its active row.
-class DealEditorStandIn : public DealEstimateHost {
- public:
-  QWidget* hostWidget() override { return &widget; }
-  int dealNo() const override { return 1; }
-  QString dealName() const override { return QStringLiteral("複合機更新"); }
-  int customerNo() const override { return 0; }
-  QString customerName() const override { return {}; }
-  int rowCount() const override { return 1; }
-  int activeRow() const override { return 1; }
-  QString cellText(int, int) const override { return {}; }
-  std::optional<int> activeEstimateNo() const override { return 12; }
-  void setActiveEstimateNo(int) override {}
-  void writeActiveTotals(qint64, qint64, qint64) override {}
-  EstimateCache& estimateCache() override { return cache; }
-  DealSaveOutcome saveWithoutClosing() override { return DealSaveOutcome::Refused; }
-  void excelInit(const QList<ReturnedEstimateRow>&) override {}
-
-  QWidget widget;
-  EstimateCache cache;
-};
-
 // Opens the preview of a one-page report, as a print's プレビュー does, and works it with `steps`.
 void inPreview(TestProgram& p, const std::function<void(ReportPreview&)>& steps) {
   XlsReport xls(*p.ctx);
@@ -282,7 +259,8 @@ QString chooseThrough(Road road, TestProgram& p, const QString& path) {
       if (!PNX_GetServerData(ctx)) return {};
       ctx.serverData.set(QStringLiteral("SHEET^XLTSHEET"), qEnvironmentVariable("PNX_PROGRAM_DIR") + "/xlt");
       PNX_LoadColors(ctx);
-      DealEditorStandIn host;
+      // The deal editor holding one stored estimate in its active row.
+      DealHostStandIn host(1, QStringLiteral("複合機更新"), 12);
       host.cache.setHeader(12, EstimateHeader{});
       host.cache.setState(12, EstimateState::Stored);
       frmReport_ES sheet(ctx, host, &host.widget);
