@@ -339,33 +339,45 @@ void DealStore::markDeleted(int akno, const RecordAsRead& asRead) {
   tx.commit();
 }
 
+namespace {
+
+// What books a visit refused after its deal was saved: the deal editor stays open with the
+// booking asked, and its next 更新 books it. `reread`: the editor shows the choice anew first.
+QString chooseAgainText(const QString& word, bool reread) {
+  return word + (reread ? QStringLiteral("を読み込み直します。") : QStringLiteral("を")) +
+         QStringLiteral("選び直してから、もう一度更新してください。");
+}
+
+// The deal editor's staff member is not the user: the refusal names whose day it would be, and
+// a staff member whose day the user may change books it.
+QString noRightText(const NextVisit& visit) {
+  const QString name = visit.tnName.trimmed();
+  return QStringLiteral("他の担当者") +
+         (name.isEmpty() ? QStringLiteral("（担当者№%1）").arg(visit.tnno) : QStringLiteral("「") + name + QStringLiteral("」")) +
+         QStringLiteral("のスケジュールを変更する権限がありません。\r\n") +
+         chooseAgainText(QString::fromUtf8(kStaffChoice.word), false);
+}
+
+}  // namespace
+
 QString PNX_NextVisitChoiceText(const ChoiceAsRead& choice) {
+  // The deal is held to the number it was stored under a moment ago: nothing in the editor
+  // brings it back, and its next 更新 says so.
+  if (choice.kind == &kDealChoice) return QStringLiteral("この案件は、保存の後に他のユーザまたはCSVの取込で削除されました。");
   const QString word = QString::fromUtf8(choice.kind->word);
   const QString name = choice.name.trimmed();
   return (name.isEmpty() ? QStringLiteral("この") + word : word + QStringLiteral("「") + name + QStringLiteral("」")) +
-         QStringLiteral("は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。\r\n") + word +
-         QStringLiteral("を確かめてから、案件編集でもう一度更新してください。");
+         QStringLiteral("は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。\r\n") +
+         chooseAgainText(word, true);
 }
 
 QString PNX_NextVisitKeptChoiceText(const ChoiceAsRead& choice) {
   const QString word = QString::fromUtf8(choice.kind->word);
   const QString name = choice.name.trimmed();
   const QString named = name.isEmpty() ? word + QStringLiteral("№") + choice.key.last().toString() : name;
-  return word + QStringLiteral("「") + named + QStringLiteral("」は、削除されているか登録されていません。\r\n") + word +
-         QStringLiteral("を選び直してから、案件編集でもう一度更新してください。");
+  return word + QStringLiteral("「") + named + QStringLiteral("」は、削除されているか登録されていません。\r\n") +
+         chooseAgainText(word, false);
 }
-
-namespace {
-
-// The deal editor's staff member is not the user: the refusal names whose day it would be.
-QString noRightText(const NextVisit& visit) {
-  const QString name = visit.tnName.trimmed();
-  return QStringLiteral("他の担当者") +
-         (name.isEmpty() ? QStringLiteral("（担当者№%1）").arg(visit.tnno) : QStringLiteral("「") + name + QStringLiteral("」")) +
-         QStringLiteral("のスケジュールを変更する権限がありません。");
-}
-
-}  // namespace
 
 bool PNX_BookNextVisit(RunContext& ctx, const NextVisit& visit) {
   EntryStore store(ctx);
@@ -382,7 +394,8 @@ bool PNX_BookNextVisit(RunContext& ctx, const NextVisit& visit) {
   };
   QList<Record> records{{{&kStaffChoice, {tnno}, visit.tnName, false}, visit.tnKept},
                         {{&kDealChoice, {akno}, QString(), false}, false}};
-  if (csno > 0) records.append({{&kCustomerChoice, {csno}, visit.csName, visit.csDeleted}, visit.csKept});
+  // A customer read deleted is kept on the deal, never booked: as one deleted since.
+  if (csno > 0) records.append({{&kCustomerChoice, {csno}, visit.csName, false}, visit.csKept});
   struct AlreadyThere {};
   EntryRecord row;
   row.tnno = tnno;

@@ -176,23 +176,24 @@ class DealStore {
 void PNX_SetDealCommitFault(std::function<void()> fault);
 
 // The planned next visit as the deal editor showed it after its save: the staff member and
-// customer by number and name (an empty name holds them to the number), the customer deleted
-// only when the editor read it so.
+// customer by number and name (an empty name holds them to the number).
 struct NextVisit {
   int tnno = 0;
   QString tnName;
   QString drymd;  // 'yyyyMMdd'
   int csno = 0;   // 0: none
   QString csName;
-  bool csDeleted = false;
-  // The deal's stored staff member or customer, which the editor kept without offering it (its
-  // list could not show it, or its row was gone when the editor read it).
+  // The deal's stored staff member or customer, which the editor kept without offering it as a
+  // choice (its list could not show it, or it was deleted or gone when the editor read it).
+  // Either is booked only while live, as a chosen one is; this tells which words say why not.
   bool tnKept = false;
   bool csKept = false;
   int akno = 0;
 };
 
 // Why a booking was refused whose deal is saved: the choice no longer as the editor read it.
+// The editor then reads its staff member and customer again and keeps the booking asked: the
+// words say what books it there.
 QString PNX_NextVisitChoiceText(const ChoiceAsRead& choice);
 // The same for a stored choice the editor kept without offering it: it says what is so now,
 // since the editor may have read it deleted or gone already.
@@ -202,7 +203,9 @@ QString PNX_NextVisitKeptChoiceText(const ChoiceAsRead& choice);
 // for the customer and deal, added through the entry store (edit right, renumbering of the
 // day) unless the member already has an entry of that customer and deal on that day. True
 // when an entry was added. Inside the booking's transaction, with the day locked, the staff
-// member (live), the customer and the deal (live) are found again as `visit` names them.
+// member, the customer and the deal are found again as `visit` names them, each live: a
+// customer deleted before the editor opened is refused as one deleted since.
 // Throws StoreRefusal (no edit right, naming the staff member; day busy; ChoiceChangedRefusal with
-// PNX_NextVisitChoiceText when one of them is gone, deleted or renamed since) and DbError.
+// PNX_NextVisitChoiceText or PNX_NextVisitKeptChoiceText when one of them is gone, deleted or
+// renamed) and DbError.
 bool PNX_BookNextVisit(RunContext& ctx, const NextVisit& visit);

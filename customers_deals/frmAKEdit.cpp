@@ -221,8 +221,7 @@ frmAKEdit::frmAKEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
   connect(cmdCustomerClear, &QPushButton::clicked, this, [this] {
     txtCustomer->clear();
     m_csno = 0;
-    m_csDeleted = false;
-    m_csGone = false;
+    m_csKept = false;
   });
   connect(cmdUpdate, &QPushButton::clicked, this, &frmAKEdit::cmdUpdate_Click);
   connect(cmdDelete, &QPushButton::clicked, this, &frmAKEdit::cmdDelete_Click);
@@ -342,35 +341,12 @@ void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
         PNX_ComboBoxSelect(cmbBumon, m_bmno);
         PNX_ComboBoxSelect(cmbTanto, m_tnno);
         m_keptStaff.reset();
-        m_csGone = false;
+        m_csKept = false;
         m_loadedRecord = store.asRead(m_akno, QString());
       } else {
         m_loadedRecord = r->asRead;
         txtAKName->setText(r->akname);
-        if (r->bmno && cmbBumon->count() >= 2) selectFromOne(cmbBumon, *r->bmno);
-        if (r->tnno) selectFromOne(cmbTanto, *r->tnno);
-        // A staff member the lists leave out (deleted, or with no row) shows blank; a save keeps
-        // him unless another is chosen.
-        m_keptStaff.reset();
-        if (r->tnno && comboValue(cmbTanto) != r->tnno) {
-          m_unshown.add(lblTanto->text(), PNX_StoredChoiceText(m_ctx.db(), kStaffChoice, {*r->tnno}),
-                        cmbTanto->currentText().trimmed());
-          m_keptStaff = keptStaff(*r->tnno);
-        }
-        m_customerPicked = false;
-        m_csDeleted = r->csno && r->csDeleted;
-        m_csGone = r->csno && PNX_IsBlank(r->csname);
-        if (r->csno) {
-          m_csno = *r->csno;
-          txtCustomer->setText(r->csname);
-          // A customer whose row is gone (a 顧客 import replaced the table) shows no name; a save
-          // keeps its number unless another customer is chosen.
-          if (PNX_IsBlank(r->csname))
-            m_unshown.add(lblCustomer->text(), QStringLiteral("顧客№%1").arg(*r->csno));
-        } else {
-          m_csno = 0;
-          txtCustomer->clear();
-        }
+        showStoredChoices(*r, m_unshown);
         PNX_ShowStoredDate(dtpJCYM, r->jcym, lblJCYM->text(), m_unshown);
         PNX_ShowStoredDate(dtpURYM, r->urym, lblURYM->text(), m_unshown);
         lblAKESSEQ->setText(r->akesseq ? QString::number(*r->akesseq) : QString());
@@ -389,6 +365,50 @@ void frmAKEdit::frmAKEdit_GetData(bool list, bool fields) {
     if (!list) return;
     if (!fields) applied = optInt(m_ctx.db().scalar(QStringLiteral("SELECT AKESSEQ FROM M_AK WHERE AKNO = ?"), {m_akno}));
     fillList(store.readEstimates(m_akno), applied);
+  } catch (const std::exception& e) {
+    PNX_UnexpectedError(m_ctx, QStringLiteral("frmAKEdit_GetData"), e);
+  }
+}
+
+void frmAKEdit::showStoredChoices(const DealRecord& r, UnshownValues& unshown) {
+  if (r.bmno && cmbBumon->count() >= 2) selectFromOne(cmbBumon, *r.bmno);
+  if (r.tnno) selectFromOne(cmbTanto, *r.tnno);
+  // A staff member the lists leave out (deleted, or with no row) shows blank; a save keeps
+  // him unless another is chosen.
+  m_keptStaff.reset();
+  if (r.tnno && comboValue(cmbTanto) != r.tnno) {
+    unshown.add(lblTanto->text(), PNX_StoredChoiceText(m_ctx.db(), kStaffChoice, {*r.tnno}), cmbTanto->currentText().trimmed());
+    m_keptStaff = keptStaff(*r.tnno);
+  }
+  m_customerPicked = false;
+  m_csKept = r.csno && (r.csDeleted || PNX_IsBlank(r.csname));
+  if (r.csno) {
+    m_csno = *r.csno;
+    txtCustomer->setText(r.csname);
+    // A customer whose row is gone (a 顧客 import replaced the table) shows no name, a deleted
+    // one its name; a save keeps either unless another customer is chosen.
+    if (PNX_IsBlank(r.csname))
+      unshown.add(lblCustomer->text(), QStringLiteral("顧客№%1").arg(*r.csno));
+    else if (r.csDeleted)
+      unshown.add(lblCustomer->text(), PNX_StoredChoiceText(m_ctx.db(), kCustomerChoice, {*r.csno}), r.csname);
+  } else {
+    m_csno = 0;
+    txtCustomer->clear();
+  }
+}
+
+void frmAKEdit::readStoredChoicesAgain() {
+  try {
+    ReadTransaction reads(m_ctx.db());
+    const std::optional<DealRecord> r = DealStore(m_ctx.db()).read(m_akno);
+    // A deal removed since its save is told by the next 更新.
+    if (!r) return;
+    // As a reread after a refusal: the staff list of the stored member's department anew.
+    PNX_ComboSelect(cmbBumon, 0);
+    // The booking's warning has named the choice.
+    UnshownValues told;
+    showStoredChoices(*r, told);
+    PNX_UserLblVisibleSet(m_ctx, this);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmAKEdit_GetData"), e);
   }
@@ -532,8 +552,7 @@ void frmAKEdit::cmdCustomer_Click() {
   if (const std::optional<EntryPick> chosen = PNX_PickCustomer(m_ctx, this, req)) {
     m_csno = chosen->number;
     m_customerPicked = true;
-    m_csDeleted = false;
-    m_csGone = false;
+    m_csKept = false;
     txtCustomer->setText(chosen->name);
   }
 }
@@ -977,15 +996,18 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   }
   m_saved = EntryPick{m_akno, txtAKName->text()};
   m_outcome = EntryEditOutcome::Saved;
-  m_cleanState = editState();
-  retakeShown(true, true);
   m_sheetEdits.clear();
   ++m_saveCount;
-  if (in.nvymd.isEmpty())
-    m_visitPending = false;
-  else if (visitAsked)
-    m_visitPending = !bookNextVisit(in, staffKept, m_akno);
   if (!staffKept) m_keptStaff.reset();
+  if (in.nvymd.isEmpty()) {
+    m_visitPending = false;
+  } else if (visitAsked) {
+    m_visitPending = !bookNextVisit(in, staffKept, m_akno);
+    // The warning asks the user to choose again here: the editor shows what is stored now.
+    if (m_visitPending) readStoredChoicesAgain();
+  }
+  m_cleanState = editState();
+  retakeShown(true, true);
   if (!closing) {
     cmdUpdate->setText(QStringLiteral("更新"));
     cmdDelete->setEnabled(true);
@@ -994,6 +1016,11 @@ DealSaveOutcome frmAKEdit::save(bool closing) {
   PNX_MsgBox(m_ctx, QStringLiteral("案件情報を") + verb + QStringLiteral("しました。"), MsgStyle::Information,
              QStringLiteral("確認"));
   PNX_WriteLog(m_ctx, QStringLiteral("【") + verb + QStringLiteral("】案件No : ") + QString::number(m_akno));
+  // Open for the booking still asked, the editor now holds a stored deal.
+  if (m_visitPending) {
+    cmdUpdate->setText(QStringLiteral("更新"));
+    cmdDelete->setEnabled(true);
+  }
   return DealSaveOutcome::Saved;
 }
 
@@ -1078,8 +1105,7 @@ bool frmAKEdit::bookNextVisit(const DealInput& in, const std::optional<ChoiceAsR
   visit.drymd = in.nvymd;
   visit.csno = in.csno;
   visit.csName = txtCustomer->text();
-  visit.csDeleted = m_csDeleted && !m_customerPicked;
-  visit.csKept = m_csGone && !m_customerPicked;
+  visit.csKept = m_csKept;
   visit.akno = akno;
   QString reason;
   try {
@@ -1096,7 +1122,8 @@ bool frmAKEdit::bookNextVisit(const DealInput& in, const std::optional<ChoiceAsR
 }
 
 void frmAKEdit::cmdUpdate_Click() {
-  if (save(true) == DealSaveOutcome::Saved) accept();
+  // A visit the save could not book stays asked: the editor stays open for the 更新 that books it.
+  if (save(true) == DealSaveOutcome::Saved && !m_visitPending) accept();
 }
 
 DealSaveOutcome frmAKEdit::saveWithoutClosing() { return save(false); }

@@ -59,7 +59,8 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   EntryEditOutcome outcome() const { return m_outcome; }
   bool loaded() const { return m_loaded; }
 
-  // The save of the update button (closes the editor when it went through).
+  // The save of the update button (closes the editor when it went through, unless the next
+  // visit it asked for could not be booked: the editor stays open for the 更新 that books it).
   void cmdUpdate_Click();
   void cmdDelete_Click();
   // The estimate list's rate rule for a left cell: column 5 from columns 3 and 4.
@@ -179,6 +180,12 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   DealSaveOutcome save(bool closing);
   // After a save refused because the deal changed since: fields and list as stored now.
   void reread();
+  // The deal's staff member and customer as stored, shown as the editor shows them when it
+  // opens: one the lists leave out, deleted or gone is kept, named in `unshown`.
+  void showStoredChoices(const DealRecord& r, UnshownValues& unshown);
+  // After a failed booking: the staff member and customer as stored now, so that one deleted,
+  // gone or renamed since the opening is shown and booked as one that was so at opening.
+  void readStoredChoicesAgain();
   // Books the planned next visit the save stored; false after its warning.
   bool bookNextVisit(const DealInput& in, const std::optional<ChoiceAsRead>& staffKept, int akno);
   void unload();
@@ -226,15 +233,15 @@ class frmAKEdit : public QDialog, public DealEstimateHost {
   int m_sheetRow = 0;
   // The customer was picked in this editor (not the stored deal's own).
   bool m_customerPicked = false;
-  // The stored deal's own customer was read flagged deleted, or with no row (the deal keeps it).
-  bool m_csDeleted = false;
-  bool m_csGone = false;
+  // The stored deal's own customer was read flagged deleted, or with no row: the deal keeps it,
+  // and its visit is refused as for one deleted since.
+  bool m_csKept = false;
   // The stored deal's own staff member, kept while the list cannot show him (deleted, another
   // office, no row): the next visit is booked for him.
   std::optional<ChoiceAsRead> m_keptStaff;
   ChoiceAsRead keptStaff(int tnno) const;
-  // A booking of the next visit failed at a save of this editor: its warning asks for one more
-  // 更新, which books it even with nothing changed.
+  // A booking of the next visit failed at a save of this editor: the editor stays open, and its
+  // next 更新 books it even with nothing changed (or warns again), as the warning says.
   bool m_visitPending = false;
   // The staff member and customer the editor offered and the save finds again; and, after a
   // save refused over one of them, the lists and the customer as stored now.

@@ -595,20 +595,23 @@ void tst_DealStore::staleDealRowIsRefused() {
 }
 
 // The planned next visit of a saved deal; another user (a second connection) changes its
-// staff member, customer or deal between the deal's commit and the booking.
+// staff member, customer or deal between the deal's commit and the booking. A customer the
+// editor read deleted (kept on the deal) is refused as one deleted since, in words of its own;
+// each refusal says what books the visit in the editor, which stays open.
 void tst_DealStore::nextVisit_data() {
   QTest::addColumn<TestProgram::Mode>("mode");
   QTest::addColumn<int>("login");
   QTest::addColumn<int>("staff");
   QTest::addColumn<bool>("existing");  // an entry of that customer and deal already on that day
-  QTest::addColumn<bool>("readDeleted");  // the editor read the customer flagged deleted
+  QTest::addColumn<bool>("readKept");  // the editor read the customer deleted (the deal keeps it)
   QTest::addColumn<QString>("meanwhile");  // what another user did after the deal was saved
   QTest::addColumn<QString>("outcome");  // "added", "nothing", or the refusal
   QTest::addColumn<QStringList>("day");  // DRSEQ, CSNO, AKNO, NOTES of the staff member's day
   const QString other = "1,1,0,朝会";
   const QStringList booked{"1,1,1,【営業予定】 次回訪問予定", "2,1,0,朝会"};
   const QString gone = "は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。\r\n";
-  const QString again = "を確かめてから、案件編集でもう一度更新してください。";
+  const QString again = "を読み込み直します。選び直してから、もう一度更新してください。";
+  const QString kept = "顧客「株式会社エービーシー」は、削除されているか登録されていません。\r\n顧客を選び直してから、もう一度更新してください。";
   for (const auto& [name, mode] : TestProgram::modes()) {
     auto row = [&](const char* c) { return &QTest::newRow((name + ": " + c).constData()); };
     *row("own day: added, renumbered") << mode << kTaro << kTaro << false << false << "" << "added" << booked;
@@ -616,9 +619,11 @@ void tst_DealStore::nextVisit_data() {
                           << QStringList{"1,1,0,朝会", "2,1,1,既存"};
     *row("administrator for another") << mode << kAdmin << kTaro << false << false << "" << "added" << booked;
     *row("another's day, no right") << mode << kHanako << kTaro << false << false << ""
-                                    << "他の担当者「営業 太郎」のスケジュールを変更する権限がありません。" << QStringList{other};
+                                    << "他の担当者「営業 太郎」のスケジュールを変更する権限がありません。\r\n"
+                                       "担当者を選び直してから、もう一度更新してください。"
+                                    << QStringList{other};
     *row("deal deleted since") << mode << kTaro << kTaro << false << false << "UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = 1"
-                               << "この案件" + gone + "案件" + again << QStringList{other};
+                               << "この案件は、保存の後に他のユーザまたはCSVの取込で削除されました。" << QStringList{other};
     *row("staff member deleted since") << mode << kTaro << kTaro << false << false
                                        << "UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2"
                                        << "担当者「営業 太郎」" + gone + "担当者" + again << QStringList{other};
@@ -630,8 +635,10 @@ void tst_DealStore::nextVisit_data() {
     *row("customer number now another's") << mode << kTaro << kTaro << false << false
                                           << "UPDATE M_CS SET CSNAME = '別会社' WHERE CSNO = 1"
                                           << "顧客「株式会社エービーシー」" + gone + "顧客" + again << QStringList{other};
-    *row("customer read deleted: the deal keeps it") << mode << kTaro << kTaro << false << true
-                                                     << "UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 1" << "added" << booked;
+    *row("customer read deleted: refused as deleted since") << mode << kTaro << kTaro << false << true
+                                                            << "UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 1" << kept
+                                                            << QStringList{other};
+    *row("customer read deleted, live again") << mode << kTaro << kTaro << false << true << "" << "added" << booked;
   }
 }
 
@@ -640,7 +647,7 @@ void tst_DealStore::nextVisit() {
   QFETCH(int, login);
   QFETCH(int, staff);
   QFETCH(bool, existing);
-  QFETCH(bool, readDeleted);
+  QFETCH(bool, readKept);
   QFETCH(QString, meanwhile);
   QFETCH(QString, outcome);
   QFETCH(QStringList, day);
@@ -662,7 +669,7 @@ void tst_DealStore::nextVisit() {
   visit.drymd = "20261220";
   visit.csno = 1;
   visit.csName = "株式会社エービーシー";
-  visit.csDeleted = readDeleted;
+  visit.csKept = readKept;
   visit.akno = 1;
   QString got;
   try {

@@ -23,6 +23,7 @@
 #include "customers_deals/DealStore.h"
 #include "shell/DateBox.h"
 #include "customers_deals/frmAKEdit.h"
+#include "customers_deals/frmCSView.h"
 #include "core/Settings.h"
 #include "estimates/EstimateSeams.h"
 #include "estimates/frmReport_ES.h"
@@ -140,6 +141,20 @@ QStringList storedDocument(Db& db, bool versions = false) {
          rows(db, "SELECT L.*" + version + " FROM T_AKESBR L WHERE AKESNO = 1 ORDER BY AKBRSEQ");
 }
 
+// The customer picker's choice of the customer of that number (its column 5), searched by name
+// (the picker opens on the name the deal editor shows).
+void chooseCustomer(frmCSView& v, int csno, const QString& name) {
+  v.txtName->setText(name);
+  QTest::mouseClick(v.cmdSearch, Qt::LeftButton);
+  for (int r = 1; r <= v.spdList->maxRows(); ++r) {
+    if (v.spdList->text(5, r).toInt() != csno) continue;
+    v.spdList->setActiveCell(1, r);
+    QTest::mouseClick(v.cmdSelect, Qt::LeftButton);
+    return;
+  }
+  QFAIL("customer not listed");
+}
+
 // The user's tick of a check-box cell.
 void tick(frmAKEdit& d, int row, bool on) {
   d.spdList->setValue(1, row, on ? 1 : 0);
@@ -220,6 +235,9 @@ class tst_frmAKEdit : public QObject {
   void nextVisitOnlyWhenAsked_data();
   void nextVisitOnlyWhenAsked();
   void nextVisitFailedIsBookedAtTheNextSave();
+  void refusedVisitIsBookedAsTheWarningSays_data();
+  void refusedVisitIsBookedAsTheWarningSays();
+  void newDealWithARefusedVisitStaysOpenOnIt();
   void nextVisitOfAKeptChoice_data();
   void nextVisitOfAKeptChoice();
   void storedDatesTheBoxesCannotShow_data();
@@ -1656,7 +1674,8 @@ void tst_frmAKEdit::nextVisit() {
     }
     if (!meanwhile.isEmpty() && !atCommit) other->execute(meanwhile);
     d.cmdUpdate->click();
-    QVERIFY(!d.isVisible());
+    // A booking warned of keeps the editor open for the 更新 that books it.
+    QCOMPARE(d.isVisible(), messages.size() > 1);
   });
   QCOMPARE(env.p.presenter.pending(), 0);
   QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM T_DR WHERE AKNO = 8").toInt(), entries);
@@ -1729,7 +1748,7 @@ void tst_frmAKEdit::nextVisitOnlyWhenAsked() {
       PNX_ComboBoxSelect(d.cmbTanto, staff);
     }
     d.cmdUpdate->click();
-    QVERIFY(!d.isVisible());
+    QCOMPARE(d.isVisible(), messages.size() > 1);
   });
   QCOMPARE(env.p.presenter.pending(), 0);
   QCOMPARE(rows(env.db(), "SELECT AKNAME, NVYMD FROM M_AK WHERE AKNO = 8"),
@@ -1756,6 +1775,11 @@ void tst_frmAKEdit::nextVisitOfAKeptChoice_data() {
                                                   << QStringList{QString("%1,20261224").arg(kOsaka)};
   QTest::newRow("customer with no row") << "UPDATE M_AK SET CSNO = 99 WHERE AKNO = 8" << "顧客№99"
                                         << "顧客「顧客№99」は、削除されているか登録されていません。" << QStringList{};
+  // Named at opening as the staff member is; never booked, as one deleted after the opening.
+  QTest::newRow("customer deleted") << "UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 2"
+                                    << "「顧客名」：東京精機株式会社（削除）\r\n　→ 東京精機株式会社"
+                                    << "顧客「東京精機株式会社」は、削除されているか登録されていません。\r\n顧客を選び直してから"
+                                    << QStringList{};
 }
 
 void tst_frmAKEdit::nextVisitOfAKeptChoice() {
@@ -1773,7 +1797,7 @@ void tst_frmAKEdit::nextVisitOfAKeptChoice() {
     d.dtpNVYMD->setDate(QDate(2026, 12, 24));
     d.dtpNVYMD->setHasValue(true);
     d.cmdUpdate->click();
-    QVERIFY(!d.isVisible());
+    QCOMPARE(d.isVisible(), !refusal.isEmpty());
   });
   QCOMPARE(env.p.presenter.pending(), 0);
   QVERIFY(env.p.presenter.unexpected.isEmpty());
@@ -1806,6 +1830,182 @@ void tst_frmAKEdit::nextVisitFailedIsBookedAtTheNextSave() {
   });
   QCOMPARE(env.p.presenter.pending(), 0);
   QCOMPARE(rows(env.db(), "SELECT TNNO, DRYMD FROM T_DR WHERE AKNO = 8"), QStringList{QString("%1,20261224").arg(kTaro)});
+}
+
+// Deal 8 (営業 太郎, 東京精機株式会社) gets 次回訪問予定日 2027/04/01 and 更新; its visit is refused
+// over a staff member or customer deleted or renamed before the editor opened or as the deal is
+// committed, or over the user's right. The deal is saved and the editor stays open, showing the
+// staff member and customer as stored now. Doing what the warning's last line says (another
+// user undoing the cause, the user choosing again) and 更新 books the visit; doing nothing warns
+// again, one deleted since in the words of one deleted before.
+void tst_frmAKEdit::refusedVisitIsBookedAsTheWarningSays_data() {
+  QTest::addColumn<int>("login");
+  QTest::addColumn<QString>("before");    // SQL before the editor opens
+  QTest::addColumn<QString>("opening");   // in the opening warning; empty: none
+  QTest::addColumn<QString>("atCommit");  // SQL of another user as the deal is first committed
+  QTest::addColumn<QString>("refusal");   // the booking's reason, whole
+  QTest::addColumn<QString>("staffShown");     // the staff box after the refusal
+  QTest::addColumn<QString>("customerShown");  // the customer box after the refusal
+  QTest::addColumn<QString>("undo");      // SQL of another user before the next 更新
+  QTest::addColumn<int>("staff");         // chosen again before the next 更新; 0: none
+  QTest::addColumn<int>("customer");      // chosen again before the next 更新; 0: none
+  QTest::addColumn<QString>("customerName");  // searched in the customer picker
+  QTest::addColumn<QString>("again");     // the reason of the next 更新, whole; empty: booked
+  QTest::addColumn<QString>("deal");      // TNNO and CSNO of deal 8 afterwards
+  QTest::addColumn<QString>("visit");     // TNNO, DRYMD and CSNO of its entry; empty: none
+  const QString taroDeleted = "UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = 2";
+  const QString taroBack = "UPDATE M_TN SET DEL_FLG = 0 WHERE TNNO = 2";
+  const QString tokyoDeleted = "UPDATE M_CS SET DEL_FLG = 1 WHERE CSNO = 2";
+  const QString taroKept = "担当者「営業 太郎」は、削除されているか登録されていません。\r\n担当者を選び直してから、もう一度更新してください。";
+  const QString tokyoKept = "顧客「東京精機株式会社」は、削除されているか登録されていません。\r\n顧客を選び直してから、もう一度更新してください。";
+  const auto changed = [](const QString& word, const QString& name) {
+    return word + "「" + name + "」は、画面を開いた後に他のユーザまたはCSVの取込で削除または変更されました。\r\n" + word +
+           "を読み込み直します。選び直してから、もう一度更新してください。";
+  };
+  const QString taroOpening = "「担当者名」：営業 太郎（削除）";
+  const QString tokyoOpening = "「顧客名」：東京精機株式会社（削除）\r\n　→ 東京精機株式会社";
+  const QString tokyo = "東京精機株式会社";
+  const QString taro = "営業 太郎";
+  const QString visit2 = "2,20270401,2";
+  QTest::newRow("staff member deleted before, back and chosen again")
+      << kAdmin << taroDeleted << taroOpening << "" << taroKept << "" << tokyo << taroBack << kTaro << 0 << "" << ""
+      << "2,2" << visit2;
+  QTest::newRow("staff member deleted before, back") << kAdmin << taroDeleted << taroOpening << "" << taroKept << ""
+                                                     << tokyo << taroBack << 0 << 0 << "" << "" << "2,2" << visit2;
+  QTest::newRow("staff member deleted before, nothing done") << kAdmin << taroDeleted << taroOpening << "" << taroKept
+                                                             << "" << tokyo << "" << 0 << 0 << "" << taroKept << "2,2"
+                                                             << "";
+  QTest::newRow("staff member deleted at the commit, another chosen")
+      << kAdmin << "" << "" << taroDeleted << changed("担当者", taro) << "" << tokyo << "" << kHanako << 0 << "" << ""
+      << "3,2" << "3,20270401,2";
+  QTest::newRow("staff member deleted at the commit, nothing done")
+      << kAdmin << "" << "" << taroDeleted << changed("担当者", taro) << "" << tokyo << "" << 0 << 0 << "" << taroKept
+      << "2,2" << "";
+  QTest::newRow("staff member renamed at the commit, chosen again")
+      << kAdmin << "" << "" << "UPDATE M_TN SET TNNAME = '営業 太郎二' WHERE TNNO = 2" << changed("担当者", taro)
+      << "営業 太郎二" << tokyo << "" << kTaro << 0 << "" << "" << "2,2" << visit2;
+  QTest::newRow("customer renamed at the commit, chosen again")
+      << kAdmin << "" << "" << "UPDATE M_CS SET CSNAME = '東京精機' WHERE CSNO = 2" << changed("顧客", tokyo) << taro
+      << "東京精機" << "" << 0 << 2 << "東京精機" << "" << "2,2" << visit2;
+  QTest::newRow("customer renamed at the commit, nothing done")
+      << kAdmin << "" << "" << "UPDATE M_CS SET CSNAME = '東京精機' WHERE CSNO = 2" << changed("顧客", tokyo) << taro
+      << "東京精機" << "" << 0 << 0 << "" << "" << "2,2" << visit2;
+  QTest::newRow("customer deleted before, another chosen")
+      << kAdmin << tokyoDeleted << tokyoOpening << "" << tokyoKept << taro << tokyo << "" << 0 << 1 << "エービーシー" << ""
+      << "2,1" << "2,20270401,1";
+  QTest::newRow("customer deleted at the commit, another chosen")
+      << kAdmin << "" << "" << tokyoDeleted << changed("顧客", tokyo) << taro << tokyo << "" << 0 << 1 << "エービーシー"
+      << "" << "2,1" << "2,20270401,1";
+  QTest::newRow("customer deleted at the commit, nothing done")
+      << kAdmin << "" << "" << tokyoDeleted << changed("顧客", tokyo) << taro << tokyo << "" << 0 << 0 << "" << tokyoKept
+      << "2,2" << "";
+  QTest::newRow("another's day, own chosen")
+      << kHanako << "" << "" << ""
+      << "他の担当者「営業 太郎」のスケジュールを変更する権限がありません。\r\n担当者を選び直してから、もう一度更新してください。"
+      << taro << tokyo << "" << kHanako << 0 << "" << "" << "3,2" << "3,20270401,2";
+}
+
+void tst_frmAKEdit::refusedVisitIsBookedAsTheWarningSays() {
+  QFETCH(int, login);
+  QFETCH(QString, before);
+  QFETCH(QString, opening);
+  QFETCH(QString, atCommit);
+  QFETCH(QString, refusal);
+  QFETCH(QString, staffShown);
+  QFETCH(QString, customerShown);
+  QFETCH(QString, undo);
+  QFETCH(int, staff);
+  QFETCH(int, customer);
+  QFETCH(QString, customerName);
+  QFETCH(QString, again);
+  QFETCH(QString, deal);
+  QFETCH(QString, visit);
+  Env env(login);
+  std::unique_ptr<Db> other = env.p.otherConnection();
+  if (!before.isEmpty()) env.db().execute(before);
+  bool first = true;
+  PNX_SetDealCommitFault([&] {
+    if (std::exchange(first, false) && !atCommit.isEmpty()) other->execute(atCommit);
+  });
+  const QString notBooked = "案件情報は保存しましたが、次回訪問予定は登録できませんでした。\r\n";
+  ScriptedPresenter& messages = env.p.presenter;
+  // The warning shown just before the save's own message, whole.
+  const auto warned = [&] { return messages.shown.value(messages.shown.size() - 2).text; };
+  if (!opening.isEmpty()) messages.expect(opening);
+  messages.expect(notBooked + refusal).expect("案件情報を更新しました。");
+  env.edit(8, [&](frmAKEdit& d) {
+    d.dtpNVYMD->setDate(QDate(2027, 4, 1));
+    d.dtpNVYMD->setHasValue(true);
+    d.cmdUpdate->click();
+    QCOMPARE(messages.pending(), 0);
+    QCOMPARE(warned(), notBooked + refusal);
+    QVERIFY(d.isVisible());
+    QCOMPARE(rows(env.db(), "SELECT NVYMD FROM M_AK WHERE AKNO = 8"), QStringList{"20270401"});
+    QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM T_DR WHERE AKNO = 8").toInt(), 0);
+    QCOMPARE(d.cmbTanto->currentText(), staffShown);
+    QCOMPARE(d.txtCustomer->text(), customerShown);
+    QVERIFY(!d.hasUnsavedChanges());
+
+    if (!undo.isEmpty()) other->execute(undo);
+    if (staff) {
+      PNX_ComboBoxSelect(d.cmbBumon, 1);
+      PNX_ComboBoxSelect(d.cmbTanto, staff);
+    }
+    if (customer) {
+      env.p.dialogs.expectDialog([&](QDialog& v) { chooseCustomer(static_cast<frmCSView&>(v), customer, customerName); });
+      d.cmdCustomer->click();
+      QCOMPARE(env.p.dialogs.pending(), 0);
+    }
+    if (!again.isEmpty()) messages.expect(notBooked + again);
+    messages.expect("案件情報を更新しました。");
+    d.cmdUpdate->click();
+    QCOMPARE(messages.pending(), 0);
+    if (!again.isEmpty()) QCOMPARE(warned(), notBooked + again);
+    QCOMPARE(d.isVisible(), !again.isEmpty());
+  });
+  QVERIFY(messages.unexpected.isEmpty());
+  QCOMPARE(rows(env.db(), "SELECT TNNO, CSNO FROM M_AK WHERE AKNO = 8"), QStringList{deal});
+  QCOMPARE(rows(env.db(), "SELECT TNNO, DRYMD, CSNO FROM T_DR WHERE AKNO = 8"),
+           visit.isEmpty() ? QStringList{} : QStringList{visit});
+}
+
+// A new deal whose visit is refused (営業 花子 may not change 営業 太郎's day): 追加 stores it, and
+// the editor stays open as the editor of that deal (更新, 削除). Her own name chosen, 更新 books
+// the visit on the same deal, never a second one.
+void tst_frmAKEdit::newDealWithARefusedVisitStaysOpenOnIt() {
+  Env env(kHanako);
+  EntryPickRequest r;
+  r.bumonNo = 1;
+  r.tantoNo = kTaro;
+  r.customerNo = 2;
+  r.customerName = "東京精機株式会社";
+  env.p.presenter.expect("案件情報は保存しましたが、次回訪問予定は登録できませんでした。\r\n他の担当者「営業 太郎」");
+  env.p.presenter.expect("案件情報を追加しました。");
+  const std::optional<EntryPick> saved = env.edit(r, [&](frmAKEdit& d) {
+    d.txtAKName->setText("新規案件");
+    d.dtpNVYMD->setDate(QDate(2027, 4, 1));
+    d.dtpNVYMD->setHasValue(true);
+    d.cmdUpdate->click();
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.cmdUpdate->text(), "更新");
+    QVERIFY(d.cmdDelete->isEnabled());
+    PNX_ComboBoxSelect(d.cmbTanto, kHanako);
+    env.p.presenter.expect("案件情報を更新しました。");
+    d.cmdUpdate->click();
+    QCOMPARE(env.p.presenter.pending(), 0);
+    QVERIFY(!d.isVisible());
+  });
+  QVERIFY(env.p.presenter.unexpected.isEmpty());
+  QVERIFY(saved);
+  const QString akno = QString::number(saved->number);
+  QCOMPARE(rows(env.db(), "SELECT AKNO, TNNO, NVYMD FROM M_AK WHERE AKNAME = '新規案件'"),
+           QStringList{akno + QString(",%1,20270401").arg(kHanako)});
+  QCOMPARE(rows(env.db(), "SELECT TNNO, DRYMD, CSNO FROM T_DR WHERE AKNO = ?", {saved->number}),
+           QStringList{QString("%1,20270401,2").arg(kHanako)});
+  const QString log = env.p.logLines().join("\n");
+  QVERIFY(log.contains(kLog + akno));
+  QVERIFY(log.contains("【更新】案件No : " + akno));
 }
 
 // A date or month of existing data that no box can show: the editor says so once when it
