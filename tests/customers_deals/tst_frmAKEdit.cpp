@@ -1943,14 +1943,15 @@ void tst_frmAKEdit::rowFiguresMoveOnlyWithTheUsersFigures_data() {
   QTest::addColumn<QString>("row");        // the row then stored: 売上額, 粗利額
   QTest::addColumn<QString>("money");      // the lines' MONEY then stored
   QTest::addColumn<QString>("shown");      // the row's cells after the sheet
-  // 3,000 + 456 - 199,998; gross 3,000 - 3.1234 × 700 + 456 - 100 = 1,169.62.
-  QTest::newRow("row as its lines, リース会社") << "-196542" << "1170" << "" << "-196542.0000,1170.0000" << "3000 456 -199998"
-                                          << "-196,542|1,170";
+  // 3,000 + 456 - 199,998; gross 3,000 - 3 × 700 + 456 - 100 = 1,256 (the sheet reckons with the
+  // quantity 3 it shows, not the stored 3.1234).
+  QTest::newRow("row as its lines, リース会社") << "-196542" << "1256" << "" << "-196542.0000,1256.0000" << "3000 456 -199998"
+                                          << "-196,542|1,256";
   QTest::newRow("row of another tool, リース会社") << "5000" << "100" << "" << "5000.0000,100.0000" << "3000 456 -199998"
                                              << "5,000|100";
-  // 3 × 123 = 369: 3,000 + 369 - 199,998; gross 813.62 + 369 - 300 = 882.62.
-  QTest::newRow("row of another tool, a quantity typed") << "5000" << "100" << "3" << "-196629.0000,883.0000"
-                                                         << "3000 369 -199998" << "-196,629|883";
+  // 3 × 123 = 369: 3,000 + 369 - 199,998; gross 900 + 369 - 300 = 969.
+  QTest::newRow("row of another tool, a quantity typed") << "5000" << "100" << "3" << "-196629.0000,969.0000"
+                                                         << "3000 369 -199998" << "-196,629|969";
 }
 
 void tst_frmAKEdit::rowFiguresMoveOnlyWithTheUsersFigures() {
