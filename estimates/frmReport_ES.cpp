@@ -423,7 +423,7 @@ void frmReport_ES::buildControls() {
   const std::pair<QWidget*, const char*> fields[] = {
       {txtCustomer, "顧客名"},     {cmbCSTNName, "顧客担当者名"}, {cmbDeliPlace, "納入場所"}, {cmbDeliDate, "納入期日"},
       {cmbPayment, "支払方法"},    {cmbLimitDate, "見積有効期限"}, {txtESNO, "見積番号"},     {txtLeaseC, "リース会社"},
-      {txtLeaseRate, "リース料率"}, {txtCTLeaseRate, "契約リース料率"}, {txtNotes, "備考"}};
+      {txtLeaseRate, "リース料率"}, {txtCTLeaseRate, "契約リース料率"}, {txtNotes, "備考"}, {dtpYMD, "発行日付"}};
   for (const auto& [box, field] : fields) box->setProperty("field", QString::fromUtf8(field));
   PNX_WarnTextRefusals(m_ctx, this);
   // The totals row keeps the widths and the sideways scroll of the lines.
