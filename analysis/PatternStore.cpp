@@ -148,18 +148,18 @@ QStringList PatternStore::dropDownEntries(const QMap<int, PatternItem>& items, Q
   if (indexOfItem) indexOfItem->insert(0, 0);
   for (const PatternItem& it : items) {
     if (!it.shown) continue;
+    QString text = it.name;
+    while (text.isEmpty() || entries.contains(text)) text += QStringLiteral("（No.%1）").arg(it.dspseq);
     if (indexOfItem) indexOfItem->insert(it.dspseq, int(entries.size()));
-    entries.append(it.name);
+    entries.append(text);
   }
   return entries;
 }
 
-int PatternStore::itemOfName(const QMap<int, PatternItem>& items, const QString& text) {
-  const QString name = PNX_TrimBlanks(text);
-  if (name.isEmpty() || name == QString::fromUtf8(kNotAssignedText)) return 0;
-  for (const PatternItem& it : items)
-    if (it.name == name) return it.dspseq;
-  return 0;
+int PatternStore::itemOfEntry(const QMap<int, PatternItem>& items, int entry) {
+  QMap<int, int> indexOfItem;
+  dropDownEntries(items, &indexOfItem);
+  return indexOfItem.key(entry, 0);
 }
 
 NameCheck PatternStore::check(int owner, SaveMode mode, const QString& name, int openPseq, bool ownPatterns) {

@@ -88,11 +88,12 @@ class PatternStore {
   QList<PurposeRow> loadPurposes(int owner, int pseq);
 
   // The entries of the purpose grid's drop-down: "指定なし", then the shown items' names in
-  // item order; `indexOfItem` receives each shown item's entry index.
+  // item order; `indexOfItem` receives each shown item's entry index. Each entry stands for
+  // its position: a name that would read as 指定なし or as an earlier entry shows its item
+  // number too, so two items named alike are two choices.
   static QStringList dropDownEntries(const QMap<int, PatternItem>& items, QMap<int, int>* indexOfItem = nullptr);
-  // The item a drop-down text stands for, matched against the items as loaded (hidden ones
-  // included): the lowest item number of that name; 0 for "指定なし" or no such name.
-  static int itemOfName(const QMap<int, PatternItem>& items, const QString& text);
+  // The item a drop-down entry stands for; 0 for "指定なし" or no entry.
+  static int itemOfEntry(const QMap<int, PatternItem>& items, int entry);
 
   // The checks before a save, in their order, on the name as typed. `ownPatterns` is false
   // while the common default is edited; `openPseq` is the pattern the editor has open.

@@ -145,6 +145,7 @@ frmAZCSearchEdit::frmAZCSearchEdit(RunContext& ctx, QWidget* parent) : QDialog(p
     reject();
   });
   cmbAZCSearchC->setProperty("field", QStringLiteral("検索PT"));
+  for (DateBox* d : {dtpFrom, dtpTo}) d->setProperty("field", lblYMD->text());
   PNX_WarnTextRefusals(m_ctx, this);
 }
 

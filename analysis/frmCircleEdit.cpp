@@ -289,7 +289,7 @@ QList<PurposeAssignment> frmCircleEdit::assignmentInputs() const {
   QList<PurposeAssignment> rows;
   for (int row = 1; row <= spdMain->maxRows(); ++row)
     rows.append({spdMain->text(MainCtno, row).toInt(), spdMain->text(MainDvno, row).toInt(),
-                 PatternStore::itemOfName(m_items, spdMain->text(MainItem, row)), spdMain->text(MainPurpose, row)});
+                 PatternStore::itemOfEntry(m_items, spdMain->value(MainItem, row).toInt()), spdMain->text(MainPurpose, row)});
   return rows;
 }
 

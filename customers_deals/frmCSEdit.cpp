@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "shell/Codes.h"
@@ -61,31 +62,42 @@ class PostNoFilter : public QObject {
 QString padded(int value, int digits) { return QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0')); }
 
 // The rule of a code box, which always shows its code zero-filled to all its digits: digits go
-// in half-width as every typed number reads them, and the fill's zeros give way to digits put
-// in after them ("00000" and a pasted "123" give "00123"). What still does not fit is cut as
-// in any box; a paste or input of which nothing would stay is refused (lost()), to be told.
+// in half-width as every typed number reads them, blanks and line breaks around a pasted code
+// (from a mail or a sheet) are no part of it, and the fill's zeros give way to digits put in
+// after them ("00000" and a pasted "123" give "00123"). A code is taken whole or not at all: a
+// paste or input that is no number or does not fit is refused (refused()), to be told, and the
+// box stays as it was; one key into a full box changes nothing, as in any box.
 class CodeBoxRule : public LengthValidator {
  public:
   CodeBoxRule(int digits, QLineEdit* box) : LengthValidator(digits, Unit::Characters, box), m_shown(box->text()) {}
   State validate(QString& input, int& pos) const override {
     input = PNX_HalfWidthNumber(input);
-    const qsizetype given = input.size();
+    qsizetype first = 0;
+    while (first < input.size() && input.at(first).isSpace()) ++first;
+    qsizetype end = input.size();
+    while (end > first && input.at(end - 1).isSpace()) --end;
+    input = input.mid(first, end - first);
+    pos = int(qBound(qsizetype(0), pos - first, input.size()));
     while (input.size() > limit() && input.startsWith(u'0')) {
       input.remove(0, 1);
       if (pos > 0) --pos;
     }
-    const State state = LengthValidator::validate(input, pos);
-    // One key into a full box changes nothing, as in any box; more lost whole is refused.
-    m_lost = state == Acceptable && input == m_shown && given > m_shown.size() + 1;
-    if (m_lost) return Invalid;
-    if (state == Acceptable) m_shown = input;
-    return state;
+    const bool digits = std::all_of(input.cbegin(), input.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const bool oneKey = pos > 0 && input.left(pos - 1) + input.mid(pos) == m_shown;
+    m_refused = !digits || (input.size() > limit() && !(oneKey && m_shown.size() >= limit()));
+    if (m_refused) return Invalid;
+    if (input.size() > limit()) {
+      input = m_shown;
+      pos = qMin(pos - 1, int(input.size()));
+    }
+    m_shown = input;
+    return Acceptable;
   }
-  bool lost() const { return m_lost; }
+  bool refused() const { return m_refused; }
 
  private:
   mutable QString m_shown;
-  mutable bool m_lost = false;
+  mutable bool m_refused = false;
 };
 
 // A click in a code box selects the whole code, as its focus does: digits put in at a caret
@@ -140,12 +152,13 @@ frmCSEdit::frmCSEdit(RunContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
     const QString message = (t == txtCSCD1 ? QStringLiteral("得意先コード") : QStringLiteral("得意先コード(追番)")) +
                             QStringLiteral("は%1桁までの数値で入力してください。").arg(digits);
     connect(t, &QLineEdit::inputRejected, this, [this, t, rule, message] {
-      if (!rule->lost() || t->property("pnxCodeRefusalPending").toBool()) return;
-      // Said once the paste is done, as the other refusals are.
+      if (!rule->refused() || t->property("pnxCodeRefusalPending").toBool()) return;
+      // Said once the paste is done, as the other refusals are; a text the program set stays
+      // as set and is no one's input.
       t->setProperty("pnxCodeRefusalPending", true);
-      QTimer::singleShot(0, t, [this, t, message] {
+      QTimer::singleShot(0, t, [this, t, message, refused = t->text()] {
         t->setProperty("pnxCodeRefusalPending", false);
-        PNX_MsgBox(m_ctx, message, MsgStyle::Warning, QStringLiteral("警告"));
+        if (t->text() != refused) PNX_MsgBox(m_ctx, message, MsgStyle::Warning, QStringLiteral("警告"));
       });
     });
   }

@@ -15,6 +15,7 @@
 #include "core/RecordEdit.h"
 #include "core/RowFingerprint.h"
 #include "core/StoreRefusal.h"
+#include "core/TextUtil.h"
 #include "estimates/EstimateCache.h"
 #include "estimates/EstimateFormat.h"
 #include "platform/db/Db.h"
@@ -26,9 +27,10 @@ QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral(""
 
 QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
 
-// Text columns of the header: trimmed, Null when empty.
+// Text columns of the header: without the half-width blanks around (PNX_Trim, as every editor
+// stores its texts), Null when empty; a full-width blank the box shows is stored.
 QVariant textOrNull(const QString& s) {
-  const QString t = s.trimmed();
+  const QString t = PNX_Trim(s);
   return t.isEmpty() ? nullText() : QVariant(t);
 }
 
@@ -219,9 +221,9 @@ ColumnValues PNX_EstimateHeaderColumns(const EstimateHeader& h) {
 }
 
 ColumnValues PNX_EstimateLineColumns(const EstimateLine& l) {
-  return {{"NAME", text(l.name.trimmed())},
+  return {{"NAME", text(PNX_Trim(l.name))},
           {"AMOUNT", PNX_CurrencyDecimalText(currencyOrZero(l.amount))},
-          {"UNIT", text(l.unit.trimmed())},
+          {"UNIT", text(PNX_Trim(l.unit))},
           {"UNIT_PRICE", wholeYen(l.unitPrice)},
           {"MONEY", wholeYen(l.money)},
           {"SD_PRICE", wholeYen(l.sdPrice)},

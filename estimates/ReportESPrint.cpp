@@ -35,18 +35,6 @@ QVariant numberOrEmpty(const QString& text) {
 
 QVariant money(qint64 v) { return double(v) / kCurrencyScale; }
 
-// A quantity as the estimate sheet's cell shows it: to the sheet's decimals (OPTION^Small_Number),
-// rounded as the cell rounds what it shows. A stored quantity with more decimals is named when
-// the sheet opens and kept as stored; the paper shows what the screen showed.
-QVariant shownQuantity(const QString& text, int places) {
-  qint64 v = 0;
-  if (!PNX_ParseCurrency(text, v)) return QString();
-  CellFormat cell;
-  cell.type = CellType::Number;
-  cell.decimals = places;
-  return cell.parse(cell.display(double(v) / kCurrencyScale));
-}
-
 // The comment flag of a row style (its third part).
 bool isCommentStyle(const QString& style) { return style.section(u'~', 2, 2).trimmed() == QLatin1String("1"); }
 
@@ -56,6 +44,13 @@ void warnCut(RunContext& ctx, const QString& what) {
 }
 
 }  // namespace
+
+qint64 PNX_ESShownQuantity(qint64 quantity, int smallNumber) {
+  CellFormat cell;
+  cell.type = CellType::Number;
+  cell.decimals = smallNumber;
+  return PNX_EstimateValue(cell.display(double(quantity) / kCurrencyScale));
+}
 
 QString PNX_ESPrintDate(const QString& ymd) {
   const QString t = ymd.trimmed();
@@ -154,7 +149,9 @@ bool mdlReport_ES_Print(RunContext& ctx, XlsReport& xls, const EstimateCache& ca
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
       const EstimateLine& l = it.value();
       const auto keptAmount = kept.constFind(it.key());
-      const EstimateLineInput in{PNX_EstimateValue(l.amount),
+      // A quantity with more decimals than the sheet shows counts as shown, there and here.
+      const qint64 quantity = PNX_ESShownQuantity(PNX_EstimateValue(l.amount), smallNumber);
+      const EstimateLineInput in{quantity,
                                  PNX_EstimateValue(l.unitPrice),
                                  PNX_EstimateValue(l.sdPrice),
                                  PNX_EstimateValue(l.cost),
@@ -175,7 +172,7 @@ bool mdlReport_ES_Print(RunContext& ctx, XlsReport& xls, const EstimateCache& ca
         xls.Cell(QString::fromLatin1(marker), {}, r).Attr().Align(align);
         xls.Cell(QString::fromLatin1(marker), {}, r).Value(v);
       };
-      figure("**AMOUNT", ReportAlign::Right, shownQuantity(l.amount, smallNumber));
+      figure("**AMOUNT", ReportAlign::Right, isNumber(l.amount) ? money(quantity) : QVariant(QString()));
       figure("**UNIT", ReportAlign::Center, textOrEmpty(l.unit));
       figure("**UNIT_PRICE", ReportAlign::Right, numberOrEmpty(l.unitPrice));
       figure("**MONEY", ReportAlign::Right, money(f.amount));

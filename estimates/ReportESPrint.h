@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class EstimateCache;
 class RunContext;
@@ -38,6 +39,12 @@ bool mdlReport_ES_Print(RunContext& ctx, XlsReport& xls, const EstimateCache& ca
 // Applies a row style "align~bold~comment" to the **NAME cell at the row offset and returns
 // the row kind (kESRowComment, kESRowNormal, kESRowNoStyle for an empty style).
 int mdlReport_ES_SetCellMode_Print(const QString& style, int rowOffset, XlsReport& xls);
+
+// A quantity (fixed point) as the estimate sheet's 数量 cell shows it at OPTION^Small_Number
+// decimals, rounded as the cell rounds what it shows. Every figure of the sheet and of its print
+// is reckoned from it, so that a line's figures agree with the quantity shown; a stored quantity
+// with more decimals is kept as stored all the same.
+qint64 PNX_ESShownQuantity(qint64 quantity, int smallNumber);
 
 // Japanese era form of a 'yyyymmdd' issue date ("gggee年mm月dd日"); empty for anything else.
 QString PNX_ESPrintDate(const QString& ymd);

@@ -423,7 +423,7 @@ void frmReport_ES::buildControls() {
   const std::pair<QWidget*, const char*> fields[] = {
       {txtCustomer, "顧客名"},     {cmbCSTNName, "顧客担当者名"}, {cmbDeliPlace, "納入場所"}, {cmbDeliDate, "納入期日"},
       {cmbPayment, "支払方法"},    {cmbLimitDate, "見積有効期限"}, {txtESNO, "見積番号"},     {txtLeaseC, "リース会社"},
-      {txtLeaseRate, "リース料率"}, {txtCTLeaseRate, "契約リース料率"}, {txtNotes, "備考"}};
+      {txtLeaseRate, "リース料率"}, {txtCTLeaseRate, "契約リース料率"}, {txtNotes, "備考"}, {dtpYMD, "発行日付"}};
   for (const auto& [box, field] : fields) box->setProperty("field", QString::fromUtf8(field));
   PNX_WarnTextRefusals(m_ctx, this);
   // The totals row keeps the widths and the sideways scroll of the lines.
@@ -500,11 +500,10 @@ void frmReport_ES::setUpGrids() {
   const bool redrawWasOn = spdList->redraw();  // then it is turned back on here (Initialize keeps it off)
   spdList->setRedraw(false);
   PNX_GridLoadLayout(m_ctx, *spdList, QStringLiteral("frmReport_ES"));
-  if (m_smallNumber != 0) {
-    CellFormat f = spdList->cellFormat(QTY, -1);
-    f.decimals = m_smallNumber;
-    spdList->setCellType(QTY, -1, f);
-  }
+  // The cell shows a quantity as PNX_ESShownQuantity reckons with it.
+  CellFormat quantity = spdList->cellFormat(QTY, -1);
+  quantity.decimals = m_smallNumber;
+  spdList->setCellType(QTY, -1, quantity);
   PNX_GridSetColors(m_ctx, *spdList);
   spdList->setMaxRows(kNewSheetLines);
   CellFormat unit = spdList->cellFormat(UNIT, -1);
@@ -543,9 +542,11 @@ void frmReport_ES::setUpGrids() {
 int frmReport_ES::lineCount() const { return spdList->maxRows(); }
 
 EstimateLineInput frmReport_ES::lineInput(int line) const {
+  // The figures come from the quantity as shown; whether the stored amount still stands, from
+  // the quantity as the cell holds it.
   const qint64 quantity = PNX_EstimateValue(spdList->plainText(QTY, line));
   const qint64 unitPrice = PNX_EstimateValue(spdList->plainText(PRICE, line));
-  return {quantity,
+  return {PNX_ESShownQuantity(quantity, m_smallNumber),
           unitPrice,
           PNX_EstimateValue(spdList->plainText(SDPRICE, line)),
           PNX_EstimateValue(spdList->plainText(COST, line)),
@@ -593,11 +594,12 @@ QString frmReport_ES::entryOverflow(int col, int row, const QString& typed) cons
   if (row < 1 || row > lines.size()) return {};
   EstimateLineInput& in = lines[row - 1];
   const qint64 value = PNX_EstimateValue(typed);
-  if (col == QTY) in.quantity = value;
+  const qint64 quantity = col == QTY ? value : PNX_EstimateValue(spdList->plainText(QTY, row));
+  in.quantity = PNX_ESShownQuantity(quantity, m_smallNumber);
   if (col == PRICE) in.unitPrice = value;
   if (col == SDPRICE) in.standardPrice = value;
   if (col == COST) in.cost = value;
-  in.amount = keptAmount(row, in.quantity, in.unitPrice);
+  in.amount = keptAmount(row, quantity, in.unitPrice);
   return PNX_EstimateOverflowRefusal(spdList->text(col, 0), PNX_EstimateOverflow(lines, m_smallNumber));
 }
 

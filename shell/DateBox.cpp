@@ -10,11 +10,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include "core/DateInput.h"
 #include "platform/grid/DateCalendar.h"
-#include "platform/text/TypedDateValidator.h"
+#include "platform/grid/DateTextEdit.h"
 
 namespace {
 
@@ -70,9 +71,12 @@ QDate PNX_StepDays(const QDate& from, int days) { return stepped(from.addDays(da
 QDate PNX_StepMonths(const QDate& from, int months) { return stepped(from.addMonths(months)); }
 
 // The text of the box: the part a click selects and the digits typed over it.
-class DateBoxText : public QLineEdit {
+class DateBoxText : public DateTextEdit {
  public:
-  explicit DateBoxText(DateBox* box) : QLineEdit(box), m_box(box) {}
+  // Typed or pasted as the date cells of the lists take it: full-width forms read half-width,
+  // blanks around dropped.
+  explicit DateBoxText(DateBox* box)
+      : DateTextEdit(QRegularExpression(QStringLiteral("[0-9/\\-]{0,%1}").arg(kLongestText)), box), m_box(box) {}
 
   void selectPart(int part) {
     const auto [start, length] = partSpan(part);
@@ -91,7 +95,7 @@ class DateBoxText : public QLineEdit {
     const QDate shown = m_box->readText(text());
     if (!shown.isValid()) return;
     const int part = partAt(text(), cursorPosition(), parts());
-    setText(m_box->displayText(shown));
+    setShownText(m_box->displayText(shown));
     selectPart(part);
   }
 
@@ -109,7 +113,7 @@ class DateBoxText : public QLineEdit {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       leavePart();
       m_box->finishEditing();
-      QLineEdit::keyPressEvent(event);  // passed on, so a dialog's default button still answers
+      DateTextEdit::keyPressEvent(event);  // passed on, so a dialog's default button still answers
       return;
     }
     const QString typed = event->text();
@@ -118,7 +122,7 @@ class DateBoxText : public QLineEdit {
       return;
     }
     leavePart();
-    QLineEdit::keyPressEvent(event);
+    DateTextEdit::keyPressEvent(event);
   }
 
   void focusOutEvent(QFocusEvent* event) override {
@@ -135,10 +139,10 @@ class DateBoxText : public QLineEdit {
     const auto [start, length] = partSpan(m_part);
     m_run += c;
     if (!isSeparator(c) && m_run.size() <= length) {
-      setText(m_shown.left(start) + m_run + m_shown.mid(start + length));
+      setShownText(m_shown.left(start) + m_run + m_shown.mid(start + length));
       setCursorPosition(start + int(m_run.size()));
     } else {
-      setText(m_run.left(kLongestText));
+      setShownText(m_run.left(kLongestText));
       leavePart();
     }
     m_box->textTyped();
@@ -158,10 +162,6 @@ DateBox::DateBox(Unit unit, QWidget* parent)
   m_text->setObjectName(QStringLiteral("txtValue"));
   // Digits are typed half-width; the input method would only get in the way.
   m_text->setAttribute(Qt::WA_InputMethodEnabled, false);
-  // Typed or pasted as the date cells of the lists take it: full-width forms read half-width,
-  // blanks around dropped.
-  m_text->setValidator(
-      new TypedDateValidator(QRegularExpression(QStringLiteral("[0-9/\\-]{0,%1}").arg(kLongestText)), m_text));
   QAction* drop = m_text->addAction(dropIcon(palette()), QLineEdit::TrailingPosition);
   drop->setObjectName(QStringLiteral("actCalendar"));
   drop->setToolTip(QStringLiteral("カレンダーから選びます"));
@@ -183,6 +183,10 @@ DateBox::DateBox(Unit unit, QWidget* parent)
   showValue();
 
   connect(m_text, &QLineEdit::textEdited, this, &DateBox::textTyped);
+  connect(static_cast<DateBoxText*>(m_text), &DateTextEdit::pasteRefused, this, [this] {
+    refuse();
+    emit pasteRefused();
+  });
   connect(m_check, &QCheckBox::clicked, this, [this] {
     updateEnabled();
     emit changed();
@@ -288,7 +292,7 @@ void DateBox::stepPart(int part, int steps) {
   static_cast<DateBoxText*>(m_text)->selectPart(part);
 }
 
-void DateBox::showValue() { m_text->setText(displayText(m_date)); }
+void DateBox::showValue() { static_cast<DateBoxText*>(m_text)->setShownText(displayText(m_date)); }
 
 void DateBox::updateEnabled() {
   m_text->setEnabled(hasValue());

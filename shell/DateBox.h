@@ -22,7 +22,10 @@ QDate PNX_StepMonths(const QDate& from, int months);
 //   calendar.
 // - Only dates of the range PNX_DateInRange gives are taken, typed, stepped or picked.
 // - Text that is no date is never turned into another one: when the editing ends the box
-//   beeps and shows its value again, and that value is what the screen saves.
+//   beeps and shows its value again, and that value is what the screen saves. A paste or drop
+//   the box cannot hold as a date's text is refused whole at once, never dropped without a
+//   word: the box beeps and emits pasteRefused, which PNX_WarnTextRefusals (shell/TextRule.h)
+//   says with the field's name.
 // A month box holds a whole date as well (the sales plan's period depends on its day): a
 // typed month keeps the day, cut to the month's last.
 // An optional box has a check box in front; cleared, the box holds no value and is greyed.
@@ -73,6 +76,8 @@ class DateBox : public QWidget {
   void changed();
   // A text that is no date, or a date outside the range, was refused: the box kept its value.
   void refused();
+  // A paste or drop the box cannot hold was refused whole: the box kept its text.
+  void pasteRefused();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -15,6 +15,8 @@
 #include "platform/run/MessagePresenter.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/LengthValidator.h"
+#include "platform/text/TypedDate.h"
+#include "shell/DateBox.h"
 
 NotesBox::NotesBox(QWidget* parent) : QPlainTextEdit(parent) {}
 
@@ -100,9 +102,9 @@ QString PNX_FieldName(QWidget* screen, QWidget* box) {
       }
     if (w == screen) break;
   }
-  // A box and its caption named as pairs are: txtCSName and lblCSName.
+  // A box and its caption named as pairs are: txtCSName and lblCSName, dtpJCYM and lblJCYM.
   const QString name = box->objectName();
-  if (name.startsWith(u"txt") || name.startsWith(u"cmb")) {
+  if (name.startsWith(u"txt") || name.startsWith(u"cmb") || name.startsWith(u"dtp")) {
     if (const auto* l = screen->findChild<QLabel*>(QStringLiteral("lbl") + name.mid(3))) return l->text().remove(u'&').trimmed();
   }
   return {};
@@ -143,6 +145,19 @@ void PNX_WarnTextRefusals(RunContext& ctx, QWidget* screen) {
       // value, a chosen entry) stays as set. Only what the user put in is warned of.
       QTimer::singleShot(0, e, [&ctx, screen, box, e, refused = e->text(), character = v->refusedCharacter()] {
         if (e->text() != refused) warnLater(ctx, screen, box, character);
+      });
+    });
+  }
+  for (DateBox* d : screen->findChildren<DateBox*>()) {
+    if (d->property("pnxRefusalsWarned").toBool()) continue;
+    d->setProperty("pnxRefusalsWarned", true);
+    QObject::connect(d, &DateBox::pasteRefused, d, [&ctx, screen, d] {
+      if (d->property("pnxRefusalPending").toBool()) return;
+      d->setProperty("pnxRefusalPending", true);
+      QTimer::singleShot(0, d, [&ctx, screen, d] {
+        d->setProperty("pnxRefusalPending", false);
+        PNX_MsgBox(ctx, PNX_DateRefusal(PNX_FieldName(screen, d), d->unit() == DateBox::Month), MsgStyle::Warning,
+                   QStringLiteral("警告"));
       });
     });
   }

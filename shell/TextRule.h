@@ -49,9 +49,11 @@ class NotesBox : public QPlainTextEdit {
 // "field" property) and the character. The warning comes after the key or paste is done; a
 // text the program itself sets is never warned of (an editor names a stored value). Call
 // once the screen's boxes are made; boxes made later (grid editors) tell their grid instead.
+// A paste a date box refuses (DateBox::pasteRefused) is said likewise, as a date cell says it:
+// "受注年月には正しい年月を入力してください。"
 void PNX_WarnTextRefusals(RunContext& ctx, QWidget* screen);
 
 // The field a box of the screen stands for, as its messages name it: its "field" property,
 // else the caption of its buddy label (or of the label named as its pair: lblCSName for
-// txtCSName), without "&" and a closing colon; empty when there is none.
+// txtCSName, lblJCYM for dtpJCYM), without "&" and a closing colon; empty when there is none.
 QString PNX_FieldName(QWidget* screen, QWidget* box);

@@ -5,11 +5,11 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
 
 #include "platform/grid/DateCalendar.h"
-#include "platform/text/TypedDateValidator.h"
 
 namespace {
 
@@ -36,19 +36,22 @@ QIcon dropArrow(QWidget* w) {
   return *icons->insert(picture, QIcon(pixmap));
 }
 
-}  // namespace
-
-CellDateEdit::CellDateEdit(const CellFormat& format, QWidget* parent) : QLineEdit(parent), m_format(format) {
-  setFrame(false);
-  // Digits and the separators of the cell's own form (or a hyphen, which the typed-date rule
-  // reads as a slash), no longer than that form.
+// Digits and the separators of the cell's own form (or a hyphen, which the typed-date rule
+// reads as a slash), no longer than that form.
+QRegularExpression datePattern(const CellFormat& format) {
   QString separators;
   for (QChar c : format.dateFormat)
     if (!c.isLetter() && !separators.contains(c)) separators += c;
-  const QString pattern = QStringLiteral("^[0-9%1\\-]{0,%2}$")
-                              .arg(QRegularExpression::escape(separators))
-                              .arg(qMax(8, int(format.dateFormat.size())));
-  setValidator(new TypedDateValidator(QRegularExpression(pattern), this));
+  return QRegularExpression(QStringLiteral("^[0-9%1\\-]{0,%2}$")
+                                .arg(QRegularExpression::escape(separators))
+                                .arg(qMax(8, int(format.dateFormat.size()))));
+}
+
+}  // namespace
+
+CellDateEdit::CellDateEdit(const CellFormat& format, QWidget* parent)
+    : DateTextEdit(datePattern(format), parent), m_format(format) {
+  setFrame(false);
   if (!format.isMonth()) {
     QAction* drop = addAction(dropArrow(this), QLineEdit::TrailingPosition);
     drop->setObjectName(QStringLiteral("calendarButton"));
@@ -67,7 +70,7 @@ QSize CellDateEdit::sizeHint() const {
   return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(w, fontMetrics().height()), this);
 }
 
-void CellDateEdit::setStoredValue(const QVariant& value) { setText(m_format.display(value)); }
+void CellDateEdit::setStoredValue(const QVariant& value) { setShownText(m_format.display(value)); }
 
 void CellDateEdit::showCalendar() {
   if (m_format.isMonth()) return;
@@ -88,7 +91,7 @@ void CellDateEdit::showCalendar() {
 }
 
 void CellDateEdit::takeCalendarDate(const QDate& date) {
-  setText(date.toString(m_format.dateFormat));
+  setShownText(date.toString(m_format.dateFormat));
   m_calendar->hide();
   setFocus(Qt::PopupFocusReason);
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QLineEdit>
-
 #include "platform/grid/CellFormat.h"
+#include "platform/grid/DateTextEdit.h"
 
 class QCalendarWidget;
 
 // The editor of a date or month cell: the date as the cell shows it ("2026/12/14",
 // "2026/12"), typed in that form or as digits alone. Emptied, it empties the cell, which a
 // date picker cannot do. A day cell's editor offers a calendar from the button at its end.
-class CellDateEdit : public QLineEdit {
+// A paste it cannot take is refused whole and told (pasteRefused), as a date box does.
+class CellDateEdit : public DateTextEdit {
   Q_OBJECT
  public:
   CellDateEdit(const CellFormat& format, QWidget* parent = nullptr);

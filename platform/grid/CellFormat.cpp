@@ -136,8 +136,7 @@ QString CellFormat::refusal(const QString& typed, const QString& field) const {
     // A stored date outside the range still shows; a typed one is refused as a date box does.
     const QString d = parse(typed).toString();  // 'yyyyMMdd', or 'yyyyMM' in a month cell
     if (PNX_DateInRange(QDate::fromString(d.size() == 6 ? d + QStringLiteral("01") : d, QStringLiteral("yyyyMMdd")))) return {};
-    const QString what = isMonth() ? QStringLiteral("正しい年月を入力してください。") : QStringLiteral("正しい日付を入力してください。");
-    return field.isEmpty() ? what : field + QStringLiteral("には") + what;
+    return PNX_DateRefusal(field, isMonth());
   }
   if (!holdsNumbers()) {
     // What reaches the cell by any road holds only what code page 932 writes.

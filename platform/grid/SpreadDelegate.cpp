@@ -144,6 +144,10 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     case CellType::Date: {
       auto* e = new CellDateEdit(f, parent);
       e->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) | Qt::AlignVCenter);
+      const QPersistentModelIndex at(index);
+      connect(e, &DateTextEdit::pasteRefused, this, [this, at] {
+        if (at.isValid()) emit const_cast<SpreadDelegate*>(this)->dateRefused(at);
+      });
       return e;
     }
     case CellType::Combo: {

@@ -27,6 +27,9 @@ class SpreadDelegate : public QStyledItemDelegate {
   // A text put into the cell's editor held a character that code page 932 cannot write; the
   // editor refused it and stayed as it was.
   void textRefused(const QModelIndex& index, const QString& character);
+  // A paste into a date cell's editor held no date of the cell's form; the editor refused it
+  // whole and stayed as it was.
+  void dateRefused(const QModelIndex& index);
  private:
   bool paintPlain(QPainter* painter, const QStyleOptionViewItem& option, QStyle* style) const;
   void holdText(QLineEdit* e, const CellFormat& f, const QModelIndex& index) const;

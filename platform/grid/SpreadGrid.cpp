@@ -7,6 +7,7 @@
 
 #include "platform/grid/SpreadDelegate.h"
 #include "platform/text/LengthValidator.h"
+#include "platform/text/TypedDate.h"
 #include "platform/grid/SpreadHeader.h"
 #include "platform/grid/SpreadModel.h"
 
@@ -79,6 +80,11 @@ SpreadGrid::SpreadGrid(QWidget* parent) : QTableView(parent) {
   connect(m_delegate, &SpreadDelegate::textRefused, this, [this](const QModelIndex& i, const QString& character) {
     if (m_editing.isValid() && m_editing == i)
       m_refusal = LengthValidator::refusalText(m_model->headerText(i.column() + 1, m_model->headerRows()), character);
+  });
+  connect(m_delegate, &SpreadDelegate::dateRefused, this, [this](const QModelIndex& i) {
+    if (m_editing.isValid() && m_editing == i)
+      m_refusal = PNX_DateRefusal(m_model->headerText(i.column() + 1, m_model->headerRows()),
+                                  m_model->format(i.column() + 1, i.row() + 1).isMonth());
   });
   connect(m_delegate, &SpreadDelegate::buttonClicked, this,
           [this](const QModelIndex& i, int value) { emit buttonClicked(i.column() + 1, i.row() + 1, value); });

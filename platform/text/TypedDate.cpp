@@ -43,3 +43,8 @@ QDate PNX_TypedMonth(const QString& text) {
   if (parts.size() == 2) return fromParts(parts[0], parts[1], QStringLiteral("1"));
   return {};
 }
+
+QString PNX_DateRefusal(const QString& field, bool month) {
+  const QString what = month ? QStringLiteral("正しい年月を入力してください。") : QStringLiteral("正しい日付を入力してください。");
+  return field.isEmpty() ? what : field + QStringLiteral("には") + what;
+}

@@ -19,3 +19,7 @@ bool PNX_DateInRange(const QDate& date);
 // text into some other date.
 QDate PNX_TypedDate(const QString& text);
 QDate PNX_TypedMonth(const QString& text);
+
+// The warning for a date or month that a box or cell cannot take, naming the field when there
+// is one: "受注年月には正しい年月を入力してください。", "正しい日付を入力してください。".
+QString PNX_DateRefusal(const QString& field, bool month);

@@ -18,8 +18,8 @@ class tst_PatternStore : public QObject {
   void loadsFallBackToTheCommonDefault();
   void savedItemsAndAssignment_data();
   void savedItemsAndAssignment();
-  void itemOfName_data();
-  void itemOfName();
+  void itemOfEntry_data();
+  void itemOfEntry();
   void resetToTheCommonDefault();
   void deleteForgetsTheRememberedPattern();
   void theCommonDefaultNeedsTheAdministrator();
@@ -195,20 +195,23 @@ void tst_PatternStore::savedItemsAndAssignment() {
   QCOMPARE(rows(db, "SELECT PNAME FROM T_TNDVNM WHERE TNNO = ? AND PSEQ = 1", {kOwner}), QStringList{"再改名"});
 }
 
-void tst_PatternStore::itemOfName_data() {
-  QTest::addColumn<QString>("text");
+// Each drop-down entry stands for one item: two items named alike, or one named as 指定なし or
+// nothing, are told apart by their numbers, and the entry chosen gives back its own item.
+void tst_PatternStore::itemOfEntry_data() {
+  QTest::addColumn<int>("entry");
   QTest::addColumn<int>("item");
-  QTest::newRow("shown item") << "社内" << 3;
-  QTest::newRow("two of one name: the lower") << "訪問" << 2;
-  QTest::newRow("hidden items count") << "休暇" << 5;
-  QTest::newRow("blanks around") << " 社内 " << 3;
-  QTest::newRow("not assigned") << "指定なし" << 0;
-  QTest::newRow("no such name") << "移動" << 0;
-  QTest::newRow("empty") << "" << 0;
+  QTest::newRow("not assigned") << 0 << 0;
+  QTest::newRow("shown item") << 2 << 3;
+  QTest::newRow("first of one name") << 1 << 2;
+  QTest::newRow("second of one name") << 3 << 4;
+  QTest::newRow("named as not assigned") << 4 << 6;
+  QTest::newRow("without a name") << 5 << 7;
+  QTest::newRow("no entry") << -1 << 0;
+  QTest::newRow("past the last") << 6 << 0;
 }
 
-void tst_PatternStore::itemOfName() {
-  QFETCH(QString, text);
+void tst_PatternStore::itemOfEntry() {
+  QFETCH(int, entry);
   QFETCH(int, item);
   QMap<int, PatternItem> items;
   items.insert(1, {1, "", false});
@@ -216,10 +219,13 @@ void tst_PatternStore::itemOfName() {
   items.insert(3, {3, "社内", true});
   items.insert(4, {4, "訪問", true});
   items.insert(5, {5, "休暇", false});
-  QCOMPARE(PatternStore::itemOfName(items, text), item);
+  items.insert(6, {6, "指定なし", true});
+  items.insert(7, {7, "", true});
+  QCOMPARE(PatternStore::itemOfEntry(items, entry), item);
   QMap<int, int> entryOf;
-  QCOMPARE(PatternStore::dropDownEntries(items, &entryOf), QStringList({"指定なし", "訪問", "社内", "訪問"}));
-  QCOMPARE(entryOf, (QMap<int, int>{{0, 0}, {2, 1}, {3, 2}, {4, 3}}));
+  QCOMPARE(PatternStore::dropDownEntries(items, &entryOf),
+           QStringList({"指定なし", "訪問", "社内", "訪問（No.4）", "指定なし（No.6）", "（No.7）"}));
+  QCOMPARE(entryOf, (QMap<int, int>{{0, 0}, {2, 1}, {3, 2}, {4, 3}, {6, 4}, {7, 5}}));
 }
 
 void tst_PatternStore::resetToTheCommonDefault() {

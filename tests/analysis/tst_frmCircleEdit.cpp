@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "GridTyping.h"
 #include "PatternFixture.h"
 #include "analysis/AnalysisScreens.h"
 #include "analysis/PatternStore.h"
@@ -34,6 +35,8 @@ class tst_frmCircleEdit : public QObject {
   void deletedPurposeKeepsItsItem();
   void assignmentFlagFollowsItsItem();
   void rowsLeftAsShownWriteNothing();
+  void itemsNamedAlikeAreTwoChoices_data();
+  void itemsNamedAlikeAreTwoChoices();
   void itemNamesLeftAloneKeepTheirStoredText();
   void resetAndRenameOfThePersonalDefault();
   void deleteOfTheRememberedPattern();
@@ -314,6 +317,36 @@ void tst_frmCircleEdit::rowsLeftAsShownWriteNothing() {
       QCOMPARE(after[i], before[i]);
   }
   QVERIFY(e.p.presenter.unexpected.isEmpty());
+}
+
+// Items 5 and 6 both named その他: the drop-down tells them apart, and the entry the user picks
+// stores its own item and shows again as picked.
+void tst_frmCircleEdit::itemsNamedAlikeAreTwoChoices_data() {
+  QTest::addColumn<int>("entry");
+  QTest::addColumn<int>("item");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("first of the two") << 3 << 5 << "その他";
+  QTest::newRow("second of the two") << 4 << 6 << "その他（No.6）";
+}
+
+void tst_frmCircleEdit::itemsNamedAlikeAreTwoChoices() {
+  QFETCH(int, entry);
+  QFETCH(int, item);
+  QFETCH(QString, shown);
+  Editor e;
+  e.db.execute("UPDATE T_TNDV SET DSPNAME = 'その他', DSP_FLG = 1 WHERE TNNO = ? AND PSEQ = 1 AND DSPSEQ IN (5, 6)",
+               {kOwner});
+  frmCircleEdit& w = e.open(false, 1);
+  QCOMPARE(w.spdMain->cellFormat(3, 1).items, QStringList({"指定なし", "外回り", "社内", "その他", "その他（No.6）"}));
+  w.activateWindow();
+  QTRY_COMPARE(QApplication::activeWindow(), &w);
+  chooseInCell(w.spdMain, 3, e.row("事務"), entry);
+  QCOMPARE(w.spdMain->text(3, e.row("事務")), shown);
+  e.p.presenter.expect("集計パターンを更新しました。");
+  w.cmdUpdate->click();
+  QCOMPARE(e.p.presenter.pending(), 0);
+  QVERIFY2(e.stored(1).contains(QStringLiteral("2|14|%1|1").arg(item)), qPrintable(e.stored(1).join(' ')));
+  QCOMPARE(w.spdMain->text(3, e.row("事務")), shown);
 }
 
 void tst_frmCircleEdit::purposeUnderAHiddenItemIsKept() {

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "GridTyping.h"
 #include "DealHostStandIn.h"
@@ -38,6 +39,7 @@
 #include "platform/db/Db.h"
 #include "platform/grid/SpreadGrid.h"
 #include "schedule/frmSchedule.h"
+#include "shell/DateBox.h"
 #include "shell/TextRule.h"
 
 namespace {
@@ -230,6 +232,8 @@ class tst_TextRules : public QObject {
   void invisibleCharacterNamedByCode();
   void textTheProgramSetsIsNoRefusal_data();
   void textTheProgramSetsIsNoRefusal();
+  void datePasteRefusedNamingTheField_data();
+  void datePasteRefusedNamingTheField();
 
  private:
   struct Env {
@@ -315,6 +319,48 @@ void tst_TextRules::textTheProgramSetsIsNoRefusal() {
   env->p.presenter.expect(QStringLiteral("Shift_JISで書けない文字「𠮷」"));
   put(pl, env->box, QStringLiteral("B𠮷"), false);
   QTRY_COMPARE(env->p.presenter.pending(), 0);
+  QCOMPARE(env->p.presenter.unexpected, QStringList());
+}
+
+void tst_TextRules::datePasteRefusedNamingTheField_data() {
+  QTest::addColumn<QByteArray>("screen");
+  QTest::addColumn<QByteArray>("box");
+  QTest::addColumn<QString>("message");
+  const QString month = QStringLiteral("には正しい年月を入力してください。");
+  const QString day = QStringLiteral("には正しい日付を入力してください。");
+  const std::tuple<const char*, const char*, const char*, bool> boxes[] = {
+      {"frmAKEdit", "dtpJCYM", "受注年月", true},         {"frmAKEdit", "dtpURYM", "売上年月", true},
+      {"frmAKEdit", "dtpLVYMD", "最終訪問日", false},     {"frmAKEdit", "dtpNVYMD", "次回訪問予定日", false},
+      {"frmAKEdit", "dtpDLYMD", "納品日", false},         {"frmReport_ES", "dtpYMD", "発行日付", false},
+      {"frmHLEdit", "dtpYMD", "日付", false},             {"frmAZCSearchEdit", "dtpFrom", "年月日", false},
+      {"frmAZCSearchEdit", "dtpTo", "年月日", false}};
+  for (const auto& [screen, box, field, isMonth] : boxes)
+    QTest::newRow(QByteArray(screen) + ' ' + box) << QByteArray(screen) << QByteArray(box)
+                                                  << QString::fromUtf8(field) + (isMonth ? month : day);
+}
+
+// A paste a date box of an editor cannot hold ("２０２７ / ０４", blanks inside) is refused
+// whole with a warning naming the box, as a date cell says it; the box keeps what it showed.
+void tst_TextRules::datePasteRefusedNamingTheField() {
+  QFETCH(QByteArray, screen);
+  QFETCH(QByteArray, box);
+  QFETCH(QString, message);
+  // The column only lets open() find a length; a date box holds no text column.
+  const Place pl{screen.constData(), box.constData(), 0, "T_AKES_D", "PRINTYMD", Kind::Line, u'1'};
+  const auto env = open(pl);
+  QVERIFY(env);
+  auto* d = qobject_cast<DateBox*>(env->box);
+  QVERIFY(d);
+  if (d->isOptional()) d->setHasValue(true);
+  const QString before = d->text();
+  QGuiApplication::clipboard()->setText(message.contains(QStringLiteral("年月を")) ? QStringLiteral("２０２７ / ０４")
+                                                                                : QStringLiteral("２０２７ / ０１ / ０７"));
+  d->lineEdit()->selectAll();
+  env->p.presenter.expect(message);
+  QTest::keySequence(d, QKeySequence::Paste);
+  QTRY_COMPARE(env->p.presenter.pending(), 0);
+  QCOMPARE(env->p.presenter.shown.last().text, message);
+  QCOMPARE(d->text(), before);
   QCOMPARE(env->p.presenter.unexpected, QStringList());
 }
 

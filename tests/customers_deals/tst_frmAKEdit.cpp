@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -242,6 +244,8 @@ class tst_frmAKEdit : public QObject {
   void nextVisitOfAKeptChoice();
   void storedDatesTheBoxesCannotShow_data();
   void storedDatesTheBoxesCannotShow();
+  void datesPastedIntoTheBoxes_data();
+  void datesPastedIntoTheBoxes();
   void documentKeepsWhatTheUserLeft_data();
   void documentKeepsWhatTheUserLeft();
   void documentOnlyOpenedStaysAsStored();
@@ -2143,14 +2147,15 @@ void tst_frmAKEdit::rowFiguresMoveOnlyWithTheUsersFigures_data() {
   QTest::addColumn<QString>("row");        // the row then stored: 売上額, 粗利額
   QTest::addColumn<QString>("money");      // the lines' MONEY then stored
   QTest::addColumn<QString>("shown");      // the row's cells after the sheet
-  // 3,000 + 456 - 199,998; gross 3,000 - 3.1234 × 700 + 456 - 100 = 1,169.62.
-  QTest::newRow("row as its lines, リース会社") << "-196542" << "1170" << "" << "-196542.0000,1170.0000" << "3000 456 -199998"
-                                          << "-196,542|1,170";
+  // 3,000 + 456 - 199,998; gross 3,000 - 3 × 700 + 456 - 100 = 1,256 (the sheet reckons with the
+  // quantity 3 it shows, not the stored 3.1234).
+  QTest::newRow("row as its lines, リース会社") << "-196542" << "1256" << "" << "-196542.0000,1256.0000" << "3000 456 -199998"
+                                          << "-196,542|1,256";
   QTest::newRow("row of another tool, リース会社") << "5000" << "100" << "" << "5000.0000,100.0000" << "3000 456 -199998"
                                              << "5,000|100";
-  // 3 × 123 = 369: 3,000 + 369 - 199,998; gross 813.62 + 369 - 300 = 882.62.
-  QTest::newRow("row of another tool, a quantity typed") << "5000" << "100" << "3" << "-196629.0000,883.0000"
-                                                         << "3000 369 -199998" << "-196,629|883";
+  // 3 × 123 = 369: 3,000 + 369 - 199,998; gross 900 + 369 - 300 = 969.
+  QTest::newRow("row of another tool, a quantity typed") << "5000" << "100" << "3" << "-196629.0000,969.0000"
+                                                         << "3000 369 -199998" << "-196,629|969";
 }
 
 void tst_frmAKEdit::rowFiguresMoveOnlyWithTheUsersFigures() {
@@ -2251,6 +2256,52 @@ void tst_frmAKEdit::storedDatesTheBoxesCannotShow() {
                                             : db.scalar(QStringLiteral("SELECT %1 FROM M_AK WHERE AKNO = 1").arg(column)).toString();
   QCOMPARE(saved, !changed ? stored : month ? QString("202612") : QString("20261224"));
   QCOMPARE(rows(db, "SELECT AKNAME FROM M_AK WHERE AKNO = 1"), QStringList{"名前だけ変更"});
+}
+
+// A month or date pasted into the editor's boxes: one the boxes read (full-width, blanks
+// around) is stored; one they cannot (blanks inside, words) is refused at the paste with a
+// warning naming the box, and the box keeps the stored value.
+void tst_frmAKEdit::datesPastedIntoTheBoxes_data() {
+  QTest::addColumn<QString>("column");
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<QString>("refusal");  // empty: taken
+  QTest::addColumn<QString>("stored");   // the column after 更新
+  QTest::newRow("受注年月, full-width, blanks around") << "JCYM" << "　２０２７／０４　" << "" << "202704";
+  QTest::newRow("受注年月, blanks inside") << "JCYM" << "２０２７ / ０４" << "受注年月には正しい年月を入力してください。"
+                                      << "202612";
+  QTest::newRow("売上年月, in words") << "URYM" << "２０２７年５月" << "売上年月には正しい年月を入力してください。"
+                                  << "202701";
+  QTest::newRow("売上年月, hyphen") << "URYM" << "２０２７－０５" << "" << "202705";
+  QTest::newRow("最終訪問日, blanks inside") << "LVYMD" << "2027 / 01 / 07" << "最終訪問日には正しい日付を入力してください。"
+                                        << "20261201";
+}
+
+void tst_frmAKEdit::datesPastedIntoTheBoxes() {
+  QFETCH(QString, column);
+  QFETCH(QString, pasted);
+  QFETCH(QString, refusal);
+  QFETCH(QString, stored);
+  Env env;
+  env.edit(1, [&](frmAKEdit& d) {
+    const QHash<QString, DateBox*> boxes{{"JCYM", d.dtpJCYM}, {"URYM", d.dtpURYM}, {"LVYMD", d.dtpLVYMD}};
+    DateBox* box = boxes.value(column);
+    QVERIFY(box && box->hasValue());
+    const QString before = box->text();
+    QGuiApplication::clipboard()->setText(pasted);
+    box->lineEdit()->selectAll();
+    QTest::keySequence(box, QKeySequence::Paste);
+    if (!refusal.isEmpty()) {
+      env.p.presenter.expect(refusal);
+      QTRY_COMPARE(env.p.presenter.pending(), 0);
+      QCOMPARE(env.p.presenter.shown.last().title, QString("警告"));
+      QCOMPARE(box->text(), before);
+    }
+    env.p.presenter.expect("案件情報を更新しました。");
+    d.cmdUpdate->click();
+    QVERIFY(!d.isVisible());
+  });
+  QCOMPARE(env.p.presenter.unexpected, QStringList());
+  QCOMPARE(env.db().scalar(QStringLiteral("SELECT %1 FROM M_AK WHERE AKNO = 1").arg(column)).toString(), stored);
 }
 
 void tst_frmAKEdit::deleteAsksAndKeepsTheList() {

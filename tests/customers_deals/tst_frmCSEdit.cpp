@@ -231,9 +231,10 @@ void tst_frmCSEdit::checksInOrderWithTheirFocus_data() {
   QTest::addColumn<QStringList>("typed");  // "box=text"
   QTest::addColumn<QString>("message");
   QTest::addColumn<QString>("focus");
-  QTest::newRow("1 code") << QStringList{"txtCSCD1=1.5", "txtCSName="} << "得意先コードを数値で入力してください。"
+  // A code box takes digits only (codeBoxesReadWhatIsPutIn); emptied, it holds no number.
+  QTest::newRow("1 code") << QStringList{"txtCSCD1=", "txtCSName="} << "得意先コードを数値で入力してください。"
                           << "txtCSCD1";
-  QTest::newRow("2 sub-number") << QStringList{"txtCSCD2=-3", "txtCSName="}
+  QTest::newRow("2 sub-number") << QStringList{"txtCSCD2=", "txtCSName="}
                                 << "得意先コード(追番)を数値で入力してください。" << "txtCSCD2";
   QTest::newRow("3 name") << QStringList{"txtCSName=   ", "txtPostNo=1234567"} << "顧客名を入力してください。"
                           << "txtCSName";
@@ -261,10 +262,15 @@ void tst_frmCSEdit::checksInOrderWithTheirFocus() {
       const QString spec = paste ? t.mid(6) : t;
       auto* box = d.findChild<QLineEdit*>(spec.section('=', 0, 0));
       const QString text = spec.section('=', 1);
-      if (paste)
+      if (paste) {
         box->setText(text);  // what a paste leaves, past the key filters
-      else
+      } else if (text.isEmpty()) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+      } else {
         type(box, text);
+      }
     }
     const QMap<QString, QString> kept = [&] {
       QMap<QString, QString> m;
@@ -357,12 +363,11 @@ void tst_frmCSEdit::boxesTakeOneLineWithinTheirLength_data() {
   QTest::newRow("address with a line break") << "txtAddress1" << true << "東京都\n千代田区" << "東京都 千代田区"
                                              << "ADDRESS1" << "東京都 千代田区";
   QTest::newRow("six digits typed") << "txtCSCD1" << false << "123456" << "12345" << "CSTKCD" << "12345";
-  QTest::newRow("six digits pasted") << "txtCSCD1" << true << "654321" << "65432" << "CSTKCD" << "65432";
-  QTest::newRow("four digits of the sub-number") << "txtCSCD2" << true << "1234" << "123" << "CSTKCDSUB" << "123";
 }
 
 // Every box of the customer is one line: a pasted line break is a blank. The code boxes take
-// as many digits as the code has (five and three), so a longer code is never refused as no number.
+// as many digits as the code has (five and three): a sixth key typed changes nothing, as in
+// any full box (a longer paste is refused: codeBoxesReadWhatIsPutIn).
 void tst_frmCSEdit::boxesTakeOneLineWithinTheirLength() {
   QFETCH(QString, box);
   QFETCH(bool, paste);
@@ -418,7 +423,8 @@ void tst_frmCSEdit::fullWidthNumbersReadAsHalfWidth() {
 // The code and its sub-number as a user puts them in: typed or pasted in full-width digits,
 // pasted after a click into the box (which holds its zero-filled code and the focus already),
 // after the zeros or before them. What goes in is read as half-width digits and stored; what
-// cannot go in is refused with a warning, never dropped without a word.
+// cannot go in whole (too many digits, no number) is refused with a warning and the box stays
+// as it was, never cut or kept for 追加 to refuse in other words.
 void tst_frmCSEdit::codeBoxesReadWhatIsPutIn_data() {
   QTest::addColumn<QString>("box");
   QTest::addColumn<QString>("how");  // typed, pasted, clicked (pasted after a click), end, home (pasted there)
@@ -438,6 +444,15 @@ void tst_frmCSEdit::codeBoxesReadWhatIsPutIn_data() {
   QTest::newRow("sub-number, full-width pasted after a click") << "txtCSCD2" << "clicked" << "４５" << "45" << "" << 45;
   QTest::newRow("sub-number, pasted after the zeros") << "txtCSCD2" << "end" << "7" << "007" << "" << 7;
   QTest::newRow("sub-number, pasted before the zeros") << "txtCSCD2" << "home" << "78" << "000" << sub << 0;
+  QTest::newRow("code, six full-width digits pasted") << "txtCSCD1" << "pasted" << "１２３４５６" << "00000" << code << 0;
+  QTest::newRow("code, six digits pasted after a click") << "txtCSCD1" << "clicked" << "654321" << "00000" << code << 0;
+  QTest::newRow("code, letters pasted") << "txtCSCD1" << "pasted" << "ａｂ" << "00000" << code << 0;
+  QTest::newRow("code, digits and a letter pasted") << "txtCSCD1" << "pasted" << "12a" << "00000" << code << 0;
+  QTest::newRow("code, a letter typed") << "txtCSCD1" << "typed" << "x" << "00000" << code << 0;
+  QTest::newRow("code, pasted from a sheet with its line break") << "txtCSCD1" << "pasted" << " 123\r\n" << "123" << ""
+                                                                 << 123;
+  QTest::newRow("sub-number, four digits pasted") << "txtCSCD2" << "pasted" << "1234" << "000" << sub << 0;
+  QTest::newRow("sub-number, a minus pasted") << "txtCSCD2" << "pasted" << "-1" << "000" << sub << 0;
 }
 
 void tst_frmCSEdit::codeBoxesReadWhatIsPutIn() {

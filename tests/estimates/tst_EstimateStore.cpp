@@ -183,6 +183,17 @@ void tst_EstimateStore::values_data() {
   QTest::newRow("quantity empty → 0") << "amount" << "" << "CAST(L.AMOUNT AS VARCHAR(30))" << QVariant("0.0000");
   QTest::newRow("empty item name → ''") << "name" << "" << "L.NAME" << QVariant("");
   QTest::newRow("empty style → ''") << "fields" << "" << "L.FIELDS" << QVariant("");
+  // Only the half-width blanks around a text go, as in every editor: a full-width one is part of
+  // what the box shows, and stays.
+  QTest::newRow("delivery date, full-width blanks") << "deliDate" << "　２０２７／０１／０７　" << "D.DELI_DATE"
+                                                    << QVariant("　２０２７／０１／０７　");
+  QTest::newRow("delivery place, both blanks") << "deliPlace" << " 　納　 " << "D.DELI_PLACE" << QVariant("　納　");
+  QTest::newRow("estimate number, full-width blank") << "esNo" << "　A-1" << "D.ESNO" << QVariant("　A-1");
+  QTest::newRow("valid until, full-width blank") << "limitDate" << "３か月　" << "D.LIMITDATE" << QVariant("３か月　");
+  QTest::newRow("remarks, full-width blanks") << "notes" << "　備考\r\n二行目　" << "D.NOTES"
+                                              << QVariant("　備考\r\n二行目　");
+  QTest::newRow("item name, full-width blanks") << "name" << "　品目　" << "L.NAME" << QVariant("　品目　");
+  QTest::newRow("unit, full-width blanks") << "unit" << " 　式　 " << "L.UNIT" << QVariant("　式　");
 }
 
 void tst_EstimateStore::values() {
@@ -195,6 +206,12 @@ void tst_EstimateStore::values() {
   EstimateHeader h = header("顧客");
   EstimateLine l = line("品目");
   if (field == "payment") h.payment = typed;
+  if (field == "deliDate") h.deliDate = typed;
+  if (field == "deliPlace") h.deliPlace = typed;
+  if (field == "esNo") h.esNo = typed;
+  if (field == "limitDate") h.limitDate = typed;
+  if (field == "notes") h.notes = typed;
+  if (field == "unit") l.unit = typed;
   if (field == "leaseRate") h.leaseRate = typed;
   if (field == "ctLeaseRate") h.ctLeaseRate = typed;
   if (field == "printYmd") h.printYmd = typed;

@@ -1123,7 +1123,8 @@ void tst_frmReport_ES::amountOnlyReckonedIsNoChange() {
   QCOMPARE(s->spdList->text(5, 1), QStringLiteral("3,000"));
   QCOMPARE(s->spdList->text(5, 2), QStringLiteral("456"));
   QCOMPARE(s->txtGokei->text(), QStringLiteral("3,456"));
-  QCOMPARE(tip(*s, 1), QStringLiteral("保存されている金額です（数量×単価は3,123）。\n数量か単価を変更すると、数量×単価で計算し直します。"));
+  // 数量×単価 as shown: 3.12 × 1,000.
+  QCOMPARE(tip(*s, 1), QStringLiteral("保存されている金額です（数量×単価は3,120）。\n数量か単価を変更すると、数量×単価で計算し直します。"));
   QVERIFY(tip(*s, 2).startsWith(QStringLiteral("保存されている金額です（数量×単価は123）。")));
   QCOMPARE(tip(*s, 3), QString());
   // For a person to look at: the sheet and the amount's tip as the cell shows it.
@@ -1179,32 +1180,37 @@ void tst_frmReport_ES::amountOnlyReckonedIsNoChange() {
 
 // A stored document whose quantities have more decimals than OPTION^Small_Number gives the
 // sheet's 数量 cell (3.1234 and 2.5; 0, a value that is no number or one beyond 4 giving none):
-// the sheet names each at opening, by what its cell shows, and keeps it as stored; the print
-// of the estimate shows the quantity as the sheet shows it, the amount as stored.
+// the sheet names each at opening, by what its cell shows, and keeps it as stored; the line's
+// figures come from the quantity shown (cost 800, standard price 1,200); the print of the
+// estimate shows the quantity as the sheet shows it, the amount as stored.
 void tst_frmReport_ES::storedQuantityAsShown_data() {
   QTest::addColumn<QString>("smallNumber");
   QTest::addColumn<QStringList>("shown");  // 数量 of lines 1 and 2 as the sheet shows them
   QTest::addColumn<QStringList>("named");  // the lines of the opening's warning; empty: none
+  QTest::addColumn<QString>("figures");    // line 1: 原価合計|粗利合計|粗利率|標準合計
   const QString first = QStringLiteral("「1行目の数量」：3.1234\r\n　→ ");
-  QTest::newRow("0") << "0" << QStringList{"3", "3"} << QStringList{first + "3", QStringLiteral("「2行目の数量」：2.5\r\n　→ 3")};
-  QTest::newRow("1") << "1" << QStringList{"3.1", "2.5"} << QStringList{first + "3.1"};
-  QTest::newRow("2") << "2" << QStringList{"3.12", "2.50"} << QStringList{first + "3.12"};
-  QTest::newRow("3") << "3" << QStringList{"3.123", "2.500"} << QStringList{first + "3.123"};
-  QTest::newRow("4") << "4" << QStringList{"3.1234", "2.5000"} << QStringList{};
-  QTest::newRow("5 reads as 0") << "5" << QStringList{"3", "3"}
-                                << QStringList{first + "3", QStringLiteral("「2行目の数量」：2.5\r\n　→ 3")};
-  QTest::newRow("no number reads as 0") << "x" << QStringList{"3", "3"}
-                                        << QStringList{first + "3", QStringLiteral("「2行目の数量」：2.5\r\n　→ 3")};
+  const QString second = QStringLiteral("「2行目の数量」：2.5\r\n　→ 3");
+  QTest::newRow("0") << "0" << QStringList{"3", "3"} << QStringList{first + "3", second} << "2,400|600|20.0|3,600";
+  QTest::newRow("1") << "1" << QStringList{"3.1", "2.5"} << QStringList{first + "3.1"} << "2,480|520|17.3|3,720";
+  QTest::newRow("2") << "2" << QStringList{"3.12", "2.50"} << QStringList{first + "3.12"} << "2,496|504|16.8|3,744";
+  QTest::newRow("3") << "3" << QStringList{"3.123", "2.500"} << QStringList{first + "3.123"} << "2,498|502|16.7|3,748";
+  QTest::newRow("4") << "4" << QStringList{"3.1234", "2.5000"} << QStringList{} << "2,499|501|16.7|3,748";
+  QTest::newRow("5 reads as 0") << "5" << QStringList{"3", "3"} << QStringList{first + "3", second}
+                                << "2,400|600|20.0|3,600";
+  QTest::newRow("no number reads as 0") << "x" << QStringList{"3", "3"} << QStringList{first + "3", second}
+                                        << "2,400|600|20.0|3,600";
 }
 
 void tst_frmReport_ES::storedQuantityAsShown() {
   QFETCH(QString, smallNumber);
   QFETCH(QStringList, shown);
   QFETCH(QStringList, named);
+  QFETCH(QString, figures);
   Env e;
   Db& db = e.p.ctx->db();
   e.p.ctx->serverData.set(QStringLiteral("OPTION^Small_Number"), smallNumber);
-  db.execute("UPDATE T_AKESBR SET AMOUNT = 3.1234, UNIT_PRICE = 1000, MONEY = 3000 WHERE AKESNO = 101 AND AKBRSEQ = 1");
+  db.execute("UPDATE T_AKESBR SET AMOUNT = 3.1234, UNIT_PRICE = 1000, MONEY = 3000, SD_PRICE = 1200, COST = 800 "
+             "WHERE AKESNO = 101 AND AKBRSEQ = 1");
   db.execute("UPDATE T_AKESBR SET AMOUNT = 2.5, UNIT_PRICE = 1000, MONEY = 2500 WHERE AKESNO = 101 AND AKBRSEQ = 2");
   mdlReport_ES_GetES(db, e.host.cache, 9, 101);
   if (!named.isEmpty())
@@ -1215,6 +1221,9 @@ void tst_frmReport_ES::storedQuantityAsShown() {
   QCOMPARE(e.p.presenter.shown.size(), named.isEmpty() ? 0 : 1);
   QCOMPARE((QStringList{s->spdList->text(2, 1), s->spdList->text(2, 2)}), shown);
   QCOMPARE(s->spdList->text(5, 1), QStringLiteral("3,000"));
+  QCOMPARE((QStringList{s->spdList->text(8, 1), s->spdList->text(9, 1), s->spdList->text(10, 1), s->spdList->text(13, 1)})
+               .join(u'|'),
+           figures);
   s->accept();
   QVERIFY(e.host.cache.unchangedSinceRead(101));
   QCOMPARE(e.host.cache.lines(101).value(1).amount, QStringLiteral("3.1234"));

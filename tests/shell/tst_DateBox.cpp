@@ -116,9 +116,11 @@ void tst_DateBox::typedWhole() {
   QFETCH(bool, refused);
   Host h(DateBox::Unit(unit), start);
   QSignalSpy refusals(h.box, &DateBox::refused);
+  QSignalSpy pasteRefusals(h.box, &DateBox::pasteRefused);
   h.typeWhole(typed);
   QCOMPARE(h.box->date(), date);
   QCOMPARE(refusals.count(), refused ? 1 : 0);
+  QCOMPARE(pasteRefusals.count(), 0);  // a key the box cannot take changes nothing
   QVERIFY(!h.box->inputRefused());
   QCOMPARE(h.box->text(), h.box->displayText(date));
 }
@@ -136,23 +138,28 @@ void tst_DateBox::pastedAsTheCellsTakeIt_data() {
   QTest::newRow("full-width hyphens and digits") << day << "２０２７－１－１２" << QDate(2027, 1, 12);
   QTest::newRow("a month, full-width, blanks around") << month << "　２０２７／０２　" << QDate(2027, 2, 14);
   QTest::newRow("a month, blanks around") << month << " 2027/3 " << QDate(2027, 3, 14);
-  // Blanks inside, or words around: no date, neither in a cell; the box keeps its date.
+  // Blanks inside, or words around: no date, neither in a cell; the box keeps its date and
+  // says it refused the paste.
   QTest::newRow("blanks inside") << day << "2027 / 01 / 07" << start;
   QTest::newRow("a word after") << day << "2027/01/07まで" << start;
+  QTest::newRow("a month, full-width, blanks inside") << month << "２０２７ / ０４" << start;
+  QTest::newRow("a month in words") << month << "２０２７年４月" << start;
 }
 
 // A date pasted into a box is read as the date cells of the lists read it: full-width forms
 // and blanks around, as a date copied from a mail or a sheet carries them, are taken; what a
-// cell refuses the box refuses too.
+// cell refuses the box refuses too, whole and never without a word (pasteRefused).
 void tst_DateBox::pastedAsTheCellsTakeIt() {
   QFETCH(int, unit);
   QFETCH(QString, pasted);
   QFETCH(QDate, date);
   const QDate start(2026, 12, 14);
   Host h(DateBox::Unit(unit), start);
+  QSignalSpy pasteRefusals(h.box, &DateBox::pasteRefused);
   QGuiApplication::clipboard()->setText(pasted);
   h.tabIn();
   QTest::keySequence(h.box, QKeySequence::Paste);
+  QCOMPARE(pasteRefusals.count(), date == start ? 1 : 0);
   QTest::keyClick(h.box, Qt::Key_Tab);
   QTRY_VERIFY(!h.box->lineEdit()->hasFocus());
   QCOMPARE(h.box->date(), date);
@@ -163,7 +170,9 @@ void tst_DateBox::pastedAsTheCellsTakeIt() {
   format.type = CellType::Date;
   format.dateFormat = unit == DateBox::Day ? QStringLiteral("yyyy/MM/dd") : QStringLiteral("yyyy/MM");
   CellDateEdit cell(format);
+  QSignalSpy cellRefusals(&cell, &DateTextEdit::pasteRefused);
   cell.paste();
+  QCOMPARE(cellRefusals.count(), date == start ? 1 : 0);
   const QVariant stored = format.parse(cell.text());
   QCOMPARE(stored.isValid(), date != start);
   if (date != start) QCOMPARE(stored.toString(), date.toString(unit == DateBox::Day ? "yyyyMMdd" : "yyyyMM"));

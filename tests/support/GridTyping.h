@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -33,6 +34,22 @@ inline void typeIntoCell(SpreadGrid* g, int col, int row, const QString& text) {
   QVERIFY(editor);
   editor->selectAll();
   typeAsUser(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTRY_VERIFY(!editor || !editor->isVisible());
+}
+
+// Chooses the entry at a position of a drop-down cell's list as a user does: F2 opens the list,
+// the entry is picked, Return ends the edit.
+inline void chooseInCell(SpreadGrid* g, int col, int row, int entry) {
+  g->setActiveCell(col, row);
+  g->setFocus();
+  QTest::keyClick(g->viewport(), Qt::Key_F2);
+  QPointer<QComboBox> editor;
+  for (QComboBox* c : g->viewport()->findChildren<QComboBox*>())
+    if (c->isVisible()) editor = c;
+  QVERIFY(editor);
+  QVERIFY(entry < editor->count());
+  editor->setCurrentIndex(entry);
   QTest::keyClick(editor, Qt::Key_Return);
   QTRY_VERIFY(!editor || !editor->isVisible());
 }

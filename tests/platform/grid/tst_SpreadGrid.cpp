@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -888,6 +889,14 @@ void tst_SpreadGrid::typedEntriesTheCellTakes_data() {
   QTest::newRow("full-width day with hyphens") << day << "20261201" << none << "２０２６－１２－２５" << "20261225" << true << "";
   QTest::newRow("full-width month that does not exist") << month << "202612" << none << "２０２７／１３" << "202612" << false
                                                        << "受注年月には正しい年月を入力してください。";
+  // Pasted ("paste:"): what the cell cannot hold is refused whole and said, never dropped
+  // without a word.
+  QTest::newRow("month pasted, blanks around") << month << "202612" << none << "paste:　２０２７／０４　" << "202704"
+                                               << true << "";
+  QTest::newRow("month pasted, blanks inside") << month << "202612" << none << "paste:２０２７ / ０４" << "202612"
+                                               << false << "受注年月には正しい年月を入力してください。";
+  QTest::newRow("day pasted in words") << day << "20261201" << none << "paste:2027年1月7日" << "20261201" << false
+                                       << "最終訪問日には正しい日付を入力してください。";
 }
 
 void tst_SpreadGrid::typedEntriesTheCellTakes() {
@@ -913,7 +922,12 @@ void tst_SpreadGrid::typedEntriesTheCellTakes() {
   QVERIFY(editor);
   for (Qt::Key k : clearing) QTest::keyClick(editor, k, k == Qt::Key_A ? Qt::ControlModifier : Qt::NoModifier);
   if (!clearing.isEmpty()) QCOMPARE(editor->text(), QString());
-  typeAsUser(editor, typed);
+  if (typed.startsWith(QLatin1String("paste:"))) {
+    QGuiApplication::clipboard()->setText(typed.mid(6));
+    QTest::keySequence(editor, QKeySequence::Paste);
+  } else {
+    typeAsUser(editor, typed);
+  }
   QTest::keyClick(editor, Qt::Key_Tab);
   QCOMPARE(g.plainText(2, 1), value);
   // Tab opens the next cell's editor: the end of this edit is the one before.
