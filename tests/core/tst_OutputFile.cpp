@@ -334,6 +334,8 @@ class tst_OutputFile : public QObject {
   void importRefusesWhatIsNoFile();
   void linkShapesOverEveryOutput_data();
   void linkShapesOverEveryOutput();
+  void screensWriteWhatTheirDialogAskedAbout_data();
+  void screensWriteWhatTheirDialogAskedAbout();
 };
 
 // {db}: the database file, {prog}: the program folder, {out}: a folder of the user's, {ext}:
@@ -832,6 +834,87 @@ void tst_OutputFile::linkShapesOverEveryOutput() {
     QCOMPARE(QFile::symLinkTarget(it.key()), it.value());
   }
   QCOMPARE(others(), before);
+}
+
+void tst_OutputFile::screensWriteWhatTheirDialogAskedAbout_data() {
+  QTest::addColumn<int>("road");
+  for (Road road : {MasterCsvDialog, ListCsvDialog, DayCsvDialog, BackupDialog, BookSave})
+    QTest::newRow(kRoadNames[road]) << int(road);
+}
+
+// A screen writes the file its save dialog checked and asked about: the link chosen there is
+// pointed at another file of the user's while the question stands, and the screen's run (実行,
+// the backup, the book) refuses it, naming the chosen file, instead of asking about the new
+// one or writing it.
+void tst_OutputFile::screensWriteWhatTheirDialogAskedAbout() {
+  QFETCH(int, road);
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  registerCsvScreens();
+  db.execute("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, NOTES) VALUES (1, '20261214', 1, '0900', "
+             "'1000', ?)",
+             {QStringLiteral("訪問")});
+  if (road == BookSave) writeFile(p.ctx->iniFilePath, "[REPORT_ES]\r\nROW=20\r\nTAX=0.05\r\n");
+  const QString out = p.path("out");
+  const QString ext = QLatin1String(kRoadExtension[road]);
+  QVERIFY(QDir().mkpath(out));
+  writeFile(out + "/mine" + ext, "mine");
+  writeFile(out + "/other" + ext, "other");
+  const QString swap = out + "/swap" + ext;
+  QVERIFY(QFile::link(out + "/mine" + ext, swap));
+  const auto repoint = [&] {
+    QVERIFY(QFile::remove(swap));
+    QVERIFY(QFile::link(out + "/other" + ext, swap));
+  };
+  p.presenter.expect("次のファイルは既に存在します。\r\n【" + swap + "】\r\n置き換えますか？", MsgAnswer::Yes, repoint);
+  p.presenter.expect("次のファイルには保存できません。\r\n【" + swap + "】\r\n" + kMovedReason);
+  RunContext& ctx = *p.ctx;
+  switch (Road(road)) {
+    case MasterCsvDialog: {
+      frmCSV w(ctx);
+      w.show();
+      QTest::mouseClick(w.cmdNext1, Qt::LeftButton);
+      w.optFile[8]->click();
+      QTest::mouseClick(w.cmdNext2, Qt::LeftButton);
+      p.dialogs.answerFile(swap);
+      QTest::mouseClick(w.cmdFolder, Qt::LeftButton);
+      QTest::mouseClick(w.cmdExecute, Qt::LeftButton);
+      break;
+    }
+    case ListCsvDialog: {
+      ctx.csvOutKind = CSVOutKind::CSList;
+      frmCSVOut w(ctx);
+      p.dialogs.answerFile(swap);
+      w.cmdFolder->click();
+      w.cmdExecute->click();
+      break;
+    }
+    case DayCsvDialog: {
+      frmPRReport w(ctx);
+      w.setProperty("REPORTNO", 0);
+      w.setProperty("SelectDate", QDate(2026, 12, 14));
+      w.setProperty("BumonNo", 1);
+      w.setProperty("TantoNo", 0);
+      w.show();
+      w.optCSV->click();
+      p.dialogs.answerFile(swap);
+      w.cmdFolder->click();
+      w.cmdPrint->click();
+      break;
+    }
+    default:
+      chooseThrough(Road(road), p, swap);
+      break;
+  }
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.dialogs.pending(), 0);
+  QVERIFY(!p.run.ended());
+  QCOMPARE(bytesOf(out + "/mine" + ext), QByteArray("mine"));
+  QCOMPARE(bytesOf(out + "/other" + ext), QByteArray("other"));
+  QStringList files = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  files.sort();
+  QCOMPARE(files, (QStringList{"mine" + ext, "other" + ext, "swap" + ext}));
 }
 
 QTEST_MAIN(tst_OutputFile)
