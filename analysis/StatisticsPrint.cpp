@@ -17,6 +17,7 @@
 #include "platform/run/MessagePresenter.h"
 #include "platform/xl/Xlsx.h"
 #include "shell/HourGlass.h"
+#include "shell/XlsReport.h"
 
 namespace {
 
@@ -147,10 +148,7 @@ void PNX_AZCirclePrint(RunContext& ctx, QWidget* parent, const CirclePrintReques
       preview.resize(900, 680);
       preview.setSaveName(QStringLiteral("統計"), PNX_FileDialogFolder(ctx));
       preview.onWarning = [&ctx](const QString& text) { warn(ctx, text); };
-      preview.onCheckTarget = [&ctx](const QString& file) { return PNX_OutputFileAllowed(ctx, file); };
-      preview.onAskReplace = [&ctx](const QString& file, const QString& title) {
-        return PNX_ReplaceConfirmed(ctx, file, title);
-      };
+      PNX_CheckPreviewFiles(ctx, preview);
       ctx.dialogs.exec(preview);
     }
     PNX_WriteLog(ctx, QStringLiteral("統計帳票を出力しました。"));

@@ -637,14 +637,13 @@ bool PNX_ReportD_CSVExists(RunContext& ctx, const QList<int>& tnnos, const QDate
   return found;
 }
 
-ReportCsvResult PNX_ReportD_WriteCSV(RunContext& ctx, const QString& path, const QString& folder,
+ReportCsvResult PNX_ReportD_WriteCSV(RunContext& ctx, const OutputTarget& path, const QString& /*folder*/,
                                      const QList<int>& tnnos, const QDate& from, const QDate& to,
                                      const QString& procName) {
   // An existing file that may not be replaced is refused before anything is written.
   if (!PNX_CsvTargetAllowed(ctx, path)) return ReportCsvResult::Warned;
-  const QString dir = folder.isEmpty() ? QFileInfo(path).absolutePath() : folder;
-  if (!PNX_FolderExists(dir) && !PNX_CreateFolder(ctx, dir)) return ReportCsvResult::Failed;
-  // The folder made just now may be another than the file's.
+  if (!PNX_CsvFolderMade(ctx, path)) return ReportCsvResult::Failed;
+  // The folder is there now: the file is held to the check without the missing folder.
   if (!PNX_CsvTargetReplaceable(ctx, path)) return ReportCsvResult::Warned;
   try {
     CsvFile file(path);
@@ -689,6 +688,9 @@ ReportCsvResult PNX_ReportD_WriteCSV(RunContext& ctx, const QString& path, const
   } catch (const CsvWriteError&) {
     PNX_CsvWriteFailed(ctx, path);
     return ReportCsvResult::Failed;
+  } catch (const OutputMoved&) {
+    PNX_OutputFileMoved(ctx, path);
+    return ReportCsvResult::Warned;
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, procName, e);
     return ReportCsvResult::Failed;

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "platform/file/OutputTarget.h"
+
 class RunContext;
 class XlsReport;
 
@@ -94,10 +96,11 @@ enum class ReportCsvResult {
 };
 
 // Writes the entries of the staff members (in the order given) from `from` to `to` into
-// `path` (core/CsvFile.h, every field in double quotes).
+// `path` (core/CsvFile.h, every field in double quotes), making the folder the file lands in
+// when it is missing (`folder`, the screen's, is not made apart from it).
 // The file is written aside and put in place only once it is complete, so a run that finds
 // nothing or fails leaves an existing file untouched. `procName` names the routine in the
 // unexpected-error message.
-ReportCsvResult PNX_ReportD_WriteCSV(RunContext& ctx, const QString& path, const QString& folder,
+ReportCsvResult PNX_ReportD_WriteCSV(RunContext& ctx, const OutputTarget& path, const QString& folder,
                                      const QList<int>& tnnos, const QDate& from, const QDate& to,
                                      const QString& procName);

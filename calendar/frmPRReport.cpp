@@ -282,10 +282,12 @@ void frmPRReport::rebuildFileName() {
 void frmPRReport::cmdFolder_Click() {
   const bool none = lblFileName->text().trimmed().isEmpty();
   const QFileInfo shown(lblFileName->text());
-  const QString chosen =
+  const OutputTarget target =
       PNX_SaveFileName(m_ctx, this, QStringLiteral("名前を付けて保存"), none ? QString() : shown.absolutePath(),
                        none ? csvFileName() : shown.fileName(), QStringLiteral("CSVファイル(*.csv);;すべてのファイル(*.*)"));
-  if (chosen.isEmpty()) return;  // cancelled: path and folder stay
+  if (target.isEmpty()) return;  // cancelled: path and folder stay
+  const QString chosen = target.chosen();
+  m_target = target;
   // The name proposed and taken as it was is still the generated one.
   m_nameGiven = QFileInfo(chosen).fileName() != csvFileName();
   lblFileName->setText(chosen);
@@ -338,14 +340,16 @@ void frmPRReport::cmdPrint_Click() {
     return;
   }
   const QString path = lblFileName->text();
-  // The file is checked before the question: a refusal after はい would ask for nothing.
-  if (!PNX_CsvTargetAllowed(m_ctx, path)) return;
+  // The file is checked before the question: a refusal after はい would ask for nothing. A
+  // generated name is resolved here, one chosen in the dialog was there.
+  const OutputTarget target = PNX_ShownTarget(path, m_target);
+  if (!PNX_CsvTargetAllowed(m_ctx, target)) return;
   if (PNX_MsgBox(m_ctx,
                  QStringLiteral("【日報】を【") + path + QStringLiteral("】にCSV出力します。\r\nよろしいですか？"),
                  MsgStyle::YesNo | MsgStyle::Question, QStringLiteral("質問")) != MsgAnswer::Yes)
     return;
   HourGlass hourGlass;
-  if (frmPRReport_ReportD_CSVOutput(path, m_folder))
+  if (frmPRReport_ReportD_CSVOutput(target, m_folder))
     PNX_MsgBox(m_ctx, QStringLiteral("【日報】を【") + path + QStringLiteral("】にCSV出力しました。"),
                MsgStyle::Information, QStringLiteral("確認"));
   else if (!CSVWarned)
@@ -374,9 +378,9 @@ void frmPRReport::frmPRReport_ReportW_Print() {
   PNX_ReportW_Print(m_ctx, frmPRReportXlsPR, req);
 }
 
-bool frmPRReport::frmPRReport_ReportD_CSVOutput(const QVariant& path, const QString& folder) {
+bool frmPRReport::frmPRReport_ReportD_CSVOutput(const OutputTarget& path, const QString& folder) {
   const ReportCsvResult result =
-      PNX_ReportD_WriteCSV(m_ctx, path.toString(), folder, chosenStaff(), dtpFrom->date(), dtpTo->date(),
+      PNX_ReportD_WriteCSV(m_ctx, path, folder, chosenStaff(), dtpFrom->date(), dtpTo->date(),
                            QStringLiteral("frmPRReport_frmPRReport_ReportD_CSVOutput"));
   // Its own warning or error has been shown: the caller adds none.
   if (result == ReportCsvResult::Warned || result == ReportCsvResult::Failed) CSVWarned = true;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "platform/file/OutputTarget.h"
 #include "shell/XlsReport.h"
 
 class DateBox;
@@ -49,7 +50,7 @@ class frmPRReport : public QDialog {
   void frmPRReport_ReportW_Print();
   // Writes the day-report CSV file; true when a file was written. Sets CSVWarned when it has
   // shown its own warning or error already.
-  bool frmPRReport_ReportD_CSVOutput(const QVariant& path, const QString& folder);
+  bool frmPRReport_ReportD_CSVOutput(const OutputTarget& path, const QString& folder);
   // Minutes of a time text (see PNX_HMStringToMinutes); throws on a part that is no number.
   static int frmPRReport_TimeToMinutes(const QString& text, int hourDigits, int minuteDigits);
   // The Monday on or before the date.
@@ -111,6 +112,8 @@ class frmPRReport : public QDialog {
   int m_bumonNo = 0;
   int m_tantoNo = 0;
   QString m_folder;
+  // The file chosen in the save dialog, as its name was resolved and checked there.
+  OutputTarget m_target;
   // The file name in lblFileName is one the user gave, not the one the choices generate.
   bool m_nameGiven = false;
   bool m_loaded = false;

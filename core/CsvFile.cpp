@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/Log.h"
 #include "core/MsgBox.h"
 #include "platform/text/Cp932.h"
 
@@ -43,12 +44,17 @@ QString PNX_CsvLine(const QList<CsvField>& fields) {
 
 QString PNX_CsvLine(const QStringList& values, bool alwaysQuote) { return PNX_CsvLine(fieldsOf(values, alwaysQuote)); }
 
-bool PNX_CsvTargetReplaceable(RunContext& ctx, const QString& path) { return PNX_OutputFileAllowed(ctx, path); }
+bool PNX_CsvTargetReplaceable(RunContext& ctx, const OutputTarget& path) { return PNX_OutputFileAllowed(ctx, path); }
 
-void PNX_CsvWriteFailed(RunContext& ctx, const QString& path) {
-  const QFileInfo folder(QFileInfo(path).absolutePath());
+bool PNX_CsvFolderMade(RunContext& ctx, const OutputTarget& path) {
+  const QString folder = PNX_OutputFolder(path);
+  return folder.isEmpty() || PNX_FolderExists(folder) || PNX_CreateFolder(ctx, folder);
+}
+
+void PNX_CsvWriteFailed(RunContext& ctx, const OutputTarget& path) {
+  const QFileInfo folder(PNX_OutputFolder(path));
   QString reason;
-  if (PNX_OutputNameTooLong(path))
+  if (PNX_OutputNameTooLong(path.landing()))
     reason = QStringLiteral("ファイル名が長すぎます。");
   else if (!folder.exists() || !folder.isDir())
     reason = QStringLiteral("保存先のフォルダが見つかりません。");
@@ -58,19 +64,17 @@ void PNX_CsvWriteFailed(RunContext& ctx, const QString& path) {
     reason = QStringLiteral("ディスクの空き容量が不足している可能性があります。");
   PNX_MsgBox(ctx,
              QStringLiteral("CSVファイルを保存できませんでした。") + kCrLf + reason + kCrLf + QStringLiteral("【") +
-                 QDir::toNativeSeparators(path) + QStringLiteral("】"),
+                 QDir::toNativeSeparators(path.chosen()) + QStringLiteral("】"),
              48, QStringLiteral("警告"));
 }
 
-CsvFile::CsvFile(const QString& path, Unencodable unencodable) : m_path(path), m_unencodable(unencodable) {}
+CsvFile::CsvFile(const OutputTarget& path, Unencodable unencodable) : m_path(path), m_unencodable(unencodable) {}
 
-CsvFile::~CsvFile() {
-  if (m_file) m_file->cancelWriting();
-}
+CsvFile::~CsvFile() = default;
 
 void CsvFile::open() {
-  m_file = std::make_unique<QSaveFile>(m_path);
-  if (!m_file->open(QIODevice::WriteOnly)) {
+  m_file = std::make_unique<OutputSaveFile>(m_path);
+  if (!m_file->open()) {
     const QString error = m_file->errorString();
     m_file.reset();
     throw CsvWriteError(error);
@@ -82,8 +86,7 @@ bool CsvFile::isOpen() const { return m_file != nullptr; }
 
 void CsvFile::write(const QString& line) {
   if (!m_file) throw CsvWriteError(QStringLiteral("CSV file not open"));
-  const QByteArray bytes = Cp932::encode(line);
-  if (m_file->write(bytes) != bytes.size()) throw CsvWriteError(m_file->errorString());
+  if (!m_file->write(Cp932::encode(line))) throw CsvWriteError(m_file->errorString());
   ++m_lines;
 }
 
@@ -101,12 +104,10 @@ void CsvFile::writeLine(const QStringList& values, bool alwaysQuote) { writeLine
 
 void CsvFile::commit() {
   if (!m_file) throw CsvWriteError(QStringLiteral("CSV file not open"));
-  const bool ok = m_file->commit();
-  const QString error = m_file->errorString();
-  m_file.reset();
-  if (!ok) throw CsvWriteError(error);
+  const std::unique_ptr<OutputSaveFile> file = std::move(m_file);
+  if (!file->commit()) throw CsvWriteError(file->errorString());
 }
 
-bool PNX_CsvTargetAllowed(RunContext& ctx, const QString& path) {
+bool PNX_CsvTargetAllowed(RunContext& ctx, const OutputTarget& path) {
   return PNX_OutputFileAllowed(ctx, path, MissingFolder::Made);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QList>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <stdexcept>
 
 #include "core/OutputFile.h"
+#include "platform/file/OutputSaveFile.h"
 
 class RunContext;
 
@@ -45,24 +45,30 @@ class CsvUnencodable : public std::runtime_error {
 
 // Whether the file at path may be written now, its folder there: the check of every output
 // file (core/OutputFile.h), the refusal naming the file. A path with no file passes.
-bool PNX_CsvTargetReplaceable(RunContext& ctx, const QString& path);
+bool PNX_CsvTargetReplaceable(RunContext& ctx, const OutputTarget& path);
 // The check of a CSV file the user names, run before the question that asks to write it (and
 // again by the write): the output check, the one missing folder that the writer makes allowed.
 // The refusal is shown; false then.
-bool PNX_CsvTargetAllowed(RunContext& ctx, const QString& path);
+bool PNX_CsvTargetAllowed(RunContext& ctx, const OutputTarget& path);
+
+// Makes the one missing folder of the file `path` leads to (PNX_OutputFolder), as the CSV
+// writers do before they write; true when it is there. A failure has been told.
+bool PNX_CsvFolderMade(RunContext& ctx, const OutputTarget& path);
 
 // Says that the CSV file could not be written, with the likely reason found on the disk now
 // (the folder gone, no right to write there, else a full disk), as a warning naming the path.
-void PNX_CsvWriteFailed(RunContext& ctx, const QString& path);
+void PNX_CsvWriteFailed(RunContext& ctx, const OutputTarget& path);
 
 // Writes a CSV file aside and puts it in place only once it is whole, so a run that stops half
-// way (an error, a full disk, nothing to write) leaves an existing file as it was:
+// way (an error, a full disk, nothing to write) leaves an existing file as it was; the file
+// written is the one the target's name led to when it was checked (OutputSaveFile):
 //
-//   if (!PNX_CsvTargetReplaceable(ctx, path)) return false;
-//   CsvFile csv(path);
+//   if (!PNX_CsvTargetReplaceable(ctx, target)) return false;
+//   CsvFile csv(target);
 //   csv.open();                                   // throws CsvWriteError
 //   csv.writeLine({{name, true}, {QString::number(n)}});
-//   csv.commit();                                 // throws CsvWriteError; nothing left aside
+//   csv.commit();                                 // throws CsvWriteError or OutputMoved;
+//                                                 // nothing left aside
 //
 // Without commit() the aside file goes when the object does.
 class CsvFile {
@@ -71,7 +77,7 @@ class CsvFile {
   // people, show it as '?'; a file that is read back refuses it (writeLine throws
   // CsvUnencodable before the line is written).
   enum class Unencodable { Substitute, Refuse };
-  explicit CsvFile(const QString& path, Unencodable unencodable = Unencodable::Substitute);
+  explicit CsvFile(const OutputTarget& path, Unencodable unencodable = Unencodable::Substitute);
   ~CsvFile();
   CsvFile(const CsvFile&) = delete;
   CsvFile& operator=(const CsvFile&) = delete;
@@ -87,8 +93,8 @@ class CsvFile {
  private:
   void write(const QString& line);
 
-  QString m_path;
+  OutputTarget m_path;
   Unencodable m_unencodable;
-  std::unique_ptr<QSaveFile> m_file;
+  std::unique_ptr<OutputSaveFile> m_file;
   int m_lines = 0;
 };

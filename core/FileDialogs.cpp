@@ -53,9 +53,9 @@ QString PNX_FileDialogFolder(RunContext& ctx, const QString& preferred) {
   return QDir::homePath();
 }
 
-QString PNX_SaveFileName(RunContext& ctx, QWidget* parent, const QString& caption, const QString& preferred,
-                         const QString& name, const QString& filter, CurrentFolder current,
-                         const QString& extension) {
+OutputTarget PNX_SaveFileName(RunContext& ctx, QWidget* parent, const QString& caption, const QString& preferred,
+                              const QString& name, const QString& filter, CurrentFolder current,
+                              const QString& extension) {
   QString proposal = proposed(ctx, preferred, name);
   for (;;) {
     QString path = ctx.dialogs.saveFileName(parent, caption, proposal, filter);
@@ -65,8 +65,11 @@ QString PNX_SaveFileName(RunContext& ctx, QWidget* parent, const QString& captio
     // The file is checked before the question about replacing it, and either way back the
     // dialog opens again on the name, as a dialog that stays open would. The writer checks
     // once more (a missing folder among them) just before it writes.
-    if (PNX_OutputFileAllowed(ctx, path, MissingFolder::Made) && PNX_ReplaceConfirmed(ctx, path, caption))
-      return chosen(ctx, path, current);
+    const OutputTarget target(path);
+    if (PNX_OutputFileAllowed(ctx, target, MissingFolder::Made) && PNX_ReplaceConfirmed(ctx, target, caption)) {
+      chosen(ctx, path, current);
+      return target;
+    }
     proposal = path;
   }
 }

@@ -26,12 +26,13 @@ enum class CurrentFolder { Follow, Keep };
 
 // The save and the open dialog through the run's dialog runner, proposing `name` in the
 // folder above. The chosen path, or an empty text when the user cancelled. A file chosen to
-// save is first held to the output check (core/OutputFile.h), then, when it exists, the user
-// is asked whether to replace it; a refusal or いいえ opens the dialog again on that name.
-// `extension` (without the dot) is the one a writer gives any name without it (the estimate
-// book's xlsx): the name is then checked, asked about and given back with it.
-QString PNX_SaveFileName(RunContext& ctx, QWidget* parent, const QString& caption, const QString& preferred,
-                         const QString& name, const QString& filter, CurrentFolder current = CurrentFolder::Follow,
-                         const QString& extension = {});
+// save is resolved once and held to the output check (core/OutputFile.h), then, when it leads
+// to a file that exists, the user is asked whether to replace it; a refusal or いいえ opens the
+// dialog again on that name. The save gives back the target so resolved, for the writer to
+// write that file. `extension` (without the dot) is the one a writer gives any name without
+// it (the estimate book's xlsx): the name is then checked, asked about and given back with it.
+OutputTarget PNX_SaveFileName(RunContext& ctx, QWidget* parent, const QString& caption, const QString& preferred,
+                              const QString& name, const QString& filter,
+                              CurrentFolder current = CurrentFolder::Follow, const QString& extension = {});
 QString PNX_OpenFileName(RunContext& ctx, QWidget* parent, const QString& caption, const QString& preferred,
                          const QString& name, const QString& filter, CurrentFolder current = CurrentFolder::Follow);

@@ -315,7 +315,7 @@ bool PNX_RestoreAllowed(RunContext& ctx) {
   return false;
 }
 
-bool PNX_BackupTargetAllowed(RunContext& ctx, const QString& chosen) {
+bool PNX_BackupTargetAllowed(RunContext& ctx, const OutputTarget& chosen) {
   // The backup is renamed over an existing file: one marked read-only is refused as the CSV
   // files refuse it.
   return PNX_OutputFileAllowed(ctx, chosen);
@@ -337,18 +337,18 @@ bool PNX_RestoreSourceAllowed(RunContext& ctx, const QString& chosen) {
   return true;
 }
 
-bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen) {
+bool PNX_BackupDatabase(RunContext& ctx, const OutputTarget& chosen) {
   NoProgress none;
   return PNX_BackupDatabase(ctx, chosen, none);
 }
 
-bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen, WorkProgress& progress) {
+bool PNX_BackupDatabase(RunContext& ctx, const OutputTarget& chosen, WorkProgress& progress) {
   if (!PNX_BackupAllowed(ctx)) return false;
 
   const DbConfig& config = ctx.ini.database;
   if (!PNX_BackupTargetAllowed(ctx, chosen)) return false;
-  // Written through a link, as every output is: the file it names is replaced, the link stays.
-  const QString path = PNX_OutputLanding(chosen);
+  // Written through a link, as every output is: the file it led to is replaced, the link stays.
+  const QString path = chosen.landing();
   try {
     PNX_RemoveStaleWorkFiles(ctx);
     // The copy counts only once it restores into a whole database of ours.
@@ -385,8 +385,14 @@ bool PNX_BackupDatabase(RunContext& ctx, const QString& chosen, WorkProgress& pr
     }
     if (!failure.isEmpty()) {
       warn(ctx, QStringLiteral("バックアップできませんでした。指定されたファイルは変更していません。\r\n") +
-                    PNX_OutputFileName(chosen) + QStringLiteral("\r\nエラー=") +
+                    PNX_OutputFileName(chosen.chosen()) + QStringLiteral("\r\nエラー=") +
                     detailText(failure));
+      return false;
+    }
+    // The checked file only, and only while the chosen name still leads there; the part file
+    // goes with its hold.
+    if (chosen.moved()) {
+      PNX_OutputFileMoved(ctx, chosen);
       return false;
     }
     try {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/file/OutputTarget.h"
+
 class Db;
 class RunContext;
 class WorkProgress;
@@ -52,15 +54,17 @@ bool PNX_RestoreAllowed(RunContext& ctx);
 // (core/OutputFile.h) and an existing file that may not be replaced (read-only, or no file);
 // for a restore a file that is there, may be read and is not the database itself. A warning
 // naming the file when it is refused.
-bool PNX_BackupTargetAllowed(RunContext& ctx, const QString& path);
+bool PNX_BackupTargetAllowed(RunContext& ctx, const OutputTarget& path);
 bool PNX_RestoreSourceAllowed(RunContext& ctx, const QString& path);
 
 // Each shows its own messages; true once "バックアップが完了しました。" or "リストアが完了しました。"
 // was shown. The long steps run on a thread of their own with connections of their own, and
 // report to `progress` meanwhile, so the window keeps painting (the run's connection stays on
-// this thread).
-bool PNX_BackupDatabase(RunContext& ctx, const QString& path, WorkProgress& progress);
+// this thread). The backup is renamed over the file the target's name led to when it was
+// checked, and only while the name still leads there (else PNX_OutputFileMoved, nothing
+// written).
+bool PNX_BackupDatabase(RunContext& ctx, const OutputTarget& path, WorkProgress& progress);
 bool PNX_RestoreDatabase(RunContext& ctx, const QString& path, WorkProgress& progress);
 // The same, reporting nowhere.
-bool PNX_BackupDatabase(RunContext& ctx, const QString& path);
+bool PNX_BackupDatabase(RunContext& ctx, const OutputTarget& path);
 bool PNX_RestoreDatabase(RunContext& ctx, const QString& path);

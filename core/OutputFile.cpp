@@ -24,22 +24,12 @@ namespace {
 fs::path fsPath(const QString& p) { return fs::path(QFile::encodeName(p).toStdString()); }
 QString qPath(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.native())); }
 
-// The file a write to `path` lands in: a link as the last name is followed (the writers
-// replace what it points to), then every link and ".." of the folders is resolved.
-fs::path landing(const QString& path) {
-  std::error_code ec;
-  fs::path p = fs::absolute(fsPath(path), ec);
-  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
-    const fs::path target = fs::read_symlink(p, ec);
-    if (ec) break;
-    p = target.is_absolute() ? target : p.parent_path() / target;
-  }
-  const fs::path r = fs::weakly_canonical(p, ec);
-  return ec ? p.lexically_normal() : r;
-}
+// The file a name leads to, as every output resolves it (platform/file/OutputTarget.h).
+fs::path landing(const QString& path) { return fsPath(PNX_FileLanding(path)); }
 
 bool inside(const fs::path& p, const fs::path& folder) {
   const std::string a = p.native(), f = folder.native();
+  if (f.empty()) return false;
   return a == f || (a.size() > f.size() && a.compare(0, f.size(), f) == 0 && a[f.size()] == '/');
 }
 
@@ -119,6 +109,7 @@ const QString kTooLong = QStringLiteral("ファイル名が長すぎます。");
 const QString kNotAFile = QStringLiteral("通常のファイルではありません（装置、パイプ、ソケットなど）。");
 const QString kReadOnlyFile = QStringLiteral("読み取り専用か、書き込む権限のないファイルです。");
 const QString kDanglingLink = QStringLiteral("リンク先のファイルが見つかりません。");
+const QString kMoved = QStringLiteral("確認したあとで、この名前の指す先が別のファイルに変わりました。何も保存していません。");
 
 bool isLink(const QString& path) {
   struct stat st {};
@@ -129,15 +120,15 @@ bool isLink(const QString& path) {
 
 bool PNX_OutputNameTooLong(const QString& path) { return nameTooLong(path, 12); }
 
-QString PNX_OutputLanding(const QString& path) { return qPath(landing(path)); }
-
 QString PNX_OutputFileName(const QString& path) {
   return QStringLiteral("【") + QDir::toNativeSeparators(path) + QStringLiteral("】");
 }
 
-QString PNX_ProgramFileRefusal(const RunContext& ctx, const QString& path) {
-  if (path.trimmed().isEmpty()) return {};
-  const fs::path target = landing(path);
+namespace {
+
+// Why the resolved file `target` is one of the program's own; empty when it is none.
+QString programFileRefusal(const RunContext& ctx, const fs::path& target) {
+  if (target.empty()) return {};
   // A server's file is named as the server sees it; where that path is reachable here too (a
   // server on this machine, a shared disk) it is the same file, so it is refused in either mode.
   QStringList databases{ctx.defaultDatabaseFile()};
@@ -156,12 +147,24 @@ QString PNX_ProgramFileRefusal(const RunContext& ctx, const QString& path) {
   return {};
 }
 
-QString PNX_OutputFileRefusal(const RunContext& ctx, const QString& path, MissingFolder missing) {
-  if (path.trimmed().isEmpty()) return kFolderMissing;
-  if (nameTooLong(path, 0)) return kTooLong;
-  const QString own = PNX_ProgramFileRefusal(ctx, path);
+}  // namespace
+
+QString PNX_ProgramFileRefusal(const RunContext& ctx, const QString& path) {
+  if (path.trimmed().isEmpty()) return {};
+  return programFileRefusal(ctx, landing(path));
+}
+
+QString PNX_OutputFileRefusal(const RunContext& ctx, const OutputTarget& path, MissingFolder missing) {
+  const QString& chosen = path.chosen();
+  if (chosen.trimmed().isEmpty()) return kFolderMissing;
+  if (nameTooLong(chosen, 0)) return kTooLong;
+  // The file checked is the one the name led to when it was resolved; a name that leads
+  // elsewhere now is refused before anything looks at either file.
+  if (path.moved()) return kMoved;
+  if (path.landing().isEmpty()) return isLink(chosen) ? kDanglingLink : kFolderMissing;
+  const fs::path target = fsPath(path.landing());
+  const QString own = programFileRefusal(ctx, target);
   if (!own.isEmpty()) return own;
-  const fs::path target = landing(path);
   if (systemPlace(target)) return kSystemPlace;
   // Only an existing regular file is replaced: never a device, a pipe or a socket, whose
   // opening may wait for ever or reach the system itself.
@@ -171,9 +174,8 @@ QString PNX_OutputFileRefusal(const RunContext& ctx, const QString& path, Missin
     if (!S_ISREG(st.st_mode)) return kNotAFile;
     // Marked read-only it is refused for an administrator too, as a delete of it would be.
     if ((st.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0) return kReadOnlyFile;
-  } else if (isLink(path)) {
-    // A link that leads nowhere (or round in a circle): a write through it would make a file
-    // wherever it points.
+  } else if (isLink(chosen)) {
+    // A link that leads nowhere: a write through it would make a file wherever it points.
     return kDanglingLink;
   }
   std::error_code ec;
@@ -188,10 +190,10 @@ QString PNX_OutputFileRefusal(const RunContext& ctx, const QString& path, Missin
   return writableFolder(parent) ? QString() : kFolderReadOnly;
 }
 
-bool PNX_OutputFileAllowed(RunContext& ctx, const QString& path, MissingFolder missing) {
+bool PNX_OutputFileAllowed(RunContext& ctx, const OutputTarget& path, MissingFolder missing) {
   const QString why = PNX_OutputFileRefusal(ctx, path, missing);
   if (why.isEmpty()) return true;
-  PNX_OutputFileRefused(ctx, path, why);
+  PNX_OutputFileRefused(ctx, path.chosen(), why);
   return false;
 }
 
@@ -200,12 +202,22 @@ void PNX_OutputFileRefused(RunContext& ctx, const QString& path, const QString& 
              48, QStringLiteral("警告"));
 }
 
-bool PNX_ReplaceConfirmed(RunContext& ctx, const QString& path, const QString& title) {
-  const QFileInfo existing(path);
-  if (!existing.exists() && !existing.isSymLink()) return true;
-  const QString question =
-      QStringLiteral("次のファイルは既に存在します。\r\n") + PNX_OutputFileName(path) + QStringLiteral("\r\n置き換えますか？");
+bool PNX_ReplaceConfirmed(RunContext& ctx, const OutputTarget& path, const QString& title) {
+  if (!QFileInfo::exists(path.landing())) return true;
+  const QString question = QStringLiteral("次のファイルは既に存在します。\r\n") + PNX_OutputFileName(path.chosen()) +
+                           QStringLiteral("\r\n置き換えますか？");
   return PNX_MsgBox(ctx, question, MsgStyle::YesNo | MsgStyle::Warning | MsgStyle::DefaultButton2, title) == MsgAnswer::Yes;
+}
+
+void PNX_OutputFileMoved(RunContext& ctx, const OutputTarget& path) { PNX_OutputFileRefused(ctx, path.chosen(), kMoved); }
+
+OutputTarget PNX_ShownTarget(const QString& shown, const OutputTarget& chosen) {
+  const QString name = QDir::fromNativeSeparators(shown);
+  return !chosen.isEmpty() && name == chosen.chosen() ? chosen : OutputTarget(name);
+}
+
+QString PNX_OutputFolder(const OutputTarget& path) {
+  return path.landing().isEmpty() ? QString() : QFileInfo(path.landing()).absolutePath();
 }
 
 QString PNX_InputFileRefusal(const QString& path) {
@@ -232,11 +244,11 @@ void PNX_InputFileRefused(RunContext& ctx, const QString& path, const QString& w
              48, QStringLiteral("警告"));
 }
 
-void PNX_OutputWriteFailed(RunContext& ctx, const QString& path) {
+void PNX_OutputWriteFailed(RunContext& ctx, const OutputTarget& path) {
   QString why = PNX_OutputFileRefusal(ctx, path);
   // The working file beside it carries a tail of its own (.part-XXXXXX).
-  if (why.isEmpty() && PNX_OutputNameTooLong(path)) why = kTooLong;
+  if (why.isEmpty() && PNX_OutputNameTooLong(path.landing())) why = kTooLong;
   if (why.isEmpty()) why = QStringLiteral("ディスクの空き容量が不足しているか、書き込めない場所の可能性があります。");
-  PNX_MsgBox(ctx, QStringLiteral("ファイルを保存できませんでした。\r\n") + PNX_OutputFileName(path) + QStringLiteral("\r\n") + why,
+  PNX_MsgBox(ctx, QStringLiteral("ファイルを保存できませんでした。\r\n") + PNX_OutputFileName(path.chosen()) + QStringLiteral("\r\n") + why,
              48, QStringLiteral("警告"));
 }

@@ -8,9 +8,10 @@
 #include "csv_exchange/ListCsv.h"
 #include "platform/grid/SpreadGrid.h"
 
-bool PNX_WriteGridCSV(RunContext& ctx, const SpreadGrid& grid, const QString& folder, const QString& path) {
+bool PNX_WriteGridCSV(RunContext& ctx, const SpreadGrid& grid, const QString& /*folder*/, const OutputTarget& path) {
   if (!PNX_OutputFileAllowed(ctx, path, MissingFolder::Made)) return false;
-  const QString dir = folder.isEmpty() ? QFileInfo(path).absolutePath() : folder;
+  // The folder made is the one the checked file lands in, never one named apart from it.
+  const QString dir = PNX_OutputFolder(path);
   if (!QFileInfo(dir).isDir() && !QDir().mkdir(dir)) {
     PNX_CsvWriteFailed(ctx, path);
     return false;
@@ -42,10 +43,13 @@ bool PNX_WriteGridCSV(RunContext& ctx, const SpreadGrid& grid, const QString& fo
   } catch (const CsvWriteError&) {
     PNX_CsvWriteFailed(ctx, path);
     return false;
+  } catch (const OutputMoved&) {
+    PNX_OutputFileMoved(ctx, path);
+    return false;
   }
 }
 
-bool PNX_CSVOut(RunContext& ctx, const SpreadGrid& grid, CSVOutKind kind, const QString& folder, const QString& path) {
+bool PNX_CSVOut(RunContext& ctx, const SpreadGrid& grid, CSVOutKind kind, const QString& folder, const OutputTarget& path) {
   try {
     switch (kind) {
       case CSVOutKind::CSList:

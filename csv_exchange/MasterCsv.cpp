@@ -697,15 +697,15 @@ const CsvKindDef& PNX_CsvKind(CSVTableKind kind) {
   return kinds()[int(kind) - 1];
 }
 
-bool PNX_CSVExport(RunContext& ctx, CSVTableKind kind, const QString& file, const QString& folder,
+bool PNX_CSVExport(RunContext& ctx, CSVTableKind kind, const OutputTarget& file, const QString& /*folder*/,
                    CsvProgress& progress) {
   if (!PNX_AdminCheck(ctx)) return false;
   if (!PNX_OutputFileAllowed(ctx, file, MissingFolder::Made)) return false;
   const CsvKindDef& def = PNX_CsvKind(kind);
   bool result = false;
-  progress.status(file + QStringLiteral("へエクスポート中..."));
+  progress.status(file.chosen() + QStringLiteral("へエクスポート中..."));
   try {
-    if (!folder.isEmpty() && !PNX_FolderExists(folder) && !PNX_CreateFolder(ctx, folder)) {
+    if (!PNX_CsvFolderMade(ctx, file)) {
       progress.status(QString());
       return false;
     }
@@ -748,6 +748,8 @@ bool PNX_CSVExport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
       result = true;
     } catch (const CsvWriteError&) {
       PNX_CsvWriteFailed(ctx, file);
+    } catch (const OutputMoved&) {
+      PNX_OutputFileMoved(ctx, file);
     }
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("PNX_CSVExport"), e);

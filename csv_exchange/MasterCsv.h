@@ -5,6 +5,7 @@
 
 #include "core/Codes.h"
 #include "core/WorkProgress.h"
+#include "platform/file/OutputTarget.h"
 #include "platform/text/TypedNumber.h"
 
 class RunContext;
@@ -74,13 +75,14 @@ const CsvKindDef& PNX_CsvKind(CSVTableKind kind);
 // What the export and the import report while they run (the wizard's status bar).
 using CsvProgress = WorkProgress;
 
-// Writes the whole table kind into file (folder: the folder that is to hold it). Every value is
+// Writes the whole table kind into file (folder: the screen's folder; the folder made when it
+// is missing is the one the file lands in). Every value is
 // checked first by the rule its import applies (and for what code page 932 holds): a stored
 // value the import would refuse stops the export with a message naming the table, the record,
 // the field and the value, and no file is written, so that every file written imports back.
 // True when the file is in place; false after a message (a refused value, target or folder, a
 // write or database error).
-bool PNX_CSVExport(RunContext& ctx, CSVTableKind kind, const QString& file, const QString& folder,
+bool PNX_CSVExport(RunContext& ctx, CSVTableKind kind, const OutputTarget& file, const QString& folder,
                    CsvProgress& progress);
 
 // Replaces the table kind by the data lines of file, all or nothing. True when committed;

@@ -202,10 +202,12 @@ void frmCSV::cmdFolder_Click() {
   const QString folder = none ? m_folder : shown.absolutePath();
   const QString name = none ? lblData->text() + QStringLiteral(".csv") : shown.fileName();
   const QString filter = QStringLiteral("CSVファイル(*.csv);;すべてのファイル(*.*)");
-  const QString chosen = exporting()
-                             ? PNX_SaveFileName(m_ctx, this, QStringLiteral("名前を付けて保存"), folder, name, filter)
-                             : PNX_OpenFileName(m_ctx, this, QStringLiteral("ファイルを開く"), folder, name, filter);
+  const OutputTarget target =
+      exporting() ? PNX_SaveFileName(m_ctx, this, QStringLiteral("名前を付けて保存"), folder, name, filter) : OutputTarget();
+  const QString chosen = exporting() ? target.chosen()
+                                     : PNX_OpenFileName(m_ctx, this, QStringLiteral("ファイルを開く"), folder, name, filter);
   if (chosen.isEmpty()) return;  // cancelled: the file and its folder stay
+  m_target = target;
   lblFileName->setText(QDir::toNativeSeparators(chosen));
   m_folder = QFileInfo(chosen).absolutePath();
 }
@@ -233,7 +235,8 @@ void frmCSV::cmdExecute_Click() {
     return;
   }
   // A file the export may not write or replace is refused before the question, not after はい.
-  if (exporting() && !PNX_CsvTargetAllowed(m_ctx, path)) {
+  const OutputTarget target = exporting() ? PNX_ShownTarget(path, m_target) : OutputTarget();
+  if (exporting() && !PNX_CsvTargetAllowed(m_ctx, target)) {
     cmdFolder->setFocus();
     return;
   }
@@ -248,7 +251,7 @@ void frmCSV::cmdExecute_Click() {
   const QString caption = PNX_CSVTableTitle(kind);
   StatusProgress progress(stsMain, prgMain);
   setEnabled(false);
-  const bool ok = exporting() ? PNX_CSVExport(m_ctx, kind, path, m_folder, progress)
+  const bool ok = exporting() ? PNX_CSVExport(m_ctx, kind, target, m_folder, progress)
                               : PNX_CSVImport(m_ctx, kind, path, m_folder, progress);
   setEnabled(true);
   if (!ok) return;

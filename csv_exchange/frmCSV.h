@@ -3,6 +3,8 @@
 #include <QList>
 #include <QWidget>
 
+#include "platform/file/OutputTarget.h"
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -54,5 +56,6 @@ class frmCSV : public QWidget {
 
   RunContext& m_ctx;
   QString m_folder;  // the chosen file's folder, handed to the export and the import
+  OutputTarget m_target;  // the file chosen to export to, as its name was resolved and checked
   bool m_unloaded = false;
 };

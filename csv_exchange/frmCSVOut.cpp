@@ -103,10 +103,12 @@ void frmCSVOut::unload() {
 }
 
 void frmCSVOut::cmdFolder_Click() {
-  const QString chosen =
+  const OutputTarget target =
       PNX_SaveFileName(m_ctx, this, QStringLiteral("名前を付けて保存"), m_folder, m_title + QStringLiteral(".csv"),
                        QStringLiteral("CSVファイル(*.csv);;すべてのファイル(*.*)"));
-  if (chosen.isEmpty()) return;  // cancelled: the path and its folder stay
+  if (target.isEmpty()) return;  // cancelled: the path and its folder stay
+  const QString chosen = target.chosen();
+  m_target = target;
   lblFileName->setText(QDir::toNativeSeparators(chosen));
   m_folder = QFileInfo(chosen).absolutePath();
 }
@@ -120,12 +122,13 @@ void frmCSVOut::cmdExecute_Click() {
   }
   const QString what = QStringLiteral("【") + m_title + QStringLiteral("】を【") + path + QStringLiteral("】にCSV出力");
   // A file that cannot be written is refused before the question, not after はい.
-  if (!PNX_CsvTargetAllowed(m_ctx, QDir::fromNativeSeparators(path))) return;
+  const OutputTarget target = PNX_ShownTarget(path, m_target);
+  if (!PNX_CsvTargetAllowed(m_ctx, target)) return;
   if (PNX_MsgBox(m_ctx, what + QStringLiteral("します。\r\nよろしいですか？"), 292, QStringLiteral("質問")) != 6) return;
   bool written = false;
   {
     HourGlass wait;
-    if (m_grid) written = PNX_CSVOut(m_ctx, *m_grid, m_kind, m_folder, QDir::fromNativeSeparators(path));
+    if (m_grid) written = PNX_CSVOut(m_ctx, *m_grid, m_kind, m_folder, target);
   }
   if (written) PNX_MsgBox(m_ctx, what + QStringLiteral("しました。"), 64, QStringLiteral("確認"));
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "core/Codes.h"
+#include "platform/file/OutputTarget.h"
 
 class QGroupBox;
 class QLabel;
@@ -56,5 +57,6 @@ class frmCSVOut : public QDialog {
   QString m_title;
   QPointer<SpreadGrid> m_grid;
   QString m_folder;
+  OutputTarget m_target;  // the file chosen in the save dialog, as its name was resolved and checked
   bool m_unloaded = false;
 };

@@ -72,7 +72,7 @@ int mdlReport_ES_SetCellMode_Print(const QString& style, int rowOffset, XlsRepor
 }
 
 bool mdlReport_ES_Print(RunContext& ctx, XlsReport& xls, const EstimateCache& cache, int akno, int akesno,
-                        const QString& dealName, bool mode, const QString& path) {
+                        const QString& dealName, bool mode, const OutputTarget& path) {
   try {
     bool maxRowOk = false;
     const int maxRow = PNX_RTrim(ctx.serverData.value(QStringLiteral("OPTION^REPORT_ES_MAXROW"))).toInt(&maxRowOk);
@@ -215,6 +215,9 @@ bool mdlReport_ES_Print(RunContext& ctx, XlsReport& xls, const EstimateCache& ca
         xls.Out().Save(path);
       } catch (const XlError&) {
         PNX_OutputWriteFailed(ctx, path);
+        return false;
+      } catch (const OutputMoved&) {
+        PNX_OutputFileMoved(ctx, path);
         return false;
       }
     } else {

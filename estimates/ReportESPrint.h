@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "platform/file/OutputTarget.h"
+
 class EstimateCache;
 class RunContext;
 class XlsReport;
@@ -34,7 +36,7 @@ inline constexpr int kESRowNoStyle = 9;
 // True when the output was made; false after a message (a missing template, a setting that
 // is not a number, a file the output check refuses (core/OutputFile.h), an unexpected error).
 bool mdlReport_ES_Print(RunContext& ctx, XlsReport& xls, const EstimateCache& cache, int akno, int akesno,
-                        const QString& dealName, bool mode, const QString& path);
+                        const QString& dealName, bool mode, const OutputTarget& path);
 
 // Applies a row style "align~bold~comment" to the **NAME cell at the row offset and returns
 // the row kind (kESRowComment, kESRowNormal, kESRowNoStyle for an empty style).

@@ -1120,7 +1120,7 @@ void frmReport_ES::cmdPrint_Click() {
   HourGlass wait;
   txtPrintYMD->setText(m_ctx.clock.now().date().toString(QStringLiteral("yyyy/MM/dd")));
   if (!frmReport_ES_SetData()) return;
-  if (mdlReport_ES_Print(m_ctx, XlsPR, m_host.estimateCache(), AKNO, m_akesno, txtAKName->text(), false, QString()))
+  if (mdlReport_ES_Print(m_ctx, XlsPR, m_host.estimateCache(), AKNO, m_akesno, txtAKName->text(), false, OutputTarget()))
     logAction(QStringLiteral("【見積書印刷】"));
 }
 
@@ -1167,19 +1167,20 @@ void frmReport_ES::cmdFolder_Click() {
                        : !dealText.isEmpty() ? month + u'_' + dealText + QStringLiteral(".xlsx")
                                              : QString();
   const QString kept = PNX_RTrim(m_ctx.serverData.value(QStringLiteral("SERVER^ES_REPORT")));
-  QString path = PNX_SaveFileName(m_ctx, this, QStringLiteral("見積書の保存"), kept, name, QStringLiteral("Excel ブック(*.xlsx)"),
-                                 CurrentFolder::Follow, QStringLiteral("xlsx"));
-  if (path.isEmpty()) return;
-  if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) path += QStringLiteral(".xlsx");
-  path = QDir::toNativeSeparators(path);
-  if (!PNX_OutputFileAllowed(m_ctx, path)) return;
+  // The dialog gives every name the .xlsx it is written with, and resolves it once.
+  const OutputTarget target = PNX_SaveFileName(m_ctx, this, QStringLiteral("見積書の保存"), kept, name,
+                                               QStringLiteral("Excel ブック(*.xlsx)"), CurrentFolder::Follow,
+                                               QStringLiteral("xlsx"));
+  if (target.isEmpty()) return;
+  const QString path = QDir::toNativeSeparators(target.chosen());
+  if (!PNX_OutputFileAllowed(m_ctx, target)) return;
   if (PNX_MsgBox(m_ctx, QStringLiteral("見積書を【") + path + QStringLiteral("】に作成します。\r\nよろしいですか？"),
                  kQuestion, QStringLiteral("質問")) != MsgAnswer::Yes)
     return;
   HourGlass wait;
   txtPrintYMD->setText(m_ctx.clock.now().date().toString(QStringLiteral("yyyy/MM/dd")));
   if (!frmReport_ES_SetData()) return;
-  if (!mdlReport_ES_Print(m_ctx, XlsPR, m_host.estimateCache(), AKNO, m_akesno, txtAKName->text(), true, path)) return;
+  if (!mdlReport_ES_Print(m_ctx, XlsPR, m_host.estimateCache(), AKNO, m_akesno, txtAKName->text(), true, target)) return;
   // Only a folder a book was written to is offered next time: not one declined or refused.
   try {
     const QString chosenFolder = QDir::toNativeSeparators(QFileInfo(path).absolutePath() + u'/');

@@ -92,14 +92,19 @@ void XlsReport::OutPart::PreView(int width, int height) {
   RunContext& ctx = m.m_ctx;
   preview.onWarning = [&ctx](const QString& text) { PNX_MsgBox(ctx, text, 48, QStringLiteral("警告")); };
   preview.onInformation = [&ctx](const QString& text) { PNX_MsgBox(ctx, text, 64, QStringLiteral("確認")); };
-  preview.onCheckTarget = [&ctx](const QString& file) { return PNX_OutputFileAllowed(ctx, file); };
-  preview.onAskReplace = [&ctx](const QString& file, const QString& title) {
-    return PNX_ReplaceConfirmed(ctx, file, title);
-  };
+  PNX_CheckPreviewFiles(ctx, preview);
   ctx.dialogs.exec(preview);
 }
 
-void XlsReport::OutPart::Save(const QString& path, int unused) {
+void PNX_CheckPreviewFiles(RunContext& ctx, ReportPreview& preview) {
+  preview.onCheckTarget = [&ctx](const OutputTarget& file) { return PNX_OutputFileAllowed(ctx, file); };
+  preview.onAskReplace = [&ctx](const OutputTarget& file, const QString& title) {
+    return PNX_ReplaceConfirmed(ctx, file, title);
+  };
+  preview.onMoved = [&ctx](const OutputTarget& file) { PNX_OutputFileMoved(ctx, file); };
+}
+
+void XlsReport::OutPart::Save(const OutputTarget& path, int unused) {
   Q_UNUSED(unused);
   m.m_book.save(path);
 }

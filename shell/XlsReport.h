@@ -6,6 +6,7 @@
 
 #include "platform/report/ReportBook.h"
 
+class ReportPreview;
 class RunContext;
 
 // The report component that every print fills: a template in the template folder, pages,
@@ -154,7 +155,8 @@ class XlsReport {
     // dialog runner). An open sheet is ended first.
     void PreView(int width = 850, int height = 650);
     // Writes the filled book as .xlsx to path; the second argument is accepted as given.
-    void Save(const QString& path, int unused = 0);
+    // Throws XlError, or OutputMoved (platform/file/OutputTarget.h).
+    void Save(const OutputTarget& path, int unused = 0);
 
    private:
     friend class XlsReport;
@@ -183,3 +185,8 @@ class XlsReport {
 // The warning for a template that is missing or damaged, naming the file and what is wrong;
 // the print stops, the run goes on.
 void PNX_TemplateWarning(RunContext& ctx, const TemplateError& e);
+
+// Holds the preview's saves and its print to a file to the rules of every output file
+// (core/OutputFile.h): the check of the chosen file, the question before one is replaced, and
+// the refusal when its name led elsewhere at the write.
+void PNX_CheckPreviewFiles(RunContext& ctx, ReportPreview& preview);

@@ -124,15 +124,15 @@ void frmSupport::cmdExeute_Click() {
 
 void frmSupport::frmSupport_BackUp() {
   if (!PNX_BackupAllowed(m_ctx)) return;
-  const QString path =
-      PNX_SaveFileName(m_ctx, this, QStringLiteral("バックアップ"), QString(), QString(), kFilter, CurrentFolder::Keep).trimmed();
+  const OutputTarget target =
+      PNX_SaveFileName(m_ctx, this, QStringLiteral("バックアップ"), QString(), QString(), kFilter, CurrentFolder::Keep);
   // The file is checked before the question: a refusal after はい would ask for nothing.
-  if (path.isEmpty() || !PNX_BackupTargetAllowed(m_ctx, path)) return;
-  if (!confirm(m_ctx, path + QStringLiteral("にバックアップします。"))) return;
+  if (target.chosen().trimmed().isEmpty() || !PNX_BackupTargetAllowed(m_ctx, target)) return;
+  if (!confirm(m_ctx, target.chosen() + QStringLiteral("にバックアップします。"))) return;
   HourGlass wait;
   repaint();
   StatusProgress progress(stsMain, prgMain);
-  PNX_BackupDatabase(m_ctx, path, progress);
+  PNX_BackupDatabase(m_ctx, target, progress);
 }
 
 void frmSupport::frmSupport_Restore() {

@@ -1,5 +1,6 @@
 #include "platform/db/FirebirdEnv.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <ibase.h>
 #include <sys/file.h>
@@ -55,26 +56,19 @@ bool removeUnheld(const QString& path) {
   return gone;
 }
 
-// The trace file the engine's trace memory names (the file name after the folder, "fb_trace_"
-// and six letters or digits), read from the memory's header through `fd`; empty when it names
-// none, or its name is still being written. Every process of the engine that maps the memory
-// uses that file; one memory names one file at a time, and a file no longer named is one whose
-// processes have all ended.
-QString namedTraceFile(int fd) {
-  QByteArray head(64 * 1024, '\0');
-  const ssize_t got = ::pread(fd, head.data(), size_t(head.size()), 0);
-  if (got <= 0) return {};
-  head.truncate(got);
-  static const QRegularExpression kName(QStringLiteral("^fb_trace_[A-Za-z0-9]{6}$"));
-  const QByteArray marker("/fb_trace_");
-  for (qsizetype at = head.indexOf(marker); at >= 0; at = head.indexOf(marker, at + 1)) {
-    const qsizetype start = at + 1;
-    const qsizetype end = head.indexOf('\0', start);
-    if (end < 0) break;
-    const QString name = QString::fromLatin1(head.mid(start, end - start));
-    if (kName.match(name).hasMatch()) return name;
-  }
-  return {};
+// Removes the trace file `path` (fb_trace_XXXXXX) when no process has it open: every process of
+// the engine keeps the file of its trace memory open as long as it has the memory. The engine
+// takes no lock on it; a write lease, granted only on a file no other descriptor has open, is
+// the test, and holds off an opening until the file is gone. Where no lease can be had (another
+// user's file, a file system without leases) it stays, unless `memoryGone`: with no trace
+// memory there is no process that has a trace file. Nothing is read. True when it went.
+bool removeUnopenedTraceFile(const QString& path, bool memoryGone) {
+  const int fd = openLockFile(path);
+  if (fd < 0) return false;
+  const bool unused = memoryGone || ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+  const bool gone = unused && ::unlink(QFile::encodeName(path).constData()) == 0;
+  ::close(fd);  // lets the lease go
+  return gone;
 }
 
 bool copyIfMissing(const QString& from, const QString& to) {
@@ -146,25 +140,20 @@ QStringList removeStaleEngineLockFiles(const QString& lockDir) {
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names)
       if (perDatabase.match(name).hasMatch() && removeUnheld(dir.filePath(name))) removed << dir.filePath(name);
-    // A trace file belongs to the trace memory that names it; with that gone, no process has
-    // one. While a process has the memory, every trace file but the one it names is a killed
-    // run's: a memory made anew (no process had it) names a new file.
+    // The trace memory (fb12_trace) goes once no process maps it, as the files above; a killed
+    // run's file of it goes whether or not another process has made the memory anew since, or
+    // has ended and removed it (a clean end of the engine leaves the files of runs killed
+    // before it).
     const QString trace = dir.filePath(QStringLiteral("fb12_trace"));
-    QString inUse;
-    bool traceGone = false;
-    if (const int fd = openLockFile(trace); fd >= 0) {
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        traceGone = ::unlink(QFile::encodeName(trace).constData()) == 0;
-        if (traceGone) removed << trace;
-      } else {
-        inUse = namedTraceFile(fd);
-      }
-      ::close(fd);
-    }
-    if (traceGone || !inUse.isEmpty())
-      for (const QString& name : names)
-        if (traceFile.match(name).hasMatch() && name != inUse && removeUnheld(dir.filePath(name)))
-          removed << dir.filePath(name);
+    struct stat st {};
+    bool memoryGone = removeUnheld(trace);
+    if (memoryGone)
+      removed << trace;
+    else
+      memoryGone = ::lstat(QFile::encodeName(trace).constData(), &st) != 0 && errno == ENOENT;
+    for (const QString& name : names)
+      if (traceFile.match(name).hasMatch() && removeUnopenedTraceFile(dir.filePath(name), memoryGone))
+        removed << dir.filePath(name);
   }
   ::close(guard);
   return removed;

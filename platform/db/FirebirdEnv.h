@@ -22,13 +22,15 @@ QString firebirdLockDirInUse(const DbConfig& cfg);
 
 // Removes the engine's lock files in `lockDir` that no process uses: the lock table, the
 // monitoring and the event memory of each database file (fb_lock_<id>, fb12_monitor_<id>,
-// fb_event_<id>, named after the file's identity), the trace memory (fb12_trace) once no
-// process has it, and its files fb_trace_XXXXXX but the one the memory names while a process
-// has it (each killed run whose engine made the memory anew left one). A process that uses such
-// a file holds a shared lock on it from the moment it opens it; the engine opens and makes them
-// only while it holds fb_init exclusively, and this routine takes that lock too, so no process
-// can begin to use a file between the test and the removal. Nothing is made; nothing is read
-// but the trace memory's header, which names its file. The paths removed.
+// fb_event_<id>, named after the file's identity) and the trace memory (fb12_trace), each once
+// no process holds its lock, and the trace memory's files fb_trace_XXXXXX that no process has
+// open (each run killed while no other had the memory left one, also where a process made the
+// memory anew or removed it since). A process that uses a lock file holds a shared lock on it
+// from the moment it opens it; the engine opens and makes them only while it holds fb_init
+// exclusively, and this routine takes that lock too, so no process can begin to use a file
+// between the test and the removal. A trace file is kept open by every process that has the
+// memory; one no descriptor has open (a write lease is granted on it) is a dead run's. Nothing
+// is made and nothing is read. The paths removed.
 QStringList removeStaleEngineLockFiles(const QString& lockDir);
 
 // The end of a run, its connections closed: the engine of this process is shut down, so that

@@ -417,7 +417,7 @@ const XlWorkbook& ReportBook::book() {
   return m_out;
 }
 
-void ReportBook::save(const QString& path) { writeXlsx(book(), path); }
+void ReportBook::save(const OutputTarget& path) { writeXlsx(book(), path); }
 
 QString ReportBook::cleanSheetName(const QString& wanted, const QStringList& taken) {
   QString name = wanted;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/file/OutputTarget.h"
 #include "platform/xl/Workbook.h"
 
 // Fills a report template: the operations every print of the program makes.
@@ -151,8 +152,8 @@ class ReportBook {
   // The filled workbook: the finished sheets, in the order they were begun. An open sheet is
   // ended first.
   const XlWorkbook& book();
-  // Writes the filled workbook as .xlsx; throws XlError.
-  void save(const QString& path);
+  // Writes the filled workbook as .xlsx (writeXlsx); throws XlError, or OutputMoved.
+  void save(const OutputTarget& path);
 
   // A sheet name as a workbook accepts it: []:*?/\ become "_", no leading or trailing "'",
   // at most 31 characters, "Sheet" when empty, and "(2)", "(3)" ... added when the name is

@@ -210,49 +210,62 @@ void ReportPreview::warn(const QString& text) {
   if (onWarning) onWarning(text);
 }
 
-QString ReportPreview::chooseFile(const QString& caption, const QString& extension, const QString& filter) {
+OutputTarget ReportPreview::chooseFile(const QString& caption, const QString& extension, const QString& filter) {
   QString proposal = proposed(extension);
   for (;;) {
     QString path = m_dialogs.saveFileName(this, caption, proposal, filter);
     if (path.isEmpty()) return {};
     if (!path.endsWith(extension, Qt::CaseInsensitive)) path += extension;
-    if (fileAccepted(path, caption)) return path;
+    const OutputTarget target(path);
+    if (fileAccepted(target, caption)) return target;
     proposal = path;
   }
 }
 
 // The program's check comes first: a question about replacing a file that is then refused
 // asks for nothing.
-bool ReportPreview::fileAccepted(const QString& path, const QString& title) {
-  if (onCheckTarget && !onCheckTarget(path)) return false;
-  const QFileInfo existing(path);
-  return !onAskReplace || (!existing.exists() && !existing.isSymLink()) || onAskReplace(path, title);
+bool ReportPreview::fileAccepted(const OutputTarget& target, const QString& title) {
+  if (onCheckTarget && !onCheckTarget(target)) return false;
+  return !onAskReplace || !QFileInfo::exists(target.landing()) || onAskReplace(target, title);
 }
 
 bool ReportPreview::saveXlsx() {
-  const QString path =
+  const OutputTarget target =
       chooseFile(QStringLiteral("Excel形式で保存"), QStringLiteral(".xlsx"), QStringLiteral("Excel ブック (*.xlsx)"));
-  if (path.isEmpty()) return false;
+  if (target.isEmpty()) return false;
   try {
-    writeXlsx(m_book, path);
+    writeXlsx(m_book, target);
+  } catch (const OutputMoved&) {
+    if (onMoved) onMoved(target);
+    return false;
   } catch (const std::exception& e) {
     warn(QStringLiteral("ファイルを保存できませんでした。\n%1").arg(QString::fromStdString(e.what())));
     return false;
   }
   if (onInformation)
-    onInformation(QStringLiteral("Excel形式で【%1】に保存しました。").arg(QDir::toNativeSeparators(path)));
+    onInformation(QStringLiteral("Excel形式で【%1】に保存しました。").arg(QDir::toNativeSeparators(target.chosen())));
   return true;
 }
 
 bool ReportPreview::savePdf() {
-  const QString path = chooseFile(QStringLiteral("PDFで保存"), QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"));
-  if (path.isEmpty()) return false;
-  if (!m_renderer.writePdf(path)) {
-    warn(QStringLiteral("ファイルを保存できませんでした。\n%1").arg(QDir::toNativeSeparators(path)));
+  const OutputTarget target =
+      chooseFile(QStringLiteral("PDFで保存"), QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"));
+  if (target.isEmpty()) return false;
+  if (!writePdf(target, 0, -1)) return false;
+  if (onInformation)
+    onInformation(QStringLiteral("PDF形式で【%1】に保存しました。").arg(QDir::toNativeSeparators(target.chosen())));
+  return true;
+}
+
+bool ReportPreview::writePdf(const OutputTarget& target, int first, int last) {
+  try {
+    if (m_renderer.writePdf(target, first, last)) return true;
+  } catch (const OutputMoved&) {
+    if (onMoved) onMoved(target);
     return false;
   }
-  if (onInformation) onInformation(QStringLiteral("PDF形式で【%1】に保存しました。").arg(QDir::toNativeSeparators(path)));
-  return true;
+  warn(QStringLiteral("ファイルを保存できませんでした。\n%1").arg(QDir::toNativeSeparators(target.chosen())));
+  return false;
 }
 
 bool ReportPreview::printPages() {
@@ -261,7 +274,14 @@ bool ReportPreview::printPages() {
   printer.setDocName(m_saveName.isEmpty() ? windowTitle() : m_saveName);
   printer.setPageLayout(m_renderer.pageLayout(m_page));
   ReportPrintDialog dialog(printer, m_dialogs, this);
-  dialog.acceptFile = [this, &dialog](const QString& path) { return fileAccepted(path, dialog.windowTitle()); };
+  // The file accepted in the dialog is written as it was resolved there.
+  OutputTarget accepted;
+  dialog.acceptFile = [this, &dialog, &accepted](const QString& path) {
+    const OutputTarget target(path);
+    if (!fileAccepted(target, dialog.windowTitle())) return false;
+    accepted = target;
+    return true;
+  };
   dialog.setMinMax(1, pageCount());
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   if (m_dialogs.exec(dialog) != QDialog::Accepted) return false;
@@ -277,12 +297,9 @@ bool ReportPreview::printPages() {
   // half way would leave the old file broken.
   if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
     const QString path = printer.outputFileName();
-    if (onCheckTarget && !onCheckTarget(path)) return false;
-    if (!m_renderer.writePdf(path, first, last)) {
-      warn(QStringLiteral("ファイルを保存できませんでした。\n%1").arg(QDir::toNativeSeparators(path)));
-      return false;
-    }
-    return true;
+    const OutputTarget target = accepted.chosen() == path ? accepted : OutputTarget(path);
+    if (onCheckTarget && !onCheckTarget(target)) return false;
+    return writePdf(target, first, last);
   }
   m_renderer.print(printer, first, last);
   if (printer.printerState() == QPrinter::Error) {

@@ -36,14 +36,17 @@ class ReportPreview : public QDialog {
 
   // Called with a message text when a file cannot be written or printed.
   std::function<void(const QString&)> onWarning;
-  // Asked with the chosen file as soon as it is chosen, before anything else asks about it,
-  // and again just before a print to a file writes it; false refuses it (the callback has
-  // said why). Unset, every file may be written.
-  std::function<bool(const QString&)> onCheckTarget;
-  // Asked, once a chosen file has passed the check above and exists, whether to replace it,
-  // with the title of the dialog it was chosen in; false lets the user choose again. Unset,
-  // it is replaced.
-  std::function<bool(const QString& file, const QString& title)> onAskReplace;
+  // Asked with the chosen file, its name resolved once as soon as it is chosen, before anything
+  // else asks about it, and again just before a print to a file writes it; false refuses it
+  // (the callback has said why). Unset, every file may be written.
+  std::function<bool(const OutputTarget&)> onCheckTarget;
+  // Asked, once a chosen file has passed the check above, whether to replace the file it leads
+  // to when there is one, with the title of the dialog it was chosen in; false lets the user
+  // choose again. Unset, it is replaced.
+  std::function<bool(const OutputTarget& file, const QString& title)> onAskReplace;
+  // Called when a save found the chosen name leading to another file than the one checked
+  // and asked about: nothing was written.
+  std::function<void(const OutputTarget&)> onMoved;
   // Called with a message text naming the file once a save has written it.
   std::function<void(const QString&)> onInformation;
 
@@ -64,8 +67,10 @@ class ReportPreview : public QDialog {
   QString proposed(const QString& extension) const;
   // The save dialog, until the user names a file that passes the check and the question,
   // or cancels (an empty text). The extension is added to a name without it.
-  QString chooseFile(const QString& caption, const QString& extension, const QString& filter);
-  bool fileAccepted(const QString& path, const QString& title);
+  OutputTarget chooseFile(const QString& caption, const QString& extension, const QString& filter);
+  bool fileAccepted(const OutputTarget& target, const QString& title);
+  // Writes the pages; a failure is told (onMoved, or a warning naming the file).
+  bool writePdf(const OutputTarget& target, int first, int last);
   void warn(const QString& text);
 
   const XlWorkbook& m_book;

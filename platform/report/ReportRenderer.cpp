@@ -1,7 +1,6 @@
 #include "platform/report/ReportRenderer.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
@@ -11,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/file/OutputSaveFile.h"
 #include "platform/report/PdfText.h"
 #include "platform/xl/NumberFormat.h"
 
@@ -402,7 +402,7 @@ void ReportRenderer::paint(QPainter& p, int index, const QRectF& paper) const {
   p.restore();
 }
 
-bool ReportRenderer::writePdf(const QString& path, int first, int last) const {
+bool ReportRenderer::writePdf(const OutputTarget& path, int first, int last) const {
   first = std::max(0, first);
   last = last < 0 ? pageCount() - 1 : std::min(pageCount() - 1, last);
   QBuffer pdf;
@@ -429,15 +429,8 @@ bool ReportRenderer::writePdf(const QString& path, int first, int last) const {
       if (!p.end()) return false;
     }
   }
-  // Written beside the target and renamed at the end, so a failed write leaves the old file whole.
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  const QByteArray bytes = PNX_SearchablePdf(pdf.data());
-  if (out.write(bytes) != bytes.size()) {
-    out.cancelWriting();
-    return false;
-  }
-  return out.commit();
+  OutputSaveFile out(path);
+  return out.open() && out.write(PNX_SearchablePdf(pdf.data())) && out.commit();
 }
 
 void ReportRenderer::print(QPrinter& printer, int first, int last) const {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <vector>
 
+#include "platform/file/OutputTarget.h"
 #include "platform/xl/Workbook.h"
 
 class QPainter;
@@ -42,9 +43,11 @@ class ReportRenderer {
   // whole sheet of paper.
   void paint(QPainter& painter, int index, const QRectF& paper) const;
 
-  // Writes pages first..last (0-based, inclusive; last -1: to the end) into a PDF file,
-  // beside it first and renamed into place once whole; false when it cannot be written.
-  bool writePdf(const QString& path, int first = 0, int last = -1) const;
+  // Writes pages first..last (0-based, inclusive; last -1: to the end) into the PDF file
+  // `path` led to when it was resolved, beside it first and renamed into place once whole
+  // (platform/file/OutputSaveFile.h); false when it cannot be written. Throws OutputMoved when
+  // the chosen name leads elsewhere now (nothing written).
+  bool writePdf(const OutputTarget& path, int first = 0, int last = -1) const;
   // Prints pages first..last (0-based, inclusive) on a set-up printer.
   void print(QPrinter& printer, int first, int last) const;
 

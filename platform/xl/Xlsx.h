@@ -3,6 +3,7 @@
 #include <QString>
 #include <stdexcept>
 
+#include "platform/file/OutputTarget.h"
 #include "platform/xl/Workbook.h"
 
 // A file that cannot be read or written; the text says which file and why.
@@ -19,6 +20,8 @@ class XlError : public std::runtime_error {
 // Throws XlError.
 XlWorkbook readXlsx(const QString& path);
 
-// Writes the workbook as an .xlsx file. A book without sheets is written with one empty
-// sheet, since a workbook file must hold one. Throws XlError.
-void writeXlsx(const XlWorkbook& book, const QString& path);
+// Writes the workbook as an .xlsx file: the file `path` led to when it was resolved, put in
+// place whole (platform/file/OutputSaveFile.h). A book without sheets is written with one
+// empty sheet, since a workbook file must hold one. Throws XlError, or OutputMoved when the
+// chosen name leads elsewhere now (nothing written).
+void writeXlsx(const XlWorkbook& book, const OutputTarget& path);

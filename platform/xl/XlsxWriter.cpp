@@ -1,13 +1,12 @@
 // The .xlsx writer: the model as SpreadsheetML parts in a zip file.
 #include <zip.h>
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QMap>
 #include <QStringList>
 #include <list>
 
+#include "platform/file/OutputSaveFile.h"
 #include "platform/xl/Xlsx.h"
 #include "platform/xl/XlsxCommon.h"
 
@@ -303,7 +302,7 @@ QString quotedSheetName(const QString& name) {
 
 }  // namespace
 
-void writeXlsx(const XlWorkbook& bookIn, const QString& path) {
+void writeXlsx(const XlWorkbook& bookIn, const OutputTarget& path) {
   const XlWorkbook* book = &bookIn;
   XlWorkbook withSheet;
   if (bookIn.sheets.isEmpty()) {
@@ -434,25 +433,48 @@ void writeXlsx(const XlWorkbook& bookIn, const QString& path) {
   add(QStringLiteral("xl/styles.xml"), stylesXml(*book).toUtf8());
   add(QStringLiteral("xl/sharedStrings.xml"), sst.xml().toUtf8());
 
-  // A link is written through, as QSaveFile writes through one: the archive, renamed into
-  // place when it is whole, replaces the file the link names and the link stays.
-  QFileInfo landing(path);
-  for (int depth = 0; depth < 128 && landing.isSymLink(); ++depth) landing.setFile(landing.symLinkTarget());
-  const QString target = landing.isSymLink() ? path : landing.filePath();
-  int error = 0;
-  zip_t* zip = zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!zip) throw XlError(QStringLiteral("ファイルを作成できません: %1").arg(path));
+  // Made in memory and written as every output file is: the file the chosen name led to when
+  // it was checked, renamed into place once whole, and only while the name still leads there.
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* zip = memory ? zip_open_from_source(memory, ZIP_TRUNCATE, &error) : nullptr;
+  if (!zip) {
+    if (memory) zip_source_free(memory);
+    zip_error_fini(&error);
+    throw XlError(QStringLiteral("ファイルを作成できません: %1").arg(path.chosen()));
+  }
+  zip_error_fini(&error);
+  zip_source_keep(memory);  // the bytes are read back once the archive is closed
+  const auto fail = [&](const QString& why) {
+    zip_source_free(memory);
+    throw XlError(why.isEmpty() ? QStringLiteral("ファイルを書き込めません: %1").arg(path.chosen())
+                                : QStringLiteral("ファイルを書き込めません: %1 (%2)").arg(path.chosen(), why));
+  };
   for (const auto& [name, data] : files) {
     zip_source_t* src = zip_source_buffer(zip, data->constData(), zip_uint64_t(data->size()), 0);
     if (!src || zip_file_add(zip, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
       if (src) zip_source_free(src);
       zip_discard(zip);
-      throw XlError(QStringLiteral("ファイルを書き込めません: %1").arg(path));
+      fail(QString());
     }
   }
   if (zip_close(zip) < 0) {
     const QString why = QString::fromUtf8(zip_strerror(zip));
     zip_discard(zip);
-    throw XlError(QStringLiteral("ファイルを書き込めません: %1 (%2)").arg(path, why));
+    fail(why);
   }
+  QByteArray bytes;
+  if (zip_source_open(memory) < 0 || zip_source_seek(memory, 0, SEEK_END) < 0) fail(QString());
+  const zip_int64_t size = zip_source_tell(memory);
+  if (size < 0 || zip_source_seek(memory, 0, SEEK_SET) < 0) fail(QString());
+  bytes.resize(qsizetype(size));
+  const zip_int64_t read = zip_source_read(memory, bytes.data(), zip_uint64_t(size));
+  zip_source_close(memory);
+  zip_source_free(memory);
+  if (read != size) throw XlError(QStringLiteral("ファイルを書き込めません: %1").arg(path.chosen()));
+
+  OutputSaveFile out(path);
+  if (!out.open() || !out.write(bytes) || !out.commit())
+    throw XlError(QStringLiteral("ファイルを書き込めません: %1 (%2)").arg(path.chosen(), out.errorString()));
 }

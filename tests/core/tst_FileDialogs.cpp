@@ -90,7 +90,7 @@ void tst_FileDialogs::chosenFileMovesTheCurrentFolder() {
   const QString filter = QStringLiteral("CSV(*.csv)");
   // A save proposes the name in the start folder; the chosen file's folder becomes current.
   m_p->dialogs.answerFile(place("other") + "/a.csv");
-  QCOMPARE(PNX_SaveFileName(ctx, nullptr, "x", QString(), "顧客.csv", filter), place("other") + "/a.csv");
+  QCOMPARE(PNX_SaveFileName(ctx, nullptr, "x", QString(), "顧客.csv", filter).chosen(), place("other") + "/a.csv");
   QCOMPARE(m_p->dialogs.lastProposed, place("elsewhere") + "/顧客.csv");
   QCOMPARE(ctx.currentFolder, place("other"));
   // A cancelled dialog leaves it; so does a dialog that keeps it (backup and restore).
@@ -125,7 +125,7 @@ void tst_FileDialogs::refusedOrDeclinedNameOpensTheDialogAgain() {
   m_p->presenter.expect("次のファイルには保存できません。\r\n【" + readOnly + "】\r\n読み取り専用か、書き込む権限のないファイルです。")
       .expect("次のファイルは既に存在します。\r\n【" + old + "】\r\n置き換えますか？", MsgAnswer::No)
       .expect("次のファイルは既に存在します。\r\n【" + old + "】\r\n置き換えますか？", MsgAnswer::Yes);
-  QCOMPARE(PNX_SaveFileName(ctx, nullptr, "名前を付けて保存", QString(), "顧客.csv", filter), old);
+  QCOMPARE(PNX_SaveFileName(ctx, nullptr, "名前を付けて保存", QString(), "顧客.csv", filter).chosen(), old);
   QCOMPARE(m_p->presenter.pending(), 0);
   QCOMPARE(m_p->presenter.shown[1].title, QStringLiteral("名前を付けて保存"));
   QCOMPARE(m_p->presenter.shown[1].style, MsgStyle::YesNo | MsgStyle::Warning | MsgStyle::DefaultButton2);
@@ -136,14 +136,15 @@ void tst_FileDialogs::refusedOrDeclinedNameOpensTheDialogAgain() {
   ctx.currentFolder = place("elsewhere");
   m_p->dialogs.answerFile(readOnly);
   m_p->presenter.expect("【" + readOnly + "】");
-  QCOMPARE(PNX_SaveFileName(ctx, nullptr, "x", QString(), QString(), filter), QString());
+  QCOMPARE(PNX_SaveFileName(ctx, nullptr, "x", QString(), QString(), filter).chosen(), QString());
   QCOMPARE(m_p->dialogs.lastProposed, readOnly);
   QCOMPARE(ctx.currentFolder, place("elsewhere"));
 
   // The database's name typed for a book lands beside it, with the book's extension.
   m_p->dialogs.answerFile(m_p->databaseFile());
   QCOMPARE(PNX_SaveFileName(ctx, nullptr, "見積書の保存", QString(), QString(), "Excel ブック(*.xlsx)",
-                            CurrentFolder::Follow, "xlsx"),
+                            CurrentFolder::Follow, "xlsx")
+               .chosen(),
            m_p->databaseFile() + ".xlsx");
   QCOMPARE(m_p->presenter.pending(), 0);
   QCOMPARE(m_p->dialogs.pending(), 0);

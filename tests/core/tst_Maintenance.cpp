@@ -209,6 +209,8 @@ class tst_Maintenance : public QObject {
   void killedRunsEngineLockFilesGo();
   void killedRunsTraceFilesGo();
   void traceFilesGoWithTheRunThatEndsLast();
+  void killedRunsTraceFilesGoAtACleanStartAndEnd_data();
+  void killedRunsTraceFilesGoAtACleanStartAndEnd();
   void lockListToldOfALockReleasedMeanwhile_data() {
     QTest::addColumn<TestProgram::Mode>("mode");
     QTest::addColumn<bool>("takenAgain");  // by another run, after the release
@@ -1210,6 +1212,55 @@ void tst_Maintenance::traceFilesGoWithTheRunThatEndsLast() {
   QVERIFY(!traceFiles().isEmpty());
   QVERIFY(endProgram(*last));
   QCOMPARE(traceFiles(), QStringList());
+}
+
+void tst_Maintenance::killedRunsTraceFilesGoAtACleanStartAndEnd_data() {
+  QTest::addColumn<bool>("otherEndsCleanly");  // after each killed run, another program's engine
+  QTest::newRow("killed runs only") << false;
+  // Its clean end removes the trace memory it made anew, and only its own file of it.
+  QTest::newRow("another program's engine ends cleanly after each") << true;
+}
+
+// Runs killed with SIGKILL leave the trace file their engine made. A clean start and end of the
+// program with nothing else on the database removes every one of them, also where another
+// program's engine (an isql, pnxadmin) made the trace memory anew and removed it on its clean
+// end: no run has those files open. The started run's own file stays while it works.
+void tst_Maintenance::killedRunsTraceFilesGoAtACleanStartAndEnd() {
+  QFETCH(bool, otherEndsCleanly);
+  TestProgram p;  // never connected here: the runs below are the only users of the database
+  QVERIFY(QFile::copy(QDir(qEnvironmentVariable("PNX_PROGRAM_DIR")).filePath("pnx"), p.path("pnx")));
+  {
+    QFile ini(p.ctx->iniFilePath);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Error]\nLogLevel=4\n");
+  }
+  const QString lockDir = firebirdLockDir(p.databaseFile());
+  const auto traceFiles = [&] { return QDir(lockDir).entryList({"fb_trace_*"}, QDir::Files); };
+  DbConfig cfg;
+  cfg.file = p.databaseFile();
+  QStringList killedFiles;
+  for (int killed = 1; killed <= 3; ++killed) {
+    auto run = startProgram(p);
+    QVERIFY(run);
+    ::kill(pid_t(run->processId()), SIGKILL);
+    QVERIFY(run->waitForFinished(20000));
+    for (const QString& f : traceFiles())
+      if (!killedFiles.contains(f)) killedFiles << f;
+    if (otherEndsCleanly) {
+      OtherProcess other(cfg, lockDir);
+      QVERIFY(other.ready());
+    }
+  }
+  QCOMPARE(killedFiles.size(), 3);  // one each
+
+  auto run = startProgram(p);
+  QVERIFY(run);
+  const QStringList own = traceFiles();
+  QCOMPARE(own.size(), 1);
+  QVERIFY(!killedFiles.contains(own.first()));
+  QVERIFY(endProgram(*run));
+  QCOMPARE(traceFiles(), QStringList());
+  QVERIFY(!QFileInfo::exists(QDir(lockDir).filePath("fb12_trace")));
 }
 
 void tst_Maintenance::lockListToldOfALockReleasedMeanwhile() {

@@ -82,24 +82,26 @@ QStringList listing(const QString& dir, const QString& logFolder) {
   return out;
 }
 
-// Writes one output of `kind` to `path` as its screen does; true when the file was written.
-bool writeOutput(Kind kind, TestProgram& p, const QString& path) {
+// Writes one output of `kind` to `target` as its screen does, the name resolved where the
+// screen resolved it; true when the file was written.
+bool writeOutput(Kind kind, TestProgram& p, const OutputTarget& target, WorkProgress* progress = nullptr) {
   RunContext& ctx = *p.ctx;
+  const QString path = target.chosen();
   const QString folder = QFileInfo(path).absolutePath();
   NoProgress none;
   switch (kind) {
     case MasterCsv:
-      return PNX_CSVExport(ctx, CSVTableKind::HL, path, folder, none);
+      return PNX_CSVExport(ctx, CSVTableKind::HL, target, folder, progress ? *progress : none);
     case ListCsv: {
       SpreadGrid grid;
       grid.setMaxCols(2);
       grid.setMaxRows(1);
       grid.setText(1, 0, QStringLiteral("名前"));
       grid.setText(1, 1, QStringLiteral("東京商事"));
-      return PNX_WriteGridCSV(ctx, grid, folder, path);
+      return PNX_WriteGridCSV(ctx, grid, folder, target);
     }
     case DayCsv:
-      return PNX_ReportD_WriteCSV(ctx, path, folder, {1}, QDate(2026, 12, 14), QDate(2026, 12, 14),
+      return PNX_ReportD_WriteCSV(ctx, target, folder, {1}, QDate(2026, 12, 14), QDate(2026, 12, 14),
                                   QStringLiteral("frmPRReport_ReportD_CSVOutput")) == ReportCsvResult::Written;
     case PreviewPdf:
     case PreviewXlsx:
@@ -135,14 +137,14 @@ bool writeOutput(Kind kind, TestProgram& p, const QString& path) {
       return saved;
     }
     case Backup:
-      return PNX_BackupDatabase(ctx, path);
+      return progress ? PNX_BackupDatabase(ctx, target, *progress) : PNX_BackupDatabase(ctx, target);
     case EstimateBook: {
       // 見積書保存 writes an estimate of the sheet's cache, here one with no lines yet.
       if (!PNX_GetServerData(ctx)) return false;
       ctx.serverData.set(QStringLiteral("SHEET^XLTSHEET"), qEnvironmentVariable("PNX_PROGRAM_DIR") + "/xlt");
       const EstimateCache cache;
       XlsReport xls(ctx);
-      return mdlReport_ES_Print(ctx, xls, cache, 1, -1, QStringLiteral("複合機更新"), true, path);
+      return mdlReport_ES_Print(ctx, xls, cache, 1, -1, QStringLiteral("複合機更新"), true, target);
     }
   }
   return false;
@@ -276,6 +278,46 @@ QString chooseThrough(Road road, TestProgram& p, const QString& path) {
   return {};
 }
 
+// Prints the preview's one page to the PDF file `path` named in the print dialog's file box,
+// as the user names it there; true when the pages were written.
+bool printThroughBox(TestProgram& p, const QString& path) {
+  bool printed = false;
+  inPreview(p, [&](ReportPreview& preview) {
+    p.dialogs.expectDialog([&](QDialog& d) {
+      d.show();
+      auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+      auto* box = d.findChild<QLineEdit*>(QStringLiteral("filename"));
+      QVERIFY(printers && box);
+      printers->setCurrentIndex(printers->count() - 1);
+      box->setText(path);
+      d.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly)->button(QDialogButtonBox::Ok)->click();
+      if (d.isVisible()) d.reject();  // refused: the dialog was kept open on the file
+    });
+    printed = preview.printPages();
+  });
+  return printed;
+}
+
+// Re-points the link at the start of a long write: the backup's check of its copy, the
+// master export's first thousand lines.
+class RepointingProgress : public WorkProgress {
+ public:
+  explicit RepointingProgress(std::function<void()> repoint) : m_repoint(std::move(repoint)) {}
+  void status(const QString& text) override {
+    if (text == QStringLiteral("バックアップを確認中...")) once();
+  }
+  void progress(qint64, qint64) override { once(); }
+  bool done = false;
+
+ private:
+  void once() {
+    if (done || !m_repoint) return;
+    done = true;
+    m_repoint();
+  }
+  std::function<void()> m_repoint;
+};
+
 }  // namespace
 
 class tst_OutputFile : public QObject {
@@ -290,6 +332,10 @@ class tst_OutputFile : public QObject {
   void serverDatabaseIsRefused();
   void importRefusesWhatIsNoFile_data();
   void importRefusesWhatIsNoFile();
+  void linkShapesOverEveryOutput_data();
+  void linkShapesOverEveryOutput();
+  void screensWriteWhatTheirDialogAskedAbout_data();
+  void screensWriteWhatTheirDialogAskedAbout();
 };
 
 // {db}: the database file, {prog}: the program folder, {out}: a folder of the user's, {ext}:
@@ -631,6 +677,244 @@ void tst_OutputFile::importRefusesWhatIsNoFile() {
   QCOMPARE(p.presenter.pending(), 0);
   QCOMPARE(db.scalar("SELECT COUNT(*) FROM M_HL").toInt(), holidays);
   QVERIFY(!p.run.ended());
+}
+
+namespace {
+
+// When the link of a row is pointed elsewhere: between the question and the write (the
+// screen has resolved the name, checked it and asked), or while the file is being written.
+enum Repoint { NoRepoint, AtQuestion, DuringWrite };
+
+const QString kMovedReason = QStringLiteral("確認したあとで、この名前の指す先が別のファイルに変わりました。何も保存していません。");
+
+}  // namespace
+
+// {u}: the user's folder home/u1/out, in which deep is a link to {p}/elsewhere/a/b; {p}: the
+// program folder; {ext}: the output's extension.
+void tst_OutputFile::linkShapesOverEveryOutput_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("name");     // the file the user names
+  QTest::addColumn<QString>("written");  // the file that gets the output; empty: refused
+  QTest::addColumn<QString>("reason");   // the refusal
+  QTest::addColumn<int>("repoint");      // where the link {u}/swap{ext} goes to {p}/PNX_Setting.ini
+  struct Shape {
+    const char* row;
+    const char* name;
+    const char* written;
+    const char* reason;
+    Repoint repoint;
+  };
+  const Shape shapes[] = {
+      // {u}/L -> deep/../report: the system reads {p}/elsewhere/a/report, never {u}/report.
+      {"a relative link through a linked folder", "{u}/L{ext}", "{p}/elsewhere/a/report{ext}", "", NoRepoint},
+      {".. after a linked folder in the name", "{u}/deep/../named{ext}", "{p}/elsewhere/a/named{ext}", "", NoRepoint},
+      // {u}/C1 -> C2 -> ../chain/C3 -> {p}/elsewhere/final
+      {"a chain of links", "{u}/C1{ext}", "{p}/elsewhere/final{ext}", "", NoRepoint},
+      // {u}/S -> deep/../../../PNX_Setting.ini: read as {p}/home/PNX_Setting.ini, it is the settings.
+      {"the settings through .. of a linked folder", "{u}/S{ext}", "", "設定ファイルです。", NoRepoint},
+      {"a link re-pointed at the settings after the question", "{u}/swap{ext}", "", "{moved}", AtQuestion},
+      {"a link re-pointed at the settings during the write", "{u}/swap{ext}", "", "{moved}", DuringWrite},
+  };
+  for (int kind = MasterCsv; kind <= EstimateBook; ++kind) {
+    for (const Shape& s : shapes) {
+      // Only the long writes report while they write.
+      if (s.repoint == DuringWrite && kind != MasterCsv && kind != Backup) continue;
+      const auto fill = [&](const char* text) { return QString::fromUtf8(text).replace("{ext}", QLatin1String(kExtension[kind])); };
+      QTest::addRow("%s: %s", kKindNames[kind], s.row)
+          << kind << fill(s.name) << fill(s.written) << QString::fromUtf8(s.reason).replace("{moved}", kMovedReason)
+          << int(s.repoint);
+    }
+  }
+}
+
+// One rule on every road: the name the user chose is resolved once, as the system resolves it,
+// and the file it leads to is checked, asked about under the chosen name and written; nothing
+// else changes (a file the name reads as to Qt, the settings), the links stay links. A link
+// pointed elsewhere after the question is refused, naming the file, with nothing written and
+// nothing left beside it.
+void tst_OutputFile::linkShapesOverEveryOutput() {
+  QFETCH(int, kind);
+  QFETCH(QString, name);
+  QFETCH(QString, written);
+  QFETCH(QString, reason);
+  QFETCH(int, repoint);
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  db.execute("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, NOTES) VALUES (1, '20261214', 1, '0900', "
+             "'1000', ?)",
+             {QStringLiteral("訪問")});
+  // The master export reports after each thousand lines.
+  const int holidays = repoint == DuringWrite && kind == MasterCsv ? 1000 : 1;
+  {
+    Transaction t(db);
+    for (int i = 1; i <= holidays; ++i)
+      db.execute("INSERT INTO M_HL(HLNO,HLYMD,HLNAME) VALUES(?,?,?)",
+                 {i, QDate(2026, 1, 1).addDays(i).toString("yyyyMMdd"), QStringLiteral("休日")});
+    t.commit();
+  }
+  const QString ext = QLatin1String(kExtension[kind]);
+  const QString u = p.path("home/u1/out");
+  QVERIFY(QDir().mkpath(u) && QDir().mkpath(p.path("elsewhere/a/b")) && QDir().mkpath(p.path("chain")));
+  QVERIFY(QFile::link(p.path("elsewhere/a/b"), u + "/deep"));
+  QVERIFY(QFile::link("deep/../report" + ext, u + "/L" + ext));
+  QVERIFY(QFile::link("C2" + ext, u + "/C1" + ext));
+  QVERIFY(QFile::link("../../../chain/C3" + ext, u + "/C2" + ext));
+  QVERIFY(QFile::link(p.path("elsewhere/final") + ext, p.path("chain/C3") + ext));
+  QVERIFY(QFile::link("deep/../../../PNX_Setting.ini", u + "/S" + ext));
+  QVERIFY(QFile::link(u + "/mine" + ext, u + "/swap" + ext));
+  // What each name would read as to a lexical reader, the files reached and the settings.
+  const QStringList files = {u + "/report" + ext, u + "/named" + ext, p.path("elsewhere/a/report") + ext,
+                             p.path("elsewhere/a/named") + ext, p.path("elsewhere/final") + ext,
+                             p.path("home/PNX_Setting.ini"), u + "/mine" + ext, p.ctx->iniFilePath};
+  for (const QString& f : files) writeFile(f, "old");
+  QMap<QString, QString> links;
+  for (const QString& l : {u + "/deep", u + "/L" + ext, u + "/C1" + ext, u + "/C2" + ext, p.path("chain/C3") + ext,
+                           u + "/S" + ext, u + "/swap" + ext})
+    links.insert(l, QFile::symLinkTarget(l));
+
+  const QString path = QString(name).replace("{u}", u).replace("{p}", p.dir());
+  const QString target = QString(written).replace("{p}", p.dir());
+  const auto repointNow = [&] {
+    QVERIFY(QFile::remove(u + "/swap" + ext));
+    QVERIFY(QFile::link(p.ctx->iniFilePath, u + "/swap" + ext));
+    links[u + "/swap" + ext] = QFile::symLinkTarget(u + "/swap" + ext);
+  };
+  // Every file and folder of the program folder but the one written, and the links, which
+  // show the size of what they lead to.
+  const auto others = [&] {
+    QStringList names = listing(p.dir(), p.ctx->logFolder);
+    names.removeIf([&](const QString& e) {
+      const QString at = p.path(e.left(e.lastIndexOf(u' ')));
+      return at == target || links.contains(at);
+    });
+    return names;
+  };
+  const QStringList before = others();
+
+  // The preview's saves and the print ask before they replace a file, under the chosen name;
+  // the other roads have asked on their screens, with the name resolved there.
+  const bool asksHere = kind == PreviewPdf || kind == PreviewXlsx || kind == PrintToPdf;
+  const QString question = "次のファイルは既に存在します。\r\n【" + path + "】\r\n置き換えますか？";
+  if (asksHere && (!target.isEmpty() || repoint == AtQuestion))
+    p.presenter.expect(question, MsgAnswer::Yes, repoint == AtQuestion ? std::function<void()>(repointNow) : nullptr);
+  if (target.isEmpty()) {
+    p.presenter.expect("次のファイルには保存できません。\r\n【" + path + "】\r\n" + reason);
+  } else {
+    if (kind == PreviewPdf || kind == PreviewXlsx) p.presenter.expect("【" + path + "】に保存しました。");
+    if (kind == Backup) p.presenter.expect("バックアップが完了しました。");
+  }
+  RepointingProgress progress(repoint == DuringWrite ? std::function<void()>(repointNow) : nullptr);
+  bool done = false;
+  if (kind == PrintToPdf) {
+    done = printThroughBox(p, path);
+  } else if (asksHere) {
+    done = writeOutput(Kind(kind), p, path);
+  } else {
+    const OutputTarget chosen(path);  // resolved, checked and asked about on the screen
+    if (repoint == AtQuestion) repointNow();
+    done = writeOutput(Kind(kind), p, chosen, &progress);
+  }
+  QCOMPARE(done, !target.isEmpty());
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.dialogs.pending(), 0);
+  QVERIFY(!p.run.ended());
+  if (repoint == DuringWrite) QVERIFY(progress.done);
+
+  // Only the file the name leads to has changed; no file is left beside it.
+  for (const QString& f : files) {
+    if (f == target) {
+      QVERIFY(bytesOf(f) != "old" && QFileInfo(f).size() > 0);
+    } else {
+      QCOMPARE(bytesOf(f), QByteArray("old"));
+    }
+  }
+  for (auto it = links.cbegin(); it != links.cend(); ++it) {
+    QVERIFY2(QFileInfo(it.key()).isSymLink(), qPrintable(it.key()));
+    QCOMPARE(QFile::symLinkTarget(it.key()), it.value());
+  }
+  QCOMPARE(others(), before);
+}
+
+void tst_OutputFile::screensWriteWhatTheirDialogAskedAbout_data() {
+  QTest::addColumn<int>("road");
+  for (Road road : {MasterCsvDialog, ListCsvDialog, DayCsvDialog, BackupDialog, BookSave})
+    QTest::newRow(kRoadNames[road]) << int(road);
+}
+
+// A screen writes the file its save dialog checked and asked about: the link chosen there is
+// pointed at another file of the user's while the question stands, and the screen's run (実行,
+// the backup, the book) refuses it, naming the chosen file, instead of asking about the new
+// one or writing it.
+void tst_OutputFile::screensWriteWhatTheirDialogAskedAbout() {
+  QFETCH(int, road);
+  TestProgram p;
+  Db& db = p.connect();
+  p.loginAs(1);
+  registerCsvScreens();
+  db.execute("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, DRSTARTTIME, DRENDTIME, NOTES) VALUES (1, '20261214', 1, '0900', "
+             "'1000', ?)",
+             {QStringLiteral("訪問")});
+  if (road == BookSave) writeFile(p.ctx->iniFilePath, "[REPORT_ES]\r\nROW=20\r\nTAX=0.05\r\n");
+  const QString out = p.path("out");
+  const QString ext = QLatin1String(kRoadExtension[road]);
+  QVERIFY(QDir().mkpath(out));
+  writeFile(out + "/mine" + ext, "mine");
+  writeFile(out + "/other" + ext, "other");
+  const QString swap = out + "/swap" + ext;
+  QVERIFY(QFile::link(out + "/mine" + ext, swap));
+  const auto repoint = [&] {
+    QVERIFY(QFile::remove(swap));
+    QVERIFY(QFile::link(out + "/other" + ext, swap));
+  };
+  p.presenter.expect("次のファイルは既に存在します。\r\n【" + swap + "】\r\n置き換えますか？", MsgAnswer::Yes, repoint);
+  p.presenter.expect("次のファイルには保存できません。\r\n【" + swap + "】\r\n" + kMovedReason);
+  RunContext& ctx = *p.ctx;
+  switch (Road(road)) {
+    case MasterCsvDialog: {
+      frmCSV w(ctx);
+      w.show();
+      QTest::mouseClick(w.cmdNext1, Qt::LeftButton);
+      w.optFile[8]->click();
+      QTest::mouseClick(w.cmdNext2, Qt::LeftButton);
+      p.dialogs.answerFile(swap);
+      QTest::mouseClick(w.cmdFolder, Qt::LeftButton);
+      QTest::mouseClick(w.cmdExecute, Qt::LeftButton);
+      break;
+    }
+    case ListCsvDialog: {
+      ctx.csvOutKind = CSVOutKind::CSList;
+      frmCSVOut w(ctx);
+      p.dialogs.answerFile(swap);
+      w.cmdFolder->click();
+      w.cmdExecute->click();
+      break;
+    }
+    case DayCsvDialog: {
+      frmPRReport w(ctx);
+      w.setProperty("REPORTNO", 0);
+      w.setProperty("SelectDate", QDate(2026, 12, 14));
+      w.setProperty("BumonNo", 1);
+      w.setProperty("TantoNo", 0);
+      w.show();
+      w.optCSV->click();
+      p.dialogs.answerFile(swap);
+      w.cmdFolder->click();
+      w.cmdPrint->click();
+      break;
+    }
+    default:
+      chooseThrough(Road(road), p, swap);
+      break;
+  }
+  QCOMPARE(p.presenter.pending(), 0);
+  QCOMPARE(p.dialogs.pending(), 0);
+  QVERIFY(!p.run.ended());
+  QCOMPARE(bytesOf(out + "/mine" + ext), QByteArray("mine"));
+  QCOMPARE(bytesOf(out + "/other" + ext), QByteArray("other"));
+  QStringList files = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  files.sort();
+  QCOMPARE(files, (QStringList{"mine" + ext, "other" + ext, "swap" + ext}));
 }
 
 QTEST_MAIN(tst_OutputFile)

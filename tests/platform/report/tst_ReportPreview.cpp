@@ -321,8 +321,8 @@ void tst_ReportPreview::printToAFileIsCheckedAndReplacedWhole() {
   }
   ReportPreview w(m_book.book(), m_dialogs);
   QStringList checked, warned;
-  w.onCheckTarget = [&](const QString& f) {
-    checked << f;
+  w.onCheckTarget = [&](const OutputTarget& f) {
+    checked << f.chosen();
     return allowed;
   };
   w.onWarning = [&](const QString& t) { warned << t; };
@@ -445,12 +445,13 @@ void tst_ReportPreview::printDialogAsksTheProgramBeforeItsOwnChecks() {
   ReportPreview w(m_book.book(), m_dialogs);
   QStringList asked;
   bool replace = false;
-  w.onCheckTarget = [&](const QString& f) {
+  w.onCheckTarget = [&](const OutputTarget& target) {
+    const QString& f = target.chosen();
     asked << QStringLiteral("check ") + (f.startsWith(dir.path()) ? QFileInfo(f).fileName() : f);
     return f != pipe && f.startsWith(dir.path());
   };
-  w.onAskReplace = [&](const QString& f, const QString& title) {
-    asked << QStringLiteral("replace ") + QFileInfo(f).fileName() + u' ' + title;
+  w.onAskReplace = [&](const OutputTarget& f, const QString& title) {
+    asked << QStringLiteral("replace ") + QFileInfo(f.chosen()).fileName() + u' ' + title;
     return replace;
   };
   m_dialogs.expectDialog([&](QDialog& d) {
