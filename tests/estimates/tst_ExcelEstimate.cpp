@@ -565,16 +565,18 @@ void tst_ExcelEstimate::badFileIsRefusedAndStaysWatched() {
 }
 
 // What the hand-back must not write: rows left in T_AKESTMP by anyone (the hand-back takes only
-// the returns of this run's files, and never reads that table), and a return taken back whose
-// row was since moved or deleted (refused after the user's はい, and the list read again).
+// the returns of this run's files, and reads that table only for its own hand-overs' marks), and a return taken back whose
+// row was since deleted, with the next row moved into its place or not, or named another
+// estimate (refused after the user's はい, saying what happened, and the list read again).
 void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn_data() {
   QTest::addColumn<QString>("kind");
   QTest::addColumn<QString>("warning");
   QTest::newRow("not handed over in this run") << "foreign" << "";
   QTest::newRow("left for a row handed over, with a date that is no date") << "date" << "";
   QTest::newRow("left for a row handed over, beyond the row's range") << "amount" << "";
-  QTest::newRow("row moved") << "moved" << "移動または削除";
-  QTest::newRow("row deleted") << "deleted" << "移動または削除";
+  const QString deleted = QString::fromUtf8(kExcelRowDeletedText).section('\r', 0, 0);
+  QTest::newRow("row deleted, the next row in its place") << "moved" << deleted;
+  QTest::newRow("row deleted") << "deleted" << deleted;
   QTest::newRow("another estimate named in place") << "renamed" << "案件編集、他のユーザまたはCSVの取込で更新";
 }
 
@@ -685,19 +687,19 @@ void tst_ExcelEstimate::newHandOverTakesBackTheWaitingResultFirst() {
   QCOMPARE(named(readXlsx(again).sheets[0], "KAKAKU").toDouble(), 42000.0);
 }
 
-// 起動 on row 2, then row 2 is deleted in the deal editor: the row the file was made for has
-// moved away, and the next row took its place, also when that row holds the very same figures
-// (a twin). A save of the file writes nothing anywhere, and the next 起動 on the new row 2
-// starts from that row, not from the removed estimate.
+// 起動 on row 2, then row 2 is deleted in the deal editor: the row the file was made for is
+// gone, and the next row took its place, also when that row holds the very same figures (a
+// twin). A save of the file writes nothing anywhere and says the row was deleted, and the next
+// 起動 on the new row 2 starts from that row, not from the removed estimate.
 void tst_ExcelEstimate::returnForAMovedRowWritesNothing_data() {
   QTest::addColumn<bool>("withDocument");
   QTest::addColumn<bool>("twin");  // row 3 stored as row 2 is
   QTest::addColumn<QString>("warning");
-  // All moved: the row now at the place is another, whether or not it names a document.
-  const QString moved = QString::fromUtf8(kExcelRowMovedText).section('\r', 0, 0);
-  QTest::newRow("row with a document") << true << false << moved;
-  QTest::newRow("row without one") << false << false << moved;
-  QTest::newRow("row without one, the next row its twin") << false << true << moved;
+  // All deleted: the row now at the place is another, whether or not it names a document.
+  const QString deleted = QString::fromUtf8(kExcelRowDeletedText).section('\r', 0, 0);
+  QTest::newRow("row with a document") << true << false << deleted;
+  QTest::newRow("row without one") << false << false << deleted;
+  QTest::newRow("row without one, the next row its twin") << false << true << deleted;
 }
 
 void tst_ExcelEstimate::returnForAMovedRowWritesNothing() {
@@ -866,7 +868,7 @@ void tst_ExcelEstimate::returnIntoAGoneDealOrRow_data() {
   QTest::addColumn<bool>("beforeTheTick");
   QTest::addColumn<QString>("warning");
   const QString deal = QStringLiteral("案件「システム更新」は、画面を開いた後に他のユーザ、案件一覧またはCSVの取込で削除されました。");
-  const QString row = QString::fromUtf8(kExcelRowMovedText).section('\r', 0, 0);
+  const QString row = QString::fromUtf8(kExcelRowDeletedText).section('\r', 0, 0);
   for (const auto& [mode, unused] : TestProgram::modes()) {
     const QByteArray m = mode + ": ";
     for (const bool tick : {false, true}) {
@@ -1063,13 +1065,11 @@ void tst_ExcelEstimate::rowDataFollowsTheRow() {
 
   QList<int> origins{1, 2, 3};
   origins.removeAt(deleted - 1);
-  // The rows staged at each 起動 (the row's figures then): a save carries each with its row; the
-  // import, which writes each row under the number its file gives, leaves each under a number
-  // the deal still has.
+  // The rows staged at each 起動 (the row's figures then): every road carries each with its row.
   const QStringList stagedAs{"100000,30000", "5000,1000", "8000,2000"};
   QStringList staged;
   for (int row = 1; row <= 2; ++row)
-    staged << QStringLiteral("1,1,%1,20261214,%2,0").arg(row).arg(stagedAs[(road == "import" ? row : origins[row - 1]) - 1]);
+    staged << QStringLiteral("1,1,%1,20261214,%2,0").arg(row).arg(stagedAs[origins[row - 1] - 1]);
   QCOMPARE(tmpRows(), staged);
   for (int row = 1; row <= 2; ++row) {
     deal->active = row;

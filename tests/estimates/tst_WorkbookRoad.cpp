@@ -329,11 +329,12 @@ void tst_WorkbookRoad::bootOfADealGoneAsksNothing() {
 }
 
 // 起動 on row 2 of an editor that is up to date; then Hanako changes row 2's 売上額 2,000 ->
-// 2,500, saves row 2's estimate sheet (an empty one: 0 / 0 with an estimate), or deletes row 1
-// (row 2 moves up into its place), before Taro saves the workbook, or while the question of its
-// return waits. The return is refused, naming what changed the row and who may have, nothing
-// of it written, and Taro's editor shows Hanako's list. The row staged for the workbook follows
-// its row.
+// 2,500 or saves row 2's estimate sheet (an empty one: 0 / 0 with an estimate), before Taro
+// saves the workbook, or while the question of its return waits; or she deletes row 1 (row 2
+// moves up into its place) while the question waits. The return is refused, naming what
+// happened to the row and who may have done it, nothing of it written, and Taro's editor shows
+// Hanako's list. The row staged for the workbook follows its row. (Row 1 deleted before the
+// save: returnFollowsItsRow.)
 void tst_WorkbookRoad::returnAfterTheRowChanged_data() {
   QTest::addColumn<TestProgram::Mode>("mode");
   QTest::addColumn<bool>("whileAsked");
@@ -343,7 +344,7 @@ void tst_WorkbookRoad::returnAfterTheRowChanged_data() {
   QTest::addColumn<QStringList>("grid");    // 売上額 shown after
   QTest::addColumn<QStringList>("staged");
   const QString changed = QString::fromUtf8(kExcelRowChangedText).section('\r', 0, 0);
-  const QString moved = QString::fromUtf8(kExcelRowMovedText).section('\r', 0, 0);
+  const QString moved = QString::fromUtf8(kExcelRowMovedWhileAskedText).section('\r', 0, 0).arg(1);
   const auto row = [](int seq, int uriage, int arari) { return QString("%1,%2,%3,%4").arg(seq).arg(uriage).arg(arari).arg(kTaro); };
   const QStringList staged{QString("%1,1,2,2000,0").arg(kTaro)};
   for (const auto& [name, mode] : TestProgram::modes()) {
@@ -355,9 +356,10 @@ void tst_WorkbookRoad::returnAfterTheRowChanged_data() {
       QTest::newRow(name + ": row 2's estimate sheet saved" + when)
           << mode << asked << "sheet" << changed << QStringList{row(1, 1000, 250), row(2, 0, 0), row(3, 3000, 900)}
           << QStringList{"1,000", "0", "3,000"} << staged;
-      QTest::newRow(name + ": row 1 deleted" + when)
-          << mode << asked << "row 1" << moved << QStringList{row(1, 2000, 500), row(2, 3000, 900)}
-          << QStringList{"2,000", "3,000"} << QStringList{QString("%1,1,1,2000,0").arg(kTaro)};
+      if (asked)
+        QTest::newRow(name + ": row 1 deleted" + when)
+            << mode << asked << "row 1" << moved << QStringList{row(1, 2000, 500), row(2, 3000, 900)}
+            << QStringList{"2,000", "3,000"} << QStringList{QString("%1,1,1,2000,0").arg(kTaro)};
     }
   }
 }
