@@ -443,6 +443,8 @@ void tst_frmAKEdit::rowMenuActsOnTheRowClicked() {
     rightClickRow(d.spdList, col, row);
     QTRY_VERIFY(d.mnuAKEdit->isVisible());
     QCOMPARE(d.spdList->activeRow(), row);
+    // Kept for a look: the row clicked shown as the active one while its menu is open.
+    if (col == 0 && command == "削除") d.grab().save(testOutputPath(QStringLiteral("deal-editor-row-menu.png")));
     QAction* picked = command == "起動" ? d.mnuAKEditBoot : command == "見積書" ? d.mnuAKEditES : d.mnuAKEditDel;
     picked->trigger();
     d.mnuAKEdit->hide();

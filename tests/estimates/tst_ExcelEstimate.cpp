@@ -1226,6 +1226,13 @@ void tst_ExcelEstimate::returnFindsItsOwnRow() {
   const QStringList cells = excelCells();
   if (!first.startsWith("at")) QVERIFY(cells.filter(QStringLiteral("F1の品")).isEmpty());
   if (!second.startsWith("at")) QVERIFY(cells.filter(QStringLiteral("F2の品")).isEmpty());
+  if (!second.startsWith("moved")) return;
+  // As the refusal advises: 起動 on the row's new place makes its workbook from the row now.
+  deal->active = second.section(' ', 1).toInt();
+  const QString again = handOver();
+  QVERIFY(!again.isEmpty());
+  QCOMPARE(named(readXlsx(again).sheets[0], "TANKA").toDouble(), 2500.0);
+  QCOMPARE(tmpRows(), QStringList{QStringLiteral("1,1,%1,20261214,2500,800,0").arg(deal->active)});
 }
 
 // Row 1 holds the workbook returned for it (5 × 1,000 at a cost of 500: 5,000 / 2,500, a
