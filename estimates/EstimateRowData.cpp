@@ -2,8 +2,8 @@
 
 #include <QSet>
 #include <QSqlQuery>
-#include <algorithm>
 #include <QVariant>
+#include <algorithm>
 
 #include "core/Codes.h"
 #include "estimates/EstimateFormat.h"

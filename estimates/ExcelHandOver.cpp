@@ -94,10 +94,14 @@ std::optional<EstimateRowAsRead> rowAsStored(Db& db, int akno, int akesseq) {
   return r;
 }
 
-// A refusal of the return of `h` naming the deal, the row where the file last found it, the
-// file and the row's number now.
-QString rowRefusal(const char* text, const ExcelHandOver& h, int now) {
-  return QString::fromUtf8(text).arg(h.akno).arg(h.akesseq).arg(shown(h.path)).arg(now);
+// A refusal of the return of `h` naming the deal, the row where the file last found it and the
+// file; a row that moved, with its number now.
+QString rowRefusal(const char* text, const ExcelHandOver& h) {
+  return QString::fromUtf8(text).arg(QString::number(h.akno), QString::number(h.akesseq), shown(h.path));
+}
+
+QString movedRefusal(const char* text, const ExcelHandOver& h, int now) {
+  return QString::fromUtf8(text).arg(QString::number(h.akno), QString::number(h.akesseq), shown(h.path), QString::number(now));
 }
 
 // Where the row of hand-over `h` stands now, found by the mark of its staged row, which
@@ -117,17 +121,20 @@ ReturnPlace returnPlaceOf(Db& db, const ExcelHandOver& h, bool lock) {
                                  (lock ? QStringLiteral(" WITH LOCK") : QString()),
                              {h.tnno, h.mark});
   if (!q.next()) {
-    out.refusal = rowRefusal(kExcelRowDeletedText, h, h.akesseq);
+    out.refusal = rowRefusal(kExcelRowDeletedText, h);
     return out;
   }
   out.akno = q.value(0).toInt();
   out.akesseq = q.value(1).toInt();
   const EstimateRowState now = rowState(db, out.akno, out.akesseq, lock);
   if (now == h.handed) return out;
-  const bool moved = out.akno != h.akno || out.akesseq != h.akesseq;
   // A row gone from under its staged row was removed by a road that left the staged row.
-  out.refusal = rowRefusal(!now.columns ? kExcelRowDeletedText : moved ? kExcelRowMovedText : kExcelRowChangedText, h,
-                           out.akesseq);
+  if (!now.columns)
+    out.refusal = rowRefusal(kExcelRowDeletedText, h);
+  else if (out.akno != h.akno || out.akesseq != h.akesseq)
+    out.refusal = movedRefusal(kExcelRowMovedText, h, out.akesseq);
+  else
+    out.refusal = rowRefusal(kExcelRowChangedText, h);
   return out;
 }
 
@@ -522,7 +529,7 @@ ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx, const QList<ExcelWaitingR
         if (place.refusal.isEmpty()) place = returnPlaceOf(db, h, true);
         // The row the question was about, else the deal editor's check was of another row.
         if (place.refusal.isEmpty() && (place.akno != h.akno || place.akesseq != h.akesseq))
-          place.refusal = rowRefusal(kExcelRowMovedWhileAskedText, h, place.akesseq);
+          place.refusal = movedRefusal(kExcelRowMovedWhileAskedText, h, place.akesseq);
         if (!place.refusal.isEmpty()) {
           refusals << place.refusal;
           result.refused.append({h.akno, h.akesseq});

@@ -1198,8 +1198,9 @@ void tst_ExcelEstimate::returnFindsItsOwnRow() {
     if (outcome.startsWith("at")) {
       p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6);
     } else {
-      const char* text = outcome == "deleted" ? kExcelRowDeletedText : outcome == "changed" ? kExcelRowChangedText : kExcelRowMovedText;
-      p->presenter.expect(QString::fromUtf8(text).section('\r', 0, 0).arg(outcome.section(' ', 1).toInt()));
+      const QString deleted = QString::fromUtf8(kExcelRowDeletedText), changed = QString::fromUtf8(kExcelRowChangedText);
+      const QString moved = QString::fromUtf8(kExcelRowMovedText).replace(QStringLiteral("%4"), outcome.section(' ', 1));
+      p->presenter.expect((outcome == "deleted" ? deleted : outcome == "changed" ? changed : moved).section('\r', 0, 0));
     }
     saveLine(path, item, QStringLiteral("鈴木様"), price);
     QTRY_COMPARE(p->presenter.shown.size(), shown + 1);
