@@ -1144,6 +1144,9 @@ void tst_ExcelEstimate::returnFindsItsOwnRow_data() {
   QTest::newRow("import swapping the rows") << "import swap" << false << "at 2" << "at 1";
   QTest::newRow("import changing row 2 in place") << "import change 2" << false << "at 1" << "changed";
   QTest::newRow("save deleting row 1 and changing row 2") << "save change" << false << "deleted" << "moved 1";
+  // Row 2 names document 8, which moves up with it.
+  QTest::newRow("this user's save deletes row 1, row 2 with a document") << "save" << false << "deleted" << "at 1";
+  QTest::newRow("import without row 1, row 2 with a document") << "import without 1" << false << "deleted" << "at 1";
 }
 
 void tst_ExcelEstimate::returnFindsItsOwnRow() {
@@ -1156,6 +1159,7 @@ void tst_ExcelEstimate::returnFindsItsOwnRow() {
   db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 1, '20261217', 1000, 400, 1)");
   db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 2, ?, ?, ?, 1)",
              {alike ? "20261217" : "20261218", alike ? 1000 : 2000, alike ? 400 : 800});
+  if (QByteArray(QTest::currentDataTag()).endsWith("with a document")) secondRowWithADocument();
   // Values the import takes as they are.
   db.execute("UPDATE M_AK SET URYM = NULL WHERE AKNO = 1");
   reloadRows();
