@@ -287,7 +287,8 @@ bool ExcelReturns::takeBack(ExcelHandOver& h) {
   if (still) {
     still->akno = place.akno;
     still->akesseq = place.akesseq;
-    still->waiting = ExcelHandOver::Waiting{++m_serial, today(m_ctx), ret.uriage, ret.arari, ret.cells};
+    still->waiting =
+        ExcelHandOver::Waiting{++m_serial, place.akno, place.akesseq, today(m_ctx), ret.uriage, ret.arari, ret.cells};
   }
   if (returned) returned();
   return true;
@@ -478,11 +479,11 @@ QList<ExcelWaitingReturn> PNX_ExcelWaitingReturns(RunContext& ctx) {
     for (ExcelHandOver* h : waiting) {
       QSqlQuery q = db.exec(QStringLiteral("SELECT AKNO, AKESSEQ FROM T_AKESTMP WHERE TNNO=? AND HANDNO=?"), {tnno, h->mark});
       if (!q.next()) continue;
-      h->akno = q.value(0).toInt();
-      h->akesseq = q.value(1).toInt();
+      h->waiting->akno = q.value(0).toInt();
+      h->waiting->akesseq = q.value(1).toInt();
     }
   }
-  for (const ExcelHandOver* h : waiting) out.append({h->akno, h->akesseq, h->waiting->serial});
+  for (const ExcelHandOver* h : waiting) out.append({h->waiting->akno, h->waiting->akesseq, h->waiting->serial});
   return out;
 }
 
@@ -528,19 +529,19 @@ ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx, const QList<ExcelWaitingR
         place.refusal = returnRefusalOf(db, h, true);
         if (place.refusal.isEmpty()) place = returnPlaceOf(db, h, true);
         // The row the question was about, else the deal editor's check was of another row.
-        if (place.refusal.isEmpty() && (place.akno != h.akno || place.akesseq != h.akesseq))
+        if (place.refusal.isEmpty() && (place.akno != t.waiting.akno || place.akesseq != t.waiting.akesseq))
           place.refusal = movedRefusal(kExcelRowMovedWhileAskedText, h, place.akesseq);
         if (!place.refusal.isEmpty()) {
           refusals << place.refusal;
-          result.refused.append({h.akno, h.akesseq});
+          result.refused.append({t.waiting.akno, t.waiting.akesseq});
           continue;
         }
-        db.execute(QStringLiteral("DELETE FROM T_AKES WHERE AKNO=? AND AKESSEQ=?"), {h.akno, h.akesseq});
+        db.execute(QStringLiteral("DELETE FROM T_AKES WHERE AKNO=? AND AKESSEQ=?"), {place.akno, place.akesseq});
         db.execute(QStringLiteral("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {h.akno, h.akesseq, t.waiting.ymd, PNX_CurrencyDecimalText(t.waiting.uriage),
+                   {place.akno, place.akesseq, t.waiting.ymd, PNX_CurrencyDecimalText(t.waiting.uriage),
                     PNX_CurrencyDecimalText(t.waiting.arari), tnno});
-        PNX_StoreEstimateRowCells(db, h.akno, h.akesseq, t.waiting.cells);
-        written.append({h.mark, h.akno, h.akesseq, rowState(db, h.akno, h.akesseq, false)});
+        PNX_StoreEstimateRowCells(db, place.akno, place.akesseq, t.waiting.cells);
+        written.append({h.mark, place.akno, place.akesseq, rowState(db, place.akno, place.akesseq, false)});
       }
       return true;
     });
@@ -550,7 +551,11 @@ ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx, const QList<ExcelWaitingR
     if (ExcelHandOver* h = w.findWaiting(tnno, t.waiting.serial)) h->waiting.reset();
   // The row as written back (without a document) is what the next return of the file meets.
   for (const Written& r : written) {
-    if (ExcelHandOver* h = w.find(tnno, r.mark)) h->handed = r.now;
+    if (ExcelHandOver* h = w.find(tnno, r.mark)) {
+      h->akno = r.akno;
+      h->akesseq = r.akesseq;
+      h->handed = r.now;
+    }
     PNX_WriteLog(ctx, QStringLiteral("【更新】案件No : %1 見積一覧 %2行目（見積書ファイル）").arg(r.akno).arg(r.akesseq));
     result.rows.append({r.akno, r.akesseq});
   }

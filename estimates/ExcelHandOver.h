@@ -86,6 +86,10 @@ struct ExcelHandOver {
   // cells, written together at the hand-back after the user's はい, or dropped.
   struct Waiting {
     int serial = 0;  // tells a later save of the file taken back while the question waited
+    // The row's place as the question and the deal editor's check are about it: where the
+    // return is written, and nowhere else.
+    int akno = 0;
+    int akesseq = 0;
     QString ymd;
     qint64 uriage = 0;
     qint64 arari = 0;

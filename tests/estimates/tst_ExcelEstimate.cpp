@@ -186,6 +186,8 @@ class tst_ExcelEstimate : public QObject {
   void cellsOfAnotherEstimateAreNotUsed();
   void returnFindsItsOwnRow_data();
   void returnFindsItsOwnRow();
+  void returnWaitsWhileItsRowMoves_data();
+  void returnWaitsWhileItsRowMoves();
   void importKeepsTheRowsWorkbook_data();
   void importKeepsTheRowsWorkbook();
 
@@ -1238,6 +1240,65 @@ void tst_ExcelEstimate::returnFindsItsOwnRow() {
   QVERIFY(!again.isEmpty());
   QCOMPARE(named(readXlsx(again).sheets[0], "TANKA").toDouble(), 2500.0);
   QCOMPARE(tmpRows(), QStringList{QStringLiteral("1,1,%1,20261214,2500,800,0").arg(deal->active)});
+}
+
+// 起動 on row 2; its save is taken back and waits for the tick when another user deletes row 1
+// (row 2 moves up), before the tick or while its question waits, and may change the row too.
+// A row that only moved before the question takes the return at its new place; one moved
+// while the question waited, or moved and changed, is refused in words that say so.
+void tst_ExcelEstimate::returnWaitsWhileItsRowMoves_data() {
+  QTest::addColumn<bool>("whileAsked");
+  QTest::addColumn<bool>("changed");
+  QTest::addColumn<QString>("refusal");  // its first line; empty: written onto row 1
+  const QString movedChanged = QString::fromUtf8(kExcelRowMovedText).section('\r', 0, 0).replace("%4", "1");
+  const QString movedAsked = QString::fromUtf8(kExcelRowMovedWhileAskedText).section('\r', 0, 0).replace("%4", "1");
+  QTest::newRow("moved before the tick") << false << false << "";
+  QTest::newRow("moved and changed before the tick") << false << true << movedChanged;
+  QTest::newRow("moved while asked") << true << false << movedAsked;
+  QTest::newRow("moved and changed while asked") << true << true << movedChanged;
+}
+
+void tst_ExcelEstimate::returnWaitsWhileItsRowMoves() {
+  QFETCH(bool, whileAsked);
+  QFETCH(bool, changed);
+  QFETCH(QString, refusal);
+  deal->active = 2;
+  const QString path = handOver();
+  QVERIFY(!path.isEmpty());
+  frame->timAK->setInterval(3600000);  // ticks when the test says so
+  saveLine(path, QStringLiteral("機器"), QStringLiteral("鈴木様"), 6000.0);
+  QTRY_COMPARE(PNX_ExcelWaitingReturns(*p->ctx).size(), 1);
+  const auto otherUserSaves = [&] {
+    auto other = p->otherConnection();
+    dealEditorSaves(*other, [&](DealInput& in, EstimateCache&) {
+      in.rows.removeAt(0);
+      if (changed) in.rows[0].uriage = QStringLiteral("5500");
+    });
+  };
+  const QString question = QStringLiteral("見積書の更新を反映させますか？");
+  if (whileAsked) {
+    p->presenter.expect(question, 6, otherUserSaves);
+  } else {
+    otherUserSaves();
+    p->presenter.expect(question, 6);
+  }
+  if (!refusal.isEmpty()) p->presenter.expect(refusal);
+  const QStringList tables = everyTable();
+  frame->timAK->setInterval(10);
+  QTRY_VERIFY(!frame->timAK->isActive());
+  QCOMPARE(p->presenter.pending(), 0);
+  if (refusal.isEmpty()) {
+    QCOMPARE(akesRow(1), QStringLiteral("20261214,6000,6000,1,null"));
+    QCOMPARE(deal->returnedRows, (QList<ReturnedEstimateRow>{{1, 1}}));
+    QCOMPARE(p->logLines().filter(QStringLiteral("【更新】案件No : 1 見積一覧 1行目（見積書ファイル）")).size(), 1);
+    return;
+  }
+  const QString text = p->presenter.shown.last().text;
+  QVERIFY2(text.contains(QStringLiteral("案件No 1 の 2 行目")), qPrintable(text));
+  QCOMPARE(akesRow(1), changed ? QStringLiteral("20261201,5500,1000,1,null") : QStringLiteral("20261201,5000,1000,1,null"));
+  QCOMPARE(excelCells(), QStringList{});
+  QCOMPARE(deal->reloads, 0);
+  if (!whileAsked) QCOMPARE(everyTable(), tables);
 }
 
 // Row 1 holds the workbook returned for it (5 × 1,000 at a cost of 500: 5,000 / 2,500, a
