@@ -79,8 +79,8 @@ struct ExcelHandOver {
   qint64 mark = 0;
   QString dealName;  // as the deal editor showed it, for the messages
   // The row and its document as they stood at the hand-over (after a hand-back: as written
-  // then). A return is taken back and written only while both are still so: another user's
-  // change, or a row moved by a deletion above it, is never overwritten.
+  // then). A return is taken back and written only while both are still so, wherever the row
+  // now stands: another user's change is never overwritten.
   EstimateRowState handed;
   // The last save taken back and not yet answered: the row's date and sums and the file's
   // cells, written together at the hand-back after the user's はい, or dropped.
@@ -187,7 +187,8 @@ QString PNX_ExcelOlderWorkbookQuestion(RunContext& ctx, const EstimateHandOverRe
 // row as stored, saves the working file and starts watching it. Throws DbError.
 ExcelHandOverResult PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest& req);
 
-// The returns of this run that wait for the user's answer.
+// The returns of this run that wait for the user's answer, each at its row's place now (read
+// from its staged row): the place the question is about and the hand-back writes to.
 QList<ExcelWaitingReturn> PNX_ExcelWaitingReturns(RunContext& ctx);
 // Drops these returns unwritten (いいえ, or a row the deal editor keeps); their files stay
 // watched, and a later save of one is a new return.
