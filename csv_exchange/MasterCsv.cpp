@@ -27,6 +27,7 @@
 #include "customers_deals/CustomerStore.h"
 #include "estimates/EstimateFigures.h"
 #include "estimates/EstimateRowData.h"
+#include "estimates/EstimateStore.h"
 #include "masters/OfficeStore.h"
 #include "masters/PurposeStore.h"
 #include "masters/StaffStore.h"
@@ -879,8 +880,8 @@ bool PNX_CSVImport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
     // administrator has forced it free, it would wipe out what that one has saved since.
     PNX_ExclusiveConfirm(db, ctx.heldLocks);
     // What is stored under an estimate row's number follows the row the import stores.
-    std::optional<EstimateRowsWithCells> estimateRows;
-    if (kind == CSVTableKind::AK) estimateRows = PNX_EstimateRowsWithCells(db);
+    std::optional<HeldEstimateRows> estimateRows;
+    if (kind == CSVTableKind::AK) estimateRows = PNX_HeldEstimateRows(db);
     db.execute(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(def.tables[0])));
     if (def.tables[1]) db.execute(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(def.tables[1])));
     QSqlQuery insert(db.handle());
@@ -917,7 +918,11 @@ bool PNX_CSVImport(RunContext& ctx, CSVTableKind kind, const QString& file, cons
     if (line != qsizetype(keep.size())) throw FileRefusal{changed};
     insert.finish();
     if (insert2) insert2->finish();
-    if (estimateRows) PNX_FollowReplacedEstimateRows(db, *estimateRows);
+    if (estimateRows) {
+      PNX_FollowReplacedEstimateRows(db, *estimateRows);
+      // A row the import removes takes its estimate document along, as in the deal editor.
+      PNX_DeleteEstimatesNoRowNames(db);
+    }
     tx.commit();
     // The lines an import passed over are logged once it has written the rest: a refused or
     // failed import wrote nothing and leaves no log of lines.

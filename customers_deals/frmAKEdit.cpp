@@ -589,8 +589,7 @@ void frmAKEdit::spdList_LeaveCell(int col, int row) {
   spdList->setText(ColRate, row, rateText(uriage.value_or(0), arari.value_or(0)));
 }
 
-void frmAKEdit::spdList_RightClick(int col, int row, const QPoint& globalPos) {
-  if (col >= 1 && row >= 1) spdList->setActiveCell(col, row);
+void frmAKEdit::spdList_RightClick(int, int, const QPoint& globalPos) {
   updateCommands();
   mnuAKEdit->popup(globalPos);
 }

@@ -417,9 +417,8 @@ void frmAKList::spdList_DblClick(int col, int row) {
   openEditor(akno, col, row);
 }
 
-void frmAKList::spdList_RightClick(int col, int row, const QPoint& globalPos) {
-  if (row < 1 || col < 1) return;
-  spdList->setActiveCell(col, row);
+void frmAKList::spdList_RightClick(int, int row, const QPoint& globalPos) {
+  if (row < 1) return;
   mnuPUSchedule->popup(globalPos);
 }
 

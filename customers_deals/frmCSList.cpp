@@ -225,9 +225,8 @@ void frmCSList::spdList_DblClick(int col, int row) {
   if (spdList->maxRows() >= row && col >= 1 && spdList->maxCols() >= col) spdList->setActiveCell(col, row);
 }
 
-void frmCSList::spdList_RightClick(int col, int row, const QPoint& globalPos) {
-  if (row < 1 || col < 1) return;
-  spdList->setActiveCell(col, row);
+void frmCSList::spdList_RightClick(int, int row, const QPoint& globalPos) {
+  if (row < 1) return;
   mnuPUSchedule->popup(globalPos);
 }
 

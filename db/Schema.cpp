@@ -430,6 +430,10 @@ QList<UpgradeStep> upgradeSteps() {
       // are told apart: a release, a write's confirmation and a forced release compare it.
       // Rows from before read 0, which no run uses: leftovers of an ended run.
       {9, {QStringLiteral("ALTER TABLE T_HAITA ADD EXSESSION BIGINT DEFAULT 0 NOT NULL")}, {}},
+      // A workbook's staged row carries the mark of its hand-over, so that the file's return
+      // finds its own row wherever the row went and never takes another hand-over's row for
+      // its own. Rows from before read Null: no run watches their files any more.
+      {10, {QStringLiteral("ALTER TABLE T_AKESTMP ADD HANDNO BIGINT")}, {}},
   };
 }
 

@@ -13,7 +13,7 @@ namespace Schema {
 
 // The version a database of this program carries: 1 for the first shape, one more for each
 // upgrade step. A new step takes the next number and raises this constant with it.
-constexpr int kVersion = 9;
+constexpr int kVersion = 10;
 
 // The statements that make the first shape (version 1) on an empty database; create()
 // then runs every upgrade step, so a new and an upgraded database end in one shape.

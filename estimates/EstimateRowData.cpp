@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 
 #include "core/Codes.h"
 #include "estimates/EstimateFormat.h"
@@ -106,44 +107,49 @@ void PNX_FollowEstimateRows(Db& db, int akno, const QList<std::optional<int>>& o
   followStaged(db, akno, newOf);
 }
 
-EstimateRowsWithCells PNX_EstimateRowsWithCells(Db& db) {
-  EstimateRowsWithCells out;
-  QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT AKNO, AKESSEQ FROM T_AKEXCEL"));
-  while (q.next()) out.rows[q.value(0).toInt()].insert(q.value(1).toInt(), QString());
-  for (auto deal = out.rows.begin(); deal != out.rows.end(); ++deal) {
-    const QHash<int, QString> stamps = stampsOf(db, deal.key());
-    for (auto row = deal->begin(); row != deal->end(); ++row) row.value() = stamps.value(row.key());
-  }
+HeldEstimateRows PNX_HeldEstimateRows(Db& db) {
+  HeldEstimateRows out;
+  QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT AKNO, AKESSEQ FROM T_AKEXCEL UNION SELECT DISTINCT AKNO, AKESSEQ FROM T_AKESTMP"));
+  while (q.next()) out.held[q.value(0).toInt()].insert(q.value(1).toInt());
+  for (auto deal = out.held.cbegin(); deal != out.held.cend(); ++deal) out.stamps.insert(deal.key(), stampsOf(db, deal.key()));
   return out;
 }
 
-void PNX_FollowReplacedEstimateRows(Db& db, const EstimateRowsWithCells& before) {
-  for (auto deal = before.rows.cbegin(); deal != before.rows.cend(); ++deal) {
+void PNX_FollowReplacedEstimateRows(Db& db, const HeldEstimateRows& before) {
+  for (auto deal = before.held.cbegin(); deal != before.held.cend(); ++deal) {
     const int akno = deal.key();
+    const QHash<int, QString> was = before.stamps.value(akno);
     const QHash<int, QString> now = stampsOf(db, akno);
+    QList<int> rows = was.keys();
+    std::sort(rows.begin(), rows.end());
     QHash<int, int> newOf;
     QSet<int> taken;
-    // The same row under the same number first, so that a row that stayed keeps its cells.
-    for (auto row = deal->cbegin(); row != deal->cend(); ++row)
-      if (!row.value().isEmpty() && now.value(row.key()) == row.value()) {
-        newOf.insert(row.key(), row.key());
-        taken.insert(row.key());
+    // Every earlier row is placed, whether it holds anything or not, so that a row holding
+    // something is never given the place of another that moved.
+    for (int n : rows)
+      if (now.contains(n) && now.value(n) == was.value(n)) {
+        newOf.insert(n, n);
+        taken.insert(n);
       }
-    // A row that moved: the one row of the deal now stored with the same columns. Two such rows
-    // cannot be told apart, and a set is better lost than shown for another estimate.
-    for (auto row = deal->cbegin(); row != deal->cend(); ++row) {
-      if (row.value().isEmpty() || newOf.contains(row.key())) continue;
+    // Two rows stored alike cannot be told apart: a set is better lost than shown for another
+    // estimate.
+    for (int n : rows) {
+      if (newOf.contains(n)) continue;
       QList<int> same;
-      for (auto n = now.cbegin(); n != now.cend(); ++n)
-        if (n.value() == row.value() && !taken.contains(n.key())) same << n.key();
+      for (auto m = now.cbegin(); m != now.cend(); ++m)
+        if (m.value() == was.value(n) && !taken.contains(m.key())) same << m.key();
       if (same.size() != 1) continue;
-      newOf.insert(row.key(), same.first());
+      newOf.insert(n, same.first());
       taken.insert(same.first());
     }
+    for (int n : rows)
+      if (!newOf.contains(n) && now.contains(n) && !taken.contains(n)) {
+        newOf.insert(n, n);
+        taken.insert(n);
+      }
     PNX_MoveEstimateRowCells(db, akno, newOf);
+    followStaged(db, akno, newOf);
   }
-  db.execute(QStringLiteral("DELETE FROM T_AKESTMP s WHERE NOT EXISTS "
-                            "(SELECT 1 FROM T_AKES e WHERE e.AKNO = s.AKNO AND e.AKESSEQ = s.AKESSEQ)"));
 }
 
 void PNX_StoreEstimateRowCells(Db& db, int akno, int akesseq, const QList<EstimateCellValue>& cells) {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -18,7 +19,8 @@ class Db;
 //
 // The rows staged for the user's workbooks (T_AKESTMP, estimates/ExcelHandOver.h) are keyed by
 // the row's number too and follow it the same way, so that a workbook's return finds its row
-// under the number the row has now, or learns that it was deleted or moved.
+// (by the mark of its hand-over) under the number the row has now, or learns that it was
+// deleted.
 //
 // Each set of cells carries a stamp (field code kEstimateRowStamp): the row's stored columns
 // as they were when the cells were last written or carried. A set whose stamp no longer
@@ -36,20 +38,22 @@ void PNX_FollowEstimateRows(Db& db, int akno, const QList<std::optional<int>>& o
 // 1..n, as an import may store them).
 void PNX_MoveEstimateRowCells(Db& db, int akno, const QHash<int, int>& newOf);
 
-// The rows that hold cells, with each row's stored columns as stamped, read before a road
-// that replaces estimate lists wholesale (the deal import).
-struct EstimateRowsWithCells {
-  // deal -> (row number -> stamp of the row then stored there; empty when the row was missing)
-  QHash<int, QHash<int, QString>> rows;
+// The rows that hold cells or a staged row, with every row of their deals as stamped, read
+// before a road that replaces estimate lists wholesale (the deal import).
+struct HeldEstimateRows {
+  QHash<int, QSet<int>> held;              // deal -> the row numbers that hold something
+  QHash<int, QHash<int, QString>> stamps;  // deal -> (row number -> stamp of the row stored there)
 };
-EstimateRowsWithCells PNX_EstimateRowsWithCells(Db& db);
+HeldEstimateRows PNX_HeldEstimateRows(Db& db);
 
-// After such a road: each earlier row's cells go to the row of its deal that is stored with
-// the very same columns (the same number first, else the only such row not taken); the cells
-// of a row found nowhere are deleted. A staged row stays under its number while the deal has
-// a row of that number (the import writes each row under the number its file gives), else it
-// goes.
-void PNX_FollowReplacedEstimateRows(Db& db, const EstimateRowsWithCells& before);
+// After such a road, each earlier row of those deals is found among the rows now stored, and
+// what its number held (cells, staged rows) goes with it: a row stored with the very same
+// columns under its number stayed; else the only row of the deal now stored with its columns
+// and not taken is where it moved (rows swapped, or renumbered around a deleted one); else the
+// row now under its number, not taken, is the row changed in place, as the deal editor finds
+// a row by its number (its cells stay and the next 起動 asks which lines to start from). What
+// a row found nowhere held is deleted, as with a row the deal editor deletes.
+void PNX_FollowReplacedEstimateRows(Db& db, const HeldEstimateRows& before);
 
 // Replaces the cells of one row (the workbook's return) and stamps them with the row as it is
 // stored now; the row is written first.

@@ -429,3 +429,14 @@ void PNX_DeleteUnreferencedEstimates(Db& db, int akno, const QList<int>& kept) {
   db.execute(QStringLiteral("DELETE FROM T_AKES_D") + where, params);
   db.execute(QStringLiteral("DELETE FROM T_AKESBR") + where, params);
 }
+
+void PNX_DeleteEstimatesNoRowNames(Db& db) {
+  QList<std::pair<int, int>> gone;
+  QSqlQuery q = db.exec(QStringLiteral("SELECT D.AKNO, D.AKESNO FROM T_AKES_D D WHERE NOT EXISTS "
+                                       "(SELECT 1 FROM T_AKES E WHERE E.AKNO = D.AKNO AND E.AKESNO = D.AKESNO)"));
+  while (q.next()) gone.append({q.value(0).toInt(), q.value(1).toInt()});
+  for (const auto& [akno, akesno] : gone) {
+    db.execute(QStringLiteral("DELETE FROM T_AKES_D WHERE AKNO = ? AND AKESNO = ?"), {akno, akesno});
+    db.execute(QStringLiteral("DELETE FROM T_AKESBR WHERE AKNO = ? AND AKESNO = ?"), {akno, akesno});
+  }
+}

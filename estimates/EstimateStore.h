@@ -80,3 +80,6 @@ QByteArray PNX_EstimateFingerprint(Db& db, int akno, int akesno);
 // Deletes the documents of deal akno (headers and lines) whose number is not in `kept`; every
 // document of the deal when `kept` is empty.
 void PNX_DeleteUnreferencedEstimates(Db& db, int akno, const QList<int>& kept);
+// The same after a road that replaces every deal's estimate list (the deal import): deletes
+// each document that no row of its deal names now, as the deal save does for its deal.
+void PNX_DeleteEstimatesNoRowNames(Db& db);

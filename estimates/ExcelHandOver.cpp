@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStringList>
@@ -20,12 +21,18 @@
 #include "platform/run/Clock.h"
 #include "platform/xl/Xlsx.h"
 
-const char* const kExcelRowMovedText =
-    "見積一覧の行が、見積書を開いた後に案件編集、他のユーザまたはCSVの取込で移動または削除されたため、反映しませんでした。\r\n"
-    "見積一覧を確認してから、もう一度起動してください。\r\n案件No %1 の %2 行目\r\n%3";
+const char* const kExcelRowDeletedText =
+    "見積一覧の行が、見積書を開いた後に案件編集、他のユーザまたはCSVの取込で削除されたため、反映しませんでした。\r\n"
+    "見積一覧を確認してください。\r\n案件No %1 の %2 行目\r\n%3";
 const char* const kExcelRowChangedText =
     "見積一覧の行または見積書が、見積書を開いた後に案件編集、他のユーザまたはCSVの取込で更新されたため、反映しませんでした。\r\n"
     "見積一覧を確認してから、もう一度起動してください。\r\n案件No %1 の %2 行目\r\n%3";
+const char* const kExcelRowMovedText =
+    "見積一覧の行が、見積書を開いた後に案件編集、他のユーザまたはCSVの取込で%4行目に移動され、行または見積書も更新されたため、"
+    "反映しませんでした。\r\n見積一覧を確認してから、%4行目でもう一度起動してください。\r\n案件No %1 の %2 行目\r\n%3";
+const char* const kExcelRowMovedWhileAskedText =
+    "見積一覧の行が、反映の確認中に他のユーザまたはCSVの取込で%4行目に移動されたため、反映しませんでした。\r\n"
+    "見積書ファイルをもう一度保存すると、%4行目に反映できます。\r\n案件No %1 の %2 行目\r\n%3";
 const char* const kExcelBootRowChangedText =
     "%1の見積一覧の%2行目は、画面を開いた後に他のユーザまたはCSVの取込で変更または削除されました。\r\n"
     "見積書ファイルは作成せず、見積一覧を読み込み直します。内容を確認してから、もう一度起動してください。";
@@ -87,18 +94,53 @@ std::optional<EstimateRowAsRead> rowAsStored(Db& db, int akno, int akesseq) {
   return r;
 }
 
-// Empty while the row is as handed over, else the refusal naming the deal, the row and the file.
-// The staged row follows its row through every save and import (estimates/EstimateRowData.h):
-// gone from under the row's number, the row was deleted or moved by a deletion above it; still
-// there, the row or its estimate sheet was rewritten in place (a new sheet gives the row a new
-// number of its own).
-QString refusalOf(Db& db, const ExcelHandOver& h, const EstimateRowState& now) {
-  const bool staged = db.exists(QStringLiteral("SELECT 1 FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=? AND FLG=0"),
-                                {h.tnno, h.akno, h.akesseq});
-  if (staged && now == h.handed) return {};
-  const bool moved = !staged || !now.columns;
-  return QString::fromUtf8(moved ? kExcelRowMovedText : kExcelRowChangedText).arg(h.akno).arg(h.akesseq).arg(shown(h.path));
+// A refusal of the return of `h` naming the deal, the row where the file last found it and the
+// file; a row that moved, with its number now.
+QString rowRefusal(const char* text, const ExcelHandOver& h) {
+  return QString::fromUtf8(text).arg(QString::number(h.akno), QString::number(h.akesseq), shown(h.path));
 }
+
+QString movedRefusal(const char* text, const ExcelHandOver& h, int now) {
+  return QString::fromUtf8(text).arg(QString::number(h.akno), QString::number(h.akesseq), shown(h.path), QString::number(now));
+}
+
+// Where the row of hand-over `h` stands now, found by the mark of its staged row, which
+// follows the row through every save and import (estimates/EstimateRowData.h), and whether its
+// return may be written there: the refusal says what happened to the row. A row that only
+// moved (a deletion above it, rows swapped by an import) takes the return at its new place.
+// With `lock` the staged row and the row stay locked until the transaction ends.
+struct ReturnPlace {
+  int akno = 0;
+  int akesseq = 0;
+  QString refusal;
+};
+
+ReturnPlace returnPlaceOf(Db& db, const ExcelHandOver& h, bool lock) {
+  ReturnPlace out{h.akno, h.akesseq, {}};
+  QSqlQuery q = db.execExact(QStringLiteral("SELECT AKNO, AKESSEQ FROM T_AKESTMP WHERE TNNO=? AND HANDNO=?") +
+                                 (lock ? QStringLiteral(" WITH LOCK") : QString()),
+                             {h.tnno, h.mark});
+  if (!q.next()) {
+    out.refusal = rowRefusal(kExcelRowDeletedText, h);
+    return out;
+  }
+  out.akno = q.value(0).toInt();
+  out.akesseq = q.value(1).toInt();
+  const EstimateRowState now = rowState(db, out.akno, out.akesseq, lock);
+  if (now == h.handed) return out;
+  // A row gone from under its staged row was removed by a road that left the staged row.
+  if (!now.columns)
+    out.refusal = rowRefusal(kExcelRowDeletedText, h);
+  else if (out.akno != h.akno || out.akesseq != h.akesseq)
+    out.refusal = movedRefusal(kExcelRowMovedText, h, out.akesseq);
+  else
+    out.refusal = rowRefusal(kExcelRowChangedText, h);
+  return out;
+}
+
+// A new mark for a hand-over, never 0, as the run's session is made: two hand-overs, of any
+// run, never share one.
+qint64 newMark() { return qint64(QRandomGenerator::system()->bounded(quint64(1) << 62)) + 1; }
 
 // The lines a workbook would take from the cells stored for the row, when they are older than
 // the row: the row names an estimate sheet (a return names none, so the sheet was saved after
@@ -170,9 +212,15 @@ ExcelReturns::ExcelReturns(RunContext& ctx) : m_ctx(ctx) {
   connect(&poll, &QTimer::timeout, this, &ExcelReturns::pollOnce);
 }
 
-ExcelHandOver* ExcelReturns::find(int tnno, int akno, int akesseq) {
+ExcelHandOver* ExcelReturns::find(int tnno, qint64 mark) {
   for (ExcelHandOver& h : handOvers)
-    if (h.tnno == tnno && h.akno == akno && h.akesseq == akesseq) return &h;
+    if (h.tnno == tnno && h.mark == mark) return &h;
+  return nullptr;
+}
+
+ExcelHandOver* ExcelReturns::findWaiting(int tnno, int serial) {
+  for (ExcelHandOver& h : handOvers)
+    if (h.tnno == tnno && h.waiting && h.waiting->serial == serial) return &h;
   return nullptr;
 }
 
@@ -181,11 +229,11 @@ void ExcelReturns::pollOnce() {
   // same file again.
   if (m_busy) return;
   m_busy = true;
-  struct Key { int tnno, akno, akesseq; };
+  struct Key { int tnno; qint64 mark; };
   QList<Key> keys;
-  for (const ExcelHandOver& h : handOvers) keys.append({h.tnno, h.akno, h.akesseq});
+  for (const ExcelHandOver& h : handOvers) keys.append({h.tnno, h.mark});
   for (const Key& k : keys) {
-    ExcelHandOver* h = find(k.tnno, k.akno, k.akesseq);
+    ExcelHandOver* h = find(k.tnno, k.mark);
     if (!h) continue;
     const QFileInfo fi(h->path);
     if (!fi.exists()) {
@@ -219,24 +267,29 @@ bool ExcelReturns::takeBack(ExcelHandOver& h) {
   }
   // Only read here, so that the user hears at once of a return that cannot be written; the
   // hand-back checks again where it writes, after the user's answer.
-  QString refusal;
+  ReturnPlace place;
   try {
     Db& db = m_ctx.db();
     Transaction t(db);
-    refusal = returnRefusalOf(db, key, false);
-    if (refusal.isEmpty()) refusal = refusalOf(db, key, rowState(db, key.akno, key.akesseq, false));
+    place.refusal = returnRefusalOf(db, key, false);
+    if (place.refusal.isEmpty()) place = returnPlaceOf(db, key, false);
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("PNX_TakeBackAKEdit_Excel"), e);
     return false;
   }
-  ExcelHandOver* still = find(key.tnno, key.akno, key.akesseq);
-  if (!refusal.isEmpty()) {
+  ExcelHandOver* still = find(key.tnno, key.mark);
+  if (!place.refusal.isEmpty()) {
     if (still) still->waiting.reset();
-    warn(m_ctx, refusal);
+    warn(m_ctx, place.refusal);
     if (refused) refused(key.akno);
     return false;
   }
-  if (still) still->waiting = ExcelHandOver::Waiting{++m_serial, today(m_ctx), ret.uriage, ret.arari, ret.cells};
+  if (still) {
+    still->akno = place.akno;
+    still->akesseq = place.akesseq;
+    still->waiting =
+        ExcelHandOver::Waiting{++m_serial, place.akno, place.akesseq, today(m_ctx), ret.uriage, ret.arari, ret.cells};
+  }
   if (returned) returned();
   return true;
 }
@@ -253,12 +306,25 @@ QString PNX_EstimateWorkFolder() {
 bool PNX_ExcelTakeBackWaiting(RunContext& ctx, int akno, int akesseq) {
   if (!ctx.excelWatch) return false;
   ExcelReturns& w = PNX_ExcelReturns(ctx);
-  ExcelHandOver* h = w.find(ctx.login.tnno, akno, akesseq);
-  if (!h) return false;
-  const QFileInfo fi(h->path);
-  if (fi.exists() && fi.lastModified() != h->takenTime) w.takeBack(*h);
-  h = w.find(ctx.login.tnno, akno, akesseq);
-  return h && h->waiting;
+  const int tnno = ctx.login.tnno;
+  QList<qint64> marks;
+  {
+    Db& db = ctx.db();
+    Transaction t(db);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT HANDNO FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=? AND HANDNO IS NOT NULL"),
+                          {tnno, akno, akesseq});
+    while (q.next()) marks << q.value(0).toLongLong();
+  }
+  bool waits = false;
+  for (qint64 mark : marks) {
+    ExcelHandOver* h = w.find(tnno, mark);
+    if (!h) continue;
+    const QFileInfo fi(h->path);
+    if (fi.exists() && fi.lastModified() != h->takenTime) w.takeBack(*h);
+    h = w.find(tnno, mark);
+    waits = waits || (h && h->waiting);
+  }
+  return waits;
 }
 
 QString PNX_ExcelBootDealGone(RunContext& ctx, int akno, const QString& dealName) {
@@ -307,6 +373,9 @@ ExcelHandOverResult PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHan
   h.akno = req.akno;
   h.akesseq = req.akesseq;
   h.dealName = req.dealName;
+  h.mark = newMark();
+  // The user's earlier hand-overs of the row, whose staged row this one replaces.
+  QList<qint64> replaced;
   QString refusal;
   std::optional<EstimateRowAsRead> stored;
   EstimateWorkbookFill fill;
@@ -339,10 +408,15 @@ ExcelHandOverResult PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHan
       }
       if (*req.start == ExcelStart::Row) fill.values.clear();
     }
+    replaced.clear();
+    QSqlQuery q = db.exec(QStringLiteral("SELECT HANDNO FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=? AND HANDNO IS NOT NULL"),
+                          {tnno, req.akno, req.akesseq});
+    while (q.next()) replaced << q.value(0).toLongLong();
     db.execute(QStringLiteral("DELETE FROM T_AKESTMP WHERE TNNO=? AND AKNO=? AND AKESSEQ=?"), {tnno, req.akno, req.akesseq});
-    db.execute(QStringLiteral("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+    db.execute(QStringLiteral("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG, HANDNO) "
+                              "VALUES (?, ?, ?, ?, ?, ?, 0, ?)"),
                {tnno, req.akno, req.akesseq, today(ctx), PNX_CurrencyDecimalText(stored->uriage.value_or(0)),
-                PNX_CurrencyDecimalText(stored->arari.value_or(0))});
+                PNX_CurrencyDecimalText(stored->arari.value_or(0)), h.mark});
     return true;
   });
   if (!refusal.isEmpty()) {
@@ -382,7 +456,7 @@ ExcelHandOverResult PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHan
   ExcelReturns& w = PNX_ExcelReturns(ctx);
   h.path = path;
   h.takenTime = QFileInfo(path).lastModified();
-  w.handOvers.removeIf([&](const ExcelHandOver& o) { return o.tnno == tnno && o.akno == req.akno && o.akesseq == req.akesseq; });
+  w.handOvers.removeIf([&](const ExcelHandOver& o) { return o.tnno == tnno && replaced.contains(o.mark); });
   w.handOvers.append(h);
   if (!w.poll.isActive()) w.poll.start();
   result.path = path;
@@ -392,8 +466,24 @@ ExcelHandOverResult PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHan
 QList<ExcelWaitingReturn> PNX_ExcelWaitingReturns(RunContext& ctx) {
   QList<ExcelWaitingReturn> out;
   if (!ctx.excelWatch) return out;
-  for (const ExcelHandOver& h : PNX_ExcelReturns(ctx).handOvers)
-    if (h.tnno == ctx.login.tnno && h.waiting) out.append({h.akno, h.akesseq, h.waiting->serial});
+  const int tnno = ctx.login.tnno;
+  QList<ExcelHandOver*> waiting;
+  for (ExcelHandOver& h : PNX_ExcelReturns(ctx).handOvers)
+    if (h.tnno == tnno && h.waiting) waiting << &h;
+  if (waiting.isEmpty()) return out;
+  // Each at its row's place now (a save since the return was read may have moved the row): the
+  // question and the deal editor's check are about that row, and the hand-back writes there.
+  {
+    Db& db = ctx.db();
+    Transaction t(db);
+    for (ExcelHandOver* h : waiting) {
+      QSqlQuery q = db.exec(QStringLiteral("SELECT AKNO, AKESSEQ FROM T_AKESTMP WHERE TNNO=? AND HANDNO=?"), {tnno, h->mark});
+      if (!q.next()) continue;
+      h->waiting->akno = q.value(0).toInt();
+      h->waiting->akesseq = q.value(1).toInt();
+    }
+  }
+  for (const ExcelHandOver* h : waiting) out.append({h->waiting->akno, h->waiting->akesseq, h->waiting->serial});
   return out;
 }
 
@@ -401,8 +491,7 @@ void PNX_ExcelDropReturns(RunContext& ctx, const QList<ExcelWaitingReturn>& retu
   if (!ctx.excelWatch) return;
   ExcelReturns& w = PNX_ExcelReturns(ctx);
   for (const ExcelWaitingReturn& r : returns)
-    if (ExcelHandOver* h = w.find(ctx.login.tnno, r.akno, r.akesseq); h && h->waiting && h->waiting->serial == r.serial)
-      h->waiting.reset();
+    if (ExcelHandOver* h = w.findWaiting(ctx.login.tnno, r.serial)) h->waiting.reset();
 }
 
 ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx, const QList<ExcelWaitingReturn>& returns) {
@@ -420,10 +509,10 @@ ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx, const QList<ExcelWaitingR
   };
   QList<Taken> taken;
   for (const ExcelWaitingReturn& r : returns)
-    if (const ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq); h && h->waiting && h->waiting->serial == r.serial)
-      taken.append({*h, *h->waiting});
+    if (const ExcelHandOver* h = w.findWaiting(tnno, r.serial)) taken.append({*h, *h->waiting});
 
   struct Written {
+    qint64 mark;
     int akno, akesseq;
     EstimateRowState now;
   };
@@ -436,30 +525,37 @@ ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx, const QList<ExcelWaitingR
       result.refused.clear();
       for (const Taken& t : taken) {
         const ExcelHandOver& h = t.handOver;
-        QString refusal = returnRefusalOf(db, h, true);
-        if (refusal.isEmpty()) refusal = refusalOf(db, h, rowState(db, h.akno, h.akesseq, true));
-        if (!refusal.isEmpty()) {
-          refusals << refusal;
-          result.refused.append({h.akno, h.akesseq});
+        ReturnPlace place;
+        place.refusal = returnRefusalOf(db, h, true);
+        if (place.refusal.isEmpty()) place = returnPlaceOf(db, h, true);
+        // The row the question was about, else the deal editor's check was of another row.
+        if (place.refusal.isEmpty() && (place.akno != t.waiting.akno || place.akesseq != t.waiting.akesseq))
+          place.refusal = movedRefusal(kExcelRowMovedWhileAskedText, h, place.akesseq);
+        if (!place.refusal.isEmpty()) {
+          refusals << place.refusal;
+          result.refused.append({t.waiting.akno, t.waiting.akesseq});
           continue;
         }
-        db.execute(QStringLiteral("DELETE FROM T_AKES WHERE AKNO=? AND AKESSEQ=?"), {h.akno, h.akesseq});
+        db.execute(QStringLiteral("DELETE FROM T_AKES WHERE AKNO=? AND AKESSEQ=?"), {place.akno, place.akesseq});
         db.execute(QStringLiteral("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {h.akno, h.akesseq, t.waiting.ymd, PNX_CurrencyDecimalText(t.waiting.uriage),
+                   {place.akno, place.akesseq, t.waiting.ymd, PNX_CurrencyDecimalText(t.waiting.uriage),
                     PNX_CurrencyDecimalText(t.waiting.arari), tnno});
-        PNX_StoreEstimateRowCells(db, h.akno, h.akesseq, t.waiting.cells);
-        written.append({h.akno, h.akesseq, rowState(db, h.akno, h.akesseq, false)});
+        PNX_StoreEstimateRowCells(db, place.akno, place.akesseq, t.waiting.cells);
+        written.append({h.mark, place.akno, place.akesseq, rowState(db, place.akno, place.akesseq, false)});
       }
       return true;
     });
   }
   // Each return answered is dealt with, written or refused; its file stays watched.
   for (const Taken& t : taken)
-    if (ExcelHandOver* h = w.find(tnno, t.handOver.akno, t.handOver.akesseq); h && h->waiting && h->waiting->serial == t.waiting.serial)
-      h->waiting.reset();
+    if (ExcelHandOver* h = w.findWaiting(tnno, t.waiting.serial)) h->waiting.reset();
   // The row as written back (without a document) is what the next return of the file meets.
   for (const Written& r : written) {
-    if (ExcelHandOver* h = w.find(tnno, r.akno, r.akesseq)) h->handed = r.now;
+    if (ExcelHandOver* h = w.find(tnno, r.mark)) {
+      h->akno = r.akno;
+      h->akesseq = r.akesseq;
+      h->handed = r.now;
+    }
     PNX_WriteLog(ctx, QStringLiteral("【更新】案件No : %1 見積一覧 %2行目（見積書ファイル）").arg(r.akno).arg(r.akesseq));
     result.rows.append({r.akno, r.akesseq});
   }

@@ -48,13 +48,18 @@ struct EstimateRowState {
   bool operator==(const EstimateRowState&) const = default;
 };
 
-// The messages of a return refused because its row is no longer as handed over; %1 the deal,
-// %2 the row, %3 the working file. Moved: the row was deleted, or moved to another place by a
-// deletion above it (its staged row, which follows it, is no longer under its number). Changed:
-// the row or its estimate sheet was rewritten in place (a deal editor's save, the sheet saved
-// with it, a workbook return of another user, a deal import).
-extern const char* const kExcelRowMovedText;
+// The messages of a return refused because its row is no longer as handed over, each by what
+// happened to the row; %1 the deal, %2 the row where the file last found it, %3 the working
+// file, %4 the row's number now. Deleted: the hand-over's staged row went with its row (a deal
+// editor's save, another user's, a deal import). Changed: the row or its estimate sheet was
+// rewritten in place (a deal editor's save, the sheet saved with it, a workbook return of
+// another user, a deal import). Moved and changed: the row moved to %4 and was rewritten too.
+// Moved while asked: the row moved to %4 after the return was read and before the answer to
+// its question; a save of the file again brings it there.
+extern const char* const kExcelRowDeletedText;
 extern const char* const kExcelRowChangedText;
+extern const char* const kExcelRowMovedText;
+extern const char* const kExcelRowMovedWhileAskedText;
 // 起動 refused because the row the deal editor shows is no longer stored so: %1 the deal's
 // name, %2 the row.
 extern const char* const kExcelBootRowChangedText;
@@ -65,17 +70,26 @@ extern const char* const kExcelReturnPlaceText;
 struct ExcelHandOver {
   QString path;
   int tnno = 0;
+  // The row's place when the file was handed over, or when a later return last found it.
   int akno = 0;
   int akesseq = 0;
+  // The mark of this hand-over (T_AKESTMP.HANDNO): its staged row follows the row through
+  // every save and import, so that a return finds the row wherever it went, or learns that it
+  // was deleted, and never takes another hand-over's row for its own.
+  qint64 mark = 0;
   QString dealName;  // as the deal editor showed it, for the messages
   // The row and its document as they stood at the hand-over (after a hand-back: as written
-  // then). A return is taken back and written only while both are still so: another user's
-  // change, or a row moved by a deletion above it, is never overwritten.
+  // then). A return is taken back and written only while both are still so, wherever the row
+  // now stands: another user's change is never overwritten.
   EstimateRowState handed;
   // The last save taken back and not yet answered: the row's date and sums and the file's
   // cells, written together at the hand-back after the user's はい, or dropped.
   struct Waiting {
     int serial = 0;  // tells a later save of the file taken back while the question waited
+    // The row's place as the question and the deal editor's check are about it: where the
+    // return is written, and nowhere else.
+    int akno = 0;
+    int akesseq = 0;
     QString ymd;
     qint64 uriage = 0;
     qint64 arari = 0;
@@ -110,13 +124,16 @@ class ExcelReturns : public QObject {
   // over: the open deal editor reads its list again.
   std::function<void(int akno)> refused;
 
-  ExcelHandOver* find(int tnno, int akno, int akesseq);
+  ExcelHandOver* find(int tnno, qint64 mark);
+  // The hand-over whose return `serial` waits.
+  ExcelHandOver* findWaiting(int tnno, int serial);
   // One poll over every hand-over.
   void pollOnce();
-  // Reads and checks the file, finds the deal there and not deleted and the row and its
-  // document still as handed over, and leaves the return waiting for the hand-back. Writes
-  // nothing. A file that cannot be taken back, or a row changed since, gets a warning naming
-  // it and the file stays watched. True when a return now waits.
+  // Reads and checks the file, finds the deal there and not deleted and the row, under its
+  // staged row's place now, and its document still as handed over, and leaves the return
+  // waiting for the hand-back at that place. Writes nothing. A file that cannot be taken back,
+  // or a row deleted or changed since, gets a warning naming it and the file stays watched.
+  // True when a return now waits.
   bool takeBack(ExcelHandOver& h);
 
  private:
@@ -131,9 +148,10 @@ ExcelReturns& PNX_ExcelReturns(RunContext& ctx);
 // The folder of the working files: 見積書作業 in the user's documents folder.
 QString PNX_EstimateWorkFolder();
 
-// Before a new hand-over of the login user's row: a save of its earlier working file that no
-// poll has taken back yet is taken back now. True when a return of this run now waits for
-// that row (the caller lets the hand-back ask about it first).
+// Before a new hand-over of the login user's row: a save of its earlier working file (the
+// hand-over whose staged row stands at the row now) that no poll has taken back yet is taken
+// back now. True when a return of this run now waits for that row (the caller lets the
+// hand-back ask about it first).
 bool PNX_ExcelTakeBackWaiting(RunContext& ctx, int akno, int akesseq);
 
 // What a hand-over came to: the working file's path, empty after a warning (the deal gone, the
@@ -159,15 +177,18 @@ QString PNX_ExcelBootDealGone(RunContext& ctx, int akno, const QString& dealName
 QString PNX_ExcelOlderWorkbookQuestion(RunContext& ctx, const EstimateHandOverRequest& req);
 
 // In one transaction: finds the deal there and not deleted and the row stored as the editor
-// shows it (req.shown), stages the row as stored (T_AKESTMP, FLG 0: the mark its returns find
-// it by, which follows the row), takes the row's fingerprint for its returns and reads the cells
+// shows it (req.shown), stages the row as stored under a new mark of the hand-over (T_AKESTMP,
+// FLG 0, HANDNO: what its returns find the row by, wherever it goes; the user's earlier staged
+// row of that place goes, and its file is no longer watched), takes the row's fingerprint for
+// its returns and reads the cells
 // stored for the estimate at that row (T_AKEXCEL, estimates/EstimateRowData.h), used only as
 // req.start says when they are older than the row (a workbook older since the question, or
 // never asked about, is refused as a changed row); then fills the template from them and the
 // row as stored, saves the working file and starts watching it. Throws DbError.
 ExcelHandOverResult PNX_ExcelHandOverWorkbook(RunContext& ctx, const EstimateHandOverRequest& req);
 
-// The returns of this run that wait for the user's answer.
+// The returns of this run that wait for the user's answer, each at its row's place now (read
+// from its staged row): the place the question is about and the hand-back writes to.
 QList<ExcelWaitingReturn> PNX_ExcelWaitingReturns(RunContext& ctx);
 // Drops these returns unwritten (いいえ, or a row the deal editor keeps); their files stay
 // watched, and a later save of one is a new return.
@@ -180,11 +201,12 @@ struct ExcelHandBackResult {
 };
 
 // After the user's はい: writes these returns into T_AKES, and their cells into T_AKEXCEL, in
-// one transaction: each only while its deal is there and not deleted, its row still at its
-// place (its staged row under its number) and the row and its document still as handed over
-// (the fingerprint taken at 起動, or at the last return written), else a warning naming the
-// deal and the row, and nothing of that return is written. The staged row stays: the file
-// stays watched, and its next save is a return of the same row.
+// one transaction: each only while its deal is there and not deleted, its staged row still at
+// the place the return was read for (the place the question was about) and the row and its
+// document still as handed over (the fingerprint taken at 起動, or at the last return
+// written), else a warning naming the deal and the row by what happened, and nothing of that
+// return is written. The staged row stays: the file stays watched, and its next save is a
+// return of the same row.
 // Each written row is logged as a save is. A return waiting no longer, or replaced by a later
 // save of its file meanwhile, is left alone. Warnings come after the commit. Throws DbError.
 ExcelHandBackResult PNX_ExcelHandBack(RunContext& ctx, const QList<ExcelWaitingReturn>& returns);

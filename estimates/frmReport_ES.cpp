@@ -1318,7 +1318,6 @@ void frmReport_ES::setNameAlignment(int code) {
 }
 
 void frmReport_ES::spdList_RightClick(int col, int row, const QPoint& globalPos) {
-  if (col >= 1 && row >= 1) spdList->setActiveCell(col, row);
   const bool nameCell = col == NAME && row >= 1;
   mnuReport_ESFont->setEnabled(nameCell);
   mnuReport_ESStyle->setEnabled(nameCell);

@@ -445,11 +445,25 @@ void SpreadGrid::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     int col = -1, row = -1;
     cellAt(event->position().toPoint(), &col, &row);
-    emit rightClick(col, row, event->globalPosition().toPoint());
+    rightClickAt(col, row, event->globalPosition().toPoint());
     event->accept();
     return;
   }
   QTableView::mousePressEvent(event);
+}
+
+void SpreadGrid::rightClickAt(int col, int row, const QPoint& globalPos) {
+  // The row under the mouse becomes the active row before any screen hears of the click, so
+  // that a row's menu acts on the row clicked, never on the row active before. A row number
+  // keeps the active column where there is one.
+  if (row >= 1 && row <= m_model->rowCount()) {
+    int at = col;
+    if (at < 1) at = activeCol();
+    for (int c = 1; at < 1 && c <= m_model->columnCount(); ++c)
+      if (!isColHidden(c)) at = c;
+    if (at >= 1) setActiveCell(at, row);
+  }
+  emit rightClick(col, row, globalPos);
 }
 
 bool SpreadGrid::eventFilter(QObject* watched, QEvent* event) {
@@ -463,7 +477,7 @@ bool SpreadGrid::eventFilter(QObject* watched, QEvent* event) {
       }
       if (watched == verticalHeader()->viewport()) {
         const int s = verticalHeader()->logicalIndexAt(me->position().toPoint());
-        emit rightClick(0, s < 0 ? -1 : s + 1, me->globalPosition().toPoint());
+        rightClickAt(0, s < 0 ? -1 : s + 1, me->globalPosition().toPoint());
         return true;
       }
     }

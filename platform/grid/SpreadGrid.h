@@ -140,7 +140,8 @@ class SpreadGrid : public QTableView {
   void cellClicked(int col, int row);
   // A double-click on a cell; row 0 on the column header, column 0 on a row header.
   void dblClick(int col, int row);
-  // The right mouse button; col and row are -1 outside the cells (row 0 on the header).
+  // The right mouse button; col and row are -1 outside the cells (row 0 on the header, column
+  // 0 on a row number). A click on a cell or a row number has made that row active first.
   void rightClick(int col, int row, const QPoint& globalPos);
   // The user changed a cell's value (typing, a combo choice, a check box).
   void cellChanged(int col, int row);
@@ -169,6 +170,7 @@ class SpreadGrid : public QTableView {
   virtual void structureUpdated();
 
  private:
+  void rightClickAt(int col, int row, const QPoint& globalPos);
   void applyGeometry();
   void placeCorner();
   int charWidthPx() const;

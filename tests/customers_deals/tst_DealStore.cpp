@@ -121,6 +121,8 @@ class tst_DealStore : public QObject {
   void deletedDealIsRevivedAndDeleteKeepsTheList();
   void faultRollsBackEverything_data();
   void faultRollsBackEverything();
+  void rowGoneTakesItsDocument_data();
+  void rowGoneTakesItsDocument();
   void listChangedByAnotherUserIsRefused_data();
   void listChangedByAnotherUserIsRefused();
   void documentChangedByAnotherUserIsRefused_data();
@@ -415,6 +417,63 @@ void tst_DealStore::listChangedByAnotherUserIsRefused() {
   mine.loadedList = DealStore(db).readEstimates(1);
   DealStore(db).save(mine, {}, kToday);
   QCOMPARE(db.scalar("SELECT AKNAME FROM M_AK WHERE AKNO = 1").toString(), "書き換え");
+}
+
+// Deal 1 lists rows 1 and 2 with documents 1 and 2, deal 3 a row with document 3. A row that
+// goes takes its estimate document (header and lines) with it, whether the deal editor's save
+// or a deal import removes it; a document a row still names stays, wherever the row stands.
+void tst_DealStore::rowGoneTakesItsDocument_data() {
+  QTest::addColumn<QString>("road");
+  QTest::addColumn<QStringList>("documents");  // left after, with their lines
+  QTest::newRow("deal editor's save without row 1") << "save" << QStringList{"2,1", "2,2", "3,1", "3,2"};
+  QTest::newRow("import without row 1") << "import without 1" << QStringList{"2,1", "2,2", "3,1", "3,2"};
+  QTest::newRow("import naming no document on row 1") << "import unnamed" << QStringList{"2,1", "2,2", "3,1", "3,2"};
+  QTest::newRow("import without deal 1") << "import without deal" << QStringList{"3,1", "3,2"};
+  QTest::newRow("import swapping rows 1 and 2") << "import swap" << QStringList{"1,1", "1,2", "2,1", "2,2", "3,1", "3,2"};
+  QTest::newRow("import of the file as exported") << "import" << QStringList{"1,1", "1,2", "2,1", "2,2", "3,1", "3,2"};
+}
+
+void tst_DealStore::rowGoneTakesItsDocument() {
+  QFETCH(QString, road);
+  QFETCH(QStringList, documents);
+  TestProgram p;
+  Db& db = p.connect();
+  addRows(db);
+  // Values the import takes as they are.
+  db.execute("UPDATE M_AK SET URYM = NULL, LVYMD = NULL WHERE AKNO = 4");
+  estimate(db, 1, 1, 1);
+  estimate(db, 1, 2, 2, "2000");
+  estimate(db, 3, 1, 3);
+  if (road == "save") {
+    DealInput in = loaded(db, 1);
+    in.rows.removeAt(0);
+    DealStore(db).save(in, {}, kToday);
+  } else {
+    OtherUser admin(p, kAdmin);
+    QVERIFY(importEdited(admin.ctx, p.dir(), CSVTableKind::AK, [&](const QString& line) {
+      QStringList f = line.split(',');
+      if (f[0] != "1") return line;
+      if (road == "import without deal") return QString();
+      if (road == "import without 1") {
+        if (f[16] == "1") return QString();
+        f[16] = "1";
+      }
+      if (road == "import unnamed" && f[16] == "1") f[22] = "";
+      if (road == "import swap") f[16] = f[16] == "1" ? "2" : "1";
+      return f.join(',');
+    }));
+    QCOMPARE(admin.presenter.pending(), 0);
+  }
+  QCOMPARE(rows(db, "SELECT D.AKESNO, L.AKBRSEQ FROM T_AKES_D D JOIN T_AKESBR L ON L.AKNO = D.AKNO AND L.AKESNO = D.AKESNO "
+                    "ORDER BY D.AKESNO, L.AKBRSEQ"),
+           documents);
+  // No line is left without its header, and every row names a document that is there.
+  QCOMPARE(rows(db, "SELECT COUNT(*) FROM T_AKESBR L WHERE NOT EXISTS "
+                    "(SELECT 1 FROM T_AKES_D D WHERE D.AKNO = L.AKNO AND D.AKESNO = L.AKESNO)"),
+           QStringList{"0"});
+  QCOMPARE(rows(db, "SELECT COUNT(*) FROM T_AKES E WHERE E.AKESNO IS NOT NULL AND NOT EXISTS "
+                    "(SELECT 1 FROM T_AKES_D D WHERE D.AKNO = E.AKNO AND D.AKESNO = E.AKESNO)"),
+           QStringList{"0"});
 }
 
 void tst_DealStore::documentChangedByAnotherUserIsRefused_data() {

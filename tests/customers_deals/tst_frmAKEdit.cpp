@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -185,6 +186,8 @@ class tst_frmAKEdit : public QObject {
  private slots:
   void initTestCase() { programLook(); }
   void newDealFromTheEntryEditor();
+  void rowMenuActsOnTheRowClicked_data();
+  void rowMenuActsOnTheRowClicked();
   void deletedFlagTheEditorCannotShowIsKept_data();
   void deletedFlagTheEditorCannotShowIsKept();
   void refusedCustomerIsChosenAgainByName_data();
@@ -422,6 +425,55 @@ void tst_frmAKEdit::listLoadsInOrderWithItsTick() {
     d.mnuAKEditDel->trigger();
     QCOMPARE(gridColumn(d, 8), QStringList({"2", "3"}));
     QCOMPARE(d.lblAKESSEQ->text(), "");
+    d.reject();
+  });
+}
+
+// Row 1 of the estimate list is active when the user right-clicks row 3 (or row 2), at its
+// number or at a cell, and picks a command of the menu: the command acts on the row clicked.
+void tst_frmAKEdit::rowMenuActsOnTheRowClicked_data() {
+  QTest::addColumn<int>("col");  // 0: the row's number
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QStringList>("seqs");  // the list's SEQ column after
+  for (const auto& [col, where] : {std::pair{0, "number"}, {3, "cell"}}) {
+    const QByteArray at = QByteArray(" at the ") + where;
+    QTest::newRow("起動 on row 3" + at) << col << "起動" << 3 << QStringList{"1", "2", "3"};
+    QTest::newRow("見積書 of row 3" + at) << col << "見積書" << 3 << QStringList{"1", "2", "3"};
+    QTest::newRow("削除 of row 2" + at) << col << "削除" << 2 << QStringList{"1", "3"};
+  }
+}
+
+void tst_frmAKEdit::rowMenuActsOnTheRowClicked() {
+  QFETCH(int, col);
+  QFETCH(QString, command);
+  QFETCH(int, row);
+  QFETCH(QStringList, seqs);
+  Env env;
+  Db& db = env.db();
+  for (int seq = 1; seq <= 3; ++seq) estimate(db, 1, seq, 10 + seq, QString::number(1000 * seq), "100");
+  QList<int> bootRows, sheetEstimates;
+  PNX_SetEstimateWorkbookStarter([&](RunContext&, DealEstimateHost& host) { bootRows << host.activeRow(); });
+  PNX_SetEstimateSheetOpener([&](RunContext&, DealEstimateHost&, const EstimateSheetRequest& req) {
+    sheetEstimates << req.akesno;
+    EstimateSheetResult r;
+    r.changed = false;
+    return r;
+  });
+  env.edit(1, [&](frmAKEdit& d) {
+    d.spdList->setActiveCell(2, 1);
+    rightClickRow(d.spdList, col, row);
+    QTRY_VERIFY(d.mnuAKEdit->isVisible());
+    QCOMPARE(d.spdList->activeRow(), row);
+    // Kept for a look: the row clicked shown as the active one while its menu is open.
+    if (col == 0 && command == "削除") d.grab().save(testOutputPath(QStringLiteral("deal-editor-row-menu.png")));
+    QAction* picked = command == "起動" ? d.mnuAKEditBoot : command == "見積書" ? d.mnuAKEditES : d.mnuAKEditDel;
+    picked->trigger();
+    d.mnuAKEdit->hide();
+    QCOMPARE(bootRows, command == "起動" ? QList<int>{row} : QList<int>{});
+    // The sheet opens once the menu has closed.
+    QTRY_COMPARE(sheetEstimates, command == "見積書" ? QList<int>{10 + row} : QList<int>{});
+    QCOMPARE(gridColumn(d, 8), seqs);
     d.reject();
   });
 }

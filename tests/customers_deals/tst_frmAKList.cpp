@@ -4,10 +4,12 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
+#include "GridTyping.h"
 #include "ScreenFixture.h"
 #include "core/Colors.h"
 #include "core/Exclusive.h"
@@ -136,6 +138,7 @@ class tst_frmAKList : public QObject {
   void referenceModeZero();
   void doubleClick();
   void history();
+  void historyOfTheRowRightClicked();
   void printAndCsv();
   void refusalsThroughTheGrid_data();
   void refusalsThroughTheGrid();
@@ -466,6 +469,26 @@ void tst_frmAKList::history() {
     QCOMPARE(h.AKNO(), 4);
   });
   s.w->mnuPUScheduleHistory->trigger();
+}
+
+// The row menu's 履歴 names the deal of the row right-clicked, not of the row active before.
+void tst_frmAKList::historyOfTheRowRightClicked() {
+  Screen s(kTaro, 1, 1, kTaro);
+  s.p.connect().execute(
+      "INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, CSNO, AKNO, NOTES) VALUES (?, '20261201', 1, 1, 4, 'x')", {kHanako});
+  s.open();
+  const auto pick = [&](int from, int akno) {
+    s.w->spdList->setActiveCell(ColName, s.rowOf(from));
+    rightClickRow(s.w->spdList, ColCustomer, s.rowOf(akno));
+    QTRY_VERIFY(s.w->mnuPUSchedule->isVisible());
+    QCOMPARE(s.w->spdList->activeRow(), s.rowOf(akno));
+    s.w->mnuPUScheduleHistory->trigger();
+    s.w->mnuPUSchedule->hide();
+  };
+  s.p.dialogs.expectDialog([](QDialog& d) { QCOMPARE(static_cast<frmSLHistory&>(d).AKNO(), 4); });
+  pick(1, 4);
+  s.p.presenter.expect("履歴データはありません。");
+  pick(4, 1);
 }
 
 void tst_frmAKList::printAndCsv() {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "GridTyping.h"
 #include "ScreenFixture.h"
 #include "core/Colors.h"
 #include "core/Exclusive.h"
@@ -78,6 +79,7 @@ class tst_frmCSList : public QObject {
   void editorReturn();
   void addSearchesAgainAfterASave();
   void history();
+  void historyOfTheRowRightClicked();
   void outputCheck();
   void printAndCsv();
   void openedByTheMenuButton();
@@ -335,6 +337,27 @@ void tst_frmCSList::history() {
   // An empty grid: nothing.
   s.w->spdList->setMaxRows(0);
   s.w->mnuPUScheduleHistory->trigger();
+}
+
+// The row menu's 履歴 names the customer of the row right-clicked, not of the row active before.
+void tst_frmCSList::historyOfTheRowRightClicked() {
+  Screen s(kTaro, 1, {}, 1, kTaro);
+  s.p.connect().execute("INSERT INTO T_DR (TNNO, DRYMD, DRSEQ, CSNO, NOTES) VALUES (?, '20261201', 1, 2, 'x')",
+                        {kHanako});
+  s.open();
+  QCOMPARE(s.listed(), (QList<int>{1, 2, 6}));
+  const auto pick = [&](int from, int row) {
+    s.w->spdList->setActiveCell(ColName, from);
+    rightClickRow(s.w->spdList, ColName, row);
+    QTRY_VERIFY(s.w->mnuPUSchedule->isVisible());
+    QCOMPARE(s.w->spdList->activeRow(), row);
+    s.w->mnuPUScheduleHistory->trigger();
+    s.w->mnuPUSchedule->hide();
+  };
+  s.p.dialogs.expectDialog([](QDialog& d) { QCOMPARE(static_cast<frmSLHistory&>(d).CSNO(), 2); });
+  pick(1, 2);
+  s.p.presenter.expect("履歴データはありません。");
+  pick(2, 3);
 }
 
 void tst_frmCSList::outputCheck() {

@@ -16,6 +16,7 @@ class tst_Schema : public QObject {
   void failedInitLeavesNoDatabase();
   void stepsCountUpToTheVersion();
   void upgradedFirstShapeEqualsANewDatabase();
+  void upgradeKeepsStagedWorkbookRows();
   void forcedWritesAsConfigured_data();
   void forcedWritesAsConfigured();
 };
@@ -76,6 +77,27 @@ void tst_Schema::upgradedFirstShapeEqualsANewDatabase() {
   QCOMPARE(Schema::upgrade(db), Schema::kVersion - 1);
   QCOMPARE(Schema::version(db), Schema::kVersion);
   QCOMPARE(Schema::shape(db), want);
+}
+
+// Rows staged for workbooks before their hand-overs were marked stay as they were, unmarked:
+// no run watches their files any more, and a new 起動 of the row replaces them.
+void tst_Schema::upgradeKeepsStagedWorkbookRows() {
+  TestProgram old(false);
+  old.makeFirstVersionDatabase([](Db& db) {
+    db.execute("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (2, 1, 1, '20261201', 1000, 250.5, 0)");
+    db.execute("INSERT INTO T_AKESTMP (TNNO, AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, FLG) VALUES (2, 1, 1, '20261202', 900, 90, 1)");
+  });
+  Db& db = old.connect();
+  QCOMPARE(Schema::upgrade(db), Schema::kVersion - 1);
+  QStringList staged;
+  QSqlQuery q = db.exec("SELECT TNNO, AKNO, AKESSEQ, AKESYMD, CAST(URIAGE AS VARCHAR(30)), CAST(ARARI AS VARCHAR(30)), FLG, "
+                        "COALESCE(CAST(HANDNO AS VARCHAR(30)), 'null') FROM T_AKESTMP ORDER BY AKESYMD");
+  while (q.next()) {
+    QStringList f;
+    for (int i = 0; i < 8; ++i) f << q.value(i).toString();
+    staged << f.join(',');
+  }
+  QCOMPARE(staged, (QStringList{"2,1,1,20261201,1000.0000,250.5000,0,null", "2,1,1,20261202,900.0000,90.0000,1,null"}));
 }
 
 void tst_Schema::forcedWritesAsConfigured_data() {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "../customers_deals/ImportFixture.h"
 #include "TestProgram.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -183,6 +184,12 @@ class tst_ExcelEstimate : public QObject {
   void rowDataFollowsTheRow_data();
   void rowDataFollowsTheRow();
   void cellsOfAnotherEstimateAreNotUsed();
+  void returnFindsItsOwnRow_data();
+  void returnFindsItsOwnRow();
+  void returnWaitsWhileItsRowMoves_data();
+  void returnWaitsWhileItsRowMoves();
+  void importKeepsTheRowsWorkbook_data();
+  void importKeepsTheRowsWorkbook();
 
  private:
   QString handOver();
@@ -198,8 +205,13 @@ class tst_ExcelEstimate : public QObject {
   QStringList everyTable();
   // The deal editor's list read again, as ExcelInit's Yes does.
   void reloadRows();
+  // The working file saved with one line (its price, no cost) and a contact.
+  void saveLine(const QString& path, const QString& item, const QString& contact, double price);
   // 起動 on `row`, the workbook saved with one line and a contact, the return taken back.
   void returnOn(int row, const QString& item, const QString& contact, double price);
+  // Another administrator's deal import of the deal file as exported, each line changed by
+  // `edit` (an empty result drops it). True when it went through without a message.
+  bool importDeals(const std::function<QString(const QString&)>& edit);
 
   std::unique_ptr<TestProgram> p;
   std::unique_ptr<DealStandIn> deal;
@@ -340,12 +352,7 @@ static QVariant named(const XlSheet& s, const QString& name, int offset = 0) {
 
 void tst_ExcelEstimate::reloadRows() { deal->rows = listAsStored(p->ctx->db(), deal->akno); }
 
-void tst_ExcelEstimate::returnOn(int row, const QString& item, const QString& contact, double price) {
-  deal->active = row;
-  const QString path = handOver();
-  QVERIFY(!path.isEmpty());
-  const int reloads = deal->reloads;
-  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6);
+void tst_ExcelEstimate::saveLine(const QString& path, const QString& item, const QString& contact, double price) {
   saveInSpreadsheet(path, [&](XlSheet& s) {
     const XlRange n = PNX_EstimateName(s, "AKNAME");
     s.setValue(n.firstRow, n.firstCol, item);
@@ -354,8 +361,23 @@ void tst_ExcelEstimate::returnOn(int row, const QString& item, const QString& co
     const XlRange c = PNX_EstimateName(s, "CSTNNAME");
     s.setValue(c.firstRow, c.firstCol, contact);
   });
+}
+
+void tst_ExcelEstimate::returnOn(int row, const QString& item, const QString& contact, double price) {
+  deal->active = row;
+  const QString path = handOver();
+  QVERIFY(!path.isEmpty());
+  const int reloads = deal->reloads;
+  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6);
+  saveLine(path, item, contact, price);
   QTRY_COMPARE(deal->reloads, reloads + 1);
   QTRY_VERIFY(!frame->timAK->isActive());
+}
+
+bool tst_ExcelEstimate::importDeals(const std::function<QString(const QString&)>& edit) {
+  OtherRun admin(*p, 1);
+  const bool imported = csfix::importEdited(admin.ctx, home.path(), CSVTableKind::AK, edit);
+  return imported && admin.presenter.pending() == 0 && admin.presenter.unexpected.isEmpty();
 }
 
 // Stored values ("AKKBN:AKLINE:value") and what the sheet then shows ("NAME+offset=value", or
@@ -565,16 +587,18 @@ void tst_ExcelEstimate::badFileIsRefusedAndStaysWatched() {
 }
 
 // What the hand-back must not write: rows left in T_AKESTMP by anyone (the hand-back takes only
-// the returns of this run's files, and never reads that table), and a return taken back whose
-// row was since moved or deleted (refused after the user's はい, and the list read again).
+// the returns of this run's files, and reads that table only for its own hand-overs' marks), and a return taken back whose
+// row was since deleted, with the next row moved into its place or not, or named another
+// estimate (refused after the user's はい, saying what happened, and the list read again).
 void tst_ExcelEstimate::handBackLeavesWhatIsNotItsOwn_data() {
   QTest::addColumn<QString>("kind");
   QTest::addColumn<QString>("warning");
   QTest::newRow("not handed over in this run") << "foreign" << "";
   QTest::newRow("left for a row handed over, with a date that is no date") << "date" << "";
   QTest::newRow("left for a row handed over, beyond the row's range") << "amount" << "";
-  QTest::newRow("row moved") << "moved" << "移動または削除";
-  QTest::newRow("row deleted") << "deleted" << "移動または削除";
+  const QString deleted = QString::fromUtf8(kExcelRowDeletedText).section('\r', 0, 0);
+  QTest::newRow("row deleted, the next row in its place") << "moved" << deleted;
+  QTest::newRow("row deleted") << "deleted" << deleted;
   QTest::newRow("another estimate named in place") << "renamed" << "案件編集、他のユーザまたはCSVの取込で更新";
 }
 
@@ -685,19 +709,19 @@ void tst_ExcelEstimate::newHandOverTakesBackTheWaitingResultFirst() {
   QCOMPARE(named(readXlsx(again).sheets[0], "KAKAKU").toDouble(), 42000.0);
 }
 
-// 起動 on row 2, then row 2 is deleted in the deal editor: the row the file was made for has
-// moved away, and the next row took its place, also when that row holds the very same figures
-// (a twin). A save of the file writes nothing anywhere, and the next 起動 on the new row 2
-// starts from that row, not from the removed estimate.
+// 起動 on row 2, then row 2 is deleted in the deal editor: the row the file was made for is
+// gone, and the next row took its place, also when that row holds the very same figures (a
+// twin). A save of the file writes nothing anywhere and says the row was deleted, and the next
+// 起動 on the new row 2 starts from that row, not from the removed estimate.
 void tst_ExcelEstimate::returnForAMovedRowWritesNothing_data() {
   QTest::addColumn<bool>("withDocument");
   QTest::addColumn<bool>("twin");  // row 3 stored as row 2 is
   QTest::addColumn<QString>("warning");
-  // All moved: the row now at the place is another, whether or not it names a document.
-  const QString moved = QString::fromUtf8(kExcelRowMovedText).section('\r', 0, 0);
-  QTest::newRow("row with a document") << true << false << moved;
-  QTest::newRow("row without one") << false << false << moved;
-  QTest::newRow("row without one, the next row its twin") << false << true << moved;
+  // All deleted: the row now at the place is another, whether or not it names a document.
+  const QString deleted = QString::fromUtf8(kExcelRowDeletedText).section('\r', 0, 0);
+  QTest::newRow("row with a document") << true << false << deleted;
+  QTest::newRow("row without one") << false << false << deleted;
+  QTest::newRow("row without one, the next row its twin") << false << true << deleted;
 }
 
 void tst_ExcelEstimate::returnForAMovedRowWritesNothing() {
@@ -866,7 +890,7 @@ void tst_ExcelEstimate::returnIntoAGoneDealOrRow_data() {
   QTest::addColumn<bool>("beforeTheTick");
   QTest::addColumn<QString>("warning");
   const QString deal = QStringLiteral("案件「システム更新」は、画面を開いた後に他のユーザ、案件一覧またはCSVの取込で削除されました。");
-  const QString row = QString::fromUtf8(kExcelRowMovedText).section('\r', 0, 0);
+  const QString row = QString::fromUtf8(kExcelRowDeletedText).section('\r', 0, 0);
   for (const auto& [mode, unused] : TestProgram::modes()) {
     const QByteArray m = mode + ": ";
     for (const bool tick : {false, true}) {
@@ -1063,13 +1087,11 @@ void tst_ExcelEstimate::rowDataFollowsTheRow() {
 
   QList<int> origins{1, 2, 3};
   origins.removeAt(deleted - 1);
-  // The rows staged at each 起動 (the row's figures then): a save carries each with its row; the
-  // import, which writes each row under the number its file gives, leaves each under a number
-  // the deal still has.
+  // The rows staged at each 起動 (the row's figures then): every road carries each with its row.
   const QStringList stagedAs{"100000,30000", "5000,1000", "8000,2000"};
   QStringList staged;
   for (int row = 1; row <= 2; ++row)
-    staged << QStringLiteral("1,1,%1,20261214,%2,0").arg(row).arg(stagedAs[(road == "import" ? row : origins[row - 1]) - 1]);
+    staged << QStringLiteral("1,1,%1,20261214,%2,0").arg(row).arg(stagedAs[origins[row - 1] - 1]);
   QCOMPARE(tmpRows(), staged);
   for (int row = 1; row <= 2; ++row) {
     deal->active = row;
@@ -1100,6 +1122,285 @@ void tst_ExcelEstimate::cellsOfAnotherEstimateAreNotUsed() {
   QCOMPARE(named(s, "AKNAME").toString(), QStringLiteral("システム更新"));
   QCOMPARE(named(s, "TANKA").toDouble(), 9000.0);
   QVERIFY(named(s, "CSTNNAME").toString().isEmpty());
+}
+
+// A deal of two rows, alike (2026/12/17, 1,000 / 400) or not (row 2: 2026/12/18, 2,000 / 800);
+// 起動 on row 1 (file F1), then on row 2 (file F2). Then a road rewrites the list: this user's
+// deal editor deletes row 1 (and may change row 2), another user's does, or another
+// administrator's deal import leaves row 1 out, swaps the rows, or changes row 2 in place.
+// F1 is saved, then F2. Each return is written onto its own row, wherever that row went, or
+// refused in words that say what happened to its row; a refusal writes nothing.
+// Outcomes: "at N" written onto row N, "deleted", "changed", "moved N" (moved to N and changed).
+void tst_ExcelEstimate::returnFindsItsOwnRow_data() {
+  QTest::addColumn<QString>("road");
+  QTest::addColumn<bool>("alike");
+  QTest::addColumn<QString>("first");
+  QTest::addColumn<QString>("second");
+  for (const bool alike : {true, false}) {
+    const QByteArray rows = alike ? ", rows alike" : ", rows differ";
+    QTest::newRow("this user's save deletes row 1" + rows) << "save" << alike << "deleted" << "at 1";
+    QTest::newRow("another user's save deletes row 1" + rows) << "other" << alike << "deleted" << "at 1";
+  }
+  // The import knows rows by their columns alone: rows alike cannot be told apart there.
+  QTest::newRow("import without row 1") << "import without 1" << false << "deleted" << "at 1";
+  QTest::newRow("import swapping the rows") << "import swap" << false << "at 2" << "at 1";
+  QTest::newRow("import changing row 2 in place") << "import change 2" << false << "at 1" << "changed";
+  QTest::newRow("save deleting row 1 and changing row 2") << "save change" << false << "deleted" << "moved 1";
+  // Row 2 names document 8, which moves up with it.
+  QTest::newRow("this user's save deletes row 1, row 2 with a document") << "save" << false << "deleted" << "at 1";
+  QTest::newRow("import without row 1, row 2 with a document") << "import without 1" << false << "deleted" << "at 1";
+}
+
+void tst_ExcelEstimate::returnFindsItsOwnRow() {
+  QFETCH(QString, road);
+  QFETCH(bool, alike);
+  QFETCH(QString, first);
+  QFETCH(QString, second);
+  Db& db = p->ctx->db();
+  db.execute("DELETE FROM T_AKES WHERE AKNO=1");
+  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 1, '20261217', 1000, 400, 1)");
+  db.execute("INSERT INTO T_AKES (AKNO, AKESSEQ, AKESYMD, URIAGE, ARARI, AKESTNNO) VALUES (1, 2, ?, ?, ?, 1)",
+             {alike ? "20261217" : "20261218", alike ? 1000 : 2000, alike ? 400 : 800});
+  if (QByteArray(QTest::currentDataTag()).endsWith("with a document")) secondRowWithADocument();
+  // Values the import takes as they are.
+  db.execute("UPDATE M_AK SET URYM = NULL WHERE AKNO = 1");
+  reloadRows();
+  frame->timAK->setInterval(10);
+  deal->active = 1;
+  const QString f1 = handOver();
+  deal->active = 2;
+  const QString f2 = handOver();
+  QVERIFY(!f1.isEmpty() && !f2.isEmpty());
+
+  if (road.startsWith("save") || road == "other") {
+    std::unique_ptr<Db> other;
+    if (road == "other") other = p->otherConnection();
+    dealEditorSaves(other ? *other : db, [&](DealInput& in, EstimateCache&) {
+      in.rows.removeAt(0);
+      if (road == "save change") in.rows[0].uriage = QStringLiteral("2500");
+    });
+  } else {
+    QVERIFY(importDeals([&](const QString& line) {
+      QStringList f = line.split(',');
+      if (f[0] != "1") return line;
+      if (road == "import without 1") {
+        if (f[16] == "1") return QString();
+        f[16] = "1";
+      } else if (road == "import swap") {
+        f[16] = f[16] == "1" ? "2" : "1";
+      } else if (f[16] == "2") {
+        f[18] = "2500";
+      }
+      return f.join(',');
+    }));
+  }
+  reloadRows();  // as the user's editor holds the list after the road
+
+  const auto saved = [&](const QString& path, const QString& item, double price, const QString& outcome, int handedRow) {
+    const qsizetype shown = p->presenter.shown.size();
+    const int reloads = deal->reloads;
+    const QStringList tables = everyTable();
+    const QString place = QStringLiteral("案件No 1 の %1 行目").arg(handedRow);
+    if (outcome.startsWith("at")) {
+      p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6);
+    } else {
+      const QString deleted = QString::fromUtf8(kExcelRowDeletedText), changed = QString::fromUtf8(kExcelRowChangedText);
+      const QString moved = QString::fromUtf8(kExcelRowMovedText).replace(QStringLiteral("%4"), outcome.section(' ', 1));
+      p->presenter.expect((outcome == "deleted" ? deleted : outcome == "changed" ? changed : moved).section('\r', 0, 0));
+    }
+    saveLine(path, item, QStringLiteral("鈴木様"), price);
+    QTRY_COMPARE(p->presenter.shown.size(), shown + 1);
+    if (!outcome.startsWith("at")) {
+      const QString text = p->presenter.shown.last().text;
+      QVERIFY2(text.contains(place), qPrintable(text));
+      QVERIFY(text.contains(QDir::toNativeSeparators(path)));
+      QCOMPARE(everyTable(), tables);
+      QCOMPARE(deal->reloads, reloads);
+      return;
+    }
+    const int row = outcome.section(' ', 1).toInt();
+    QTRY_COMPARE(deal->reloads, reloads + 1);
+    QCOMPARE(deal->returnedRows, (QList<ReturnedEstimateRow>{{1, row}}));
+    QCOMPARE(akesRow(row), QStringLiteral("20261214,%1,%1,1,null").arg(price));
+    QVERIFY(excelCells().contains(QStringLiteral("%1:101:1:%2").arg(row).arg(item)));
+    QCOMPARE(p->logLines().filter(QStringLiteral("【更新】案件No : 1 見積一覧 %1行目（見積書ファイル）").arg(row)).size(), 1);
+  };
+  saved(f1, QStringLiteral("F1の品"), 6000, first, 1);
+  saved(f2, QStringLiteral("F2の品"), 7000, second, 2);
+  // A tick that wrote a return switched the timer off.
+  if (first.startsWith("at") || second.startsWith("at")) QTRY_VERIFY(!frame->timAK->isActive());
+  // A row written holds its own file's lines, and no row holds another's.
+  const QStringList cells = excelCells();
+  if (!first.startsWith("at")) QVERIFY(cells.filter(QStringLiteral("F1の品")).isEmpty());
+  if (!second.startsWith("at")) QVERIFY(cells.filter(QStringLiteral("F2の品")).isEmpty());
+  if (!second.startsWith("moved")) return;
+  // As the refusal advises: 起動 on the row's new place makes its workbook from the row now.
+  deal->active = second.section(' ', 1).toInt();
+  const QString again = handOver();
+  QVERIFY(!again.isEmpty());
+  QCOMPARE(named(readXlsx(again).sheets[0], "TANKA").toDouble(), 2500.0);
+  QCOMPARE(tmpRows(), QStringList{QStringLiteral("1,1,%1,20261214,2500,800,0").arg(deal->active)});
+}
+
+// 起動 on row 2; its save is taken back and waits for the tick when another user deletes row 1
+// (row 2 moves up), before the tick or while its question waits, and may change the row too.
+// A row that only moved before the question takes the return at its new place; one moved
+// while the question waited, or moved and changed, is refused in words that say so.
+void tst_ExcelEstimate::returnWaitsWhileItsRowMoves_data() {
+  QTest::addColumn<bool>("whileAsked");
+  QTest::addColumn<bool>("changed");
+  QTest::addColumn<QString>("refusal");  // its first line; empty: written onto row 1
+  const QString movedChanged = QString::fromUtf8(kExcelRowMovedText).section('\r', 0, 0).replace("%4", "1");
+  const QString movedAsked = QString::fromUtf8(kExcelRowMovedWhileAskedText).section('\r', 0, 0).replace("%4", "1");
+  QTest::newRow("moved before the tick") << false << false << "";
+  QTest::newRow("moved and changed before the tick") << false << true << movedChanged;
+  QTest::newRow("moved while asked") << true << false << movedAsked;
+  QTest::newRow("moved and changed while asked") << true << true << movedChanged;
+}
+
+void tst_ExcelEstimate::returnWaitsWhileItsRowMoves() {
+  QFETCH(bool, whileAsked);
+  QFETCH(bool, changed);
+  QFETCH(QString, refusal);
+  deal->active = 2;
+  const QString path = handOver();
+  QVERIFY(!path.isEmpty());
+  frame->timAK->setInterval(3600000);  // ticks when the test says so
+  saveLine(path, QStringLiteral("機器"), QStringLiteral("鈴木様"), 6000.0);
+  QTRY_COMPARE(PNX_ExcelWaitingReturns(*p->ctx).size(), 1);
+  const auto otherUserSaves = [&] {
+    auto other = p->otherConnection();
+    dealEditorSaves(*other, [&](DealInput& in, EstimateCache&) {
+      in.rows.removeAt(0);
+      if (changed) in.rows[0].uriage = QStringLiteral("5500");
+    });
+  };
+  const QString question = QStringLiteral("見積書の更新を反映させますか？");
+  if (whileAsked) {
+    p->presenter.expect(question, 6, otherUserSaves);
+  } else {
+    otherUserSaves();
+    p->presenter.expect(question, 6);
+  }
+  if (!refusal.isEmpty()) p->presenter.expect(refusal);
+  const QStringList tables = everyTable();
+  frame->timAK->setInterval(10);
+  QTRY_VERIFY(!frame->timAK->isActive());
+  QCOMPARE(p->presenter.pending(), 0);
+  if (refusal.isEmpty()) {
+    QCOMPARE(akesRow(1), QStringLiteral("20261214,6000,6000,1,null"));
+    QCOMPARE(deal->returnedRows, (QList<ReturnedEstimateRow>{{1, 1}}));
+    QCOMPARE(p->logLines().filter(QStringLiteral("【更新】案件No : 1 見積一覧 1行目（見積書ファイル）")).size(), 1);
+    return;
+  }
+  const QString text = p->presenter.shown.last().text;
+  QVERIFY2(text.contains(QStringLiteral("案件No 1 の 2 行目")), qPrintable(text));
+  QCOMPARE(akesRow(1), changed ? QStringLiteral("20261201,5500,1000,1,null") : QStringLiteral("20261201,5000,1000,1,null"));
+  QCOMPARE(excelCells(), QStringList{});
+  QCOMPARE(deal->reloads, 0);
+  if (!whileAsked) QCOMPARE(everyTable(), tables);
+}
+
+// Row 1 holds the workbook returned for it (5 × 1,000 at a cost of 500: 5,000 / 2,500, a
+// contact and a note); another administrator's deal import then changes only row 1's 売上額
+// (5,000 -> 5,500), changes nothing, swaps rows 1 and 2, or leaves row 1 out. The workbook's
+// cells stay with their row (whatever the row's number now), so that 起動 on it asks where to
+// start when the row no longer sums to them, and はい opens them; a row the import leaves out
+// takes its cells and staged row with it, and row 2 keeps its estimate document wherever it
+// stands (a document of a row left out: tst_DealStore::rowGoneTakesItsDocument).
+void tst_ExcelEstimate::importKeepsTheRowsWorkbook_data() {
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<int>("row");  // where row 1 is now; 0 none
+  QTest::addColumn<bool>("asked");
+  QTest::newRow("売上額 5,000 -> 5,500") << "sales" << 1 << true;
+  QTest::newRow("nothing changed") << "none" << 1 << false;
+  QTest::newRow("rows swapped") << "swap" << 2 << false;
+  QTest::newRow("row 1 left out") << "drop" << 0 << false;
+}
+
+void tst_ExcelEstimate::importKeepsTheRowsWorkbook() {
+  QFETCH(QString, change);
+  QFETCH(int, row);
+  QFETCH(bool, asked);
+  Db& db = p->ctx->db();
+  db.execute("UPDATE M_AK SET URYM = NULL WHERE AKNO = 1");
+  db.execute("UPDATE T_AKES SET AKESNO = NULL WHERE AKNO = 1");
+  secondRowWithADocument();
+  reloadRows();
+  frame->timAK->setInterval(10);
+  deal->active = 1;
+  const QString path = handOver();
+  QVERIFY(!path.isEmpty());
+  p->presenter.expect(QStringLiteral("見積書の更新を反映させますか？"), 6);
+  saveInSpreadsheet(path, [](XlSheet& s) {
+    const auto put = [&](const char* name, const QVariant& v) {
+      const XlRange r = PNX_EstimateName(s, QLatin1String(name));
+      s.setValue(r.firstRow, r.firstCol, v);
+    };
+    put("AKNAME", QStringLiteral("複合機"));
+    put("SURYO", 5.0);
+    put("TANKA", 1000.0);
+    put("KAKAKU", QVariant());
+    put("GENKA", 500.0);
+    put("CSTNNAME", QStringLiteral("鈴木様"));
+    put("NOTES", QStringLiteral("設置費込み"));
+  });
+  QTRY_COMPARE(akesRow(1), QStringLiteral("20261214,5000,2500,1,null"));
+  QTRY_VERIFY(!frame->timAK->isActive());
+  const auto ownCells = [&](int seq) {
+    QStringList out;
+    for (const QString& c : excelCells())
+      if (c.startsWith(QStringLiteral("%1:").arg(seq)) && !c.startsWith(QStringLiteral("%1:0:").arg(seq))) out << c.section(':', 1);
+    return out;
+  };
+  const QStringList cells = ownCells(1);
+  QVERIFY(cells.contains(QStringLiteral("101:1:複合機")));
+  QVERIFY(cells.contains(QStringLiteral("201:1:設置費込み")));
+  const QStringList staged = tmpRows();
+  const QStringList lines = documentLines();
+
+  QVERIFY(importDeals([&](const QString& line) {
+    QStringList f = line.split(',');
+    if (f[0] != "1") return line;
+    if (change == "sales" && f[16] == "1") f[18] = "5500";
+    if (change == "swap") f[16] = f[16] == "1" ? "2" : "1";
+    if (change == "drop") {
+      if (f[16] == "1") return QString();
+      f[16] = "1";
+    }
+    return f.join(',');
+  }));
+  reloadRows();
+  if (row == 0) {
+    // Row 2 is row 1 now, with its document; nothing of the row left out stays.
+    QCOMPARE(ownCells(1), QStringList{});
+    QCOMPARE(tmpRows(), QStringList{});
+    QCOMPARE(akesRow(1), QStringLiteral("20261201,5000,1000,1,8"));
+    QCOMPARE(documentLines(), lines);
+    return;
+  }
+  QCOMPARE(ownCells(row), cells);
+  QCOMPARE(tmpRows(), QStringList{staged.first().section(',', 0, 1) + QStringLiteral(",%1,").arg(row) +
+                                  staged.first().section(',', 3)});
+  QCOMPARE(documentLines(), lines);
+  // The row's document follows it too: row 2 names document 8 wherever it stands.
+  QCOMPARE(akesRow(row == 1 ? 2 : 1), QStringLiteral("20261201,5000,1000,1,8"));
+
+  const QString question = QStringLiteral("案件「システム更新」の見積一覧の%1行目は、前回の見積書ファイルを反映した後に").arg(row);
+  if (asked) p->presenter.expect(question, MsgAnswer::Yes);
+  deal->active = row;
+  const qsizetype shown = p->presenter.shown.size();
+  const QString again = handOver();
+  QVERIFY(!again.isEmpty());
+  QCOMPARE(p->presenter.shown.size(), shown + (asked ? 1 : 0));
+  if (asked)
+    QVERIFY(p->presenter.shown.last().text.contains(QStringLiteral("前回の見積書ファイル：売上額 5,000　粗利額 2,500\r\n"
+                                                                   "　今の見積一覧の行：売上額 5,500　粗利額 2,500")));
+  const XlSheet s = readXlsx(again).sheets[0];
+  QCOMPARE(named(s, "AKNAME").toString(), QStringLiteral("複合機"));
+  QCOMPARE(named(s, "SURYO").toDouble(), 5.0);
+  QCOMPARE(named(s, "CSTNNAME").toString(), QStringLiteral("鈴木様"));
+  QCOMPARE(named(s, "NOTES").toString(), QStringLiteral("設置費込み"));
 }
 
 QTEST_MAIN(tst_ExcelEstimate)

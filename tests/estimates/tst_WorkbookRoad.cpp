@@ -85,6 +85,8 @@ class tst_WorkbookRoad : public QObject {
   void bootOfADealGoneAsksNothing();
   void returnAfterTheRowChanged_data();
   void returnAfterTheRowChanged();
+  void returnFollowsItsRow_data();
+  void returnFollowsItsRow();
   void bootAfterANewerSheet_data();
   void bootAfterANewerSheet();
   void returnAskedBeforeAnythingIsWritten_data();
@@ -329,11 +331,12 @@ void tst_WorkbookRoad::bootOfADealGoneAsksNothing() {
 }
 
 // 起動 on row 2 of an editor that is up to date; then Hanako changes row 2's 売上額 2,000 ->
-// 2,500, saves row 2's estimate sheet (an empty one: 0 / 0 with an estimate), or deletes row 1
-// (row 2 moves up into its place), before Taro saves the workbook, or while the question of its
-// return waits. The return is refused, naming what changed the row and who may have, nothing
-// of it written, and Taro's editor shows Hanako's list. The row staged for the workbook follows
-// its row.
+// 2,500 or saves row 2's estimate sheet (an empty one: 0 / 0 with an estimate), before Taro
+// saves the workbook, or while the question of its return waits; or she deletes row 1 (row 2
+// moves up into its place) while the question waits. The return is refused, naming what
+// happened to the row and who may have done it, nothing of it written, and Taro's editor shows
+// Hanako's list. The row staged for the workbook follows its row. (Row 1 deleted before the
+// save: returnFollowsItsRow.)
 void tst_WorkbookRoad::returnAfterTheRowChanged_data() {
   QTest::addColumn<TestProgram::Mode>("mode");
   QTest::addColumn<bool>("whileAsked");
@@ -343,7 +346,7 @@ void tst_WorkbookRoad::returnAfterTheRowChanged_data() {
   QTest::addColumn<QStringList>("grid");    // 売上額 shown after
   QTest::addColumn<QStringList>("staged");
   const QString changed = QString::fromUtf8(kExcelRowChangedText).section('\r', 0, 0);
-  const QString moved = QString::fromUtf8(kExcelRowMovedText).section('\r', 0, 0);
+  const QString moved = QString::fromUtf8(kExcelRowMovedWhileAskedText).section('\r', 0, 0).arg(1);
   const auto row = [](int seq, int uriage, int arari) { return QString("%1,%2,%3,%4").arg(seq).arg(uriage).arg(arari).arg(kTaro); };
   const QStringList staged{QString("%1,1,2,2000,0").arg(kTaro)};
   for (const auto& [name, mode] : TestProgram::modes()) {
@@ -355,9 +358,10 @@ void tst_WorkbookRoad::returnAfterTheRowChanged_data() {
       QTest::newRow(name + ": row 2's estimate sheet saved" + when)
           << mode << asked << "sheet" << changed << QStringList{row(1, 1000, 250), row(2, 0, 0), row(3, 3000, 900)}
           << QStringList{"1,000", "0", "3,000"} << staged;
-      QTest::newRow(name + ": row 1 deleted" + when)
-          << mode << asked << "row 1" << moved << QStringList{row(1, 2000, 500), row(2, 3000, 900)}
-          << QStringList{"2,000", "3,000"} << QStringList{QString("%1,1,1,2000,0").arg(kTaro)};
+      if (asked)
+        QTest::newRow(name + ": row 1 deleted" + when)
+            << mode << asked << "row 1" << moved << QStringList{row(1, 2000, 500), row(2, 3000, 900)}
+            << QStringList{"2,000", "3,000"} << QStringList{QString("%1,1,1,2000,0").arg(kTaro)};
     }
   }
 }
@@ -400,6 +404,62 @@ void tst_WorkbookRoad::returnAfterTheRowChanged() {
     QVERIFY(p->logLines().filter(kLogged).isEmpty());
     // Read again: Hanako's list, and nothing to save.
     QCOMPARE(gridColumn(d, 3), grid);
+    QVERIFY(!d.hasUnsavedChanges());
+    if (change != "row 1") return;
+    // As the refusal advises: the file saved again comes back onto the row at its new place.
+    p->presenter.expect(kAsk, MsgAnswer::Yes);
+    saveInSpreadsheet(path, QStringLiteral("サーバ"), 6500.0);
+    QTRY_COMPARE(list(), (QStringList{QString("1,6500,5000,%1").arg(kTaro), QString("2,3000,900,%1").arg(kTaro)}));
+    QCOMPARE(items(), QStringList{"1,サーバ"});
+    QCOMPARE(p->logLines().filter(QStringLiteral("【更新】案件No : 1 見積一覧 1行目（見積書ファイル）")).size(), 1);
+    QTRY_COMPARE(gridColumn(d, 3), (QStringList{"6,500", "3,000"}));
+  });
+}
+
+// Rows 1 and 2 of deal 1 alike (2026/12/17, 1,000 / 400); 起動 on row 1 (file F1), then on
+// row 2 (file F2). Then row 1 is deleted and the list saved, in Taro's own editor (削除, then
+// the save) or by Hanako. F1, the deleted row's file, is refused as a deleted row's and writes
+// nothing; F2, the kept row's own file, asks and comes back onto that row, now row 1.
+void tst_WorkbookRoad::returnFollowsItsRow_data() {
+  QTest::addColumn<TestProgram::Mode>("mode");
+  QTest::addColumn<bool>("own");
+  for (const auto& [name, mode] : TestProgram::modes()) {
+    QTest::newRow(name + ": deleted in Taro's editor") << mode << true;
+    QTest::newRow(name + ": deleted by Hanako") << mode << false;
+  }
+}
+
+void tst_WorkbookRoad::returnFollowsItsRow() {
+  QFETCH(bool, own);
+  db().execute("UPDATE T_AKES SET AKESYMD = '20261217', URIAGE = 1000, ARARI = 400 WHERE AKNO = 1 AND AKESSEQ IN (1, 2)");
+  inDealEditor([&](frmAKEdit& d) {
+    const QString f1 = boot(d, 1);
+    const QString f2 = boot(d, 2);
+    QVERIFY(!f1.isEmpty() && !f2.isEmpty());
+    if (own) {
+      d.spdList->setActiveCell(2, 1);
+      d.mnuAKEditDel->trigger();
+      p->presenter.expect(QStringLiteral("案件情報を更新しました。"));
+      QCOMPARE(d.saveWithoutClosing(), DealSaveOutcome::Saved);
+    } else {
+      saveAsAnotherUser(hanako->ctx.db(), 1, [](DealInput& in) { in.rows.removeAt(0); });
+    }
+    QCOMPARE(tmpRows(), QStringList{QString("%1,1,1,1000,0").arg(kTaro)});
+    const QStringList before = everyTable(db());
+
+    const QString deleted = QString::fromUtf8(kExcelRowDeletedText).section('\r', 0, 0);
+    p->presenter.expect(deleted);
+    saveInSpreadsheet(f1, QStringLiteral("削除した行の品"), 6000.0);
+    QTRY_COMPARE(p->presenter.pending(), 0);
+    QVERIFY(p->presenter.shown.last().text.contains(QStringLiteral("案件No 1 の 1 行目")));
+    QCOMPARE(everyTable(db()), before);
+
+    p->presenter.expect(kAsk, MsgAnswer::Yes);
+    saveInSpreadsheet(f2, QStringLiteral("残した行の品"), 7000.0);
+    QTRY_COMPARE(list(), (QStringList{QString("1,7000,6400,%1").arg(kTaro), QString("2,3000,900,%1").arg(kTaro)}));
+    QCOMPARE(items(), QStringList{"1,残した行の品"});
+    QCOMPARE(p->logLines().filter(QStringLiteral("【更新】案件No : 1 見積一覧 1行目（見積書ファイル）")).size(), 1);
+    QTRY_COMPARE(gridColumn(d, 3), (QStringList{"7,000", "3,000"}));
     QVERIFY(!d.hasUnsavedChanges());
   });
 }

@@ -200,6 +200,8 @@ class tst_frmReport_ES : public QObject {
   void taxAndLease_data();
   void taxAndLease();
   void commands();
+  void rowMenuActsOnTheLineClicked_data();
+  void rowMenuActsOnTheLineClicked();
   void storedEstimateOpensAndIsWrittenBack();
   void leaseRateLongerThanItsBoxIsKept_data();
   void leaseRateLongerThanItsBoxIsKept();
@@ -563,12 +565,16 @@ void tst_frmReport_ES::commands() {
   s->mnuReport_ESDel_Click();
   QCOMPARE(lineNames(*s), QStringLiteral("|L1|L3|L4|L5"));
   QCOMPARE(s->txtGokei->text(), QStringLiteral("0"));
-  // The pop-up menu: the name styles only on column 1.
-  s->spdList_RightClick(4, 2, QPoint(10, 10));
+  // The pop-up menu of a right click: the name styles only on column 1.
+  s->show();
+  QVERIFY(QTest::qWaitForWindowExposed(s.get()));
+  rightClickRow(s->spdList, 4, 2);
+  QTRY_VERIFY(s->mnuReport_ES->isVisible());
   QVERIFY(!s->mnuReport_ESFont->isEnabled());
   QCOMPARE(s->spdList->activeRow(), 2);
   s->mnuReport_ES->hide();
-  s->spdList_RightClick(1, 2, QPoint(10, 10));
+  rightClickRow(s->spdList, 1, 2);
+  QTRY_VERIFY(s->mnuReport_ES->isVisible());
   QVERIFY(s->mnuReport_ESStyle->isEnabled());
   s->mnuReport_ES->hide();
   // At the maximum, 追加 refuses.
@@ -585,6 +591,40 @@ void tst_frmReport_ES::commands() {
   e.p.presenter.expect("対象行がありません。");
   s->mnuReport_ESUp_Click();
   QCOMPARE(e.p.presenter.pending(), 0);
+}
+
+// Line 1 is active when the user right-clicks line 3, at its number or at a cell, and picks a
+// command of the menu: it acts on line 3.
+void tst_frmReport_ES::rowMenuActsOnTheLineClicked_data() {
+  QTest::addColumn<int>("col");  // 0: the line's number
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<QString>("lines");  // the names after
+  for (const auto& [col, where] : {std::pair{0, "number"}, {4, "cell"}}) {
+    const QByteArray at = QByteArray(" at the ") + where;
+    QTest::newRow("削除" + at) << col << "削除" << "L1|L2|L4|L5";
+    QTest::newRow("上へ移動" + at) << col << "上へ移動" << "L1|L3|L2|L4|L5";
+    QTest::newRow("追加" + at) << col << "追加" << "L1|L2|L3||L4|L5";
+  }
+}
+
+void tst_frmReport_ES::rowMenuActsOnTheLineClicked() {
+  QFETCH(int, col);
+  QFETCH(QString, command);
+  QFETCH(QString, lines);
+  Env e;
+  auto s = e.open();
+  for (int r = 1; r <= 5; ++r) s->spdList->setText(1, r, QStringLiteral("L%1").arg(r));
+  s->show();
+  QVERIFY(QTest::qWaitForWindowExposed(s.get()));
+  s->spdList->setActiveCell(2, 1);
+  rightClickRow(s->spdList, col, 3);
+  QTRY_VERIFY(s->mnuReport_ES->isVisible());
+  const char* name = command == "削除" ? "mnuReport_ESDel" : command == "上へ移動" ? "mnuReport_ESUp" : "mnuReport_ESAdd";
+  QAction* picked = s->mnuReport_ES->findChild<QAction*>(QString::fromLatin1(name));
+  QVERIFY(picked);
+  picked->trigger();
+  s->mnuReport_ES->hide();
+  QCOMPARE(lineNames(*s), lines);
 }
 
 // Lines 1, 2 and 4 open as three and go back as 1-3; names and notes unchanged.

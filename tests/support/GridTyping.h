@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -52,4 +53,16 @@ inline void chooseInCell(SpreadGrid* g, int col, int row, int entry) {
   editor->setCurrentIndex(entry);
   QTest::keyClick(editor, Qt::Key_Return);
   QTRY_VERIFY(!editor || !editor->isVisible());
+}
+
+// A click of the right mouse button on row `row` of a shown grid: on the cell of column `col`,
+// or on the row's number for column 0.
+inline void rightClickRow(SpreadGrid* g, int col, int row) {
+  if (col == 0) {
+    QHeaderView* numbers = g->verticalHeader();
+    const QPoint at(numbers->width() / 2, numbers->sectionViewportPosition(row - 1) + numbers->sectionSize(row - 1) / 2);
+    QTest::mouseClick(numbers->viewport(), Qt::RightButton, {}, at);
+    return;
+  }
+  QTest::mouseClick(g->viewport(), Qt::RightButton, {}, g->visualRect(g->model()->index(row - 1, col - 1)).center());
 }

@@ -43,6 +43,8 @@ class tst_SpreadGrid : public QObject {
   void rowsEmptiedForLaterLeaveNothingBehind();
   void largeListStaysAModel();
   void doubleAndRightClickGiveOneBasedCells();
+  void rightClickActsOnItsRow_data();
+  void rightClickActsOnItsRow();
   void editingRaisesEditModeAndChange();
   void lockedCellsCannotBeEdited();
   void checkBoxClickTogglesAndReports();
@@ -531,17 +533,81 @@ void tst_SpreadGrid::doubleAndRightClickGiveOneBasedCells() {
   QCOMPARE(dbl.count(), 2);
   QCOMPARE(dbl.at(1).at(0).toInt(), 3);
   QCOMPARE(dbl.at(1).at(1).toInt(), 0);
-  // The right button tells the cell and moves nothing: the screen decides.
+  // The right button tells the cell, whose row it has made active (rightClickActsOnItsRow).
   g.setActiveCell(1, 1);
   QTest::mouseClick(g.viewport(), Qt::RightButton, {}, cellCenter(g, 3, 4));
   QCOMPARE(right.count(), 1);
   QCOMPARE(right.at(0).at(0).toInt(), 3);
   QCOMPARE(right.at(0).at(1).toInt(), 4);
-  QCOMPARE(g.activeRow(), 1);
+  QCOMPARE(g.activeRow(), 4);
   QTest::mouseClick(g.viewport(), Qt::RightButton, {}, QPoint(630, 300));
   QCOMPARE(right.count(), 2);
   QCOMPARE(right.at(1).at(0).toInt(), -1);
   QCOMPARE(right.at(1).at(1).toInt(), -1);
+}
+
+// A right click on a cell or a row number makes that row active before the screen hears of
+// it (a row's menu opens from there), in a list of whole rows and in a grid of cells; a row
+// number keeps the active column, or takes the first shown one. The column header and the
+// space below the rows move nothing. Where: "cell col,row", "number row", "header", "below";
+// the active cell before ("none" for no cell) and then, as the screen sees it in its slot.
+void tst_SpreadGrid::rightClickActsOnItsRow_data() {
+  QTest::addColumn<bool>("rowSelect");
+  QTest::addColumn<QString>("where");
+  QTest::addColumn<QPoint>("before");
+  QTest::addColumn<QPoint>("after");
+  for (const bool rows : {false, true}) {
+    const QByteArray kind = rows ? "list: " : "cells: ";
+    QTest::newRow(kind + "cell of row 3") << rows << "cell 4,3" << QPoint(2, 1) << QPoint(4, 3);
+    QTest::newRow(kind + "cell of the active row") << rows << "cell 3,1" << QPoint(2, 1) << QPoint(3, 1);
+    QTest::newRow(kind + "number of row 3") << rows << "number 3" << QPoint(4, 1) << QPoint(4, 3);
+    QTest::newRow(kind + "number of row 2, no cell active") << rows << "number 2" << QPoint(0, 0) << QPoint(2, 2);
+    QTest::newRow(kind + "column header") << rows << "header" << QPoint(2, 1) << QPoint(2, 1);
+    QTest::newRow(kind + "below the rows") << rows << "below" << QPoint(2, 1) << QPoint(2, 1);
+  }
+}
+
+void tst_SpreadGrid::rightClickActsOnItsRow() {
+  QFETCH(bool, rowSelect);
+  QFETCH(QString, where);
+  QFETCH(QPoint, before);
+  QFETCH(QPoint, after);
+  SpreadGrid g;
+  g.setMaxCols(4);
+  g.setMaxRows(3);
+  g.setColHidden(1, true);  // a key column, as the deal editor's list has
+  g.setRowHeaderVisible(true);
+  g.setEditable(!rowSelect);
+  g.setRowSelect(rowSelect);
+  showGrid(g);
+  if (before.x() > 0)
+    g.setActiveCell(before.x(), before.y());
+  else
+    g.setCurrentIndex(QModelIndex());
+  QPoint seen(-1, -1);
+  int clicks = 0;
+  connect(&g, &SpreadGrid::rightClick, &g, [&](int, int, const QPoint&) {
+    seen = QPoint(g.activeCol(), g.activeRow());
+    ++clicks;
+  });
+  const QString at = where.section(' ', 1);
+  if (where.startsWith("cell"))
+    rightClickRow(&g, at.section(',', 0, 0).toInt(), at.section(',', 1).toInt());
+  else if (where.startsWith("number"))
+    rightClickRow(&g, 0, at.toInt());
+  else if (where == "header")
+    QTest::mouseClick(g.horizontalHeader()->viewport(), Qt::RightButton, {},
+                      QPoint(g.horizontalHeader()->sectionViewportPosition(2) + 5, 5));
+  else
+    QTest::mouseClick(g.viewport(), Qt::RightButton, {}, QPoint(300, 300));
+  QCOMPARE(clicks, 1);
+  QCOMPARE(seen, after);
+  QCOMPARE(QPoint(g.activeCol(), g.activeRow()), after);
+  if (rowSelect && after.y() > 0) {
+    const QModelIndexList selected = g.selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row() + 1, after.y());
+  }
 }
 
 void tst_SpreadGrid::editingRaisesEditModeAndChange() {
