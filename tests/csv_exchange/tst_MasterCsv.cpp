@@ -258,7 +258,7 @@ const ComparedColumn kArari{"CAST(ARARI AS VARCHAR(32))", "CAST(ARARI AS VARCHAR
 QList<ComparedTable> comparedTables(CSVTableKind kind) {
   // An empty text is written as "" and read back as an empty text, so Null comes back as ''.
   const auto text = [](const QByteArray& c) { return ComparedColumn{c, "COALESCE(" + c + ", '')"}; };
-  const ComparedColumn flag{"DEL_FLG", "CASE WHEN DEL_FLG = 0 THEN 0 ELSE 1 END"};
+  const ComparedColumn flag{"DEL_FLG", "CASE WHEN DEL_FLG = 1 THEN 1 ELSE 0 END"};
   // An empty date is written as "" and read back as no date, Null.
   const auto date = [](const QByteArray& c) { return ComparedColumn{c, "NULLIF(" + c + ", '')"}; };
   switch (kind) {
