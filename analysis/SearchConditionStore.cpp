@@ -14,9 +14,9 @@ const ChoiceKind kPatternChoice{"SELECT PNAME, 0 FROM T_TNDVNM WHERE TNNO = ? AN
 namespace {
 
 // The row the screen shows and writes back.
-const RecordKind kConditionRow{"SELECT SCNAME, VALUE1, VALUE2, VALUE3, VALUE4, VALUE5 FROM T_AZC_SC WHERE TNNO = ? AND SCID = ?",
-                               "SELECT 1 FROM T_AZC_SC WHERE TNNO = ? AND SCID = ?", "検索条件パターン", "他のユーザ",
-                               false};
+const RecordKind kConditionRow{
+    "SELECT SCNAME, VALUE1, VALUE2, VALUE3, VALUE4, VALUE5 FROM T_AZC_SC WHERE TNNO = ? AND SCID = ?",
+    "SELECT 1 FROM T_AZC_SC WHERE TNNO = ? AND SCID = ?", "検索条件パターン", "他のユーザ", false};
 
 std::optional<int> readNumber(const QVariant& v) {
   bool ok = false;

@@ -169,7 +169,8 @@ qint64 readFirst(Db& db, const ListQuery& q, int n) {
 
 const QString kDepartments =
     QStringLiteral("SELECT BMNO, BMNAME FROM M_BM WHERE BSNO = ? AND %1 ORDER BY BMNO").arg(PNX_LiveSql());
-const QString kStaffOf = QStringLiteral("SELECT TNNO, TNNAME FROM M_TN WHERE BMNO = ? AND %1 ORDER BY TNNO").arg(PNX_LiveSql());
+const QString kStaffOf =
+    QStringLiteral("SELECT TNNO, TNNAME FROM M_TN WHERE BMNO = ? AND %1 ORDER BY TNNO").arg(PNX_LiveSql());
 
 QList<int> staffOf(Db& db, int bmno) {
   QList<int> staff;

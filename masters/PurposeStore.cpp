@@ -172,8 +172,8 @@ void PurposeStore::update(const PurposeRowNumbers& rows, int fromCtno, const Col
       PNX_MovePurposePatternRows(db, fromCtno, rows[1], toCtno);
     }
     // The purpose shows deleted by its done row, as the editor read it.
-    const bool deleted =
-        PNX_IsDeleted(db.scalar(QStringLiteral("SELECT DEL_FLG FROM M_DV WHERE DVCTNO = ? AND DVNO = ?"), {fromCtno, doneRow}));
+    const bool deleted = PNX_IsDeleted(
+        db.scalar(QStringLiteral("SELECT DEL_FLG FROM M_DV WHERE DVCTNO = ? AND DVNO = ?"), {fromCtno, doneRow}));
     for (int k = 0; k < 3; ++k) {
       // A row the purpose was read without (stored so) is no row another user took away.
       if (rows[k] == 0) continue;

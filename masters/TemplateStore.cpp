@@ -31,7 +31,8 @@ bool nameTaken(Db& db, const QString& name, int exceptFtno) {
 
 QString listSql(bool withDeleted, const QString& columns) {
   return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM M_FT FT") +
-         (withDeleted ? QString() : QStringLiteral(" WHERE ") + PNX_LiveSql(u"FT")) + QStringLiteral(" ORDER BY FT.FTNO");
+         (withDeleted ? QString() : QStringLiteral(" WHERE ") + PNX_LiveSql(u"FT")) +
+         QStringLiteral(" ORDER BY FT.FTNO");
 }
 
 TemplateRow templateOf(const QSqlQuery& q) {
@@ -122,17 +123,19 @@ QList<TemplateRow> TemplateStore::liveTemplates() {
 }
 
 QList<PurposeTemplateRow> TemplateStore::purposes() {
-  QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT DV.DVCTNO, CT.CTNAME, DV.DVNO, DV.DVNAME, FT.FTNO, T.FTNAME, T.FTNO, T.DEL_FLG"
-                                               " FROM M_DV DV"
-                                               " LEFT JOIN M_CT CT ON DV.DVCTNO = CT.CTNO"
-                                               " LEFT JOIN T_FTDV FT ON DV.DVCTNO = FT.CTNO AND DV.DVNO = FT.DVNO"
-                                               " LEFT JOIN M_FT T ON T.FTNO = FT.FTNO"
-                                               " WHERE %1 AND DV.STATUS = 2 ORDER BY DV.DVCTNO, DV.DVNO")
-                                    .arg(PNX_LiveSql(u"DV")));
+  QSqlQuery q = m_ctx.db().exec(
+      QStringLiteral("SELECT DV.DVCTNO, CT.CTNAME, DV.DVNO, DV.DVNAME, FT.FTNO, T.FTNAME, T.FTNO, T.DEL_FLG"
+                     " FROM M_DV DV"
+                     " LEFT JOIN M_CT CT ON DV.DVCTNO = CT.CTNO"
+                     " LEFT JOIN T_FTDV FT ON DV.DVCTNO = FT.CTNO AND DV.DVNO = FT.DVNO"
+                     " LEFT JOIN M_FT T ON T.FTNO = FT.FTNO"
+                     " WHERE %1 AND DV.STATUS = 2 ORDER BY DV.DVCTNO, DV.DVNO")
+          .arg(PNX_LiveSql(u"DV")));
   QList<PurposeTemplateRow> rows;
   while (q.next())
     rows.append({q.value(0).toInt(), PNX_Trim(q.value(1).toString()), q.value(2).toInt(),
-                 PNX_Trim(q.value(3).toString()), q.value(4).toInt(), q.value(5).toString(), !q.value(6).isNull(), PNX_IsDeleted(q.value(7))});
+                 PNX_Trim(q.value(3).toString()), q.value(4).toInt(), q.value(5).toString(), !q.value(6).isNull(),
+                 PNX_IsDeleted(q.value(7))});
   PNX_CheckFetch(q);
   return rows;
 }
