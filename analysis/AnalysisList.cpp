@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "core/DeletedFlag.h"
 #include "core/RunContext.h"
 
 namespace {
@@ -66,7 +67,9 @@ SqlText mdlGetSQL_AZList(const AnalysisFilter& filter) {
             QStringLiteral(
                 " AS HHSS"
                 " FROM M_TN TN INNER JOIN T_DR DR ON DR.TNNO = TN.TNNO AND DR.DRYMD BETWEEN ? AND ?"
-                " WHERE TN.DEL_FLG = 0"
+                " WHERE ") +
+            PNX_LiveSql(u"TN") +
+            QStringLiteral(
                 " AND CHAR_LENGTH(TRIM(COALESCE(DR.DRSTARTTIME,''))) <> 0"
                 " AND CHAR_LENGTH(TRIM(COALESCE(DR.DRENDTIME,''))) <> 0");
   out.params << ymd(filter.from) << ymd(filter.to);

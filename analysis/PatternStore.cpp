@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "core/ChoiceAsRead.h"
+#include "core/DeletedFlag.h"
 #include "core/RecordEdit.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
@@ -22,7 +23,7 @@ const RecordKind kPatternRows{
     "UNION ALL SELECT 2, DSPSEQ, DSP_FLG, 0, DSPNAME FROM T_TNDV WHERE TNNO = ? AND PSEQ = ? "
     "UNION ALL SELECT 3, DSPSEQ, CTNO, DVNO, CAST(NULL AS VARCHAR(50)) FROM T_TNDVCR WHERE TNNO = ? AND PSEQ = ? "
     "ORDER BY 1, 2, 3, 4",
-    "SELECT 1 FROM T_TNDVNM WHERE TNNO = ? AND PSEQ = ?", "集計パターン", "他のユーザ"};
+    "SELECT 1 FROM T_TNDVNM WHERE TNNO = ? AND PSEQ = ?", "集計パターン", "他のユーザ", false};
 
 // The purposes a save counts under an item, as the editor showed them.
 void confirmPurposes(Db& db, const QList<PurposeAssignment>& assignment) {
@@ -128,7 +129,8 @@ QList<PurposeRow> PatternStore::loadPurposes(int owner, int pseq) {
       QStringLiteral("SELECT DV.DVCTNO, DV.DVNO, DV.DVNAME, CT.CTNAME, CR.DSPSEQ FROM M_DV DV "
                      "LEFT JOIN M_CT CT ON CT.CTNO = DV.DVCTNO "
                      "LEFT JOIN T_TNDVCR CR ON CR.TNNO = ? AND CR.PSEQ = ? AND CR.CTNO = DV.DVCTNO AND CR.DVNO = DV.DVNO "
-                     "WHERE DV.DEL_FLG = 0 AND DV.STATUS = 2 ORDER BY DV.DVCTNO, DV.DVNO"),
+                     "WHERE %1 AND DV.STATUS = 2 ORDER BY DV.DVCTNO, DV.DVNO")
+          .arg(PNX_LiveSql(u"DV")),
       {own ? owner : kCommonOwner, pseq});
   QList<PurposeRow> rows;
   while (q.next()) {

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 
+#include "core/DeletedFlag.h"
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
 
@@ -79,7 +80,8 @@ SqlText mdlGetSQL_AZPlan(const PlanFilter& filter) {
       " INNER JOIN M_CS CS ON DR.CSNO = CS.CSNO"
       " LEFT JOIN M_DV DV ON DR.DVCTNO = DV.DVCTNO AND DR.DVNO = DV.DVNO"
       " WHERE DR.DRYMD BETWEEN ? AND ?"
-      " AND AK.DEL_FLG = 0 AND TN.DEL_FLG = 0");
+      " AND %1 AND %2")
+                .arg(PNX_LiveSql(u"AK"), PNX_LiveSql(u"TN"));
   out.params << ymd(period.start) << ymd(period.end);
   if (bmno > 0) {
     out.sql += QStringLiteral(" AND TN.BMNO = ?");
@@ -108,7 +110,7 @@ PlanEntry PlanEntry::read(const QSqlQuery& q) {
   e.tnno = q.value(10).toInt();
   e.rank = q.value(11);
   e.notes = q.value(12).toString();
-  e.csDeleted = q.value(13).toInt() != 0;
+  e.csDeleted = PNX_IsDeleted(q.value(13));
   e.tnName = q.value(14).toString();
   return e;
 }

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <functional>
 
+#include "core/DeletedFlag.h"
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
 #include "schedule/EntryStore.h"
@@ -13,8 +14,9 @@ const ChoiceKind kPatternChoice{"SELECT PNAME, 0 FROM T_TNDVNM WHERE TNNO = ? AN
 namespace {
 
 // The row the screen shows and writes back.
-const RecordKind kConditionRow{"SELECT SCNAME, VALUE1, VALUE2, VALUE3, VALUE4, VALUE5 FROM T_AZC_SC WHERE TNNO = ? AND SCID = ?",
-                               "SELECT 1 FROM T_AZC_SC WHERE TNNO = ? AND SCID = ?", "検索条件パターン", "他のユーザ"};
+const RecordKind kConditionRow{
+    "SELECT SCNAME, VALUE1, VALUE2, VALUE3, VALUE4, VALUE5 FROM T_AZC_SC WHERE TNNO = ? AND SCID = ?",
+    "SELECT 1 FROM T_AZC_SC WHERE TNNO = ? AND SCID = ?", "検索条件パターン", "他のユーザ", false};
 
 std::optional<int> readNumber(const QVariant& v) {
   bool ok = false;
@@ -159,12 +161,12 @@ QStringList SearchConditionStore::missingLines(int owner, const StoredCondition&
   QStringList lines;
   if (c.badBumon)
     lines << QStringLiteral("部門ID[%1]").arg(*c.badBumon);
-  else if (v.bmno > 0 && !d.exists(QStringLiteral("SELECT 1 FROM M_BM WHERE BMNO = ? AND DEL_FLG = 0"), {v.bmno}))
+  else if (v.bmno > 0 && !d.exists(QStringLiteral("SELECT 1 FROM M_BM WHERE BMNO = ? AND ") + PNX_LiveSql(), {v.bmno}))
     lines << QStringLiteral("部門ID[%1]").arg(v.bmno);
   if (c.badTanto)
     lines << QStringLiteral("担当者ID[%1]").arg(*c.badTanto);
   else if (v.tnno >= 1 && v.bmno >= 1 &&
-           !d.exists(QStringLiteral("SELECT 1 FROM M_TN WHERE BMNO = ? AND TNNO = ? AND DEL_FLG = 0"),
+           !d.exists(QStringLiteral("SELECT 1 FROM M_TN WHERE BMNO = ? AND TNNO = ? AND ") + PNX_LiveSql(),
                      {v.bmno, v.tnno}))
     lines << QStringLiteral("担当者ID[%1]").arg(v.tnno);
   if (c.badFrom) lines << QStringLiteral("開始日[%1]").arg(*c.badFrom);

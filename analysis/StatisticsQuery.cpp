@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "analysis/NamedList.h"
+#include "core/DeletedFlag.h"
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
 
@@ -63,8 +64,9 @@ StatisticsSql StatisticsQuery::groupedStatement(const StatisticsFilter& f) {
   s.sql = QStringLiteral("SELECT DR.DVCTNO, DR.DVNO, SUM((%1) - (%2)) AS ACTMIN, "
                          "SUM(COALESCE(DR.DRMOVETIME_B, 0) + COALESCE(DR.DRMOVETIME_A, 0)) AS MOVEMIN "
                          "FROM M_TN TN JOIN T_DR DR ON DR.TNNO = TN.TNNO "
-                         "WHERE TN.DEL_FLG = 0")
-              .arg(minutesOfDay(QStringLiteral("DR.DRENDTIME")), minutesOfDay(QStringLiteral("DR.DRSTARTTIME")));
+                         "WHERE %3")
+              .arg(minutesOfDay(QStringLiteral("DR.DRENDTIME")), minutesOfDay(QStringLiteral("DR.DRSTARTTIME")),
+                   PNX_LiveSql(u"TN"));
   if (f.effectiveTnno() > 0) {
     s.sql += QStringLiteral(" AND TN.TNNO = ?");
     s.params << f.effectiveTnno();
@@ -130,7 +132,7 @@ StatisticsSql StatisticsQuery::nestedStatement(const StatisticsFilter& f) {
       " LEFT JOIN (SELECT T_DR.TNNO, DRMOVETIME_B, DRMOVETIME_A, DVCTNO, DVNO,"
       " CASE WHEN CHAR_LENGTH(COALESCE(DRSTARTTIME, '')) = 0 THEN '0000' ELSE DRSTARTTIME END DRS,"
       " CASE WHEN CHAR_LENGTH(COALESCE(DRENDTIME, '')) = 0 THEN '0000' ELSE DRENDTIME END DRE"
-      " FROM T_DR INNER JOIN M_TN TN ON T_DR.TNNO = TN.TNNO AND TN.DEL_FLG = 0");
+      " FROM T_DR INNER JOIN M_TN TN ON T_DR.TNNO = TN.TNNO AND ") + PNX_LiveSql(u"TN");
   s.params << f.owner << f.pseq << f.owner << f.pseq;
   if (f.effectiveTnno() > 0) {
     s.sql += QStringLiteral(" WHERE T_DR.TNNO = ?");

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/Colors.h"
+#include "core/DeletedFlag.h"
 #include "core/LoginData.h"
 #include "core/Settings.h"
 #include "shell/ScreenManagement.h"
@@ -166,8 +167,10 @@ qint64 readFirst(Db& db, const ListQuery& q, int n) {
   return rows;
 }
 
-const QString kDepartments = QStringLiteral("SELECT BMNO, BMNAME FROM M_BM WHERE BSNO = ? AND DEL_FLG = 0 ORDER BY BMNO");
-const QString kStaffOf = QStringLiteral("SELECT TNNO, TNNAME FROM M_TN WHERE BMNO = ? AND DEL_FLG = 0 ORDER BY TNNO");
+const QString kDepartments =
+    QStringLiteral("SELECT BMNO, BMNAME FROM M_BM WHERE BSNO = ? AND %1 ORDER BY BMNO").arg(PNX_LiveSql());
+const QString kStaffOf =
+    QStringLiteral("SELECT TNNO, TNNAME FROM M_TN WHERE BMNO = ? AND %1 ORDER BY TNNO").arg(PNX_LiveSql());
 
 QList<int> staffOf(Db& db, int bmno) {
   QList<int> staff;

@@ -20,7 +20,7 @@ const QString kCalendarEntries = QString::fromUtf8(kDRListSelect) +
                                  QStringLiteral(" WHERE DR.TNNO %1 AND DR.DRYMD BETWEEN ? AND ?"
                                                 " ORDER BY DR.DRYMD, DR.TNNO, DR.DRSEQ");
 const QString kDailyStaff =
-    QString::fromUtf8(kReportDStaffSelect) + QStringLiteral(" AND TN.BMNO = ? ORDER BY TN.TNNO");
+    PNX_ReportDStaffSelect() + QStringLiteral(" AND TN.BMNO = ? ORDER BY TN.TNNO");
 const QString kDailyEntries = QString::fromUtf8(kReportDEntrySql);
 const QString kCsvEntries = QString::fromUtf8(kReportDCsvSql);
 

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 
+#include "core/DeletedFlag.h"
 #include "masters/DepartmentStore.h"
 #include "masters/HolidayStore.h"
 #include "masters/ManagePrint.h"
@@ -50,7 +51,8 @@ void addMasterRows(Bench& b, std::vector<Op>& ops) {
       auto* list = b.screen<MasterList>(formName);
       return list ? qint64(list->spdList->maxRows()) : 0;
     };
-    const QString offices = QStringLiteral("SELECT BS.BSNO, BS.BSNAME FROM M_BS BS WHERE BS.DEL_FLG = 0 ORDER BY BS.BSNO");
+    const QString offices =
+        QStringLiteral("SELECT BS.BSNO, BS.BSNAME FROM M_BS BS WHERE %1 ORDER BY BS.BSNO").arg(PNX_LiveSql(u"BS"));
     Op departments(QStringLiteral("department list: open from the menu"), QStringLiteral("read"), 100);
     departments.before = [openList] { openList("frmBMList", false); };
     departments.screen = [&b, manageMenu, listRows] {

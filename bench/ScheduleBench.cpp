@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kDaySlotsSql = QString::fromUtf8(kDaySlotsSelect) + QStringLiteral(" ORDER BY TN.TNNO, DR.DRSEQ");
+const QString kDaySlotsSql = PNX_DaySlotsSelect() + QStringLiteral(" ORDER BY TN.TNNO, DR.DRSEQ");
 const QString kDayList =
     QString::fromUtf8(kDayListSelect) + QStringLiteral(" WHERE DR.TNNO = ? AND DR.DRYMD = ? ORDER BY DR.DRSEQ");
 const QString kHistory = QString::fromUtf8(kHistorySelect) + QStringLiteral(" %1") + QString::fromUtf8(kHistoryOrder);

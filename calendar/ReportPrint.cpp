@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "core/CsvFile.h"
+#include "core/DeletedFlag.h"
 #include "core/DateInput.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
@@ -20,9 +21,11 @@
 #include "schedule/DayReport.h"
 #include "shell/XlsReport.h"
 
-const char* const kReportDStaffSelect =
-    "SELECT TN.TNNO, BM.BMNAME, TN.TNNAME FROM M_TN TN LEFT JOIN M_BM BM ON TN.BMNO = BM.BMNO"
-    " WHERE 1=1 AND TN.DEL_FLG=0";
+QString PNX_ReportDStaffSelect() {
+  return QStringLiteral("SELECT TN.TNNO, BM.BMNAME, TN.TNNAME FROM M_TN TN LEFT JOIN M_BM BM ON TN.BMNO = BM.BMNO"
+                        " WHERE 1=1 AND ") +
+         PNX_LiveSql(u"TN");
+}
 
 const char* const kReportDEntrySql =
     "SELECT T_DR.TNNO, M_TN.TNNAME, T_DR.NOTES, T_DR.DRSTARTTIME, T_DR.DRENDTIME, M_DV.STATUS,"
@@ -482,7 +485,7 @@ void PNX_ReportD_Print(RunContext& ctx, const QDate& day, int bmno, int tnno, Xl
     xls.Option().ExcelMode = false;
     xls.Option().DspMarginArea = false;
 
-    QString sql = QString::fromUtf8(kReportDStaffSelect);
+    QString sql = PNX_ReportDStaffSelect();
     QVariantList params;
     if (bmno > 0) {
       sql += QStringLiteral(" AND TN.BMNO = ?");

@@ -42,7 +42,7 @@ ReportDNotes PNX_ReportD_Notes(const QString& notes);
 // The daily report's reads: its staff up to the WHERE on live staff (the print adds its
 // filters and order), the entries of one staff member's day, and the CSV's entries of one staff
 // member over a span of days.
-extern const char* const kReportDStaffSelect;
+QString PNX_ReportDStaffSelect();
 extern const char* const kReportDEntrySql;
 extern const char* const kReportDCsvSql;
 

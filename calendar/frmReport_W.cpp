@@ -13,6 +13,7 @@
 #include "calendar/DateLabel.h"
 #include "calendar/DayList.h"
 #include "calendar/WeekBlock.h"
+#include "core/DeletedFlag.h"
 #include "core/Lookups.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
@@ -99,7 +100,7 @@ bool frmReport_W::frmReport_W_GetWeeklyData() {
     setDetailVisible(false);
     return false;
   }
-  QString sql = QStringLiteral("SELECT TN.TNNO, TN.TNNAME FROM M_TN TN WHERE TN.DEL_FLG = 0");
+  QString sql = QStringLiteral("SELECT TN.TNNO, TN.TNNAME FROM M_TN TN WHERE ") + PNX_LiveSql(u"TN");
   QVariantList params;
   if (!cmbTanto->currentText().trimmed().isEmpty()) {
     sql += QStringLiteral(" AND TN.TNNO = ?");

@@ -2,24 +2,25 @@
 
 #include <QSqlQuery>
 
+#include "core/DeletedFlag.h"
 #include "platform/db/Db.h"
 
-const ChoiceKind kCategoryChoice{"SELECT CTNAME, COALESCE(DEL_FLG, 0) FROM M_CT WHERE CTNO = ?", "分類カテゴリ",
-                                 "SELECT CTNO FROM M_CT WHERE TRIM(CTNAME) = ? AND COALESCE(DEL_FLG, 0) = 0"};
+const ChoiceKind kCategoryChoice{"SELECT CTNAME, DEL_FLG FROM M_CT WHERE CTNO = ?", "分類カテゴリ",
+                                 "SELECT CTNO FROM M_CT WHERE TRIM(CTNAME) = ?"};
 // The purpose's 実績 row (STATUS 2) stands for the purpose, as the entry editor offers it.
 const ChoiceKind kPurposeChoice{
-    "SELECT DVNAME, COALESCE(DEL_FLG, 0) FROM M_DV WHERE DVCTNO = ? AND DVNO = ?", "目的",
-    "SELECT DVNO FROM M_DV WHERE DVCTNO = ? AND TRIM(DVNAME) = ? AND STATUS = 2 AND COALESCE(DEL_FLG, 0) = 0"};
-const ChoiceKind kStaffChoice{"SELECT TNNAME, COALESCE(DEL_FLG, 0) FROM M_TN WHERE TNNO = ?", "担当者",
-                              "SELECT TNNO FROM M_TN WHERE TRIM(TNNAME) = ? AND COALESCE(DEL_FLG, 0) = 0"};
-const ChoiceKind kCustomerChoice{"SELECT CSNAME, COALESCE(DEL_FLG, 0) FROM M_CS WHERE CSNO = ?", "顧客",
-                                 "SELECT CSNO FROM M_CS WHERE TRIM(CSNAME) = ? AND COALESCE(DEL_FLG, 0) = 0"};
-const ChoiceKind kDealChoice{"SELECT AKNAME, COALESCE(DEL_FLG, 0) FROM M_AK WHERE AKNO = ?", "案件",
-                             "SELECT AKNO FROM M_AK WHERE TRIM(AKNAME) = ? AND COALESCE(DEL_FLG, 0) = 0"};
-const ChoiceKind kOfficeChoice{"SELECT BSNAME, COALESCE(DEL_FLG, 0) FROM M_BS WHERE BSNO = ?", "事業所",
-                               "SELECT BSNO FROM M_BS WHERE TRIM(BSNAME) = ? AND COALESCE(DEL_FLG, 0) = 0"};
-const ChoiceKind kDepartmentChoice{"SELECT BMNAME, COALESCE(DEL_FLG, 0) FROM M_BM WHERE BMNO = ?", "部門",
-                                   "SELECT BMNO FROM M_BM WHERE TRIM(BMNAME) = ? AND COALESCE(DEL_FLG, 0) = 0"};
+    "SELECT DVNAME, DEL_FLG FROM M_DV WHERE DVCTNO = ? AND DVNO = ?", "目的",
+    "SELECT DVNO FROM M_DV WHERE DVCTNO = ? AND TRIM(DVNAME) = ? AND STATUS = 2"};
+const ChoiceKind kStaffChoice{"SELECT TNNAME, DEL_FLG FROM M_TN WHERE TNNO = ?", "担当者",
+                              "SELECT TNNO FROM M_TN WHERE TRIM(TNNAME) = ?"};
+const ChoiceKind kCustomerChoice{"SELECT CSNAME, DEL_FLG FROM M_CS WHERE CSNO = ?", "顧客",
+                                 "SELECT CSNO FROM M_CS WHERE TRIM(CSNAME) = ?"};
+const ChoiceKind kDealChoice{"SELECT AKNAME, DEL_FLG FROM M_AK WHERE AKNO = ?", "案件",
+                             "SELECT AKNO FROM M_AK WHERE TRIM(AKNAME) = ?"};
+const ChoiceKind kOfficeChoice{"SELECT BSNAME, DEL_FLG FROM M_BS WHERE BSNO = ?", "事業所",
+                               "SELECT BSNO FROM M_BS WHERE TRIM(BSNAME) = ?"};
+const ChoiceKind kDepartmentChoice{"SELECT BMNAME, DEL_FLG FROM M_BM WHERE BMNO = ?", "部門",
+                                   "SELECT BMNO FROM M_BM WHERE TRIM(BMNAME) = ?"};
 
 const ChoiceRefusalWords kSaveRefusalWords{"選択した", "画面を開いた後に", "保存", nullptr,
                                            "選び直してから、もう一度更新してください。"};
@@ -53,7 +54,7 @@ bool stillAsRead(Db& db, const ChoiceAsRead& c) {
   return q.next() &&
          (c.name.trimmed().isEmpty() ||
           (q.value(0).isNull() ? QString() : q.value(0).toString()).trimmed() == c.name.trimmed()) &&
-         (c.deleted || q.value(1).toInt() == 0);
+         (c.deleted || !PNX_IsDeleted(q.value(1)));
 }
 
 }  // namespace
@@ -70,7 +71,8 @@ std::optional<ChoiceAsRead> PNX_ChoiceFoundAgain(Db& db, const ChoiceAsRead& cho
     if (stillAsRead(db, choice)) return choice;
   const QString name = choice.name.trimmed();
   if (name.isEmpty()) return std::nullopt;
-  QSqlQuery q = db.exec(QString::fromUtf8(choice.kind->byNameSql), QVariantList(before) << name);
+  QSqlQuery q = db.exec(QString::fromUtf8(choice.kind->byNameSql) + QStringLiteral(" AND ") + PNX_LiveSql(),
+                        QVariantList(before) << name);
   if (!q.next()) return std::nullopt;
   const QVariant key = q.value(0);
   // Two live records of the name: neither is surely the one the user chose.

@@ -12,12 +12,14 @@ class Db;
 // A kind of record that a screen offers as a choice (a category, a purpose, a staff member, a
 // customer, a deal, an office, a department) and a save stores by its key.
 struct ChoiceKind {
-  // By the key as bound values: the record's name, then its deleted flag (0 live).
+  // By the key as bound values: the record's name, then its deleted flag (read by
+  // PNX_IsDeleted of core/DeletedFlag.h; a kind without one gives 0).
   const char* sql;
   // What the messages call it (目的).
   const char* word;
-  // The last key value of every live record of a name, by the key values before it (a
-  // purpose's category) and then the name: how a refused choice is found again.
+  // The last key value of every record of a name, by the key values before it (a purpose's
+  // category) and then the name, of one table whose conditions are joined by AND: how a
+  // refused choice is found again, among the live ones.
   const char* byNameSql = nullptr;
 };
 

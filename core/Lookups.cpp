@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <stdexcept>
 
+#include "core/DeletedFlag.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
@@ -106,7 +107,7 @@ QVariant PNX_GetDB_Customer(RunContext& ctx, const QString& column, int csno) {
 bool PNX_TantoDelChk(RunContext& ctx, int tnno) {
   try {
     QSqlQuery q = ctx.db().exec(QStringLiteral("SELECT DEL_FLG FROM M_TN WHERE TNNO = ?"), {tnno});
-    if (q.next()) return q.value(0).toInt() != 0;
+    if (q.next()) return PNX_IsDeleted(q.value(0));
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("PNX_TantoDelChk"), e);
   }

@@ -29,7 +29,7 @@ QVariant PNX_GetDB_Tanto(RunContext& ctx, const QString& column, int tnno);
 // One column of a customer's row (the number 0 when there is none); any column of M_CS.
 QVariant PNX_GetDB_Customer(RunContext& ctx, const QString& column, int csno);
 
-// Whether the staff member is marked deleted (false when there is no such row).
+// Whether the staff member is flagged deleted (PNX_IsDeleted; false when there is no such row).
 bool PNX_TantoDelChk(RunContext& ctx, int tnno);
 // Reads a deal's stored likelihood into oldKakudo (0 when Null; unchanged without the deal).
 bool PNX_KakudoChangeCheck(RunContext& ctx, int akno, int newKakudo, int& oldKakudo);

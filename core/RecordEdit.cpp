@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/DeletedFlag.h"
 #include "platform/db/Db.h"
 
 ColumnValues::ColumnValues(std::initializer_list<std::pair<const char*, QVariant>> columns) : m_columns(columns) {}
@@ -56,7 +57,7 @@ int RecordEdit::update(Db& db, const char* table, const ColumnValues& now, const
 const char* PNX_ReviveDeleted(Db& db, const char* table, const char* where, const QVariantList& key) {
   const QVariant flag =
       db.scalar(QStringLiteral("SELECT DEL_FLG FROM %1 WHERE %2").arg(QLatin1String(table), QString::fromUtf8(where)), key);
-  return flag.isValid() && !flag.isNull() && flag.toInt() == 1 ? "DEL_FLG = 0" : "";
+  return PNX_IsDeleted(flag) ? "DEL_FLG = 0" : "";
 }
 
 int PNX_UpdateColumns(Db& db, const char* table, const ColumnValues& set, const char* alsoSet, const char* where,

@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "core/DeletedFlag.h"
 #include "platform/db/Db.h"
 
 void RowFingerprint::addRow(const QSqlQuery& q, int columns) {
@@ -60,9 +61,14 @@ QString PNX_RecordName(const QString& word, const QString& name) {
                                   : word + QStringLiteral("「") + name.trimmed() + QStringLiteral("」");
 }
 
+QString PNX_RecordLiveSql(const RecordKind& kind) {
+  const QString there = QString::fromUtf8(kind.thereSql);
+  return kind.flagged ? there + QStringLiteral(" AND ") + PNX_LiveSql() : there;
+}
+
 void PNX_ConfirmRecordThere(Db& db, const RecordKind& kind, const QVariantList& key, const QString& name,
                             bool readDeleted, const QString& then) {
-  const QString sql = QString::fromUtf8(readDeleted ? kind.rowSql : kind.liveSql);
+  const QString sql = readDeleted ? QString::fromUtf8(kind.rowSql) : PNX_RecordLiveSql(kind);
   if (db.exists(sql, key.mid(0, sql.count(u'?')))) return;
   throw RecordChangedRefusal(
       PNX_RecordDeletedText(PNX_RecordName(QString::fromUtf8(kind.word), name), QString::fromUtf8(kind.by), then), true);
@@ -106,7 +112,7 @@ void RecordAsRead::confirm(Db& db, const QString& rereads, const QString& retry,
   const QString word = QString::fromUtf8(m_kind->word);
   const QString record = PNX_RecordName(word, m_name);
   const QString by = QString::fromUtf8(m_kind->by);
-  const QString live = QString::fromUtf8(m_kind->liveSql);
+  const QString live = PNX_RecordLiveSql(*m_kind);
   if (!db.exists(live, m_key.mid(0, live.count(u'?'))))
     throw RecordChangedRefusal(PNX_RecordDeletedText(record, by, thenDeleted), true);
   throw RecordChangedRefusal(PNX_RecordChangedText(record, by, rereads, retry), false);

@@ -71,13 +71,20 @@ struct RecordKind {
   // The columns a save writes back (the deleted flag included), of the record's own table,
   // by its key as bound values.
   const char* rowSql;
-  // A row when the record is there and not flagged deleted, by the same key (its first
-  // values, as many as the statement binds).
-  const char* liveSql;
+  // A row when the record is there, by the same key (its first values, as many as the
+  // statement binds), of one table without an alias and its conditions joined by AND.
+  const char* thereSql;
   // What the messages call it (顧客) and who else writes it (他のユーザまたはCSVの取込).
   const char* word;
   const char* by;
+  // Whether that table carries the deleted flag: a record flagged deleted (PNX_IsDeleted of
+  // core/DeletedFlag.h) counts as gone for a screen that read it live.
+  bool flagged;
 };
+
+// The statement that gives a row when the record is there and live (thereSql, and its flag
+// not deleted when the kind has one).
+QString PNX_RecordLiveSql(const RecordKind& kind);
 
 // One record as its editor read it: taken in the transaction of the screen's read, so that it
 // is of the values shown, and confirmed inside the save's transaction.

@@ -1,6 +1,7 @@
 #include "core/StoredDate.h"
 
 #include "core/DateInput.h"
+#include "core/DeletedFlag.h"
 #include "platform/text/TypedDate.h"
 
 namespace {
@@ -22,7 +23,7 @@ bool PNX_StoredDateUnshowable(const QString& stored, bool month) {
 
 bool PNX_ShowStoredDeleted(int delFlg, UnshownValues& unshown) {
   if (delFlg != 0 && delFlg != 1) unshown.add(QStringLiteral("削除"), QString::number(delFlg));
-  return delFlg == 1;
+  return PNX_IsDeleted(delFlg);
 }
 
 void UnshownValues::add(const QString& field, const QString& stored, const QString& shown) {

@@ -45,6 +45,7 @@ class UnshownValues {
 
 // A record's deleted flag (DEL_FLG) as an editor shows it: 1 deleted (a save revives it,
 // PNX_ReviveDeleted of core/RecordEdit.h), 0 live. Another value (another tool's) is no state
-// an editor can show: it is added to `unshown` under 削除, the record shows as live, and a save
-// keeps the flag. Returns whether the record shows as deleted.
+// an editor can show: it is added to `unshown` under 削除, the record shows as live, as every
+// reader takes it (PNX_IsDeleted of core/DeletedFlag.h), and a save keeps the flag. Returns
+// whether the record shows as deleted.
 bool PNX_ShowStoredDeleted(int delFlg, UnshownValues& unshown);

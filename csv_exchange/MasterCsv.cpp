@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/AdminRight.h"
+#include "core/DeletedFlag.h"
 #include "core/CsvFile.h"
 #include "core/CsvReader.h"
 #include "core/Exclusive.h"
@@ -233,7 +234,7 @@ QString exportValue(const CsvColumn& c, const QSqlQuery& row, int index, int ext
   const QVariant v = row.value(index);
   switch (c.conv) {
     case C::Flag:
-      return !v.isNull() && v.toInt() != 0 ? QStringLiteral("×") : QString();
+      return PNX_IsDeleted(v) ? QStringLiteral("×") : QString();
     case C::Rank:
       return PNX_CSRankText(v.isNull() ? QString() : v.toString());
     case C::Likelihood:

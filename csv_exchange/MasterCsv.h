@@ -22,7 +22,7 @@ enum class CsvConv {
   Date,          // 'yyyymmdd', read as a date box reads it; required
   DateOrNull,    // the same; an empty field is Null, as the editors store no date
   MonthOrNull,   // 'yyyymm', read as a month box reads it; an empty field is Null
-  Flag,          // DEL_FLG: 1 "×", else empty; the import takes nothing else
+  Flag,          // DEL_FLG: "×" when deleted (PNX_IsDeleted), else empty; the import takes nothing else
   Rank,          // M_CS.RANK letters
   Likelihood,    // M_AK.KAKUDO letters
   Admin,         // ADMIN_FLG: 1 "○", else empty; the import takes nothing else

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/DeletedFlag.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
 #include "platform/db/LikeSearch.h"
@@ -33,7 +34,7 @@ ListQuery mdlGetSQL_CS(const RunContext& ctx, const CustomerListFilter& f) {
     q.sql += QStringLiteral(" AND ") + like.sql;
     q.params << like.value;
   }
-  if (!f.withDeleted) q.sql += QStringLiteral(" AND COALESCE(CS.DEL_FLG,0)=0");
+  if (!f.withDeleted) q.sql += QStringLiteral(" AND ") + PNX_LiveSql(u"CS");
   // The codes are the program's own small numbers, written into the text.
   // Every box ticked lists every customer, one of a rank no box offers included.
   const QList<int>& all = PNX_CustomerRankCodes();

@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <limits>
 
+#include "core/DeletedFlag.h"
 #include "core/Exclusive.h"
 #include "core/TextUtil.h"
 #include "platform/db/Db.h"
@@ -21,7 +22,7 @@ constexpr int kInsertRetries = 20;
 const RecordKind kCustomerRow{
     "SELECT CSTKCD, CSTKCDSUB, CSNAME, CSNAMER, TNNO, POSTNO, ADDRESS1, ADDRESS2, TELNO, FAXNO, EMAIL, RANK, "
     "KAKEPC, CLSDAY, COLDAY, DEL_FLG FROM M_CS WHERE CSNO = ?",
-    "SELECT 1 FROM M_CS WHERE CSNO = ? AND COALESCE(DEL_FLG, 0) = 0", "顧客", "他のユーザまたはCSVの取込"};
+    "SELECT 1 FROM M_CS WHERE CSNO = ?", "顧客", "他のユーザまたはCSVの取込", true};
 
 std::optional<QString> textOrNull(const QString& s) {
   if (s.trimmed().isEmpty()) return std::nullopt;
@@ -194,7 +195,7 @@ std::optional<CustomerRecord> CustomerStore::read(int csno) {
   r.rate = readInt(q, "KAKEPC");
   r.closingDay = readInt(q, "CLSDAY");
   r.collectionDay = readInt(q, "COLDAY");
-  r.deleted = q.value(QStringLiteral("DEL_FLG")).toInt() == 1;
+  r.deleted = PNX_IsDeleted(q.value(QStringLiteral("DEL_FLG")));
   r.delFlg = q.value(QStringLiteral("DEL_FLG")).toInt();
   r.asRead = RecordAsRead::take(m_db, kCustomerRow, {csno}, r.name);
   return r;
@@ -247,7 +248,7 @@ void CustomerStore::markDeleted(int csno, const RecordAsRead& asRead) {
   Transaction t(m_db);
   PNX_ExclusiveConfirm(m_db, m_locks);
   asRead.confirm(m_db);
-  const int n = m_db.execute(QStringLiteral("UPDATE M_CS SET DEL_FLG=1 WHERE CSNO=?"), {csno});
+  const int n = PNX_MarkDeleted(m_db, "M_CS", "CSNO = ?", {csno});
   if (n == 0) throw StoreRefusal(QStringLiteral("この顧客は他のユーザにより削除されています。"));
   t.commit();
 }

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 
+#include "core/DeletedFlag.h"
 #include "core/Exclusive.h"
 #include "core/Log.h"
 #include "core/RecordEdit.h"
@@ -20,9 +21,8 @@ namespace {
 constexpr int kNameLength = 100;  // M_AK.AKNAME
 
 // The deal a one-cell write finds again: there at all, or there and not deleted.
-const RecordKind kListedDeal{"SELECT 1 FROM M_AK WHERE AKNO = ?",
-                             "SELECT 1 FROM M_AK WHERE AKNO = ? AND COALESCE(DEL_FLG, 0) = 0", "案件",
-                             "他のユーザまたはCSVの取込"};
+const RecordKind kListedDeal{"SELECT 1 FROM M_AK WHERE AKNO = ?", "SELECT 1 FROM M_AK WHERE AKNO = ?", "案件",
+                             "他のユーザまたはCSVの取込", true};
 
 #define PNX_DEAL_LIST_SELECT                                                                       \
   "SELECT AK.AKNO,AK.AKNAME,TN.TNNAME,CS.CSNAME,AK.JCYM,AK.URYM,"                                  \
@@ -37,8 +37,7 @@ const QString kSelect = QStringLiteral(PNX_DEAL_LIST_SELECT);
 
 // A deal's row as the list shows it, every column, read again inside a one-cell write.
 const RecordKind kListedDealRow{PNX_DEAL_LIST_SELECT " AND AK.AKNO = ?",
-                                "SELECT 1 FROM M_AK WHERE AKNO = ? AND COALESCE(DEL_FLG, 0) = 0", "案件",
-                                "他のユーザまたはCSVの取込"};
+                                "SELECT 1 FROM M_AK WHERE AKNO = ?", "案件", "他のユーザまたはCSVの取込", true};
 #undef PNX_DEAL_LIST_SELECT
 
 QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
@@ -68,7 +67,7 @@ QString trimmedRight(const QString& s) {
 ListQuery mdlGetSQL_AK(const RunContext& ctx, const DealListFilter& f) {
   ListQuery q;
   q.sql = kSelect;
-  if (!f.withDeleted) q.sql += QStringLiteral(" AND COALESCE(AK.DEL_FLG,0)=0");
+  if (!f.withDeleted) q.sql += QStringLiteral(" AND ") + PNX_LiveSql(u"AK");
   const int tnno = ctx.referMode == 0 ? ctx.login.tnno : f.tnno;
   if (ctx.referMode == 0 || tnno > 0) {
     q.sql += QStringLiteral(" AND AK.TNNO =?");
@@ -129,7 +128,7 @@ DealListRow DealListRow::fromValues(const QVariantList& values) {
   r.kakudo = values.at(KAKUDO).toInt();
   r.kakudoOld = values.at(KAKUDO_OLD);
   r.lvymd = textOf(values.at(LVYMD));
-  r.deleted = values.at(DEL_FLG).toInt() != 0;
+  r.deleted = PNX_IsDeleted(values.at(DEL_FLG));
   return r;
 }
 
@@ -146,7 +145,7 @@ DealListRow PNX_DealListRow(RunContext& ctx, int akno) {
 QList<DealListStaff> PNX_DealListStaff(RunContext& ctx, int bmno, bool withDeleted) {
   QString sql = QStringLiteral("SELECT TNNO,TNNAME FROM M_TN WHERE 1=1");
   QVariantList params;
-  if (!withDeleted) sql += QStringLiteral(" AND COALESCE(DEL_FLG,0)=0");
+  if (!withDeleted) sql += QStringLiteral(" AND ") + PNX_LiveSql();
   if (bmno > 0) {
     sql += QStringLiteral(" AND BMNO=?");
     params << bmno;

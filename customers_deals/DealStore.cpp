@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include "core/Codes.h"
+#include "core/DeletedFlag.h"
 #include "core/Exclusive.h"
 #include "core/RunContext.h"
 #include "estimates/EstimateFormat.h"
@@ -44,7 +45,7 @@ constexpr int kNameLength = 100;
 // what it confirms is still as read.
 const RecordKind kDealRow{
     "SELECT AKNAME, TNNO, CSNO, JCYM, URYM, AKESSEQ, KAKUDO, LVYMD, NVYMD, DLYMD, DEL_FLG FROM M_AK WHERE AKNO = ?",
-    "SELECT 1 FROM M_AK WHERE AKNO = ? AND COALESCE(DEL_FLG, 0) = 0", "案件", "他のユーザ、案件一覧またはCSVの取込"};
+    "SELECT 1 FROM M_AK WHERE AKNO = ?", "案件", "他のユーザ、案件一覧またはCSVの取込", true};
 
 QVariant nullInt() { return QVariant(QMetaType::fromType<int>()); }
 QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
@@ -132,7 +133,7 @@ std::optional<DealRecord> DealStore::read(int akno) {
   QSqlQuery q = m_db.exec(
       QStringLiteral("SELECT AK.AKNO, AK.AKNAME, AK.TNNO, AK.CSNO, AK.JCYM, AK.URYM, AK.AKESSEQ, "
                      "COALESCE(AK.KAKUDO, 0), COALESCE(AK.KAKUDO_OLD, 0), AK.LVYMD, AK.NVYMD, AK.DLYMD, TN.BMNO, "
-                     "CS.CSNAME, COALESCE(AK.DEL_FLG, 0), COALESCE(CS.DEL_FLG, 0) "
+                     "CS.CSNAME, COALESCE(AK.DEL_FLG, 0), CS.DEL_FLG "
                      "FROM M_AK AK LEFT JOIN M_TN TN ON AK.TNNO = TN.TNNO LEFT JOIN M_CS CS ON AK.CSNO = CS.CSNO "
                      "WHERE AK.AKNO = ?"),
       {akno});
@@ -152,9 +153,9 @@ std::optional<DealRecord> DealStore::read(int akno) {
   r.dlymd = trimmedText(q.value(11));
   r.bmno = optInt(q.value(12));
   r.csname = q.value(13).isNull() ? QString() : q.value(13).toString();
-  r.deleted = q.value(14).toInt() == 1;
+  r.deleted = PNX_IsDeleted(q.value(14));
   r.delFlg = q.value(14).toInt();
-  r.csDeleted = q.value(15).toInt() != 0;
+  r.csDeleted = PNX_IsDeleted(q.value(15));
   r.asRead = asRead(akno, r.akname);
   return r;
 }
@@ -332,7 +333,7 @@ void DealStore::markDeleted(int akno, const RecordAsRead& asRead) {
   PNX_ExclusiveConfirm(m_db, m_locks);
   asRead.confirm(m_db);
   // A deal already gone or deleted is not reported as deleted now.
-  if (m_db.execute(QStringLiteral("UPDATE M_AK SET DEL_FLG = 1 WHERE AKNO = ? AND COALESCE(DEL_FLG, 0) = 0"), {akno}) == 0)
+  if (PNX_MarkDeleted(m_db, "M_AK", "AKNO = ?", {akno}) == 0)
     throw RecordChangedRefusal(PNX_RecordDeletedText(PNX_RecordName(QString::fromUtf8(kDealRow.word), QString()),
                                                      QString::fromUtf8(kDealRow.by)),
                                true);

@@ -1,5 +1,6 @@
 #include "customers_deals/PickSearch.h"
 
+#include "core/DeletedFlag.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
 #include "platform/db/LikeSearch.h"
@@ -34,7 +35,7 @@ ListQuery PNX_CustomerPickQuery(const RunContext& ctx, const CustomerPickFilter&
   q.sql = QStringLiteral(
       "SELECT CS.CSNO, CS.CSNAME, TN.TNNAME, CS.RANK, "
       "(SELECT MAX(AK.LVYMD) FROM M_AK AK WHERE AK.TNNO = CS.TNNO AND AK.CSNO = CS.CSNO) AS MAXLVYMD "
-      "FROM M_CS CS LEFT JOIN M_TN TN ON CS.TNNO = TN.TNNO WHERE CS.DEL_FLG=0");
+      "FROM M_CS CS LEFT JOIN M_TN TN ON CS.TNNO = TN.TNNO WHERE ") + PNX_LiveSql(u"CS");
   addLike(q, "CS.CSNAME", f.name);
   addLike(q, "CS.CSNAMER", f.nameR);
   addLike(q, "CS.TELNO", f.telNo);
@@ -53,7 +54,7 @@ ListQuery PNX_DealPickQuery(const RunContext& ctx, const DealPickFilter& f) {
   q.sql = QStringLiteral(
       "SELECT AK.AKNO, AK.AKNAME, TN.TNNAME, AK.CSNO, CS.CSNAME, AK.JCYM, AK.URYM, COALESCE(AK.KAKUDO,0) AS KAKUDO "
       "FROM (M_AK AK LEFT JOIN M_TN TN ON AK.TNNO = TN.TNNO) LEFT JOIN M_CS CS ON AK.CSNO = CS.CSNO "
-      "WHERE AK.DEL_FLG=0");
+      "WHERE ") + PNX_LiveSql(u"AK");
   addLike(q, "AK.AKNAME", f.name);
   if (ctx.referMode == 0) {
     addEquals(q, "AK.TNNO", ctx.login.tnno);

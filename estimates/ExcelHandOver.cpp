@@ -159,9 +159,8 @@ std::optional<OlderLines> olderLines(const EstimateRowAsRead& row, const QHash<i
 }
 
 // The deal as the deal editor and its lists count it: there and not flagged deleted.
-const RecordKind kReturnDeal{"SELECT 1 FROM M_AK WHERE AKNO = ?",
-                             "SELECT 1 FROM M_AK WHERE AKNO = ? AND COALESCE(DEL_FLG, 0) = 0", "案件",
-                             "他のユーザ、案件一覧またはCSVの取込"};
+const RecordKind kReturnDeal{"SELECT 1 FROM M_AK WHERE AKNO = ?", "SELECT 1 FROM M_AK WHERE AKNO = ?", "案件",
+                             "他のユーザ、案件一覧またはCSVの取込", true};
 
 // Empty while the deal is there and not deleted, else the refusal naming it; `then` says what
 // is not done. With `lock` the deal's row stays locked until the transaction ends: another
@@ -179,7 +178,7 @@ QString dealRefusalOf(Db& db, const ExcelHandOver& h, const QString& then, bool 
 // 起動 saves nothing: a deal gone or deleted since the editor read it is told so, and that no
 // workbook is made.
 QString bootRefusalOf(Db& db, int akno, const QString& dealName) {
-  if (db.exists(QString::fromUtf8(kReturnDeal.liveSql), {akno})) return {};
+  if (db.exists(PNX_RecordLiveSql(kReturnDeal), {akno})) return {};
   return PNX_RecordGoneText(PNX_RecordName(QString::fromUtf8(kReturnDeal.word), dealName),
                             QString::fromUtf8(kReturnDeal.by), QStringLiteral("見積書ファイルは作成しません"));
 }

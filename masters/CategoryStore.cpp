@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "core/DeletedFlag.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
 #include "masters/MasterWrite.h"
@@ -12,8 +13,8 @@ namespace {
 
 // What the editor's save writes back, and so what it confirms is still as read.
 const RecordKind kRecord{"SELECT CTNAME, KBN1, KBN2, DEL_FLG FROM M_CT WHERE CTNO = ?",
-                         "SELECT 1 FROM M_CT WHERE CTNO = ? AND COALESCE(DEL_FLG, 0) = 0", "分類カテゴリ",
-                         "他のユーザまたはCSVの取込"};
+                         "SELECT 1 FROM M_CT WHERE CTNO = ?", "分類カテゴリ",
+                         "他のユーザまたはCSVの取込", true};
 
 const char* const kGoneText = "分類カテゴリが見つかりません。他のユーザにより変更された可能性があります。";
 
@@ -22,7 +23,7 @@ bool nameTaken(Db& db, const QString& name, int exceptCtno) {
 }
 
 CategoryRow rowOf(const QSqlQuery& q) {
-  return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt() == 1,
+  return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt(), PNX_IsDeleted(q.value(4)),
           q.value(4).toInt()};
 }
 
@@ -32,7 +33,7 @@ CategoryStore::CategoryStore(RunContext& ctx) : m_ctx(ctx) {}
 
 QList<CategoryRow> CategoryStore::list(bool withDeleted) {
   QString sql = QStringLiteral("SELECT CTNO, CTNAME, KBN1, KBN2, DEL_FLG FROM M_CT");
-  if (!withDeleted) sql += QStringLiteral(" WHERE DEL_FLG = 0");
+  if (!withDeleted) sql += QStringLiteral(" WHERE ") + PNX_LiveSql();
   sql += QStringLiteral(" ORDER BY CTNO");
   QSqlQuery q = m_ctx.db().exec(sql);
   QList<CategoryRow> rows;
@@ -86,7 +87,7 @@ void CategoryStore::remove(int ctno, const RecordAsRead& asRead) {
     // A record another administrator or an import changed since the editor read it is not
     // the one the user chose to delete.
     asRead.confirm(db);
-    if (db.execute(QStringLiteral("UPDATE M_CT SET DEL_FLG = 1 WHERE CTNO = ?"), {ctno}) == 0)
+    if (PNX_MarkDeleted(db, "M_CT", "CTNO = ?", {ctno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "core/DeletedFlag.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
 #include "masters/MasterWrite.h"
@@ -12,8 +13,8 @@ namespace {
 
 // What the editor's save writes back, and so what it confirms is still as read.
 const RecordKind kRecord{"SELECT BSNO, BMNAME, DEL_FLG FROM M_BM WHERE BMNO = ?",
-                         "SELECT 1 FROM M_BM WHERE BMNO = ? AND COALESCE(DEL_FLG, 0) = 0", "部門",
-                         "他のユーザまたはCSVの取込"};
+                         "SELECT 1 FROM M_BM WHERE BMNO = ?", "部門",
+                         "他のユーザまたはCSVの取込", true};
 
 const char* const kGoneText = "部門が見つかりません。他のユーザにより変更された可能性があります。";
 
@@ -27,9 +28,11 @@ bool nameTaken(Db& db, int bsno, const QString& name, int exceptBmno) {
 DepartmentStore::DepartmentStore(RunContext& ctx) : m_ctx(ctx) {}
 
 QString DepartmentStore::listSql(const DepartmentFilter& f, QVariantList& params, const QString& columns) {
+  // The departments of an office that is deleted or gone are not listed, deleted ones shown or not.
   QString sql = QStringLiteral("SELECT ") +
                 (columns.isEmpty() ? QStringLiteral("BM.BSNO, BS.BSNAME, BM.BMNO, BM.BMNAME, BM.DEL_FLG") : columns) +
-                QStringLiteral(" FROM M_BM BM LEFT JOIN M_BS BS ON BM.BSNO = BS.BSNO WHERE 1=1");
+                QStringLiteral(" FROM M_BM BM JOIN M_BS BS ON BM.BSNO = BS.BSNO AND ") + PNX_LiveSql(u"BS") +
+                QStringLiteral(" WHERE 1=1");
   if (f.bsno > 0) {
     sql += QStringLiteral(" AND BM.BSNO = ?");
     params << f.bsno;
@@ -38,8 +41,8 @@ QString DepartmentStore::listSql(const DepartmentFilter& f, QVariantList& params
     sql += QStringLiteral(" AND BM.BMNO = ?");
     params << f.bmno;
   }
-  if (!f.withDeleted) sql += QStringLiteral(" AND BM.DEL_FLG = 0");
-  sql += QStringLiteral(" AND BS.DEL_FLG = 0 ORDER BY BM.BSNO, BM.BMNO");
+  if (!f.withDeleted) sql += QStringLiteral(" AND ") + PNX_LiveSql(u"BM");
+  sql += QStringLiteral(" ORDER BY BM.BSNO, BM.BMNO");
   return sql;
 }
 
@@ -49,7 +52,7 @@ QList<DepartmentRow> DepartmentStore::list(const DepartmentFilter& f) {
   QList<DepartmentRow> rows;
   while (q.next())
     rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(),
-                 q.value(4).toInt() == 1, q.value(4).toInt()});
+                 PNX_IsDeleted(q.value(4)), q.value(4).toInt()});
   PNX_CheckFetch(q);
   return rows;
 }
@@ -76,7 +79,7 @@ std::optional<DepartmentRow> DepartmentStore::read(int bmno) {
     return std::nullopt;
   }
   return DepartmentRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(),
-                       q.value(4).toInt() == 1, q.value(4).toInt()};
+                       PNX_IsDeleted(q.value(4)), q.value(4).toInt()};
 }
 
 int DepartmentStore::insert(int bsno, const QString& name, const QList<ChoiceAsRead>& choices) {
@@ -118,7 +121,7 @@ void DepartmentStore::remove(int bmno, const RecordAsRead& asRead) {
     // A record another administrator or an import changed since the editor read it is not
     // the one the user chose to delete.
     asRead.confirm(db);
-    if (db.execute(QStringLiteral("UPDATE M_BM SET DEL_FLG = 1 WHERE BMNO = ?"), {bmno}) == 0)
+    if (PNX_MarkDeleted(db, "M_BM", "BMNO = ?", {bmno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }

@@ -13,7 +13,7 @@ namespace {
 // What the editor's save writes back, and so what it confirms is still as read.
 const RecordKind kRecord{"SELECT HLYMD, HLNAME FROM M_HL WHERE HLNO = ?",
                          "SELECT 1 FROM M_HL WHERE HLNO = ?", "休日",
-                         "他のユーザまたはCSVの取込"};
+                         "他のユーザまたはCSVの取込", false};
 
 const char* const kGoneText = "休日が見つかりません。他のユーザにより変更された可能性があります。";
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/Codes.h"
+#include "core/DeletedFlag.h"
 #include "core/ListOutput.h"
 #include "core/Log.h"
 #include "core/MsgBox.h"
@@ -45,13 +46,15 @@ QString text(const QSqlQuery& q, const char* column) {
 
 bool flag(const QSqlQuery& q, const char* column) { return q.value(QLatin1String(column)).toInt() != 0; }
 
+QString deletedMark(const QSqlQuery& q) { return PNX_BoolToCross(PNX_IsDeleted(q.value(QStringLiteral("DEL_FLG")))); }
+
 const PrintSpec& spec(ManageList list) {
   static const PrintSpec kPrints[] = {
       {ManageList::Staff, "PNX_TNPrint", "ReportTN", "担当者一覧",
        {"**Bumon", "**TNName", "**UserID", "**Del", "**AD"}, 5, true,
        [](const QSqlQuery& q) {
          return PrintRow{q.value("BMNO").toInt(),
-                         {text(q, "BMNAME"), text(q, "TNNAME"), text(q, "USERID"), PNX_BoolToCross(flag(q, "DEL_FLG")),
+                         {text(q, "BMNAME"), text(q, "TNNAME"), text(q, "USERID"), deletedMark(q),
                           PNX_BoolToCircle(flag(q, "ADMIN_FLG"))}};
        }},
       {ManageList::Holiday, "PNX_HLPrint", "ReportHL", "休日一覧", {"**Year", "**MD", "**Name"}, 3, true,
@@ -62,22 +65,22 @@ const PrintSpec& spec(ManageList list) {
       {ManageList::Category, "PNX_CTPrint", "ReportCT", "分類カテゴリ一覧", {"**CTName", "**CTKBN1", "**Flg"}, 3, false,
        [](const QSqlQuery& q) {
          return PrintRow{0, {text(q, "CTNAME"), PNX_DRKindText(q.value("KBN1").toInt()),
-                             PNX_BoolToCross(flag(q, "DEL_FLG"))}};
+                             deletedMark(q)}};
        }},
       {ManageList::Purpose, "PNX_DVPrint", "ReportDV", "分類一覧", {"**DVCTName", "**DVName", "**DVMark", "**Flg"}, 4,
        true,
        [](const QSqlQuery& q) {
          return PrintRow{q.value("DVCTNO").toInt(), {text(q, "CTNAME"), text(q, "DVNAME"), text(q, "DVMARK"),
-                                                     PNX_BoolToCross(flag(q, "DEL_FLG"))}};
+                                                     deletedMark(q)}};
        }},
       {ManageList::Department, "PNX_BMPrint", "ReportBM", "部門一覧", {"**BSName", "**BMName", "**Flg"}, 3, false,
        [](const QSqlQuery& q) {
-         return PrintRow{0, {text(q, "BSNAME"), text(q, "BMNAME"), PNX_BoolToCross(flag(q, "DEL_FLG"))}};
+         return PrintRow{0, {text(q, "BSNAME"), text(q, "BMNAME"), deletedMark(q)}};
        }},
       {ManageList::Office, "PNX_BSPrint", "ReportBS", "事業所一覧", {"**BSName", "**Month", "**Flg"}, 3, false,
        [](const QSqlQuery& q) {
          return PrintRow{0, {text(q, "BSNAME"), PNX_AccountMonthText(q.value("ACCOUNTMONTH").toInt()),
-                             PNX_BoolToCross(flag(q, "DEL_FLG"))}};
+                             deletedMark(q)}};
        }},
   };
   for (const PrintSpec& s : kPrints)
@@ -180,7 +183,7 @@ ManagePrintQuery PNX_ManagePrintQuery(RunContext& ctx, ManageList list, const Ma
         params << f.number1;
       }
       if (f.flag1) sql += QStringLiteral(" AND TN.ADMIN_FLG = 1");
-      if (!f.withDeleted) sql += QStringLiteral(" AND TN.DEL_FLG = 0");
+      if (!f.withDeleted) sql += QStringLiteral(" AND ") + PNX_LiveSql(u"TN");
       sql += QStringLiteral(" ORDER BY BM.BMNO, TN.TNNO");
       break;
     case ManageList::Holiday: {
@@ -196,19 +199,19 @@ ManagePrintQuery PNX_ManagePrintQuery(RunContext& ctx, ManageList list, const Ma
     }
     case ManageList::Category:
       sql = QStringLiteral("SELECT CTNO, CTNAME, KBN1, KBN2, DEL_FLG FROM M_CT");
-      if (!f.withDeleted) sql += QStringLiteral(" WHERE DEL_FLG = 0");
+      if (!f.withDeleted) sql += QStringLiteral(" WHERE ") + PNX_LiveSql();
       sql += QStringLiteral(" ORDER BY CTNO");
       break;
     case ManageList::Purpose:
       // One row per purpose (its 実績 row), of live categories only.
-      sql = QStringLiteral(
-          "SELECT CT.CTNAME, DV.DVCTNO, DV.DVNO, DV.DVNAME, DV.DVMARK, DV.DEL_FLG"
-          " FROM M_DV DV JOIN M_CT CT ON DV.DVCTNO = CT.CTNO AND CT.DEL_FLG = 0 WHERE DV.STATUS = 2");
+      sql = QStringLiteral("SELECT CT.CTNAME, DV.DVCTNO, DV.DVNO, DV.DVNAME, DV.DVMARK, DV.DEL_FLG"
+                           " FROM M_DV DV JOIN M_CT CT ON DV.DVCTNO = CT.CTNO AND ") +
+            PNX_LiveSql(u"CT") + QStringLiteral(" WHERE DV.STATUS = 2");
       if (f.number1 > 0) {
         sql += QStringLiteral(" AND DV.DVCTNO = ?");
         params << f.number1;
       }
-      if (!f.withDeleted) sql += QStringLiteral(" AND DV.DEL_FLG = 0");
+      if (!f.withDeleted) sql += QStringLiteral(" AND ") + PNX_LiveSql(u"DV");
       sql += QStringLiteral(" ORDER BY DV.DVCTNO, DV.DVNO");
       break;
     case ManageList::Department:

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "core/DeletedFlag.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
 #include "masters/MasterWrite.h"
@@ -13,8 +14,7 @@ namespace {
 
 // What the editor's save writes back, and so what it confirms is still as read.
 const RecordKind kRecord{"SELECT BSNAME, ACCOUNTMONTH, DEL_FLG FROM M_BS WHERE BSNO = ?",
-                         "SELECT 1 FROM M_BS WHERE BSNO = ? AND COALESCE(DEL_FLG, 0) = 0", "事業所",
-                         "他のユーザまたはCSVの取込"};
+                         "SELECT 1 FROM M_BS WHERE BSNO = ?", "事業所", "他のユーザまたはCSVの取込", true};
 
 const char* const kGoneText = "事業所が見つかりません。他のユーザにより変更された可能性があります。";
 
@@ -24,7 +24,7 @@ bool nameTaken(Db& db, const QString& name, int exceptBsno) {
 
 OfficeRow rowOf(const QSqlQuery& q) {
   return {q.value(0).toInt(), q.value(1).toString(), q.value(2).isNull() ? 0 : q.value(2).toInt(),
-          q.value(3).toInt() == 1, q.value(3).toInt()};
+          PNX_IsDeleted(q.value(3)), q.value(3).toInt()};
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ OfficeStore::OfficeStore(RunContext& ctx) : m_ctx(ctx) {}
 
 QString OfficeStore::listSql(const OfficeFilter& f, QVariantList& params) {
   QString sql = QStringLiteral("SELECT BS.BSNO, BS.BSNAME, BS.ACCOUNTMONTH, BS.DEL_FLG FROM M_BS BS WHERE 1=1");
-  if (!f.withDeleted) sql += QStringLiteral(" AND BS.DEL_FLG = 0");
+  if (!f.withDeleted) sql += QStringLiteral(" AND ") + PNX_LiveSql(u"BS");
   if (!PNX_IsBlank(f.name)) {
     const LikeCondition like = likeContains(QStringLiteral("BS.BSNAME"), f.name);
     sql += QStringLiteral(" AND ") + like.sql;
@@ -103,7 +103,7 @@ void OfficeStore::remove(int bsno, const RecordAsRead& asRead) {
     // A record another administrator or an import changed since the editor read it is not
     // the one the user chose to delete.
     asRead.confirm(db);
-    if (db.execute(QStringLiteral("UPDATE M_BS SET DEL_FLG = 1 WHERE BSNO = ?"), {bsno}) == 0)
+    if (PNX_MarkDeleted(db, "M_BS", "BSNO = ?", {bsno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "analysis/PatternStore.h"
+#include "core/DeletedFlag.h"
 #include "core/Lookups.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
@@ -17,8 +18,7 @@ namespace {
 // The purpose's three rows together.
 const RecordKind kRecord{
     "SELECT DVNO, DVNAME, DVMARK, STATUS, DEL_FLG FROM M_DV WHERE DVCTNO = ? AND DVNO IN (?, ?, ?) ORDER BY DVNO",
-    "SELECT 1 FROM M_DV WHERE DVCTNO = ? AND DVNO IN (?, ?, ?) AND COALESCE(DEL_FLG, 0) = 0", "分類",
-    "他のユーザまたはCSVの取込"};
+    "SELECT 1 FROM M_DV WHERE DVCTNO = ? AND DVNO IN (?, ?, ?)", "分類", "他のユーザまたはCSVの取込", true};
 
 const char* const kGoneText = "分類が見つかりません。他のユーザにより変更された可能性があります。";
 
@@ -45,7 +45,7 @@ void checkFree(Db& db, const QString& name, const QString& mark, const PurposeRo
 
 PurposeListRow readRow(const QSqlQuery& q) {
   return {q.value(0).toInt(),    q.value(1).toString(), q.value(2).toInt(),
-          q.value(3).toString(), q.value(4).toString(), q.value(5).toInt() == 1, q.value(5).toInt()};
+          q.value(3).toString(), q.value(4).toString(), PNX_IsDeleted(q.value(5)), q.value(5).toInt()};
 }
 
 }  // namespace
@@ -65,13 +65,13 @@ QString PurposeStore::listSql(const PurposeFilter& f, QVariantList& params, cons
   QString sql = QStringLiteral("SELECT ") +
                 (columns.isEmpty() ? QStringLiteral("DV.DVCTNO, CT.CTNAME, DV.DVNO, DV.DVNAME, DV.DVMARK, DV.DEL_FLG")
                                    : columns) +
-                QStringLiteral(" FROM M_DV DV JOIN M_CT CT ON DV.DVCTNO = CT.CTNO AND CT.DEL_FLG = 0"
-                               " WHERE DV.STATUS = 2");
+                QStringLiteral(" FROM M_DV DV JOIN M_CT CT ON DV.DVCTNO = CT.CTNO AND ") + PNX_LiveSql(u"CT") +
+                QStringLiteral(" WHERE DV.STATUS = 2");
   if (f.ctno > 0) {
     sql += QStringLiteral(" AND DV.DVCTNO = ?");
     params << f.ctno;
   }
-  if (!f.withDeleted) sql += QStringLiteral(" AND DV.DEL_FLG = 0");
+  if (!f.withDeleted) sql += QStringLiteral(" AND ") + PNX_LiveSql(u"DV");
   sql += QStringLiteral(" ORDER BY DV.DVCTNO, DV.DVNO");
   return sql;
 }
@@ -172,8 +172,8 @@ void PurposeStore::update(const PurposeRowNumbers& rows, int fromCtno, const Col
       PNX_MovePurposePatternRows(db, fromCtno, rows[1], toCtno);
     }
     // The purpose shows deleted by its done row, as the editor read it.
-    const bool deleted =
-        db.scalar(QStringLiteral("SELECT DEL_FLG FROM M_DV WHERE DVCTNO = ? AND DVNO = ?"), {fromCtno, doneRow}).toInt() == 1;
+    const bool deleted = PNX_IsDeleted(
+        db.scalar(QStringLiteral("SELECT DEL_FLG FROM M_DV WHERE DVCTNO = ? AND DVNO = ?"), {fromCtno, doneRow}));
     for (int k = 0; k < 3; ++k) {
       // A row the purpose was read without (stored so) is no row another user took away.
       if (rows[k] == 0) continue;
@@ -191,8 +191,11 @@ void PurposeStore::remove(const PurposeRowNumbers& rows, int ctno, const RecordA
     // A record another administrator or an import changed since the editor read it is not
     // the one the user chose to delete.
     asRead.confirm(db);
+    // A row of the three already flagged deleted stays so; the purpose is refused only when
+    // none of its rows was left to delete.
+    int written = 0;
     for (int dvno : rows)
-      if (dvno != 0 && db.execute(QStringLiteral("UPDATE M_DV SET DEL_FLG = 1 WHERE DVCTNO = ? AND DVNO = ?"), {ctno, dvno}) == 0)
-        throw StoreRefusal(QString::fromUtf8(kGoneText));
+      if (dvno != 0) written += PNX_MarkDeleted(db, "M_DV", "DVCTNO = ? AND DVNO = ?", {ctno, dvno});
+    if (written == 0) throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "core/DeletedFlag.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
 #include "masters/MasterWrite.h"
@@ -14,8 +15,8 @@ namespace {
 
 // What the editor's save writes back, and so what it confirms is still as read.
 const RecordKind kRecord{"SELECT TNNAME, BMNO, USERID, ADMIN_FLG, DEL_FLG FROM M_TN WHERE TNNO = ?",
-                         "SELECT 1 FROM M_TN WHERE TNNO = ? AND COALESCE(DEL_FLG, 0) = 0", "担当者",
-                         "他のユーザまたはCSVの取込"};
+                         "SELECT 1 FROM M_TN WHERE TNNO = ?", "担当者",
+                         "他のユーザまたはCSVの取込", true};
 
 const char* const kGoneText = "担当者が見つかりません。他のユーザにより変更された可能性があります。";
 
@@ -25,7 +26,7 @@ const QString kColumns = QStringLiteral(
 
 StaffRow staffRowOf(const QSqlQuery& q) {
   return {q.value(0).toInt(),    q.value(1).toString(),     q.value(2).toInt(),      q.value(3).toString(),
-          q.value(4).toString(), q.value(5).toInt() == 1, q.value(6).toInt() != 0, q.value(6).toInt(),
+          q.value(4).toString(), PNX_IsDeleted(q.value(5)), q.value(6).toInt() != 0, q.value(6).toInt(),
           q.value(5).toInt()};
 }
 
@@ -42,7 +43,8 @@ void refuseUsed(Db& db, const QString& userId, const QString& name, int exceptTn
 // flag from each other at once cannot both succeed: the second waits, meets the first one's
 // change and is run again on fresh data (masters/MasterWrite.h).
 void guardLastAdministrator(Db& db, int tnno, const QString& modeWord) {
-  QSqlQuery q = db.exec(QStringLiteral("SELECT TNNO FROM M_TN WHERE ADMIN_FLG = 1 AND DEL_FLG = 0 WITH LOCK"));
+  QSqlQuery q =
+      db.exec(QStringLiteral("SELECT TNNO FROM M_TN WHERE ADMIN_FLG = 1 AND %1 WITH LOCK").arg(PNX_LiveSql()));
   bool isOne = false;
   int others = 0;
   while (q.next()) {
@@ -92,7 +94,7 @@ QString StaffStore::listSql(int bsno, const StaffFilter& f, QVariantList& params
     params << f.bmno;
   }
   if (f.adminOnly) sql += QStringLiteral(" AND TN.ADMIN_FLG = 1");
-  if (!f.withDeleted) sql += QStringLiteral(" AND TN.DEL_FLG = 0");
+  if (!f.withDeleted) sql += QStringLiteral(" AND ") + PNX_LiveSql(u"TN");
   sql += QStringLiteral(" ORDER BY TN.BMNO, TN.TNNO");
   return sql;
 }
@@ -182,7 +184,7 @@ void StaffStore::remove(int tnno, const RecordAsRead& asRead) {
     // the one the user chose to delete.
     asRead.confirm(db);
     guardLastAdministrator(db, tnno, QStringLiteral("削除"));
-    if (db.execute(QStringLiteral("UPDATE M_TN SET DEL_FLG = 1 WHERE TNNO = ?"), {tnno}) == 0)
+    if (PNX_MarkDeleted(db, "M_TN", "TNNO = ?", {tnno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }

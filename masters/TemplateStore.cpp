@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "core/ChoiceAsRead.h"
+#include "core/DeletedFlag.h"
 #include "core/RunContext.h"
 #include "core/TextUtil.h"
 #include "masters/MasterWrite.h"
@@ -13,17 +14,16 @@ namespace {
 
 // What the editor's save writes back, and so what it confirms is still as read.
 const RecordKind kRecord{"SELECT FTNAME, FORMAT, DEL_FLG FROM M_FT WHERE FTNO = ?",
-                         "SELECT 1 FROM M_FT WHERE FTNO = ? AND COALESCE(DEL_FLG, 0) = 0", "様式",
-                         "他のユーザ"};
+                         "SELECT 1 FROM M_FT WHERE FTNO = ?", "様式", "他のユーザ", true};
 
 // The assignment editor writes the whole table back.
 const RecordKind kAssignments{"SELECT CTNO, DVNO, FTNO FROM T_FTDV ORDER BY CTNO, DVNO, FTNO",
-                              "SELECT 1 FROM RDB$DATABASE", "分類様式", "他のユーザ"};
+                              "SELECT 1 FROM RDB$DATABASE", "分類様式", "他のユーザ", false};
 
 const char* const kGoneText = "様式が見つかりません。他のユーザにより変更された可能性があります。";
 
 // A template as the assignment offers it.
-const ChoiceKind kTemplateChoice{"SELECT FTNAME, COALESCE(DEL_FLG, 0) FROM M_FT WHERE FTNO = ?", "様式"};
+const ChoiceKind kTemplateChoice{"SELECT FTNAME, DEL_FLG FROM M_FT WHERE FTNO = ?", "様式"};
 
 bool nameTaken(Db& db, const QString& name, int exceptFtno) {
   return PNX_MasterNameTaken(db, QStringLiteral("SELECT FT.FTNAME FROM M_FT FT WHERE FT.FTNO <> ?"), {exceptFtno}, name);
@@ -31,11 +31,12 @@ bool nameTaken(Db& db, const QString& name, int exceptFtno) {
 
 QString listSql(bool withDeleted, const QString& columns) {
   return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM M_FT FT") +
-         (withDeleted ? QString() : QStringLiteral(" WHERE FT.DEL_FLG = 0")) + QStringLiteral(" ORDER BY FT.FTNO");
+         (withDeleted ? QString() : QStringLiteral(" WHERE ") + PNX_LiveSql(u"FT")) +
+         QStringLiteral(" ORDER BY FT.FTNO");
 }
 
 TemplateRow templateOf(const QSqlQuery& q) {
-  return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() != 0,
+  return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), PNX_IsDeleted(q.value(3)),
           q.value(3).toInt()};
 }
 
@@ -107,14 +108,14 @@ void TemplateStore::update(int ftno, const ColumnValues& now, const RecordEdit& 
 void TemplateStore::remove(int ftno, const RecordAsRead& asRead) {
   PNX_MasterWrite(m_ctx, [&](Db& db) {
     asRead.confirm(db);
-    if (db.execute(QStringLiteral("UPDATE M_FT SET DEL_FLG = 1 WHERE FTNO = ?"), {ftno}) == 0)
+    if (PNX_MarkDeleted(db, "M_FT", "FTNO = ?", {ftno}) == 0)
       throw StoreRefusal(QString::fromUtf8(kGoneText));
   });
 }
 
 QList<TemplateRow> TemplateStore::liveTemplates() {
   QSqlQuery q = m_ctx.db().exec(
-      QStringLiteral("SELECT FTNO, FTNAME, FORMAT, DEL_FLG FROM M_FT WHERE DEL_FLG = 0 ORDER BY FTNO"));
+      QStringLiteral("SELECT FTNO, FTNAME, FORMAT, DEL_FLG FROM M_FT WHERE %1 ORDER BY FTNO").arg(PNX_LiveSql()));
   QList<TemplateRow> rows;
   while (q.next()) rows.append(templateOf(q));
   PNX_CheckFetch(q);
@@ -122,17 +123,19 @@ QList<TemplateRow> TemplateStore::liveTemplates() {
 }
 
 QList<PurposeTemplateRow> TemplateStore::purposes() {
-  QSqlQuery q = m_ctx.db().exec(QStringLiteral(
-      "SELECT DV.DVCTNO, CT.CTNAME, DV.DVNO, DV.DVNAME, FT.FTNO, T.FTNAME, T.FTNO, COALESCE(T.DEL_FLG, 0)"
-      " FROM M_DV DV"
-      " LEFT JOIN M_CT CT ON DV.DVCTNO = CT.CTNO"
-      " LEFT JOIN T_FTDV FT ON DV.DVCTNO = FT.CTNO AND DV.DVNO = FT.DVNO"
-      " LEFT JOIN M_FT T ON T.FTNO = FT.FTNO"
-      " WHERE DV.DEL_FLG = 0 AND DV.STATUS = 2 ORDER BY DV.DVCTNO, DV.DVNO"));
+  QSqlQuery q = m_ctx.db().exec(
+      QStringLiteral("SELECT DV.DVCTNO, CT.CTNAME, DV.DVNO, DV.DVNAME, FT.FTNO, T.FTNAME, T.FTNO, T.DEL_FLG"
+                     " FROM M_DV DV"
+                     " LEFT JOIN M_CT CT ON DV.DVCTNO = CT.CTNO"
+                     " LEFT JOIN T_FTDV FT ON DV.DVCTNO = FT.CTNO AND DV.DVNO = FT.DVNO"
+                     " LEFT JOIN M_FT T ON T.FTNO = FT.FTNO"
+                     " WHERE %1 AND DV.STATUS = 2 ORDER BY DV.DVCTNO, DV.DVNO")
+          .arg(PNX_LiveSql(u"DV")));
   QList<PurposeTemplateRow> rows;
   while (q.next())
     rows.append({q.value(0).toInt(), PNX_Trim(q.value(1).toString()), q.value(2).toInt(),
-                 PNX_Trim(q.value(3).toString()), q.value(4).toInt(), q.value(5).toString(), !q.value(6).isNull(), q.value(7).toInt() != 0});
+                 PNX_Trim(q.value(3).toString()), q.value(4).toInt(), q.value(5).toString(), !q.value(6).isNull(),
+                 PNX_IsDeleted(q.value(7))});
   PNX_CheckFetch(q);
   return rows;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/Codes.h"
+#include "core/DeletedFlag.h"
 #include "core/RunContext.h"
 #include "core/SumOverflow.h"
 #include "platform/db/Db.h"
@@ -205,9 +206,10 @@ ProgressCalc::Statement ProgressCalc::dealsStatement(const ProgressSelection& se
       " %2 GRP, AKES.URIAGE, AKES.ARARI"
       " FROM M_AK AK INNER JOIN (%1) BMTN ON AK.TNNO = BMTN.TNNO"
       " INNER JOIN T_AKES AKES ON AKES.AKNO = AK.AKNO AND AKES.AKESSEQ = AK.AKESSEQ"
-      " WHERE AK.DEL_FLG = 0 AND AK.KAKUDO IN (1, 2, 3, 4, 5, 255)")
+      " WHERE %3 AND AK.KAKUDO IN (1, 2, 3, 4, 5, 255)")
                            .arg(staff.sql,
-                                QStringLiteral("CASE WHEN AK.KAKUDO = 5 THEN 0 WHEN AK.KAKUDO = 255 THEN 2 ELSE 1 END"));
+                                QStringLiteral("CASE WHEN AK.KAKUDO = 5 THEN 0 WHEN AK.KAKUDO = 255 THEN 2 ELSE 1 END"),
+                                PNX_LiveSql(u"AK"));
   s.sql = QStringLiteral(
               "SELECT D.DAYKEY, D.GRP, CAST(SUM(D.URIAGE) AS VARCHAR(40)) U, CAST(SUM(D.ARARI) AS VARCHAR(40)) A FROM ("
               "SELECT AK.DLYMD DAYKEY,%1 AND AK.DLYMD BETWEEN ? AND ?"
@@ -433,8 +435,8 @@ ProgressCalc::Statement ProgressCalc::chartDealsStatement(const ProgressSelectio
   const QString body = QStringLiteral(
       " FROM M_AK AK INNER JOIN (%1) BMTN ON AK.TNNO = BMTN.TNNO"
       " INNER JOIN T_AKES AKES ON AKES.AKNO = AK.AKNO AND AKES.AKESSEQ = AK.AKESSEQ"
-      " WHERE AK.DEL_FLG = 0 AND AK.KAKUDO IN (1, 2, 3, 4, 5)")
-                           .arg(staff.sql);
+      " WHERE %2 AND AK.KAKUDO IN (1, 2, 3, 4, 5)")
+                           .arg(staff.sql, PNX_LiveSql(u"AK"));
   s.sql = QStringLiteral(
               "SELECT D.YM, CAST(SUM(D.URIAGE) AS VARCHAR(40)), CAST(SUM(D.ARARI) AS VARCHAR(40)) FROM ("
               "SELECT AK.TNNO, LEFT(AK.DLYMD, 6) YM, AKES.URIAGE, AKES.ARARI%1"
@@ -525,10 +527,10 @@ ProgressCalc::Statement ProgressCalc::dealsOfChartMonthsStatement(const Progress
               " AKES.URIAGE, AKES.ARARI"
               " FROM M_AK AK INNER JOIN (%1) BMTN ON AK.TNNO = BMTN.TNNO"
               " INNER JOIN T_AKES AKES ON AKES.AKNO = AK.AKNO AND AKES.AKESSEQ = AK.AKESSEQ"
-              " WHERE AK.DEL_FLG = 0 AND AK.KAKUDO IN (1, 2, 3, 4, 5, 255)"
+              " WHERE %2 AND AK.KAKUDO IN (1, 2, 3, 4, 5, 255)"
               " AND (AK.DLYMD BETWEEN ? AND ? OR (AK.URYM BETWEEN ? AND ? AND (AK.DLYMD IS NULL OR AK.DLYMD = '0')))"
               ") D GROUP BY 1, D.GRP, D.CHARTED")
-              .arg(staff.sql);
+              .arg(staff.sql, PNX_LiveSql(u"AK"));
   s.params << sel.month.toString(QStringLiteral("yyyyMM")) << staff.params << from + QStringLiteral("00")
            << to + QStringLiteral("99") << from << to;
   return s;
@@ -632,10 +634,10 @@ QList<ProgressDeal> PNX_ProgressDeals(Db& db, const ProgressSelection& sel, Prog
                      " FROM M_AK AK INNER JOIN (%1) BMTN ON AK.TNNO = BMTN.TNNO"
                      " LEFT JOIN M_TN TN ON TN.TNNO = AK.TNNO LEFT JOIN M_CS CS ON CS.CSNO = AK.CSNO"
                      " LEFT JOIN T_AKES AKES ON AKES.AKNO = AK.AKNO AND AKES.AKESSEQ = AK.AKESSEQ"
-                     " WHERE AK.DEL_FLG = 0 AND AK.KAKUDO IN (%2)"
+                     " WHERE %3 AND AK.KAKUDO IN (%2)"
                      " AND CASE WHEN COALESCE(AK.DLYMD, '0') = '0' THEN COALESCE(AK.URYM, '000000') || '99'"
                      " ELSE AK.DLYMD END BETWEEN ? AND ? ORDER BY AK.AKNO")
-          .arg(staff.sql, codes),
+          .arg(staff.sql, codes, PNX_LiveSql(u"AK")),
       staff.params + QVariantList{lower, upper});
   QList<ProgressDeal> out;
   while (q.next()) {

@@ -39,9 +39,8 @@ const QString kTargetRows = QStringLiteral(
     "CAST(J_ARARI AS VARCHAR(40)) FROM T_PROGRESS WHERE TNNO = ? AND YM BETWEEN ? AND ? ORDER BY YM");
 
 // The staff member whose actuals a checkpoint row holds: the screen offers live ones only.
-const RecordKind kStaffOfRow{"SELECT 1 FROM M_TN WHERE TNNO = ?",
-                             "SELECT 1 FROM M_TN WHERE TNNO = ? AND COALESCE(DEL_FLG, 0) = 0", "担当者",
-                             "他のユーザまたはCSVの取込"};
+const RecordKind kStaffOfRow{"SELECT 1 FROM M_TN WHERE TNNO = ?", "SELECT 1 FROM M_TN WHERE TNNO = ?", "担当者",
+                             "他のユーザまたはCSVの取込", true};
 
 // A month as the editor shows it: without a row, its four values are empty.
 QByteArray printOfMissingMonth(const QString& ym) {

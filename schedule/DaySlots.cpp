@@ -2,6 +2,8 @@
 
 #include <QSqlQuery>
 
+#include "core/DeletedFlag.h"
+
 QString PNX_DaySlotTimeText(int slot) {
   return QStringLiteral("%1:%2").arg(slot / 6, 2, 10, QLatin1Char('0')).arg(10 * (slot % 6), 2, 10, QLatin1Char('0'));
 }
@@ -71,24 +73,26 @@ void PNX_PlaceDayEntry(const DayEntryRow& e, DaySlotRow& slotRow) {
   for (int i = 1; i <= after && last + i < kDaySlots; ++i) slotRow[last + i] = travel;
 }
 
-const char* const kDaySlotsSelect =
-    "SELECT TN.TNNO, TN.TNNAME, DR.DRYMD, COALESCE(DR.DRSEQ,0) DRSEQ,"
-    " COALESCE(DR.DRSTARTTIME,'0') DRSTARTTIME, COALESCE(DR.DRENDTIME,'0') DRENDTIME,"
-    " COALESCE(DR.DRMOVETIME_B,0) DRMOVETIME_B, COALESCE(DR.DRMOVETIME_A,0) DRMOVETIME_A,"
-    " CASE WHEN CHAR_LENGTH(COALESCE(DR.CONTENTS,''))=0 THEN CS.CSNAMER ELSE DR.CONTENTS END CSNAMER,"
-    " DV.DVNAME, CT.KBN1, DV.STATUS,"
-    " CASE WHEN CHAR_LENGTH(COALESCE(DR.CONTENTS,''))=0 THEN CT.CTNAME ELSE DR.CONTENTS END CTNAME"
-    " FROM M_TN TN"
-    " LEFT JOIN T_DR DR ON DR.TNNO = TN.TNNO AND DR.DRYMD = ?"
-    " LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO"
-    " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO"
-    " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO"
-    " WHERE TN.DEL_FLG = 0";
+QString PNX_DaySlotsSelect() {
+  return QStringLiteral(
+      "SELECT TN.TNNO, TN.TNNAME, DR.DRYMD, COALESCE(DR.DRSEQ,0) DRSEQ,"
+      " COALESCE(DR.DRSTARTTIME,'0') DRSTARTTIME, COALESCE(DR.DRENDTIME,'0') DRENDTIME,"
+      " COALESCE(DR.DRMOVETIME_B,0) DRMOVETIME_B, COALESCE(DR.DRMOVETIME_A,0) DRMOVETIME_A,"
+      " CASE WHEN CHAR_LENGTH(COALESCE(DR.CONTENTS,''))=0 THEN CS.CSNAMER ELSE DR.CONTENTS END CSNAMER,"
+      " DV.DVNAME, CT.KBN1, DV.STATUS,"
+      " CASE WHEN CHAR_LENGTH(COALESCE(DR.CONTENTS,''))=0 THEN CT.CTNAME ELSE DR.CONTENTS END CTNAME"
+      " FROM M_TN TN"
+      " LEFT JOIN T_DR DR ON DR.TNNO = TN.TNNO AND DR.DRYMD = ?"
+      " LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO"
+      " LEFT JOIN M_DV DV ON DR.DVNO = DV.DVNO AND DR.DVCTNO = DV.DVCTNO"
+      " LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO"
+      " WHERE ") + PNX_LiveSql(u"TN");
+}
 
 QList<DayStaffRow> PNX_ReadDaySlots(RunContext& ctx, const QDate& day, int bmno, int onlyTnno) {
   // Every live staff member gives at least one row: the entries of the day are joined on
   // the key's prefix (TNNO, DRYMD), so a member without entries gives one row of Nulls.
-  QString sql = QString::fromUtf8(kDaySlotsSelect);
+  QString sql = PNX_DaySlotsSelect();
   QVariantList params{day.toString(QStringLiteral("yyyyMMdd"))};
   if (bmno > 0) {
     sql += QStringLiteral(" AND TN.BMNO = ?");

@@ -82,5 +82,5 @@ Q_DECLARE_TYPEINFO(DayStaffRow, Q_RELOCATABLE_TYPE);
 // onlyTnno when it is above 0, in TNNO order, each with the day's entries placed. One query.
 // Errors reach the caller.
 // The day view's read up to its WHERE on live staff; the caller adds its filters and order.
-extern const char* const kDaySlotsSelect;
+QString PNX_DaySlotsSelect();
 QList<DayStaffRow> PNX_ReadDaySlots(RunContext& ctx, const QDate& day, int bmno, int onlyTnno);

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "core/DeletedFlag.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
@@ -16,7 +17,7 @@ QList<ChoiceAsRead> choicesOf(Db& db, const EntryRecord& e) {
   QList<ChoiceAsRead> out;
   const auto add = [&](const ChoiceKind& kind, const QVariantList& key) {
     QSqlQuery q = db.execExact(QString::fromUtf8(kind.sql), key);
-    if (q.next()) out.append({&kind, key, q.value(0).toString(), q.value(1).toInt() != 0});
+    if (q.next()) out.append({&kind, key, q.value(0).toString(), PNX_IsDeleted(q.value(1))});
   };
   if (e.csno.value_or(0) > 0) add(kCustomerChoice, {*e.csno});
   if (e.akno.value_or(0) > 0) add(kDealChoice, {*e.akno});

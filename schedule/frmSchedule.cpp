@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/Codes.h"
+#include "core/DeletedFlag.h"
 #include "core/Exclusive.h"
 #include "core/Log.h"
 #include "core/Lookups.h"
@@ -412,8 +413,9 @@ bool frmSchedule::frmSchedule_cmbBunrui_Initialize() {
     cmbBunrui->addItem(QString(), 0);
     if (cmbCategory->currentIndex() > 0) {
       QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT DVNO, DVNAME FROM M_DV"
-                                                   " WHERE COALESCE(DEL_FLG,0)=0 AND STATUS=2 AND DVCTNO = ?"
-                                                   " ORDER BY DVNO"),
+                                                   " WHERE %1 AND STATUS=2 AND DVCTNO = ?"
+                                                   " ORDER BY DVNO")
+                                        .arg(PNX_LiveSql()),
                                     {cmbCategory->currentData().toInt()});
       while (q.next()) cmbBunrui->addItem(q.value(1).toString(), q.value(0).toInt());
       if (m_keptPurpose && cmbCategory->currentData().toInt() == m_keptPurpose->ctno) addKeptPurpose();
@@ -457,8 +459,8 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
                          "DR.DRMOVETIME_A, DR.CSNO, CS.CSNAME, CS.CSNO AS CSROW, DR.DVCTNO, DR.DVNO, DR.AKNO, "
                          "AK.AKNAME, AK.AKNO AS AKROW, "
                          "DR.CSTNNAME1, DR.CSTNNAME2, DR.CONTENTS, DR.NOTES, DV.DVNAME, "
-                         "COALESCE(DV.STATUS, 0) AS STATUS, COALESCE(DV.DEL_FLG, 0) AS DVDEL, "
-                         "CT.CTNAME, COALESCE(CT.DEL_FLG, 0) AS CTDEL "
+                         "COALESCE(DV.STATUS, 0) AS STATUS, DV.DEL_FLG AS DVDEL, "
+                         "CT.CTNAME, CT.DEL_FLG AS CTDEL "
                          "FROM T_DR DR LEFT JOIN M_CS CS ON DR.CSNO = CS.CSNO "
                          "LEFT JOIN M_AK AK ON DR.AKNO = AK.AKNO "
                          "LEFT JOIN M_CT CT ON DR.DVCTNO = CT.CTNO "
@@ -506,7 +508,7 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
       const int ctno = entry.dvctno.value_or(0);
       const QVariant ctName = row.value(QStringLiteral("CTNAME"));
       if (ctno > 0 && !ctName.isNull() && cmbCategory->findData(ctno) < 0)
-        PNX_ComboAddKept(cmbCategory, ctName.toString(), ctno, row.value(QStringLiteral("CTDEL")).toInt() != 0);
+        PNX_ComboAddKept(cmbCategory, ctName.toString(), ctno, PNX_IsDeleted(row.value(QStringLiteral("CTDEL"))));
       PNX_ComboBoxSelect(cmbCategory, ctno);
       // A category or purpose with no row at all shows blank; left alone, a save keeps it. The
       // category box is named by the row's caption.
@@ -520,7 +522,7 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
           // Keyed by its 実績 row, as the list keys every purpose.
           const int done = PNX_GetSTATUS(m_ctx, ctno, entry.dvno.value_or(0), 2);
           m_keptPurpose = KeptPurpose{ctno, done > 0 ? done : entry.dvno.value_or(0), dvName.toString(),
-                                      row.value(QStringLiteral("DVDEL")).toInt() != 0};
+                                      PNX_IsDeleted(row.value(QStringLiteral("DVDEL")))};
           PNX_ComboSelect(cmbBunrui, addKeptPurpose());
         } else {
           PNX_ComboSelect(cmbBunrui, 0);
@@ -560,9 +562,9 @@ bool frmSchedule::frmSchedule_GetDayReportData() {
 
 QString frmSchedule::frmSchedule_GetCSName(int csno) {
   try {
-    QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT CSNAME, COALESCE(DEL_FLG,0) FROM M_CS WHERE CSNO = ?"), {csno});
+    QSqlQuery q = m_ctx.db().exec(QString::fromUtf8(kCustomerChoice.sql), {csno});
     if (!q.next()) return {};
-    m_customerDeleted = q.value(1).toInt() != 0;
+    m_customerDeleted = PNX_IsDeleted(q.value(1));
     return q.value(0).toString();
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmSchedule_GetCSName"), e);
@@ -572,9 +574,9 @@ QString frmSchedule::frmSchedule_GetCSName(int csno) {
 
 QString frmSchedule::frmSchedule_GetAKName(int akno) {
   try {
-    QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT AKNAME, COALESCE(DEL_FLG,0) FROM M_AK WHERE AKNO = ?"), {akno});
+    QSqlQuery q = m_ctx.db().exec(QString::fromUtf8(kDealChoice.sql), {akno});
     if (!q.next()) return {};
-    m_ankenDeleted = q.value(1).toInt() != 0;
+    m_ankenDeleted = PNX_IsDeleted(q.value(1));
     return q.value(0).toString();
   } catch (const std::exception& e) {
     PNX_UnexpectedError(m_ctx, QStringLiteral("frmSchedule_GetAKName"), e);
@@ -584,12 +586,12 @@ QString frmSchedule::frmSchedule_GetAKName(int akno) {
 
 QString frmSchedule::frmSchedule_GetTantoName(int tnno) {
   try {
-    QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT TNNAME, COALESCE(DEL_FLG,0) FROM M_TN WHERE TNNO = ?"), {tnno});
+    QSqlQuery q = m_ctx.db().exec(QString::fromUtf8(kStaffChoice.sql), {tnno});
     QString name = q.next() ? q.value(0).toString() : QString();
     while (name.endsWith(u' ')) name.chop(1);
     if (tnno == m_tantoNo) {
       m_tantoName = name;
-      m_tantoDeleted = q.isValid() && q.value(1).toInt() != 0;
+      m_tantoDeleted = q.isValid() && PNX_IsDeleted(q.value(1));
     }
     return name;
   } catch (const std::exception& e) {
@@ -880,7 +882,8 @@ void frmSchedule::cmbBunrui_Click() {
   try {
     const int ctno = cmbCategory->currentIndex() >= 0 ? cmbCategory->currentData().toInt() : 0;
     QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT FT.FORMAT FROM T_FTDV DV LEFT JOIN M_FT FT ON FT.FTNO = DV.FTNO"
-                                                 " WHERE COALESCE(FT.DEL_FLG,0)=0 AND DV.CTNO = ? AND DV.DVNO = ?"),
+                                                 " WHERE %1 AND DV.CTNO = ? AND DV.DVNO = ?")
+                                      .arg(PNX_LiveSql(u"FT")),
                                   {ctno, cmbBunrui->currentData().toInt()});
     if (q.next()) txtNotes->setPlainText(notesForBox(q.value(0).toString()));
   } catch (const std::exception& e) {
@@ -938,8 +941,9 @@ void frmSchedule::frmSchedule_RereadChoices() {
       // The loaded entry's own category and purpose stay offered while they are stored so.
       const int loadedCtno = m_loaded ? m_loaded->dvctno.value_or(0) : 0;
       if (loadedCtno > 0 && cmbCategory->findData(loadedCtno) < 0) {
-        QSqlQuery q = m_ctx.db().exec(QStringLiteral("SELECT CTNAME, COALESCE(DEL_FLG,0) FROM M_CT WHERE CTNO = ?"), {loadedCtno});
-        if (q.next() && !q.value(0).isNull()) PNX_ComboAddKept(cmbCategory, q.value(0).toString(), loadedCtno, q.value(1).toInt() != 0);
+        QSqlQuery q = m_ctx.db().exec(QString::fromUtf8(kCategoryChoice.sql), {loadedCtno});
+        if (q.next() && !q.value(0).isNull())
+          PNX_ComboAddKept(cmbCategory, q.value(0).toString(), loadedCtno, PNX_IsDeleted(q.value(1)));
       }
     });
     if (m_keptPurpose) {

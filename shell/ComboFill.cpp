@@ -12,6 +12,7 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include "core/DeletedFlag.h"
 #include "core/MsgBox.h"
 #include "core/RunContext.h"
 #include "platform/db/Db.h"
@@ -114,7 +115,7 @@ void PNX_ComboSet_Bumon(RunContext& ctx, QComboBox* cmb, bool bWithDeleted, int 
     if (bsno < 0) bsno = ctx.login.bsno;
     fill(ctx, cmb, true,
          QStringLiteral("SELECT BMNO, BMNAME FROM M_BM WHERE BSNO = ?%1 ORDER BY BMNO")
-             .arg(bWithDeleted ? QString() : QStringLiteral(" AND DEL_FLG = 0")),
+             .arg(bWithDeleted ? QString() : QStringLiteral(" AND ") + PNX_LiveSql()),
          {bsno});
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("PNX_ComboSet_Bumon"), e);
@@ -130,7 +131,7 @@ void PNX_ComboSet_Tanto(RunContext& ctx, QComboBox* cmbTanto, QComboBox* cmbBumo
     const QVariant chosen = cmbTanto->currentIndex() > 0 ? cmbTanto->currentData() : QVariant();
     fill(ctx, cmbTanto, true,
          QStringLiteral("SELECT TNNO, TNNAME FROM M_TN WHERE BMNO = ?%1 ORDER BY TNNO")
-             .arg(bWithDeleted ? QString() : QStringLiteral(" AND DEL_FLG = 0")),
+             .arg(bWithDeleted ? QString() : QStringLiteral(" AND ") + PNX_LiveSql()),
          {cmbBumon->currentData().toInt()});
     // A refill that still holds the chosen staff member (deleted ones shown or hidden) keeps
     // the choice; it is no new choice, so no selection event.
@@ -165,7 +166,7 @@ void PNX_ComboSet_BSName(RunContext& ctx, QComboBox* cmb, bool bWithDeleted) {
   try {
     fill(ctx, cmb, true,
          QStringLiteral("SELECT BS.BSNO, BS.BSNAME FROM M_BS BS%1 ORDER BY BS.BSNO")
-             .arg(bWithDeleted ? QString() : QStringLiteral(" WHERE BS.DEL_FLG = 0")),
+             .arg(bWithDeleted ? QString() : QStringLiteral(" WHERE ") + PNX_LiveSql(u"BS")),
          {});
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("PNX_ComboSet_BSName"), e);
@@ -176,7 +177,7 @@ void PNX_ComboSet_CTName(RunContext& ctx, QComboBox* cmb, bool bWithDeleted) {
   try {
     fill(ctx, cmb, true,
          QStringLiteral("SELECT CT.CTNO, CT.CTNAME FROM M_CT CT%1 ORDER BY CT.CTNO")
-             .arg(bWithDeleted ? QString() : QStringLiteral(" WHERE CT.DEL_FLG = 0")),
+             .arg(bWithDeleted ? QString() : QStringLiteral(" WHERE ") + PNX_LiveSql(u"CT")),
          {});
   } catch (const std::exception& e) {
     PNX_UnexpectedError(ctx, QStringLiteral("PNX_ComboSet_CTName"), e);
@@ -231,7 +232,7 @@ QString PNX_StoredChoiceText(Db& db, const ChoiceKind& kind, const QVariantList&
   QSqlQuery q = db.exec(QString::fromUtf8(kind.sql), key);
   if (q.next() && !q.value(0).isNull()) {
     const QString name = q.value(0).toString();
-    return q.value(1).toInt() != 0 ? PNX_DeletedName(name) : name;
+    return PNX_IsDeleted(q.value(1)) ? PNX_DeletedName(name) : name;
   }
   Db::checkFetch(q);
   return QString::fromUtf8(kind.word) + QStringLiteral("№") + (key.isEmpty() ? QString() : key.last().toString());

@@ -14,6 +14,7 @@
 
 #include "core/Colors.h"
 #include "core/Connection.h"
+#include "core/DeletedFlag.h"
 #include "core/Log.h"
 #include "core/LoginData.h"
 #include "core/MsgBox.h"
@@ -137,7 +138,7 @@ bool frmLogin::frmLogin_InputCheck() {
     while (userId.endsWith(u' ')) userId.chop(1);
     userId = userId.toUpper();
     Db& db = m_ctx.db();
-    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM M_TN WHERE USERID=? AND DEL_FLG=0"), {userId});
+    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM M_TN WHERE USERID=? AND ") + PNX_LiveSql(), {userId});
     if (!q.next()) {
       PNX_MsgBox(m_ctx, QStringLiteral("入力されたユーザIDは登録されていません。"), 48, warn);
       txtUserID->setFocus();
@@ -162,7 +163,8 @@ bool frmLogin::frmLogin_InputCheck() {
     login.admin = q.value(QStringLiteral("ADMIN_FLG")).toInt() == 1;
     QSqlQuery bs = db.exec(QStringLiteral("SELECT BS.BSNO, BS.ACCOUNTMONTH FROM M_BM BM "
                                           "INNER JOIN M_BS BS ON BM.BSNO = BS.BSNO "
-                                          "WHERE BM.BMNO=? AND BM.DEL_FLG=0 AND BS.DEL_FLG=0"),
+                                          "WHERE BM.BMNO=? AND %1 AND %2")
+                               .arg(PNX_LiveSql(u"BM"), PNX_LiveSql(u"BS")),
                            {login.bmno});
     if (!bs.next()) {
       PNX_MsgBox(m_ctx, QStringLiteral("入力されたユーザIDは事業所登録されていません。"), 48, warn);

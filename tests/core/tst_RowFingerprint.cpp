@@ -8,8 +8,7 @@
 namespace {
 
 const RecordKind kCustomer{"SELECT CSNAME, CSNAMER, TELNO, DEL_FLG FROM M_CS WHERE CSNO = ?",
-                           "SELECT 1 FROM M_CS WHERE CSNO = ? AND COALESCE(DEL_FLG, 0) = 0", "顧客",
-                           "他のユーザまたはCSVの取込"};
+                           "SELECT 1 FROM M_CS WHERE CSNO = ?", "顧客", "他のユーザまたはCSVの取込", true};
 
 void customer(Db& db, int csno, const QString& name) {
   db.execute("INSERT INTO M_CS (CSNO, CSTKCD, CSTKCDSUB, CSNAME, DEL_FLG) VALUES (?, 0, 0, ?, 0)", {csno, name});

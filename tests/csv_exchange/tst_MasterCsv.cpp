@@ -192,6 +192,15 @@ void addEdgeFixture(Db& db) {
   run("INSERT INTO M_DV VALUES (1, 3, '商談', '×', 3, 0)");
   run("INSERT INTO M_DV VALUES (2, 4, ?, '\"', 2, 1)", {QStringLiteral("会議,\"定例\"")});
   run("INSERT INTO M_DV VALUES (2, 5, ?, '\",', 1, 0)", {long50});
+  // Flags another tool wrote: live records, as the program reads them, written without the
+  // deleted mark and read back as 0.
+  run("INSERT INTO M_BS VALUES (3, '他ツール支店', 4, 9)");
+  run("INSERT INTO M_BM VALUES (3, 1, '他ツール部', 2)");
+  run("INSERT INTO M_TN VALUES (3, '他ツール 者', 1, 'OTHER', NULL, 0, 2)");
+  run("INSERT INTO M_CT VALUES (3, '他ツール', 1, 1, 9)");
+  run("INSERT INTO M_DV VALUES (3, 6, '他ツール', '他', 1, 2)");
+  run("INSERT INTO M_DV VALUES (3, 7, '他ツール', '他', 2, 2)");
+  run("INSERT INTO M_DV VALUES (3, 8, '他ツール', '×', 3, 2)");
   run("INSERT INTO M_HL VALUES (1, '20260101', '元日')");
   run("INSERT INTO M_HL VALUES (2, '20261231', ?)", {QStringLiteral("大晦日, 年末")});
   // The first and the last day a date box takes.
@@ -208,13 +217,16 @@ void addEdgeFixture(Db& db) {
   run("INSERT INTO M_CS VALUES (3, 0, 0, 'ｱｲｳ', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0, NULL, NULL, 0)");
   run("INSERT INTO M_CS (CSNO, CSTKCD, CSNAME, DEL_FLG) VALUES (4, 5, '番号だけ', 0)");
   run("INSERT INTO M_CS (CSNO, CSTKCDSUB, CSNAME, DEL_FLG) VALUES (5, 7, '追番だけ', 0)");
+  run("INSERT INTO M_CS (CSNO, CSNAME, DEL_FLG) VALUES (6, '他ツール商事', 2)");
   run("INSERT INTO M_CSTN VALUES (1, 1, '鈴木', 0)");
   run("INSERT INTO M_CSTN VALUES (1, 2, NULL, 1)");
+  run("INSERT INTO M_CSTN VALUES (1, 3, '佐々木', 9)");
   run("INSERT INTO M_CSTN VALUES (2147483647, 2147483647, '\"引用\"', 0)");
   run("INSERT INTO M_CSTN VALUES (2147483647, 1, ?, 1)", {long50});
   run("INSERT INTO M_AK VALUES (1, ?, 1, 1, '202612', '202701', 2, 4, 5, '20261201', '20261201', '20261215', '0', 0)",
       {QStringLiteral("新規,\"案件\"")});
   run("INSERT INTO M_AK (AKNO, AKNAME, KAKUDO, DEL_FLG) VALUES (2, '失注', 255, 1)");
+  run("INSERT INTO M_AK (AKNO, AKNAME, KAKUDO, DEL_FLG) VALUES (4, '他ツール案件', 0, 9)");
   run("INSERT INTO M_AK VALUES (3, NULL, 0, 0, '', NULL, NULL, NULL, 1, NULL, '', NULL, NULL, 0)");
   run("INSERT INTO M_AK VALUES (2147483647, ?, 2147483647, -2147483648, '209912', '209912', 2147483647, 3, 9, "
       "'20991231', '20991231', '20991231', '20991231', 0)",
@@ -258,7 +270,7 @@ const ComparedColumn kArari{"CAST(ARARI AS VARCHAR(32))", "CAST(ARARI AS VARCHAR
 QList<ComparedTable> comparedTables(CSVTableKind kind) {
   // An empty text is written as "" and read back as an empty text, so Null comes back as ''.
   const auto text = [](const QByteArray& c) { return ComparedColumn{c, "COALESCE(" + c + ", '')"}; };
-  const ComparedColumn flag{"DEL_FLG", "CASE WHEN DEL_FLG = 0 THEN 0 ELSE 1 END"};
+  const ComparedColumn flag{"DEL_FLG", "CASE WHEN DEL_FLG = 1 THEN 1 ELSE 0 END"};
   // An empty date is written as "" and read back as no date, Null.
   const auto date = [](const QByteArray& c) { return ComparedColumn{c, "NULLIF(" + c + ", '')"}; };
   switch (kind) {

@@ -42,7 +42,7 @@ void tst_CustomerListQuery::statement_data() {
   QTest::addColumn<CustomerListFilter>("filter");
   QTest::addColumn<QString>("conditions");
   QTest::addColumn<QVariantList>("params");
-  const QString del = QStringLiteral(" AND COALESCE(CS.DEL_FLG,0)=0");
+  const QString del = QStringLiteral(" AND COALESCE(CS.DEL_FLG, 0) <> 1");
   // Every box ticked: no condition on the rank, so that a rank no box offers is listed too.
   const QString all;
   QTest::newRow("defaults") << 1 << filterOf(0, 0, {}, false, kAll) << del + all << QVariantList{};

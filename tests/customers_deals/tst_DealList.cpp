@@ -20,7 +20,7 @@ const QString kSelect = QStringLiteral(
     " LEFT JOIN M_CS CS ON AK.CSNO = CS.CSNO)"
     " LEFT JOIN T_AKES AKES ON (AK.AKESSEQ = AKES.AKESSEQ) AND (AK.AKNO = AKES.AKNO)"
     " WHERE 1=1");
-const QString kLive = QStringLiteral(" AND COALESCE(AK.DEL_FLG,0)=0");
+const QString kLive = QStringLiteral(" AND COALESCE(AK.DEL_FLG, 0) <> 1");
 // Every likelihood box ticked: no condition, so that a likelihood no box offers is listed too.
 const QString kAll;
 

@@ -27,6 +27,8 @@ class tst_frmDVList : public QObject {
   void cleanup();
   void list_data();
   void list();
+  void categoryReadByOneFlag_data();
+  void categoryReadByOneFlag();
   void editor_data();
   void editor();
   void reselectAfterMove_data();
@@ -100,6 +102,43 @@ void tst_frmDVList::list() {
   QCOMPARE(mfix::gridRows(*list.spdList), rows);
   QVERIFY(list.spdList->isColHidden(1));
   QVERIFY(list.spdList->isColHidden(3));
+}
+
+void tst_frmDVList::categoryReadByOneFlag_data() {
+  QTest::addColumn<int>("flag");  // of the category 社内
+  for (int flag : {0, 1, 2, 9}) QTest::newRow(qPrintable(QStringLiteral("flag %1").arg(flag))) << flag;
+}
+
+// A category flagged by another tool (2, 9) is live, as its editor shows it: the list offers
+// it and shows its purposes, and a purpose's editor opens from the row with 削除 enabled. Only
+// flag 1 hides the category's purposes, 削除ﾃﾞｰﾀを含む ticked or not.
+void tst_frmDVList::categoryReadByOneFlag() {
+  QFETCH(int, flag);
+  p->ctx->db().execute("UPDATE M_CT SET DEL_FLG = ? WHERE CTNO = 2", {flag});
+  const bool live = flag != 1;
+  PNX_RegisterForm("frmCircleEdit", [](RunContext&) { return new QDialog; });
+  frmDVList list(*p->ctx);
+  QCOMPARE(list.cmbDVCT->findData(kShanai) > 0, live);
+  list.chkDelDVCT->click();
+  QTest::mouseClick(list.cmdSerach, Qt::LeftButton);
+  const int row = rowOfDvno(*list.spdList, 5);
+  QCOMPARE(row > 0, live);
+  if (!live) return;
+  if (flag == 2) {
+    list.resize(900, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(list.grab().save(testOutputPath("frmDVList-category-flag2.png")));
+  }
+  bool deletable = false;
+  p->dialogs.expectDialog([&](QDialog& d) {
+    auto& e = dynamic_cast<frmDVEdit&>(d);
+    deletable = e.cmdDelete->isEnabled();
+    QTest::mouseClick(e.cmdCancel, Qt::LeftButton);
+  });
+  emit list.spdList->dblClick(2, row);
+  QCOMPARE(p->dialogs.pending(), 0);
+  QVERIFY(deletable);
 }
 
 void tst_frmDVList::editor_data() {

@@ -201,6 +201,8 @@ class tst_frmSchedule : public QObject {
   void deletedCategoryAndPurposeAreShownAndKept_data();
   void deletedCategoryAndPurposeAreShownAndKept();
   void notesTemplateFillsEmptyNotesOnly();
+  void onlyFlagOneIsDeleted_data();
+  void onlyFlagOneIsDeleted();
   void deleteAsksAndShowsTheEntryThatMovedUp();
   void deleteOfANewEntryNeedsNothing();
   void failedDeleteKeepsTheDayAndTheDialog();
@@ -1671,6 +1673,40 @@ void tst_frmSchedule::notesTemplateFillsEmptyNotesOnly() {
   QCOMPARE(dlg->SEQNo(), 1);
   QCOMPARE(dlg->cmbBunrui->currentText(), QStringLiteral("商談"));
   QCOMPARE(dlg->txtNotes->toPlainText(), QString());
+}
+
+void tst_frmSchedule::onlyFlagOneIsDeleted_data() {
+  QTest::addColumn<QString>("flagged");  // the record whose flag is set
+  QTest::addColumn<int>("flag");
+  for (const char* flagged : {"category", "purpose", "template"})
+    for (int flag : {0, 1, 2, 9})
+      QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(flagged)).arg(flag))) << flagged << flag;
+}
+
+// A flag another tool wrote (2, 9) on a category, a purpose or a template is a live record, as
+// their lists and editors read it: a new entry is offered them and takes the template.
+void tst_frmSchedule::onlyFlagOneIsDeleted() {
+  QFETCH(QString, flagged);
+  QFETCH(int, flag);
+  Env env;
+  env.db->execute("INSERT INTO M_FT (FTNO, FTNAME, FORMAT, DEL_FLG) VALUES (1, '商談', '【商談内容】', 0)");
+  env.db->execute("INSERT INTO T_FTDV (CTNO, DVNO, FTNO) VALUES (1, 2, 1)");
+  const QHash<QString, QString> rows{{"category", "UPDATE M_CT SET DEL_FLG = ? WHERE CTNO = 1"},
+                                     {"purpose", "UPDATE M_DV SET DEL_FLG = ? WHERE DVNAME = '商談'"},
+                                     {"template", "UPDATE M_FT SET DEL_FLG = ? WHERE FTNO = 1"}};
+  env.db->execute(rows.value(flagged), {flag});
+  const bool live = flag != 1;
+
+  auto dlg = env.open(kOwner, kToday, 1);
+  const bool categoryOffered = dlg->cmbCategory->findData(1) > 0;
+  QCOMPARE(categoryOffered, live || flagged != "category");
+  if (!categoryOffered) return;
+  PNX_ComboBoxSelect(dlg->cmbCategory, 1);
+  const bool purposeOffered = dlg->cmbBunrui->findData(kShodanDone) > 0;
+  QCOMPARE(purposeOffered, live || flagged != "purpose");
+  if (!purposeOffered) return;
+  PNX_ComboBoxSelect(dlg->cmbBunrui, kShodanDone);
+  QCOMPARE(dlg->txtNotes->toPlainText(), live || flagged != "template" ? QStringLiteral("【商談内容】") : QString());
 }
 
 // ---- Delete -----------------------------------------------------------------------------

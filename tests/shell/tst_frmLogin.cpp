@@ -23,6 +23,8 @@ class tst_frmLogin : public QObject {
   void goodLoginOpensTheMainFrame();
   void refusals_data();
   void refusals();
+  void onlyFlagOneIsDeleted_data();
+  void onlyFlagOneIsDeleted();
   void plainPasswordIsHashedAtItsFirstUse();
   void refusedLoginKeepsThePlainPassword_data();
   void refusedLoginKeepsThePlainPassword();
@@ -154,6 +156,40 @@ void tst_frmLogin::refusals() {
   const QStringList log = untimed(p->logLines());
   QVERIFY(log.contains(QStringLiteral("警告：") + message));
   QVERIFY(!log.filter(QStringLiteral("ログイン USERID=")).size());
+}
+
+void tst_frmLogin::onlyFlagOneIsDeleted_data() {
+  QTest::addColumn<QString>("row");  // the row of 山田 太郎 (staff 2, department 4, office 3) flagged
+  QTest::addColumn<int>("flag");
+  QTest::addColumn<QString>("message");  // empty: logged in
+  const QString notRegistered = QStringLiteral("入力されたユーザIDは登録されていません。");
+  const QString noOffice = QStringLiteral("入力されたユーザIDは事業所登録されていません。");
+  const struct {
+    const char* name;
+    const char* row;
+  } rows[] = {{"staff", "UPDATE M_TN SET DEL_FLG = ? WHERE TNNO = 2"},
+              {"department", "UPDATE M_BM SET DEL_FLG = ? WHERE BMNO = 4"},
+              {"office", "UPDATE M_BS SET DEL_FLG = ? WHERE BSNO = 3"}};
+  for (const auto& r : rows)
+    for (int flag : {0, 1, 2, 9})
+      QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(r.name)).arg(flag)))
+          << QString::fromLatin1(r.row) << flag
+          << (flag != 1 ? QString() : QLatin1String(r.name) == QLatin1String("staff") ? notRegistered : noOffice);
+}
+
+// A flag the program never writes (another tool's 2 or 9) is a live record, as every list
+// and editor reads it: only 1 keeps the user out.
+void tst_frmLogin::onlyFlagOneIsDeleted() {
+  QFETCH(QString, row);
+  QFETCH(int, flag);
+  QFETCH(QString, message);
+  p->ctx->db().execute(row, {flag});
+  frmLogin* dlg = typeLogin(QStringLiteral("yamada"), QStringLiteral("pw"));
+  if (!message.isEmpty()) p->presenter.expect(message);
+  QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+  QCOMPARE(p->presenter.pending(), 0);
+  QCOMPARE(PNX_MainFrame(*p->ctx) != nullptr, message.isEmpty());
+  if (message.isEmpty()) QCOMPARE(p->ctx->login.tnno, 2);
 }
 
 void tst_frmLogin::plainPasswordIsHashedAtItsFirstUse() {
