@@ -72,12 +72,7 @@ class CodeBoxRule : public LengthValidator {
   CodeBoxRule(int digits, QLineEdit* box) : LengthValidator(digits, Unit::Characters, box), m_shown(box->text()) {}
   State validate(QString& input, int& pos) const override {
     input = PNX_HalfWidthNumber(input);
-    qsizetype first = 0;
-    while (first < input.size() && input.at(first).isSpace()) ++first;
-    qsizetype end = input.size();
-    while (end > first && input.at(end - 1).isSpace()) --end;
-    input = input.mid(first, end - first);
-    pos = int(qBound(qsizetype(0), pos - first, input.size()));
+    PNX_DropBlanksAround(input, pos);
     while (input.size() > limit() && input.startsWith(u'0')) {
       input.remove(0, 1);
       if (pos > 0) --pos;

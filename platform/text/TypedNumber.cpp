@@ -22,6 +22,15 @@ QString PNX_HalfWidthNumber(const QString& typed) {
   return t;
 }
 
+void PNX_DropBlanksAround(QString& input, int& pos) {
+  qsizetype first = 0;
+  while (first < input.size() && input.at(first).isSpace()) ++first;
+  qsizetype end = input.size();
+  while (end > first && input.at(end - 1).isSpace()) --end;
+  input = input.mid(first, end - first);
+  pos = int(qBound(qsizetype(0), pos - first, input.size()));
+}
+
 TypedNumber PNX_ReadNumber(const QString& typed, const NumberRule& rule) {
   TypedNumber n;
   const QString t = PNX_HalfWidthNumber(typed).trimmed();

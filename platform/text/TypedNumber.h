@@ -45,6 +45,9 @@ struct TypedNumber {
 // full-width blank in their half-width forms; every other character stays. Each character
 // stays one character, so a cursor position keeps its place.
 QString PNX_HalfWidthNumber(const QString& typed);
+// Blanks and line breaks around a value put into a box or cell (a paste from a mail or a sheet)
+// are no part of it: they are dropped, and `pos` (the cursor) stays on the same character.
+void PNX_DropBlanksAround(QString& input, int& pos);
 
 // Reads a typed number by the rule. Trailing zeros after the point are no places ("1.50" keeps
 // one place); a point with no digit after it ("5.") is a whole number.

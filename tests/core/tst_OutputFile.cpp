@@ -37,6 +37,7 @@
 #include "platform/report/ReportPreview.h"
 #include "shell/XlsReport.h"
 #include "shell/frmSupport.h"
+#include "FileBytes.h"
 
 // Every kind of file the user names for output goes through one check: the program's own
 // files are refused however they are named, and so is a place that cannot be written, with a
@@ -54,17 +55,6 @@ const QString kReadOnly = QStringLiteral("読み取り専用か、書き込む�
 ino_t inodeOf(const QString& path) {
   struct stat st {};
   return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
-}
-
-QByteArray bytesOf(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
-  f.write(bytes);
 }
 
 // Every file and folder under `dir` with its size, the log folder left out (the warnings are

@@ -9,22 +9,12 @@
 
 #include "platform/file/OutputSaveFile.h"
 #include "platform/file/OutputTarget.h"
+#include "FileBytes.h"
 
 // The file a name the user chose for output leads to is the one the system opens under that
 // name, and a write through it lands there or, when the name leads elsewhere by the time the
 // file is put in place, nowhere.
 namespace {
-
-QByteArray bytesOf(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
-  f.write(bytes);
-}
 
 bool makeLink(const QString& target, const QString& link) {
   return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
