@@ -1167,6 +1167,14 @@ bool endProgram(QProcess& proc) {
   return proc.waitForFinished(60000) && proc.exitStatus() == QProcess::NormalExit;
 }
 
+// Puts the built pnx into the test's program folder with a settings file that logs its start
+// and end, so that the runs below work on the test's database.
+bool placeProgram(TestProgram& p) {
+  if (!QFile::copy(QDir(qEnvironmentVariable("PNX_PROGRAM_DIR")).filePath("pnx"), p.path("pnx"))) return false;
+  QFile ini(p.ctx->iniFilePath);
+  return ini.open(QIODevice::WriteOnly) && ini.write("[Error]\nLogLevel=4\n") > 0;
+}
+
 }  // namespace
 
 // A run killed while another run has the engine's trace memory never gives its share back, so
@@ -1175,12 +1183,7 @@ bool endProgram(QProcess& proc) {
 // a run that ends while another still works leaves that run's file alone.
 void tst_Maintenance::traceFilesGoWithTheRunThatEndsLast() {
   TestProgram p;  // never connected here: the runs below are the only users of the database
-  QVERIFY(QFile::copy(QDir(qEnvironmentVariable("PNX_PROGRAM_DIR")).filePath("pnx"), p.path("pnx")));
-  {
-    QFile ini(p.ctx->iniFilePath);
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Error]\nLogLevel=4\n");
-  }
+  QVERIFY(placeProgram(p));
   const QString lockDir = firebirdLockDir(p.databaseFile());
   QVERIFY(QDir().mkpath(lockDir));
   const auto traceFiles = [&] { return QDir(lockDir).entryList({"fb_trace_*", "fb12_trace"}, QDir::Files); };
@@ -1228,12 +1231,7 @@ void tst_Maintenance::killedRunsTraceFilesGoAtACleanStartAndEnd_data() {
 void tst_Maintenance::killedRunsTraceFilesGoAtACleanStartAndEnd() {
   QFETCH(bool, otherEndsCleanly);
   TestProgram p;  // never connected here: the runs below are the only users of the database
-  QVERIFY(QFile::copy(QDir(qEnvironmentVariable("PNX_PROGRAM_DIR")).filePath("pnx"), p.path("pnx")));
-  {
-    QFile ini(p.ctx->iniFilePath);
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Error]\nLogLevel=4\n");
-  }
+  QVERIFY(placeProgram(p));
   const QString lockDir = firebirdLockDir(p.databaseFile());
   const auto traceFiles = [&] { return QDir(lockDir).entryList({"fb_trace_*"}, QDir::Files); };
   DbConfig cfg;

@@ -179,9 +179,11 @@ void inPreview(TestProgram& p, const std::function<void(ReportPreview&)>& steps)
   xls.Out().PreView(850, 650);
 }
 
-// Chooses `path` in the file dialog of `road` as the user does; what the screen then shows as
-// its file (empty when none; the PDF and Excel saves and the print have none).
-QString chooseThrough(Road road, TestProgram& p, const QString& path) {
+// Chooses `path` in the file dialog of `road` as the user does, and with `run` then starts the
+// screen's output (実行, 印刷); what the screen shows as its file after the choice (empty when
+// none; the PDF and Excel saves and the print have none). The backup and the book write at
+// the choice itself.
+QString chooseThrough(Road road, TestProgram& p, const QString& path, bool run = false) {
   RunContext& ctx = *p.ctx;
   switch (road) {
     case MasterCsvDialog: {
@@ -192,14 +194,18 @@ QString chooseThrough(Road road, TestProgram& p, const QString& path) {
       QTest::mouseClick(w.cmdNext2, Qt::LeftButton);
       p.dialogs.answerFile(path);
       QTest::mouseClick(w.cmdFolder, Qt::LeftButton);
-      return w.lblFileName->text();
+      const QString shown = w.lblFileName->text();
+      if (run) QTest::mouseClick(w.cmdExecute, Qt::LeftButton);
+      return shown;
     }
     case ListCsvDialog: {
       ctx.csvOutKind = CSVOutKind::CSList;
       frmCSVOut w(ctx);
       p.dialogs.answerFile(path);
       w.cmdFolder->click();
-      return w.lblFileName->text();
+      const QString shown = w.lblFileName->text();
+      if (run) w.cmdExecute->click();
+      return shown;
     }
     case DayCsvDialog: {
       frmPRReport w(ctx);
@@ -211,7 +217,9 @@ QString chooseThrough(Road road, TestProgram& p, const QString& path) {
       w.optCSV->click();
       p.dialogs.answerFile(path);
       w.cmdFolder->click();
-      return w.lblFileName->text();
+      const QString shown = w.lblFileName->text();
+      if (run) w.cmdPrint->click();
+      return shown;
     }
     case PdfSave:
     case XlsxSave:
@@ -859,44 +867,7 @@ void tst_OutputFile::screensWriteWhatTheirDialogAskedAbout() {
   };
   p.presenter.expect("次のファイルは既に存在します。\r\n【" + swap + "】\r\n置き換えますか？", MsgAnswer::Yes, repoint);
   p.presenter.expect("次のファイルには保存できません。\r\n【" + swap + "】\r\n" + kMovedReason);
-  RunContext& ctx = *p.ctx;
-  switch (Road(road)) {
-    case MasterCsvDialog: {
-      frmCSV w(ctx);
-      w.show();
-      QTest::mouseClick(w.cmdNext1, Qt::LeftButton);
-      w.optFile[8]->click();
-      QTest::mouseClick(w.cmdNext2, Qt::LeftButton);
-      p.dialogs.answerFile(swap);
-      QTest::mouseClick(w.cmdFolder, Qt::LeftButton);
-      QTest::mouseClick(w.cmdExecute, Qt::LeftButton);
-      break;
-    }
-    case ListCsvDialog: {
-      ctx.csvOutKind = CSVOutKind::CSList;
-      frmCSVOut w(ctx);
-      p.dialogs.answerFile(swap);
-      w.cmdFolder->click();
-      w.cmdExecute->click();
-      break;
-    }
-    case DayCsvDialog: {
-      frmPRReport w(ctx);
-      w.setProperty("REPORTNO", 0);
-      w.setProperty("SelectDate", QDate(2026, 12, 14));
-      w.setProperty("BumonNo", 1);
-      w.setProperty("TantoNo", 0);
-      w.show();
-      w.optCSV->click();
-      p.dialogs.answerFile(swap);
-      w.cmdFolder->click();
-      w.cmdPrint->click();
-      break;
-    }
-    default:
-      chooseThrough(Road(road), p, swap);
-      break;
-  }
+  chooseThrough(Road(road), p, swap, true);
   QCOMPARE(p.presenter.pending(), 0);
   QCOMPARE(p.dialogs.pending(), 0);
   QVERIFY(!p.run.ended());
