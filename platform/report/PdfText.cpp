@@ -1,13 +1,11 @@
 #include "platform/report/PdfText.h"
 
-#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMap>
 #include <QRawFont>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 #include <cctype>
@@ -270,17 +268,4 @@ QByteArray PNX_SearchablePdf(const QByteArray& pdf) {
   }
   out.replace(moved(p), numberEnd - p, QByteArray::number(moved(xrefAt)));
   return out;
-}
-
-bool PNX_MakePdfSearchable(const QString& path) {
-  QFile in(path);
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  const QByteArray pdf = in.readAll();
-  in.close();
-  const QByteArray mended = PNX_SearchablePdf(pdf);
-  if (mended == pdf) return true;
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  out.write(mended);
-  return out.commit();
 }

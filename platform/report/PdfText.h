@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 // The text layer of the PDFs the program writes. Qt writes each font's ToUnicode map from the
 // font's own character map, taking for a glyph the lowest code point that draws it. The
@@ -14,9 +13,6 @@
 // The PDF with its ToUnicode maps mended; the bytes as they were when no map needed it, or
 // when the file is not laid out as Qt writes one.
 QByteArray PNX_SearchablePdf(const QByteArray& pdf);
-
-// The same on a file, in place. False when it cannot be read or written.
-bool PNX_MakePdfSearchable(const QString& path);
 
 // The character that Japanese text means by the glyph the face draws for `c`, when the face
 // draws `c` with the glyph of another character: the ideograph for a radical, the Japanese
